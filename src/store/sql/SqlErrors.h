@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace welmora::store {
+
+// Base of the data layer's own errors; `message()` is the full text.
+class DataException : public std::runtime_error {
+public:
+    explicit DataException(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// An error that SQLite reported, with its result codes and its own message.
+class SqlException : public DataException {
+public:
+    SqlException(int code, int extendedCode, const QString& sqliteMessage, const QString& sql);
+
+    int code() const { return code_; }
+    int extendedCode() const { return extendedCode_; }
+    // SQLite's message alone ("FOREIGN KEY constraint failed", a trigger's abort text, ...).
+    const QString& sqliteMessage() const { return sqliteMessage_; }
+    const QString& sql() const { return sql_; }
+
+    bool isConstraint() const;
+
+private:
+    int code_;
+    int extendedCode_;
+    QString sqliteMessage_;
+    QString sql_;
+};
+
+// Raised for every statement sent after the database was closed.
+class DatabaseClosedException : public DataException {
+public:
+    DatabaseClosedException() : DataException(QStringLiteral("Baza danych została zamknięta.")) {}
+};
+
+}  // namespace welmora::store

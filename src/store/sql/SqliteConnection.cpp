@@ -1,0 +1,198 @@
+#include "store/sql/SqliteConnection.h"
+
+#include "store/sql/SqlErrors.h"
+
+#include <sqlite3.h>
+
+namespace welmora::store {
+namespace {
+
+// Resets a cached statement however its use ends.
+struct StatementReset {
+    sqlite3_stmt* stmt;
+    ~StatementReset()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const QString& path) : path_(path)
+{
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                    : QString::fromUtf8(sqlite3_errstr(rc));
+        const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SqlException(rc & 0xff, extended, message, QString());
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (sqlite3_stmt* stmt : std::as_const(statements_)) {
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::fail(int rc, const QString& sql)
+{
+    throw SqlException(rc & 0xff, sqlite3_extended_errcode(db_),
+                       QString::fromUtf8(sqlite3_errmsg(db_)), sql);
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
+{
+    if (sqlite3_stmt* cached = statements_.value(sql)) {
+        return cached;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc, sql);
+    }
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(args.size())) {
+        throw SqlException(SQLITE_RANGE, SQLITE_RANGE,
+                           QStringLiteral("statement takes %1 values, %2 given")
+                               .arg(expected)
+                               .arg(args.size()),
+                           sql);
+    }
+    for (int i = 0; i < expected; ++i) {
+        const SqlValue& v = args[static_cast<size_t>(i)];
+        int rc = SQLITE_OK;
+        if (const auto* n = std::get_if<qint64>(&v)) {
+            rc = sqlite3_bind_int64(stmt, i + 1, *n);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            rc = sqlite3_bind_double(stmt, i + 1, *d);
+        } else if (const auto* s = std::get_if<QString>(&v)) {
+            const QByteArray utf8 = s->toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), static_cast<int>(utf8.size()),
+                                   SQLITE_TRANSIENT);
+        } else if (const auto* b = std::get_if<QByteArray>(&v)) {
+            rc = sqlite3_bind_blob(stmt, i + 1, b->constData(), static_cast<int>(b->size()),
+                                   SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        }
+        if (rc != SQLITE_OK) {
+            fail(rc, sql);
+        }
+    }
+}
+
+SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bind(stmt, args, sql);
+
+    const int columnCount = sqlite3_column_count(stmt);
+    auto names = std::make_shared<QStringList>();
+    names->reserve(columnCount);
+    for (int c = 0; c < columnCount; ++c) {
+        names->append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    }
+    std::shared_ptr<const QStringList> columns = std::move(names);
+
+    SqlRows rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            fail(rc, sql);
+        }
+        std::vector<SqlValue> values;
+        values.reserve(static_cast<size_t>(columnCount));
+        for (int c = 0; c < columnCount; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                values.emplace_back(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                    sqlite3_column_bytes(stmt, c)));
+                break;
+            case SQLITE_BLOB:
+                values.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                               sqlite3_column_bytes(stmt, c)));
+                break;
+            default:
+                values.emplace_back(std::monostate{});
+                break;
+            }
+        }
+        rows.emplace_back(columns, std::move(values));
+    }
+    return rows;
+}
+
+qint64 SqliteConnection::execute(const QString& sql, const SqlArgs& args)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bind(stmt, args, sql);
+    int rc = sqlite3_step(stmt);
+    while (rc == SQLITE_ROW) {
+        rc = sqlite3_step(stmt);
+    }
+    if (rc != SQLITE_DONE) {
+        fail(rc, sql);
+    }
+    return sqlite3_changes64(db_);
+}
+
+void SqliteConnection::executeScript(const QString& sql)
+{
+    char* error = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqlException(rc & 0xff, sqlite3_extended_errcode(db_), message, sql);
+    }
+}
+
+qint64 SqliteConnection::userVersion()
+{
+    const SqlRows rows = query(QStringLiteral("PRAGMA user_version"));
+    return rows.empty() ? 0 : rows.front().integer(u"user_version");
+}
+
+void SqliteConnection::setUserVersion(qint64 version)
+{
+    // A pragma takes no bound value; the number is our own.
+    executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+}  // namespace welmora::store

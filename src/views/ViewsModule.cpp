@@ -1,0 +1,3 @@
+// The shared view elements library; its widgets live beside this file.
+namespace welmora::views {
+}
