@@ -13,7 +13,10 @@ public:
         : std::runtime_error(message.toStdString()), message_(message)
     {
     }
+    virtual ~DataException() = default;
     const QString& message() const { return message_; }
+    // The error's text form, as logs and technical details show it.
+    virtual QString toString() const { return message_; }
 
 private:
     QString message_;

@@ -1,6 +1,6 @@
 #include "store/sql/Watch.h"
 
-#include "store/sql/SqlErrors.h"
+#include "store/ErrorText.h"
 
 namespace welmora::store {
 
@@ -13,18 +13,7 @@ WatchBase::WatchBase(Database& db, QSet<QString> tables, QObject* owner)
 
 QString WatchBase::errorText() const
 {
-    if (!error_) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error_);
-    } catch (const DataException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Nieznany błąd");
-    }
+    return store::errorText(error_);
 }
 
 void WatchBase::stop()

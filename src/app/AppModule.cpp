@@ -1,3 +1,0 @@
-// The application shell library; its screens and services live beside this file.
-namespace welmora::app {
-}
