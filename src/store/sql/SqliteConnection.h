@@ -13,7 +13,7 @@ namespace welmora::store {
 // The one SQLite connection, used only on the database worker's thread.
 // Every statement is prepared once and kept; every value is bound.
 class SqliteConnection {
-public:
+  public:
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
@@ -26,12 +26,14 @@ public:
     void executeScript(const QString& sql);
     qint64 userVersion();
     void setUserVersion(qint64 version);
+    // Whether `table` has a column named exactly `column` (false for a missing table).
+    bool columnExists(const QString& table, const QString& column);
     bool inTransaction() const;
 
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
 
-private:
+  private:
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql);
     [[noreturn]] void fail(int rc, const QString& sql);
