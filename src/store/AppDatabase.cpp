@@ -34,13 +34,15 @@ const UpgradeStep kUpgradeSteps[] = {
     {7, tables::companyProfiles, "website_url"},
 };
 
-void createTables(SqliteConnection& c) {
+void createTables(SqliteConnection& c)
+{
     for (const TableDef* table : tables::all()) {
         c.executeScript(table->createStatement());
     }
 }
 
-void upgrade(SqliteConnection& c, qint64 storedVersion) {
+void upgrade(SqliteConnection& c, qint64 storedVersion)
+{
     for (const UpgradeStep& step : kUpgradeSteps) {
         if (storedVersion >= step.before) {
             continue;
@@ -57,14 +59,16 @@ void upgrade(SqliteConnection& c, qint64 storedVersion) {
     }
 }
 
-void createTriggers(SqliteConnection& c) {
+void createTriggers(SqliteConnection& c)
+{
     for (const GuardTrigger& trigger : AppDatabase::triggerStatements()) {
         c.executeScript(trigger.sql);
     }
 }
 
 GuardTrigger guard(const char* name, const char* table, const char* event, const char* when,
-                   const char* message) {
+                   const char* message)
+{
     QString sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + QString::fromLatin1(name) +
                   QLatin1Char(' ') + QString::fromLatin1(event);
     if (when) {
@@ -77,7 +81,8 @@ GuardTrigger guard(const char* name, const char* table, const char* event, const
 
 // A protocol row deleted takes its amendments with it (ON DELETE CASCADE), so
 // watchers of amendments hear of it too.
-void expandChanges(const QString& sql, QSet<QString>& tables) {
+void expandChanges(const QString& sql, QSet<QString>& tables)
+{
     static const QRegularExpression deleteFromProtocols(
         QStringLiteral(R"(^\s*DELETE\s+FROM\s+"?protocols"?(?=[\s;]|$))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -88,25 +93,30 @@ void expandChanges(const QString& sql, QSet<QString>& tables) {
 
 }  // namespace
 
-QString GuardTrigger::storedSql() const {
+QString GuardTrigger::storedSql() const
+{
     static const QString prefix = QStringLiteral("CREATE TRIGGER IF NOT EXISTS ");
     Q_ASSERT(sql.startsWith(prefix));
     return QStringLiteral("CREATE TRIGGER ") + sql.mid(prefix.size());
 }
 
 AppDatabase::AppDatabase(const DataDir& dir, QObject* parent)
-    : AppDatabase(dir.filePath(fileName()), parent) {}
+    : AppDatabase(dir.filePath(fileName()), parent)
+{}
 
 AppDatabase::AppDatabase(QString filePath, QObject* parent)
-    : Database(std::move(filePath), &AppDatabase::openConnection, parent) {
+    : Database(std::move(filePath), &AppDatabase::openConnection, parent)
+{
     setChangeExpander(&expandChanges);
 }
 
-const std::vector<const TableDef*>& AppDatabase::allTables() {
+const std::vector<const TableDef*>& AppDatabase::allTables()
+{
     return tables::all();
 }
 
-const std::vector<GuardTrigger>& AppDatabase::triggerStatements() {
+const std::vector<GuardTrigger>& AppDatabase::triggerStatements()
+{
     static const char* const kProtocolFinalized = "OLD.status = 'finalized'";
     static const char* const kParentFinalized =
         "(SELECT status FROM protocols WHERE id = OLD.protocol_id) = 'finalized'";
@@ -145,7 +155,8 @@ const std::vector<GuardTrigger>& AppDatabase::triggerStatements() {
 }
 
 // Runs on the database worker before any other statement of the run.
-void AppDatabase::openConnection(SqliteConnection& c) {
+void AppDatabase::openConnection(SqliteConnection& c)
+{
     const qint64 stored = c.userVersion();
     if (stored > schemaVersion) {
         throw SchemaTooNewException(stored, schemaVersion);
@@ -187,7 +198,8 @@ void AppDatabase::openConnection(SqliteConnection& c) {
     c.executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
 }
 
-QCoro::Task<bool> AppDatabase::columnExists(QString table, QString column) {
+QCoro::Task<bool> AppDatabase::columnExists(QString table, QString column)
+{
     SqlArgs args{table, column};
     const SqlRows rows =
         co_await select(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), args);
@@ -196,7 +208,8 @@ QCoro::Task<bool> AppDatabase::columnExists(QString table, QString column) {
 
 namespace {
 
-QString probeFailureMessage(const std::exception_ptr& error) {
+QString probeFailureMessage(const std::exception_ptr& error)
+{
     try {
         std::rethrow_exception(error);
     } catch (const SchemaTooNewException& e) {
@@ -212,7 +225,8 @@ QString probeFailureMessage(const std::exception_ptr& error) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> probeDatabase(AppDatabase& db) {
+QCoro::Task<std::optional<QString>> probeDatabase(AppDatabase& db)
+{
     std::exception_ptr error;
     try {
         co_await db.select(QStringLiteral("SELECT 1"));

@@ -5,9 +5,11 @@ namespace welmora::store {
 SchemaTooNewException::SchemaTooNewException(qint64 storedVersion, qint64 supportedVersion)
     : DataException(messageFor(storedVersion, supportedVersion)),
       storedVersion_(storedVersion),
-      supportedVersion_(supportedVersion) {}
+      supportedVersion_(supportedVersion)
+{}
 
-QString SchemaTooNewException::messageFor(qint64 storedVersion, qint64 supportedVersion) {
+QString SchemaTooNewException::messageFor(qint64 storedVersion, qint64 supportedVersion)
+{
     return QStringLiteral("Ta baza danych pochodzi z nowszej wersji programu (schemat ") +
            QString::number(storedVersion) +
            QStringLiteral("), a ta instalacja obsługuje schemat do ") +

@@ -38,7 +38,8 @@ const Addition kAdditions[] = {
     {7, "company_profiles", "website_url"},
 };
 
-bool existedIn(int version, const QString& table, const QString& column = {}) {
+bool existedIn(int version, const QString& table, const QString& column = {})
+{
     for (const Addition& a : kAdditions) {
         if (a.version > version && table == QLatin1String(a.table) &&
             (!a.column || column == QLatin1String(a.column))) {
@@ -49,7 +50,8 @@ bool existedIn(int version, const QString& table, const QString& column = {}) {
 }
 
 // The table as it was at `version`: the current definition without what came later.
-TableDef tableAt(const TableDef& current, int version) {
+TableDef tableAt(const TableDef& current, int version)
+{
     TableDef old = current;
     std::erase_if(old.columns,
                   [&](const ColumnDef& c) { return !existedIn(version, old.sqlName, c.sqlName); });
@@ -62,17 +64,21 @@ struct SeedRow {
     std::vector<std::pair<const char*, SqlValue>> values;
 };
 
-SqlValue T(const char* text) {
+SqlValue T(const char* text)
+{
     return QString::fromUtf8(text);
 }
-SqlValue I(qint64 number) {
+SqlValue I(qint64 number)
+{
     return number;
 }
-SqlValue R(double number) {
+SqlValue R(double number)
+{
     return number;
 }
 
-const std::vector<SeedRow>& seedRows() {
+const std::vector<SeedRow>& seedRows()
+{
     static const std::vector<SeedRow> rows{
         {"clients",
          "c1",
@@ -170,7 +176,8 @@ const std::vector<SeedRow>& seedRows() {
 }
 
 // An old file at `version` with the seed rows, each with the columns it had then.
-void writeFixture(const QString& path, int version) {
+void writeFixture(const QString& path, int version)
+{
     SqliteConnection c(path);
     for (const TableDef* table : tables::all()) {
         if (existedIn(version, table->sqlName)) {
@@ -200,7 +207,8 @@ void writeFixture(const QString& path, int version) {
 
 // The schema of a table in a form that ignores column order: migrated columns
 // stand last, wherever the current definition lists them.
-QStringList shapeOf(const QString& path, const QString& table) {
+QStringList shapeOf(const QString& path, const QString& table)
+{
     QStringList lines =
         joinRows(queryFile(path, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
                                                 "FROM pragma_table_info('%1')")
@@ -213,20 +221,23 @@ QStringList shapeOf(const QString& path, const QString& table) {
     return lines;
 }
 
-QStringList tableNames(const QString& path) {
+QStringList tableNames(const QString& path)
+{
     QStringList names = joinRows(
         queryFile(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")));
     names.sort();
     return names;
 }
 
-QStringList triggerNames(const QString& path) {
+QStringList triggerNames(const QString& path)
+{
     return joinRows(queryFile(
         path,
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")));
 }
 
-QString freshDatabase(const welmora::test::TempDataDir& dir) {
+QString freshDatabase(const welmora::test::TempDataDir& dir)
+{
     AppDatabase db(dir.dataDir());
     EXPECT_EQ(await(probeDatabase(db)), std::nullopt);
     await(db.close());
@@ -235,7 +246,8 @@ QString freshDatabase(const welmora::test::TempDataDir& dir) {
 
 }  // namespace
 
-TEST(AppDatabaseMigration, EveryOlderVersionReachesTheCurrentSchemaAndKeepsItsRows) {
+TEST(AppDatabaseMigration, EveryOlderVersionReachesTheCurrentSchemaAndKeepsItsRows)
+{
     welmora::test::TempDataDir freshDir;
     const QString fresh = freshDatabase(freshDir);
 
@@ -311,7 +323,8 @@ TEST(AppDatabaseMigration, EveryOlderVersionReachesTheCurrentSchemaAndKeepsItsRo
 
 // A failure in the middle of an upgrade undoes the steps before it: the file
 // keeps its old version and gains no table, column or trigger.
-TEST(AppDatabaseMigration, AFailedUpgradeLeavesTheFileAsItWas) {
+TEST(AppDatabaseMigration, AFailedUpgradeLeavesTheFileAsItWas)
+{
     struct Case {
         const char* name;
         int version;

@@ -21,31 +21,36 @@ using welmora::test::waitUntil;
 
 namespace {
 
-QStringList sorted(QStringList list) {
+QStringList sorted(QStringList list)
+{
     list.sort();
     return list;
 }
 
-QStringList selectLines(Database& db, const QString& sql) {
+QStringList selectLines(Database& db, const QString& sql)
+{
     return joinRows(await(db.select(sql)));
 }
 
 // name|type|notnull|dflt_value|pk of every column, in table order.
-QStringList columnsOf(Database& db, const QString& table) {
+QStringList columnsOf(Database& db, const QString& table)
+{
     return selectLines(db, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
                                           "pragma_table_info('%1')")
                                .arg(table));
 }
 
 // from|table|to|on_update|on_delete of every foreign key, sorted.
-QStringList foreignKeysOf(Database& db, const QString& table) {
+QStringList foreignKeysOf(Database& db, const QString& table)
+{
     return sorted(selectLines(db, QStringLiteral("SELECT \"from\", \"table\", \"to\", on_update, "
                                                  "on_delete FROM pragma_foreign_key_list('%1')")
                                       .arg(table)));
 }
 
 // origin:column of every unique index ("pk:id", "u:document_number"), sorted.
-QStringList uniqueKeysOf(Database& db, const QString& table) {
+QStringList uniqueKeysOf(Database& db, const QString& table)
+{
     return sorted(selectLines(
         db, QStringLiteral("SELECT l.origin || ':' || group_concat(i.name) FROM "
                            "pragma_index_list('%1') AS l, pragma_index_info(l.name) AS i "
@@ -64,7 +69,8 @@ struct ExpectedTable {
     QStringList foreignKeys;  // in any order
 };
 
-const std::vector<ExpectedTable>& expectedTables() {
+const std::vector<ExpectedTable>& expectedTables()
+{
     static const std::vector<ExpectedTable> list{
         {"clients",
          kSyncedColumns + QStringList{"full_name|TEXT|1||0", "phone|TEXT|0||0", "email|TEXT|0||0",
@@ -156,7 +162,8 @@ const QString kCannotOpenEnd = QStringLiteral(
 
 }  // namespace
 
-TEST(AppDatabase, NewFileGetsExactlyTheCurrentSchema) {
+TEST(AppDatabase, NewFileGetsExactlyTheCurrentSchema)
+{
     welmora::test::TempDataDir dir;
     AppDatabase db(dir.dataDir());
     EXPECT_FALSE(QFile::exists(dir.filePath("app.db")));
@@ -209,7 +216,8 @@ TEST(AppDatabase, NewFileGetsExactlyTheCurrentSchema) {
     }
 }
 
-TEST(AppDatabase, ColumnExistsMatchesNamesExactly) {
+TEST(AppDatabase, ColumnExistsMatchesNamesExactly)
+{
     welmora::test::TempDataDir dir;
     AppDatabase db(dir.dataDir());
     struct Case {
@@ -230,7 +238,8 @@ TEST(AppDatabase, ColumnExistsMatchesNamesExactly) {
               QStringList{"1"});
 }
 
-TEST(AppDatabase, FileOfANewerSchemaIsRefusedAndLeftAsItWas) {
+TEST(AppDatabase, FileOfANewerSchemaIsRefusedAndLeftAsItWas)
+{
     welmora::test::TempDataDir dir;
     const QString path = dir.filePath("app.db");
     {
@@ -271,7 +280,8 @@ TEST(AppDatabase, FileOfANewerSchemaIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(joinRows(welmora::test::queryFile(path, "PRAGMA user_version")), QStringList{"8"});
 }
 
-TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone) {
+TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone)
+{
     struct Case {
         const char* name;
         void (*make)(const QString& path);
@@ -315,7 +325,8 @@ TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone) {
     }
 }
 
-TEST(AppDatabase, OpeningAgainChangesNothing) {
+TEST(AppDatabase, OpeningAgainChangesNothing)
+{
     welmora::test::TempDataDir dir;
     const QString path = dir.filePath("app.db");
     {
@@ -342,7 +353,8 @@ TEST(AppDatabase, OpeningAgainChangesNothing) {
               QStringList{"13"});
 }
 
-TEST(AppDatabase, DeletingAProtocolIsAlsoAChangeOfAmendments) {
+TEST(AppDatabase, DeletingAProtocolIsAlsoAChangeOfAmendments)
+{
     welmora::test::TempDataDir dir;
     AppDatabase db(dir.dataDir());
     const char* seed[] = {

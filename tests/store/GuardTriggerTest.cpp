@@ -37,7 +37,8 @@ const char* const kSeed[] = {
 };
 
 // Every row of every table, to show that a refused statement changed nothing.
-QStringList dumpAll(Database& db) {
+QStringList dumpAll(Database& db)
+{
     QStringList lines;
     for (const TableDef* table : tables::all()) {
         const SqlRows rows = await(
@@ -50,7 +51,8 @@ QStringList dumpAll(Database& db) {
 }
 
 // SQLite's message of the failed statement, or "" when it succeeded.
-QString refusal(Database& db, const char* sql) {
+QString refusal(Database& db, const char* sql)
+{
     try {
         await(db.execute(QString::fromLatin1(sql), {}, {}));
     } catch (const SqlException& e) {
@@ -62,7 +64,8 @@ QString refusal(Database& db, const char* sql) {
 
 class GuardTriggers : public testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(await(probeDatabase(db)), std::nullopt);
         for (const char* sql : kSeed) {
             await(db.execute(QString::fromLatin1(sql), {}, {}));
@@ -75,7 +78,8 @@ class GuardTriggers : public testing::Test {
 
 }  // namespace
 
-TEST_F(GuardTriggers, AClosedProtocolAndTheAppendOnlyTablesRefuseChanges) {
+TEST_F(GuardTriggers, AClosedProtocolAndTheAppendOnlyTablesRefuseChanges)
+{
     // Finalizing is the last update a protocol takes.
     EXPECT_EQ(refusal(db,
                       "UPDATE protocols SET status = 'finalized', finalized_at = 5, pdf_path = "
@@ -121,7 +125,8 @@ TEST_F(GuardTriggers, AClosedProtocolAndTheAppendOnlyTablesRefuseChanges) {
     EXPECT_EQ(dumpAll(db), before);
 }
 
-TEST_F(GuardTriggers, ADraftStaysEditableAndCanBeDeletedWithItsPhotosAndMarkers) {
+TEST_F(GuardTriggers, ADraftStaysEditableAndCanBeDeletedWithItsPhotosAndMarkers)
+{
     EXPECT_EQ(refusal(db, "UPDATE photos SET angle = 'rear' WHERE id = 'f3'"), "");
     EXPECT_EQ(refusal(db, "UPDATE damage_markers SET note = 'rysa' WHERE id = 'm3'"), "");
     EXPECT_EQ(refusal(db, "UPDATE protocols SET mileage_km = 100 WHERE id = 'p3'"), "");

@@ -11,7 +11,8 @@
 namespace welmora::test {
 
 // A value as plain text: NULL as "", numbers and texts as they are.
-inline QString plainText(const store::SqlValue& v) {
+inline QString plainText(const store::SqlValue& v)
+{
     if (store::isNull(v)) {
         return {};
     }
@@ -22,7 +23,8 @@ inline QString plainText(const store::SqlValue& v) {
 }
 
 // Rows as "a|b|c" lines.
-inline QStringList joinRows(const store::SqlRows& rows) {
+inline QStringList joinRows(const store::SqlRows& rows)
+{
     QStringList lines;
     for (const store::SqlRow& row : rows) {
         QStringList cells;
@@ -37,25 +39,29 @@ inline QStringList joinRows(const store::SqlRows& rows) {
 // Direct access to a database file from the test's thread, beside any worker.
 // Careful: a missing file is created.
 inline store::SqlRows queryFile(const QString& path, const QString& sql,
-                                const store::SqlArgs& args = {}) {
+                                const store::SqlArgs& args = {})
+{
     store::SqliteConnection c(path);
     return c.query(sql, args);
 }
 
-inline void execFile(const QString& path, const QString& script) {
+inline void execFile(const QString& path, const QString& script)
+{
     store::SqliteConnection c(path);
     c.executeScript(script);
 }
 
 // Every row of sqlite_master as "type|name|tbl_name|sql", in storage order.
-inline QStringList schemaOfFile(const QString& path) {
+inline QStringList schemaOfFile(const QString& path)
+{
     return joinRows(
         queryFile(path, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
                                        "ORDER BY rowid")));
 }
 
 // Every file and folder below `root` with its content (folders as "<dir>").
-inline QMap<QString, QByteArray> snapshotTree(const QString& root) {
+inline QMap<QString, QByteArray> snapshotTree(const QString& root)
+{
     QMap<QString, QByteArray> tree;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);

@@ -4,7 +4,8 @@
 
 namespace welmora::store {
 
-QString describeError(const std::exception_ptr& error) {
+QString describeError(const std::exception_ptr& error)
+{
     if (!error) {
         return {};
     }

@@ -10,7 +10,8 @@ namespace {
 // Resets a cached statement however its use ends.
 struct StatementReset {
     sqlite3_stmt* stmt;
-    ~StatementReset() {
+    ~StatementReset()
+    {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
@@ -18,13 +19,14 @@ struct StatementReset {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
+SqliteConnection::SqliteConnection(const QString& path) : path_(path)
+{
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message =
-            db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                    : QString::fromUtf8(sqlite3_errstr(rc));
         const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -34,19 +36,22 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
     sqlite3_busy_timeout(db_, 5000);
 }
 
-SqliteConnection::~SqliteConnection() {
+SqliteConnection::~SqliteConnection()
+{
     for (sqlite3_stmt* stmt : std::as_const(statements_)) {
         sqlite3_finalize(stmt);
     }
     sqlite3_close_v2(db_);
 }
 
-void SqliteConnection::fail(int rc, const QString& sql) {
+void SqliteConnection::fail(int rc, const QString& sql)
+{
     throw SqlException(rc & 0xff, sqlite3_extended_errcode(db_),
                        QString::fromUtf8(sqlite3_errmsg(db_)), sql);
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const QString& sql) {
+sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
+{
     if (sqlite3_stmt* cached = statements_.value(sql)) {
         return cached;
     }
@@ -61,13 +66,15 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql) {
     return stmt;
 }
 
-void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql) {
+void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql)
+{
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != static_cast<int>(args.size())) {
-        throw SqlException(
-            SQLITE_RANGE, SQLITE_RANGE,
-            QStringLiteral("statement takes %1 values, %2 given").arg(expected).arg(args.size()),
-            sql);
+        throw SqlException(SQLITE_RANGE, SQLITE_RANGE,
+                           QStringLiteral("statement takes %1 values, %2 given")
+                               .arg(expected)
+                               .arg(args.size()),
+                           sql);
     }
     for (int i = 0; i < expected; ++i) {
         const SqlValue& v = args[static_cast<size_t>(i)];
@@ -92,7 +99,8 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QStri
     }
 }
 
-SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args) {
+SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args)
+{
     sqlite3_stmt* stmt = prepare(sql);
     StatementReset reset{stmt};
     bind(stmt, args, sql);
@@ -118,25 +126,24 @@ SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args) {
         values.reserve(static_cast<size_t>(columnCount));
         for (int c = 0; c < columnCount; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    values.emplace_back(sqlite3_column_double(stmt, c));
-                    break;
-                case SQLITE_TEXT:
-                    values.emplace_back(QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                        sqlite3_column_bytes(stmt, c)));
-                    break;
-                case SQLITE_BLOB:
-                    values.emplace_back(
-                        QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                   sqlite3_column_bytes(stmt, c)));
-                    break;
-                default:
-                    values.emplace_back(std::monostate{});
-                    break;
+            case SQLITE_INTEGER:
+                values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                values.emplace_back(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                    sqlite3_column_bytes(stmt, c)));
+                break;
+            case SQLITE_BLOB:
+                values.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                               sqlite3_column_bytes(stmt, c)));
+                break;
+            default:
+                values.emplace_back(std::monostate{});
+                break;
             }
         }
         rows.emplace_back(columns, std::move(values));
@@ -144,7 +151,8 @@ SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args) {
     return rows;
 }
 
-qint64 SqliteConnection::execute(const QString& sql, const SqlArgs& args) {
+qint64 SqliteConnection::execute(const QString& sql, const SqlArgs& args)
+{
     sqlite3_stmt* stmt = prepare(sql);
     StatementReset reset{stmt};
     bind(stmt, args, sql);
@@ -158,36 +166,40 @@ qint64 SqliteConnection::execute(const QString& sql, const SqlArgs& args) {
     return sqlite3_changes64(db_);
 }
 
-void SqliteConnection::executeScript(const QString& sql) {
+void SqliteConnection::executeScript(const QString& sql)
+{
     char* error = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message =
-            error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
         throw SqlException(rc & 0xff, sqlite3_extended_errcode(db_), message, sql);
     }
 }
 
-qint64 SqliteConnection::userVersion() {
+qint64 SqliteConnection::userVersion()
+{
     const SqlRows rows = query(QStringLiteral("PRAGMA user_version"));
     return rows.empty() ? 0 : rows.front().integer(u"user_version");
 }
 
-void SqliteConnection::setUserVersion(qint64 version) {
+void SqliteConnection::setUserVersion(qint64 version)
+{
     // A pragma takes no bound value; the number is our own.
     executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
-bool SqliteConnection::columnExists(const QString& table, const QString& column) {
+bool SqliteConnection::columnExists(const QString& table, const QString& column)
+{
     // The table-valued form of the pragma takes the table name as a bound value.
     const SqlRows rows = query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
                                SqlArgs{table, column});
     return !rows.empty();
 }
 
-bool SqliteConnection::inTransaction() const {
+bool SqliteConnection::inTransaction() const
+{
     return sqlite3_get_autocommit(db_) == 0;
 }
 

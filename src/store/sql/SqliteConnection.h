@@ -13,7 +13,7 @@ namespace welmora::store {
 // The one SQLite connection, used only on the database worker's thread.
 // Every statement is prepared once and kept; every value is bound.
 class SqliteConnection {
-  public:
+public:
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
@@ -33,7 +33,7 @@ class SqliteConnection {
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
 
-  private:
+private:
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const SqlArgs& args, const QString& sql);
     [[noreturn]] void fail(int rc, const QString& sql);

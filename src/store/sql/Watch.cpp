@@ -5,26 +5,31 @@
 namespace welmora::store {
 
 WatchBase::WatchBase(Database& db, QSet<QString> tables, QObject* owner)
-    : QObject(owner), db_(&db), tables_(std::move(tables)) {
+    : QObject(owner), db_(&db), tables_(std::move(tables))
+{
     db.registerWatch(this);
     connect(&db, &Database::tablesChanged, this, &WatchBase::onTablesChanged);
 }
 
-QString WatchBase::errorText() const {
+QString WatchBase::errorText() const
+{
     return describeError(error_);
 }
 
-void WatchBase::stop() {
+void WatchBase::stop()
+{
     stopped_ = true;
     disconnect(db_, nullptr, this, nullptr);
 }
 
-void WatchBase::start() {
+void WatchBase::start()
+{
     running_ = true;
     runLoop();
 }
 
-QCoro::Task<void> WatchBase::runLoop() {
+QCoro::Task<void> WatchBase::runLoop()
+{
     QPointer<WatchBase> self(this);
     for (;;) {
         co_await runOnce();
@@ -39,7 +44,8 @@ QCoro::Task<void> WatchBase::runLoop() {
     running_ = false;
 }
 
-void WatchBase::onTablesChanged(const QSet<QString>& tables) {
+void WatchBase::onTablesChanged(const QSet<QString>& tables)
+{
     if (stopped_ || !tables.intersects(tables_)) {
         return;
     }
@@ -50,7 +56,8 @@ void WatchBase::onTablesChanged(const QSet<QString>& tables) {
     schedule();
 }
 
-void WatchBase::schedule() {
+void WatchBase::schedule()
+{
     if (scheduled_) {
         return;
     }
