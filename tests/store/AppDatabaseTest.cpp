@@ -308,6 +308,12 @@ TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone)
              f.write("keep me");
          },
          "SqliteException(14): unable to open database file"},
+        {"a negative schema version",
+         [](const QString& path) {
+             welmora::test::execFile(path,
+                                     "CREATE TABLE notes (id TEXT); PRAGMA user_version = -3;");
+         },
+         "Nieznana wersja schematu bazy danych: -3."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +324,7 @@ TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone)
         AppDatabase db(dir.dataDir());
         EXPECT_EQ(await(probeDatabase(db)), kCannotOpenStart + c.details + kCannotOpenEnd);
         // The opening is not tried again by later statements.
-        EXPECT_THROW(await(db.select("SELECT 1")), SqlException);
+        EXPECT_THROW(await(db.select("SELECT 1")), DataException);
         await(db.close());
 
         EXPECT_EQ(welmora::test::snapshotTree(dir.path()), before);
