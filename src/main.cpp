@@ -1,14 +1,13 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/ErrorHandlers.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    welmora::app::WelmoraApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Welmora"));
     QApplication::setApplicationName(QStringLiteral("Welmora"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Welmora — protokoły wydania i zwrotu"));
-    window.resize(1280, 800);
-    window.show();
+
+    welmora::app::Program program;
+    welmora::app::runGuarded(program, welmora::app::productionEnvironment());
     return app.exec();
 }

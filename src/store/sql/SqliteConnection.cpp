@@ -190,6 +190,14 @@ void SqliteConnection::setUserVersion(qint64 version)
     executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
+bool SqliteConnection::columnExists(const QString& table, const QString& column)
+{
+    // The table-valued form of the pragma takes the table name as a bound value.
+    const SqlRows rows = query(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                               SqlArgs{table, column});
+    return !rows.empty();
+}
+
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(db_) == 0;

@@ -26,6 +26,8 @@ public:
     void executeScript(const QString& sql);
     qint64 userVersion();
     void setUserVersion(qint64 version);
+    // Whether `table` has a column named exactly `column` (false for a missing table).
+    bool columnExists(const QString& table, const QString& column);
     bool inTransaction() const;
 
     sqlite3* handle() const { return db_; }

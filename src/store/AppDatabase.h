@@ -1,0 +1,59 @@
+#pragma once
+
+#include "store/sql/Database.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace welmora::store {
+
+class DataDir;
+struct TableDef;
+
+// One guard trigger: its name, the table it watches and the statement that
+// creates it.
+struct GuardTrigger {
+    QString name;
+    QString table;
+    QString sql;  // "CREATE TRIGGER IF NOT EXISTS <name> ..."
+
+    // The text SQLite keeps for it in sqlite_master: "CREATE TRIGGER <name> ...".
+    QString storedSql() const;
+};
+
+// The program's database "app.db". Its first statement opens the file and
+// brings it to `schemaVersion` in one transaction: the tables of a new file or
+// the upgrade steps of an older one, the guard triggers and the version. A
+// file of a newer schema is refused with SchemaTooNewException and left as it
+// is. See docs/schema.md.
+class AppDatabase final : public Database {
+    Q_OBJECT
+
+  public:
+    static constexpr int schemaVersion = 7;
+
+    // "app.db" in the support directory.
+    explicit AppDatabase(const DataDir& dir, QObject* parent = nullptr);
+    // Any database file of this schema (tests, checks of other copies).
+    explicit AppDatabase(QString filePath, QObject* parent = nullptr);
+
+    static QString fileName() { return QStringLiteral("app.db"); }
+
+    // The ten tables in creation order.
+    static const std::vector<const TableDef*>& allTables();
+    // The 13 guard triggers, created at every opening.
+    static const std::vector<GuardTrigger>& triggerStatements();
+
+    QCoro::Task<bool> columnExists(QString table, QString column);
+
+  private:
+    static void openConnection(SqliteConnection& connection);
+};
+
+// Opens the database with "SELECT 1". Nothing when it is usable, otherwise
+// the Polish message for the start-up error window.
+QCoro::Task<std::optional<QString>> probeDatabase(AppDatabase& db);
+
+}  // namespace welmora::store

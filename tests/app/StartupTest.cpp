@@ -1,0 +1,97 @@
+#include "app/ErrorLog.h"
+#include "app/Startup.h"
+#include "app/TelemetryClient.h"
+#include "store/AppDatabase.h"
+#include "support/Await.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+
+#include <sqlite3.h>
+
+using namespace welmora;
+
+namespace {
+
+app::StartupEnvironment environmentFor(const test::TempDataDir& dir)
+{
+    return app::StartupEnvironment{dir.dataDir(), std::make_shared<store::UtcClock>()};
+}
+
+void setUserVersion(const QString& path, int version)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = QStringLiteral("PRAGMA user_version = %1").arg(version).toUtf8();
+    ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartCreatesTheDatabaseAndTheLaunchMarker)
+{
+    test::TempDataDir dir;
+    QString marker;
+    {
+        app::Program program;
+        test::await(app::startApp(program, environmentFor(dir)));
+        ASSERT_TRUE(program.window);
+        EXPECT_FALSE(program.startupError);
+        EXPECT_EQ(program.window->windowTitle(), "Welmora — protokoły wydania i zwrotu");
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(dir.filePath(app::kFirstLaunchMarker)); }));
+        QFile f(dir.filePath(app::kFirstLaunchMarker));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        marker = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(marker.endsWith('Z'));
+        app::setInstalledErrorLog(nullptr);
+    }
+    // A second start leaves the marker as it was.
+    app::Program again;
+    test::await(app::startApp(again, environmentFor(dir)));
+    QCoreApplication::processEvents();
+    QFile f(dir.filePath(app::kFirstLaunchMarker));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), marker);
+    app::setInstalledErrorLog(nullptr);
+}
+
+TEST(Startup, NewerDatabaseShowsTheErrorWindowAndWritesNoMarker)
+{
+    test::TempDataDir dir;
+    setUserVersion(dir.filePath("app.db"), 8);
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_TRUE(program.startupError);
+    EXPECT_TRUE(program.startupError->contains("nowszej wersji programu (schemat 8)"));
+    ASSERT_TRUE(program.window);
+    EXPECT_EQ(program.window->windowTitle(), "Welmora — błąd startu");
+    auto* message = program.window->findChild<QLabel*>("startupErrorMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), *program.startupError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(app::kFirstLaunchMarker)));
+}
+
+TEST(Startup, FileThatIsNotADatabaseIsLeftAsItWas)
+{
+    test::TempDataDir dir;
+    const QByteArray junk("this is not a database at all, just some text........");
+    {
+        QFile f(dir.filePath("app.db"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_TRUE(program.startupError);
+    EXPECT_TRUE(program.startupError->startsWith("Nie udało się otworzyć bazy danych programu."));
+    program.database.reset();
+    QFile f(dir.filePath("app.db"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+}
