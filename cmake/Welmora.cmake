@@ -34,6 +34,16 @@ function(welmora_test_folder folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Warsaw;LC_ALL=C.UTF-8"
-               TIMEOUT 300)
+    TEST_LIST ${target}_TESTS
+    PROPERTIES TIMEOUT 300)
+  # gtest_discover_tests splits a list-valued property into separate words,
+  # so the environment is set by a script that ctest runs after the
+  # discovered tests have been added.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${env_script}
+       "if(${target}_TESTS)\n"
+       "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT "
+       "\"QT_QPA_PLATFORM=offscreen;TZ=Europe/Warsaw;LC_ALL=C.UTF-8\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
