@@ -99,7 +99,7 @@ int columnIndexOfField(const TableDef& table, QStringView field);
         const RowValues& values() const { return values_; }                              \
         ColumnValues columnValues() const { return values_.columnValues(); }             \
         QString toString() const { return values_.toString(); }                          \
-        bool operator==(const Self& other) const = default;                              \
+        bool operator==(const Self& other) const { return values_ == other.values_; }    \
                                                                                          \
       private:                                                                           \
         RowValues values_;                                                               \

@@ -1,7 +1,5 @@
 #include "store/RowValues.h"
 
-#include <stdexcept>
-
 namespace welmora::store {
 
 QString ValidationFailure::describe() const {
@@ -53,11 +51,14 @@ const std::optional<FieldValue>& RowValues::slot(int column) const {
 void RowValues::setSlot(int column, std::optional<FieldValue> value) {
     const ColumnDef& def = table_->columns.at(static_cast<size_t>(column));
     if (value && !fieldFitsColumn(*value, def)) {
-        throw std::invalid_argument(QStringLiteral("%1.%2: value of another kind than the column")
-                                        .arg(table_->sqlName, def.sqlName)
-                                        .toStdString());
+        throw DataException(QStringLiteral("Kolumna %1.%2: wartość innego rodzaju niż kolumna.")
+                                .arg(table_->sqlName, def.sqlName));
     }
     slots_[static_cast<size_t>(column)] = std::move(value);
+}
+
+void RowValues::setField(QStringView column, FieldValue value) {
+    setSlot(indexOf(column), std::move(value));
 }
 
 int RowValues::indexOf(QStringView column) const {

@@ -61,9 +61,12 @@ class RowValues {
     // The slot of the column at this position: nullopt when absent.
     const std::optional<FieldValue>& slot(int column) const;
     // Sets (or with nullopt clears) the slot of the column at this position.
-    // Throws std::invalid_argument when the value does not fit the column's
-    // kind: the typed value sets never do that.
+    // Throws DataException when the value does not fit the column's kind (the
+    // typed value sets never do that).
     void setSlot(int column, std::optional<FieldValue> value);
+    // The same by the column's SQL name; DataException also for a column the
+    // table lacks.
+    void setField(QStringView column, FieldValue value);
 
     // Sets a column, by its SQL name, from its stored form: NULL for a present
     // null; integers for date-times (seconds since the epoch) and booleans;

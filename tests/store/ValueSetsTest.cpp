@@ -119,6 +119,12 @@ TEST(ValueSets, GenericSlotsTakeStoredFormsAndRefuseWhatDoesNotFit) {
         EXPECT_THROW(values.set(c.column, c.value), DataException)
             << QStringView(c.column).toString().toStdString();
     }
+    // Typed values (a date-time parsed from ISO text, say) must fit as well.
+    values.setField(u"expected_return_at", DateTime::utcTime(2026, 3, 20, 16, 0));
+    const ColumnValues stored = values.columnValues();
+    EXPECT_EQ(stored[namesOf(stored).indexOf("expected_return_at")].second,
+              SqlValue(DateTime::utcTime(2026, 3, 20, 16, 0).secsSinceEpoch()));
+    EXPECT_THROW(values.setField(u"mileage_km", QStringLiteral("12")), DataException);
 }
 
 TEST(Validation, ReportsEveryFailureInColumnOrder) {
