@@ -2,7 +2,9 @@
 # so adding a file never needs an edit here.
 
 function(welmora_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    # GCC 12 reports false positives for std::variant members in optimised builds.
+    -Wno-maybe-uninitialized)
   if(WELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
