@@ -20,6 +20,9 @@ CopyButton::CopyButton(const QString& text, int iconSize, QWidget* parent)
     setToolTip(QStringLiteral("Kopiuj"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // No taller than a line of text, so that a row with a copy button keeps the rows' rhythm.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    setFixedSize(iconSize + 2, iconSize + 2);
     connect(this, &QToolButton::clicked, this, &CopyButton::copy);
 }
 

@@ -41,11 +41,19 @@ EmptyState::EmptyState(icons::Glyph glyph, const QString& title, const QString& 
                        QWidget* action, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("emptyState"));
-    auto* outer = new QHBoxLayout(this);
+    // Centred both ways by stretches, so that the wrapped texts get their height.
+    auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 24, 16, 24);
+    auto* row = new QHBoxLayout;
     auto* column = new QWidget(this);
     column->setMaximumWidth(420);
-    outer->addWidget(column, 0, Qt::AlignCenter);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -46,7 +46,11 @@ ErrorPanel::ErrorPanel(const QString& message, const QString& details, std::func
     auto* card = new SurfaceCard(nullptr, 16);
     card->setMaximumWidth(480);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    outer->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred by two stretches rather than an alignment, so that the card takes
+    // up to its 480 and its wrapped texts get the height they need.
+    outer->addStretch(1);
+    outer->addWidget(card, 1000);
+    outer->addStretch(1);
     QVBoxLayout* body = card->body();
     body->setSpacing(10);
 

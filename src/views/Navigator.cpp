@@ -233,8 +233,10 @@ QCoro::Task<void> Navigator::push(QWidget* screen) {
 }
 
 QCoro::Task<std::any> Navigator::open(Kind kind, QWidget* content, OverlayOptions options) {
+    // A named awaiter: GCC 12 destroys a temporary inside co_await twice.
+    Awaiter awaiter{addRoute(kind, content, options)};
     // `this` may be gone when the route completes: nothing below the await touches it.
-    std::any result = co_await Awaiter{addRoute(kind, content, options)};
+    std::any result = co_await awaiter;
     co_return result;
 }
 

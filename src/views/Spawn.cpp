@@ -30,13 +30,15 @@ QString describeOwner(const QObject* owner) {
 }
 
 QCoro::Task<void> guard(QCoro::Task<void> task, QString ownerText) {
+    bool failed = false;
     QString error;
     try {
         co_await std::move(task);
     } catch (...) {
+        failed = true;
         error = currentExceptionText();
     }
-    if (!error.isNull()) {
+    if (failed) {
         reportZoneError(error, ownerText);
     }
 }

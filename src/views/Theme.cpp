@@ -70,12 +70,14 @@ QPushButton[variant="text"] {
     background-color: transparent; color: @accent; border: none; padding: 8px 12px;
 }
 QPushButton[variant="text"]:hover { background-color: @accentHoverFaint; }
+QPushButton[variant="text"]:focus { background-color: @accentHoverFaint; }
 QPushButton[variant="text"]:disabled { color: @textMuted; }
 QPushButton[variant="tonal"] {
     background-color: @accentContainer; color: @accent; border: none; padding: 7px 12px;
     font-size: 13px;
 }
 QPushButton[variant="tonal"]:hover { background-color: @accentContainerHover; }
+QPushButton[variant="tonal"]:focus { border: 1px solid @accent; padding: 6px 11px; }
 QPushButton[variant="tonal"]:disabled { background-color: @surface; color: @textMuted; }
 
 QToolButton[variant="icon"] {
@@ -96,7 +98,6 @@ QAbstractSpinBox[error="true"], QComboBox[error="true"] { border-color: @error; 
 QLineEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
     color: @textMuted;
 }
-QComboBox::drop-down { border: none; width: 22px; }
 QComboBox QAbstractItemView {
     background-color: @card; color: @text; border: 1px solid @border;
     selection-background-color: @accentContainer; selection-color: @text; outline: none;

@@ -152,6 +152,7 @@ Gallery buildGallery() {
         list->body()->addWidget(
             keep(new StaggeredEntrance(14 + i, new TappableCard(rowCard, [] {}))));
     }
+    list->body()->addStretch(1);
     grid->addWidget(keep(list), 1, 0);
 
     // Card 4: empty and error states.
@@ -175,25 +176,29 @@ Gallery buildGallery() {
     brandRow->setSpacing(16);
     brandRow->addWidget(keep(new BrandLogoTile), 0, Qt::AlignTop);
     auto* glyphs = new QGridLayout;
-    glyphs->setSpacing(6);
+    glyphs->setHorizontalSpacing(10);
+    glyphs->setVerticalSpacing(8);
     int n = 0;
     for (Glyph glyph : icons::allGlyphs()) {
-        glyphs->addWidget(new IconView(glyph, c::textSecondary, 18), n / 22, n % 22);
+        glyphs->addWidget(new IconView(glyph, c::textSecondary, 18), n / 20, n % 20);
         ++n;
     }
+    // The sidebar's glyphs, regular in grey and filled in blue, as the sidebar shows them.
     for (int i = 0; i < 7; ++i) {
-        glyphs->addWidget(new IconView(static_cast<Glyph>(i), c::sidebarSelectedIcon, 18),
-                          4 + i / 7, i);
+        glyphs->addWidget(new IconView(static_cast<Glyph>(i), c::sidebarMuted, 18), 4, 2 * i);
         auto* filled = new IconView(static_cast<Glyph>(i), c::sidebarSelectedIcon, 18);
         filled->setFilled(true);
-        glyphs->addWidget(filled, 4, 8 + i);
+        glyphs->addWidget(filled, 4, 2 * i + 1);
     }
-    brandRow->addLayout(glyphs);
+    auto* glyphBox = new QVBoxLayout;
+    glyphBox->addLayout(glyphs);
+    glyphBox->addStretch(1);
+    brandRow->addLayout(glyphBox);
     auto* dialogBase = new QLabel(QStringLiteral("Strona pod oknem dialogowym"));
     dialogBase->setAlignment(Qt::AlignCenter);
     auto* nav = new Navigator(dialogBase);
     nav->setObjectName(QStringLiteral("galleryNavigator"));
-    nav->setFixedSize(460, 230);
+    nav->setFixedSize(440, 260);
     brandRow->addWidget(nav);
     brandRow->addStretch(1);
     column->addLayout(brandRow);
@@ -219,10 +224,15 @@ Gallery buildGallery() {
         co_await navigator->showDialog<bool>(content, o);
     }(nav, dialog, options));
 
+    // The window as the main window has it: a plain widget over the window colour.
+    auto* window = new QWidget;
+    auto* windowLayout = new QVBoxLayout(window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
-    g.window = scroll;
+    windowLayout->addWidget(scroll);
+    g.window = window;
     return g;
 }
 
@@ -256,7 +266,7 @@ class GalleryTest : public ::testing::Test {
 
 TEST_F(GalleryTest, EveryElementBuildsAndPaints) {
     Gallery g = buildGallery();
-    g.window->resize(1280, 900);
+    g.window->resize(1280, 1010);
     g.window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(g.window));
     for (QWidget* sample : g.samples) {

@@ -58,6 +58,8 @@ TEST_F(NavigatorTest, DialogCompletesWithTheResultGivenToPopWith) {
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(Navigator::of(content), navigator.get());
     EXPECT_TRUE(base->isVisible());  // a dialog leaves the page under it in sight
+    auto* card = navigator->findChild<QWidget*>(QStringLiteral("routeCard"));
+    EXPECT_LE((card->geometry().center() - navigator->rect().center()).manhattanLength(), 2);
 
     EXPECT_TRUE(popWith(content, QStringLiteral("Zapisano")));
     EXPECT_EQ(await(std::move(task)), QStringLiteral("Zapisano"));
@@ -94,6 +96,9 @@ TEST_F(NavigatorTest, DismissingGivesNoResult) {
         auto task = navigator->showSheet<int>(content);
         QWidget* route = navigator->findChild<QWidget*>(QStringLiteral("sheetRoute"));
         ASSERT_NE(route, nullptr);
+        auto* panel = route->findChild<QWidget*>(QStringLiteral("routeCard"));
+        EXPECT_EQ(panel->geometry().right(), navigator->width() - 1);
+        EXPECT_EQ(panel->height(), navigator->height());
         c.dismiss(content, route);
         EXPECT_EQ(await(std::move(task)), std::nullopt) << c.how;
         EXPECT_EQ(navigator->depth(), 0) << c.how;
