@@ -31,7 +31,8 @@ function(welmora_test_folder folder)
   endif()
   set(target test_${folder})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE welmora_testsupport ${ARG_LIBS})
+  # The resources are an object library: linked directly, so that they register.
+  target_link_libraries(${target} PRIVATE welmora_testsupport welmora_assets ${ARG_LIBS})
   welmora_warnings(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
