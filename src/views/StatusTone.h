@@ -1,11 +1,13 @@
 #pragma once
 
+#include "store/Enums.h"
+
 #include <QColor>
 
 namespace welmora::views {
 
 // The meaning of a status colour; the same tone means the same state on every screen.
-enum class StatusTone { neutral, info, success, warning, danger };
+using StatusTone = store::StatusTone;
 
 struct ToneColors {
     QColor foreground;  // text, dot and icon
