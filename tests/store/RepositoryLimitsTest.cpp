@@ -24,19 +24,8 @@ struct AllRepositories : RepositoryFixture {
     AllRepositories() { addDraft("p1"); }
 };
 
-QCoro::Task<void> discard(QCoro::Task<Client> task)
-{
-    co_await std::move(task);
-}
-QCoro::Task<void> discard(QCoro::Task<Vehicle> task)
-{
-    co_await std::move(task);
-}
-QCoro::Task<void> discard(QCoro::Task<Reservation> task)
-{
-    co_await std::move(task);
-}
-QCoro::Task<void> discard(QCoro::Task<DamageMarker> task)
+template <class T>
+QCoro::Task<void> discard(QCoro::Task<T> task)
 {
     co_await std::move(task);
 }
