@@ -2,7 +2,9 @@
 # so adding a file never needs an edit here.
 
 function(welmora_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    # GCC 12 reports false positives for std::variant members in optimised builds.
+    -Wno-maybe-uninitialized)
   if(WELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -29,7 +31,8 @@ function(welmora_test_folder folder)
   endif()
   set(target test_${folder})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE welmora_testsupport ${ARG_LIBS})
+  # The resources are an object library: linked directly, so that they register.
+  target_link_libraries(${target} PRIVATE welmora_testsupport welmora_assets ${ARG_LIBS})
   welmora_warnings(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "store/DateTime.h"
+#include "store/Records.h"
+#include "store/sql/SqlValue.h"
+
+#include <optional>
+
+namespace welmora::store {
+
+// The record of the first row of a result, or none when the result is empty.
+template <class R>
+std::optional<R> firstRecord(const SqlRows& rows)
+{
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return R::readRow(rows.front());
+}
+
+// A date-time as the tables keep it: whole seconds since the epoch, rounded
+// towards the earlier second, for comparisons in SQL.
+inline SqlValue storedTime(const DateTime& moment)
+{
+    return SqlValue(moment.secsSinceEpoch());
+}
+
+}  // namespace welmora::store

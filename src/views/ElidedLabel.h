@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+namespace welmora::views {
+
+// Plain text on at most `maxLines` lines, wrapped at word boundaries; what
+// does not fit ends in an ellipsis on the last line.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit ElidedLabel(const QString& text = {}, int maxLines = 1, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    int maxLines() const { return maxLines_; }
+    void setMaxLines(int lines);
+    // The text colour; invalid means the palette's window text.
+    void setColor(const QColor& color);
+    void setAlignment(Qt::Alignment alignment);
+    // Whether the text does not fit into the current width.
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    struct Lines {
+        QStringList lines;
+        bool elided = false;
+    };
+    Lines layoutFor(int width) const;
+
+    QString text_;
+    int maxLines_;
+    QColor color_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
+};
+
+}  // namespace welmora::views

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace welmora::views {
+
+// A circle with the initials of a name; when checked, a green badge with a
+// check mark overlaps its lower right edge.
+class InitialsAvatar : public QWidget {
+    Q_OBJECT
+
+  public:
+    InitialsAvatar(const QString& name, int size = 40, bool checked = false,
+                   QWidget* parent = nullptr);
+
+    QString initials() const { return initials_; }
+    bool isChecked() const { return checked_; }
+    void setChecked(bool checked);
+
+    QSize sizeHint() const override { return {size_ + 1, size_ + 1}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString initials_;
+    int size_;
+    bool checked_;
+};
+
+}  // namespace welmora::views

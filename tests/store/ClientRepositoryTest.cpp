@@ -1,0 +1,196 @@
+#include "store/ClientRepository.h"
+#include "store/RowValues.h"
+#include "support/Printers.h"
+#include "support/RepositoryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace welmora::store;
+using welmora::test::await;
+using welmora::test::refusalOf;
+using welmora::test::RepositoryFixture;
+using welmora::test::waitUntil;
+
+namespace {
+
+const QString kAnonymisedDetail = QStringLiteral(
+    "Klient miał protokoły — dane identyfikujące nadpisane, rekord pozostał jako odniesienie "
+    "dowodowe.");
+const QString kDeletedDetail = QStringLiteral("Klient bez protokołów — rekord usunięty w całości.");
+
+struct ClientFixture : RepositoryFixture {
+    ClientRepository clients{db, clock};
+
+    // A client with every personal field filled, created an hour before now.
+    Client addFullClient()
+    {
+        Client client = await(clients.create("Jan Kowalski", "600 100 200", "jan@example.pl",
+                                             "ABC123456", "stały klient"));
+        clock.advanceSecs(3600);
+        return client;
+    }
+
+    void addReservation(const QString& clientId, ReservationStatus status)
+    {
+        addVehicle("v1", "WX 1");
+        const DateTime t = clock.now();
+        await(insertRow(db, ReservationsCompanion::insert(
+                                "r1", t, t, "v1", ReservationKind::reservation, t, "Wynajem")
+                                .setClientId(clientId)));
+        ReservationsCompanion change;
+        change.setStatus(status);
+        await(updateRows(db, change, "\"id\" = ?", SqlArgs{QString("r1")}));
+    }
+};
+
+}  // namespace
+
+TEST(ClientRepository, CreateTrimsTheTextsAndStoresBlankOnesAsNone)
+{
+    ClientFixture f;
+    const Client c = await(f.clients.create("  Anna Nowak \t", "   ", " a@b.pl ", "", " notatka "));
+    EXPECT_EQ(c.fullName(), "Anna Nowak");
+    EXPECT_EQ(c.phone(), std::nullopt);
+    EXPECT_EQ(c.email(), QString("a@b.pl"));
+    EXPECT_EQ(c.idDocumentNumber(), std::nullopt);
+    EXPECT_EQ(c.notes(), QString("notatka"));
+    EXPECT_EQ(c.version(), 1);
+    EXPECT_FALSE(c.isDeleted());
+    EXPECT_EQ(c.createdAt(), f.storedNow());
+    EXPECT_EQ(c.updatedAt(), f.storedNow());
+}
+
+TEST(ClientRepository, NameIsCheckedAfterTrimmingAndThenByTheColumnBound)
+{
+    ClientFixture f;
+    EXPECT_EQ(refusalOf(f.clients.create("   ")), QString("Nazwa klienta nie może być pusta."));
+    // Padding does not count against the limit of 300.
+    EXPECT_EQ(refusalOf(f.clients.create(QString(150, ' ') + QString(200, 'a'))), std::nullopt);
+    EXPECT_EQ(refusalOf(f.clients.create(QString(301, 'a'))),
+              QString("Nazwa klienta jest za długie (maks. 300 znaków)."));
+    // Within the repository's limit, but over the column's 200.
+    EXPECT_THROW(await(f.clients.create(QString(250, 'a'))), ValidationException);
+    EXPECT_EQ(f.count("clients"), 1);
+}
+
+TEST(ClientRepository, ErasureAnonymisesAClientThatADocumentNamesAndDeletesAnyOther)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ClientFixture&, const QString&)> refer;
+        ClientErasureResult expected;
+    };
+    const Case cases[] = {
+        {"no protocol, no reservation", [](ClientFixture&, const QString&) {},
+         ClientErasureResult::hardDeleted},
+        {"only a draft protocol",
+         [](ClientFixture& f, const QString& id) {
+             f.addVehicle("v1", "WX 1");
+             f.addProtocol("p1", id, "v1");
+         },
+         ClientErasureResult::anonymized},
+        {"only a planned reservation",
+         [](ClientFixture& f, const QString& id) {
+             f.addReservation(id, ReservationStatus::planned);
+         },
+         ClientErasureResult::anonymized},
+        {"only a cancelled reservation",
+         [](ClientFixture& f, const QString& id) {
+             f.addReservation(id, ReservationStatus::cancelled);
+         },
+         ClientErasureResult::anonymized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientFixture f;
+        const Client before = f.addFullClient();
+        c.refer(f, before.id());
+
+        EXPECT_EQ(await(f.clients.erase(before.id())), c.expected);
+
+        const auto audit = f.all<AuditEvent>();
+        ASSERT_EQ(audit.size(), 1u);
+        EXPECT_EQ(audit[0].action(), AuditAction::erased);
+        EXPECT_EQ(audit[0].entityType(), "Client");
+        EXPECT_EQ(audit[0].entityId(), before.id());
+        const auto stored = f.all<Client>();
+        if (c.expected == ClientErasureResult::hardDeleted) {
+            EXPECT_TRUE(stored.empty());
+            EXPECT_EQ(audit[0].details(), kDeletedDetail);
+            continue;
+        }
+        EXPECT_EQ(audit[0].details(), kAnonymisedDetail);
+        ASSERT_EQ(stored.size(), 1u);
+        const Client& after = stored[0];
+        EXPECT_EQ(after.id(), before.id());
+        EXPECT_EQ(after.fullName(), "Dane usunięte (RODO)");
+        EXPECT_EQ(after.phone(), std::nullopt);
+        EXPECT_EQ(after.email(), std::nullopt);
+        EXPECT_EQ(after.idDocumentNumber(), std::nullopt);
+        EXPECT_EQ(after.notes(), std::nullopt);
+        EXPECT_TRUE(after.isDeleted());
+        EXPECT_EQ(after.version(), before.version() + 100000);
+        EXPECT_EQ(after.createdAt(), before.createdAt());
+        EXPECT_EQ(after.updatedAt(), f.storedNow());
+        EXPECT_EQ(after.deviceId(), before.deviceId());
+    }
+}
+
+TEST(ClientRepository, ErasingTwiceAnonymisesAgainAndIsAuditedTwice)
+{
+    ClientFixture f;
+    const Client before = f.addFullClient();
+    f.addVehicle("v1", "WX 1");
+    f.addProtocol("p1", before.id(), "v1", ProtocolStatus::finalized);
+
+    EXPECT_EQ(await(f.clients.erase(before.id())), ClientErasureResult::anonymized);
+    EXPECT_EQ(await(f.clients.erase(before.id())), ClientErasureResult::anonymized);
+
+    EXPECT_EQ(f.all<Client>().at(0).version(), before.version() + 200000);
+    const auto audit = f.all<AuditEvent>();
+    ASSERT_EQ(audit.size(), 2u);
+    EXPECT_EQ(audit[1].details(), kAnonymisedDetail);
+}
+
+TEST(ClientRepository, ErasingAnUnknownClientIsRefusedAndWritesNothing)
+{
+    ClientFixture f;
+    EXPECT_EQ(refusalOf(f.clients.erase("nope")), QString("Klient nope nie istnieje."));
+    EXPECT_EQ(f.count("audit_events"), 0);
+}
+
+TEST(ClientRepository, AnonymisedClientLeavesTheListsButItsOwnWatchStillShowsIt)
+{
+    ClientFixture f;
+    QObject owner;
+    auto* list = f.clients.watchAll(&owner);
+    ASSERT_TRUE(waitUntil([&] { return list->hasData(); }));
+    EXPECT_TRUE(list->value().empty());
+
+    const Client anna = await(f.clients.create("Anna"));
+    f.clock.advanceSecs(10);
+    const Client jan = await(f.clients.create("Jan"));
+    // Most recently changed first.
+    ASSERT_TRUE(waitUntil([&] { return list->value().size() == 2; }));
+    EXPECT_EQ(list->value()[0].id(), jan.id());
+    EXPECT_EQ(list->value()[1].id(), anna.id());
+
+    auto* one = f.clients.watchById(&owner, anna.id());
+    ASSERT_TRUE(waitUntil([&] { return one->hasData() && one->value().has_value(); }));
+    f.addVehicle("v1", "WX 1");
+    f.addProtocol("p1", anna.id(), "v1");
+    await(f.clients.erase(anna.id()));
+
+    ASSERT_TRUE(waitUntil([&] { return list->value().size() == 1; }));
+    EXPECT_EQ(list->value()[0].id(), jan.id());
+    ASSERT_TRUE(waitUntil([&] { return one->value()->isDeleted(); }));
+    EXPECT_EQ(one->value()->fullName(), "Dane usunięte (RODO)");
+    EXPECT_EQ(await(f.clients.getById(anna.id())), std::nullopt);
+    EXPECT_EQ(await(f.clients.getAll()).size(), 1u);
+
+    auto* missing = f.clients.watchById(&owner, "nope");
+    ASSERT_TRUE(waitUntil([&] { return missing->hasData(); }));
+    EXPECT_EQ(missing->value(), std::nullopt);
+}

@@ -1,0 +1,211 @@
+#include "support/Await.h"
+#include "views/Navigator.h"
+#include "views/Snackbar.h"
+#include "views/Spawn.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace welmora::views;
+using welmora::test::await;
+using welmora::test::waitUntil;
+
+namespace {
+
+class NavigatorTest : public ::testing::Test {
+  protected:
+    NavigatorTest() {
+        base = new QLabel(QStringLiteral("Pulpit"));
+        navigator = std::make_unique<Navigator>(base);
+        navigator->resize(900, 600);
+        navigator->show();
+    }
+
+    // A dialog's content: a field, as most dialogs have one.
+    static QLineEdit* field() { return new QLineEdit; }
+
+    QLabel* base;
+    std::unique_ptr<Navigator> navigator;
+};
+
+// A screen whose coroutine asks a question and then writes to its members.
+class AskingScreen : public QWidget {
+  public:
+    int answer = 0;
+    bool resumedAlive = false;
+
+    QCoro::Task<void> ask(Navigator* navigator, QWidget* dialog) {
+        QPointer<AskingScreen> self(this);
+        auto result = co_await navigator->showDialog<int>(dialog);
+        if (!self) {
+            co_return;
+        }
+        resumedAlive = true;
+        answer = result.value_or(-1);
+    }
+};
+
+}  // namespace
+
+TEST_F(NavigatorTest, DialogCompletesWithTheResultGivenToPopWith) {
+    auto* content = field();
+    auto task = navigator->showDialog<QString>(content);
+    EXPECT_FALSE(task.isReady());
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(Navigator::of(content), navigator.get());
+    EXPECT_TRUE(base->isVisible());  // a dialog leaves the page under it in sight
+    auto* card = navigator->findChild<QWidget*>(QStringLiteral("routeCard"));
+    EXPECT_LE((card->geometry().center() - navigator->rect().center()).manhattanLength(), 2);
+
+    EXPECT_TRUE(popWith(content, QStringLiteral("Zapisano")));
+    EXPECT_EQ(await(std::move(task)), QStringLiteral("Zapisano"));
+    EXPECT_EQ(navigator->depth(), 0);
+    // A second close of the same, already closed dialog does nothing.
+    EXPECT_FALSE(popWith(content, QStringLiteral("jeszcze raz")));
+}
+
+TEST_F(NavigatorTest, DismissingGivesNoResult) {
+    struct Case {
+        const char* how;
+        std::function<void(QWidget* content, QWidget* route)> dismiss;
+    };
+    const Case cases[] = {
+        {"Escape",
+         [](QWidget* content, QWidget*) {
+             QTest::keyClick(content, Qt::Key_Escape);
+         }},
+        {"scrim click",
+         [](QWidget*, QWidget* route) {
+             QTest::mouseClick(route, Qt::LeftButton, {}, {5, 5});
+         }},
+        {"pop()",
+         [this](QWidget*, QWidget*) {
+             navigator->pop();
+         }},
+        {"popNoResult",
+         [](QWidget* content, QWidget*) {
+             popNoResult(content);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* content = field();
+        auto task = navigator->showSheet<int>(content);
+        QWidget* route = navigator->findChild<QWidget*>(QStringLiteral("sheetRoute"));
+        ASSERT_NE(route, nullptr);
+        auto* panel = route->findChild<QWidget*>(QStringLiteral("routeCard"));
+        EXPECT_EQ(panel->geometry().right(), navigator->width() - 1);
+        EXPECT_EQ(panel->height(), navigator->height());
+        c.dismiss(content, route);
+        EXPECT_EQ(await(std::move(task)), std::nullopt) << c.how;
+        EXPECT_EQ(navigator->depth(), 0) << c.how;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(NavigatorTest, ClickInsideTheCardDoesNotDismiss) {
+    auto* content = field();
+    auto task = navigator->showDialog<int>(content);
+    auto* card = navigator->findChild<QWidget*>(QStringLiteral("routeCard"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton, {}, {2, 2});
+    EXPECT_FALSE(task.isReady());
+    popWith(content, 1);
+    EXPECT_EQ(await(std::move(task)), 1);
+}
+
+TEST_F(NavigatorTest, NonDismissibleDialogIgnoresEscapeAndScrim) {
+    auto* content = field();
+    OverlayOptions options;
+    options.dismissible = false;
+    auto task = navigator->showDialog<bool>(content, options);
+    QWidget* route = navigator->findChild<QWidget*>(QStringLiteral("dialogRoute"));
+    QTest::keyClick(content, Qt::Key_Escape);
+    QTest::mouseClick(route, Qt::LeftButton, {}, {5, 5});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(task.isReady());
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(popTrue(content));
+    EXPECT_EQ(await(std::move(task)), true);
+}
+
+TEST_F(NavigatorTest, PushCompletesWhenTheScreenIsPopped) {
+    auto* screen = new QLabel(QStringLiteral("Szczegóły"));
+    auto task = navigator->push(screen);
+    EXPECT_FALSE(base->isVisible());  // a full page covers the base
+    EXPECT_EQ(navigator->topContent(), screen);
+
+    // A dialog over the pushed screen must close first: the screen cannot be popped under it.
+    auto* content = field();
+    auto dialog = navigator->showDialog<int>(content);
+    EXPECT_FALSE(popNoResult(screen));
+    EXPECT_TRUE(popNoResult(content));
+    EXPECT_EQ(await(std::move(dialog)), std::nullopt);
+    EXPECT_FALSE(task.isReady());
+
+    EXPECT_TRUE(popNoResult(screen));
+    await(std::move(task));
+    EXPECT_TRUE(base->isVisible());
+    EXPECT_EQ(navigator->topContent(), base);
+}
+
+TEST_F(NavigatorTest, AnswerAfterTheScreenWasDestroyedTouchesNothing) {
+    auto* screen = new AskingScreen;
+    auto* dialog = field();
+    auto task = screen->ask(navigator.get(), dialog);
+    delete screen;  // the screen goes while its question is open
+    EXPECT_TRUE(popWith(dialog, 7));
+    await(std::move(task));  // resumed, saw the guard and returned; ASan checks the rest
+}
+
+TEST_F(NavigatorTest, DestroyingTheNavigatorEndsEveryWaitWithoutResult) {
+    auto* screen = new AskingScreen;
+    screen->setParent(base);  // lives in the window like a page
+    auto asking = screen->ask(navigator.get(), field());
+    auto pushed = navigator->push(new QLabel);
+    auto dialog = navigator->showDialog<int>(field());
+    navigator.reset();
+    EXPECT_TRUE(asking.isReady());
+    EXPECT_TRUE(pushed.isReady());
+    EXPECT_EQ(await(std::move(dialog)), std::nullopt);
+}
+
+TEST_F(NavigatorTest, KeyboardFocusStaysInTheTopmostRoute) {
+    navigator->activateWindow();
+    if (!QTest::qWaitForWindowActive(navigator.get())) {
+        GTEST_SKIP() << "this platform does not activate windows";
+    }
+    auto* below = new QLineEdit(base);
+    below->show();
+    auto* content = field();
+    auto task = navigator->showDialog<int>(content);
+    EXPECT_TRUE(content->hasFocus());
+    below->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(content->hasFocus());
+    navigator->pop();
+    await(std::move(task));
+}
+
+TEST(Spawn, ReportsAnEscapingErrorToTheZoneHandler) {
+    QStringList reports;
+    setZoneErrorHandler([&](const QString& error, const QString& stack) {
+        reports << error + QStringLiteral(" | ") + stack;
+    });
+    auto failing = [](Navigator* navigator, QWidget* content) -> QCoro::Task<void> {
+        co_await navigator->showDialog<int>(content);
+        throw std::runtime_error("zapis nie powiódł się");
+    };
+    Navigator navigator(new QWidget);
+    navigator.setObjectName(QStringLiteral("okno"));
+    auto* content = new QLineEdit;
+    spawn(&navigator, failing(&navigator, content));
+    EXPECT_TRUE(reports.isEmpty());
+    popWith(content, 1);
+    setZoneErrorHandler({});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("zapis nie powiódł się | ")));
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("welmora::views::Navigator \"okno\"")));
+}

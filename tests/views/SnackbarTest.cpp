@@ -1,0 +1,45 @@
+#include "support/Await.h"
+#include "views/Snackbar.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace welmora::views;
+using welmora::test::waitUntil;
+
+TEST(Snackbar, NewMessageReplacesTheShownOneAndGoesAfterItsTime) {
+    QWidget window;
+    window.resize(800, 500);
+    auto* page = new QLabel(QStringLiteral("Klienci"), &window);
+    window.show();
+
+    Snackbar::show(page, QStringLiteral("Zapisano klienta"));
+    EXPECT_EQ(Snackbar::currentText(&window), QStringLiteral("Zapisano klienta"));
+    Snackbar::show(page, QStringLiteral("Skopiowano do schowka"), 80);
+    EXPECT_EQ(Snackbar::currentText(page), QStringLiteral("Skopiowano do schowka"));
+
+    auto* card = window.findChild<QWidget*>(QStringLiteral("snackbar"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    // It floats at the bottom of the window, inside its edges.
+    EXPECT_LE(card->geometry().bottom(), window.height());
+    EXPECT_GT(card->geometry().top(), window.height() / 2);
+    EXPECT_TRUE(window.rect().contains(card->geometry()));
+
+    EXPECT_TRUE(waitUntil([&] { return Snackbar::currentText(&window).isEmpty(); }, 3000));
+    // The replaced message does not come back when its own time would have run out.
+    EXPECT_TRUE(Snackbar::currentText(&window).isEmpty());
+}
+
+TEST(Snackbar, FollowsTheWindowWhenItIsResized) {
+    QWidget window;
+    window.resize(800, 500);
+    window.show();
+    Snackbar::show(&window, QStringLiteral("Kopia zapasowa gotowa"));
+    auto* card = window.findChild<QWidget*>(QStringLiteral("snackbar"));
+    window.resize(600, 700);
+    EXPECT_NEAR(card->geometry().center().x(), 300, 1);
+    EXPECT_GT(card->geometry().top(), 600);
+}

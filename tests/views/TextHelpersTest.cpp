@@ -1,0 +1,88 @@
+#include "views/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace welmora::views;
+
+TEST(PolishPlural, ChoosesTheFormByTheLastDigits) {
+    struct Case {
+        qint64 count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "zdjęć"},     {1, "zdjęcie"},
+        {2, "zdjęcia"},   {4, "zdjęcia"},
+        {5, "zdjęć"},     {11, "zdjęć"},
+        {12, "zdjęć"},    {14, "zdjęć"},
+        {21, "zdjęć"},    {22, "zdjęcia"},
+        {104, "zdjęcia"}, {112, "zdjęć"},
+        {101, "zdjęć"},   {1001, "zdjęć"},
+        {-2, "zdjęcia"},  {std::numeric_limits<qint64>::min(), "zdjęć"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(polishPlural(c.count, "zdjęcie", "zdjęcia", "zdjęć"),
+                  QString::fromUtf8(c.expected))
+            << "count " << c.count;
+    }
+}
+
+TEST(TryParseUri, AcceptsWebAddressesWithOrWithoutScheme) {
+    struct Case {
+        const char* text;
+        const char* host;
+        const char* scheme;
+    };
+    const Case cases[] = {
+        {"www.firma.pl", "www.firma.pl", "https"},
+        {"https://firma.pl/x", "firma.pl", "https"},
+        {"  http://firma.pl  ", "firma.pl", "http"},
+        {"firma.pl:8080/kontakt", "firma.pl", "https"},
+        {"localhost:8080", "localhost", "https"},
+        {"HTTPS://Firma.PL", "firma.pl", "https"},
+        {"mailto:biuro@firma.pl", "", "mailto"},
+        {"https://zażółć.pl/cennik", "zażółć.pl", "https"},
+    };
+    for (const Case& c : cases) {
+        const auto url = tryParseUri(QString::fromUtf8(c.text));
+        ASSERT_TRUE(url.has_value()) << c.text;
+        EXPECT_EQ(url->scheme(), QString::fromUtf8(c.scheme)) << c.text;
+        EXPECT_EQ(url->host(), QString::fromUtf8(c.host)) << c.text;
+    }
+}
+
+TEST(TryParseUri, RefusesMalformedText) {
+    const char* const junk[] = {
+        "",
+        "   ",
+        "ala ma kota",
+        "https://exa mple.pl",
+        "https://firma.pl/%zz",
+        "http://[::1",
+        "https://firma.pl:99999",
+        "https://fir<ma>.pl",
+        "www.firma.pl\n/x",
+        "://firma.pl",
+    };
+    for (const char* text : junk) {
+        EXPECT_FALSE(tryParseUri(QString::fromUtf8(text)).has_value()) << text;
+    }
+}
+
+TEST(Initials, TakeFirstAndLastWord) {
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "?"},
+        {"   \t ", "?"},
+        {"anna", "A"},
+        {"  jan   maria\tkowalski  ", "JK"},
+        {"żaneta óla", "ŻÓ"},
+        {"Anna\u00A0Nowak", "AN"},
+        {"Łukasz", "Ł"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(initialsOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
