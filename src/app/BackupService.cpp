@@ -418,15 +418,15 @@ qint64 restoreNow(FileOps& files, const LivePaths& live, const QString& folder,
             move(entry.staging(), entry.live);
         }
         files.writeFile(live.pending, pendingContent(momentUtc, folder, photoFiles));
-    } catch (const std::exception& e) {
-        const QString reason = store::errorText(e);
+    } catch (...) {
+        const QString reason = store::errorText(std::current_exception());
         QString rollbackError;
         for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
             try {
                 files.rename(it->second, it->first);
-            } catch (const std::exception& undo) {
+            } catch (...) {
                 if (rollbackError.isEmpty()) {
-                    rollbackError = store::errorText(undo);
+                    rollbackError = store::errorText(std::current_exception());
                 }
             }
         }
