@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/BackupService.h"
 #include "app/ErrorHandlers.h"
 #include "app/ErrorLog.h"
 #include "app/StartupErrorWindow.h"
@@ -41,12 +42,22 @@ QCoro::Task<void> startApp(Program& program, StartupEnvironment env)
     }
     installToolkitErrorHandler();
 
+    // Before the database opens: a restore interrupted halfway may have left
+    // the previous "app.db" under its work name, and opening would otherwise
+    // create an empty file in its place.
+    try {
+        BackupService(env.dataDir, *env.clock).repairInterruptedRestore();
+    } catch (...) {
+        // The next restore tries again.
+    }
+
     program.database = std::make_unique<store::AppDatabase>(env.dataDir);
     const std::optional<QString> problem = co_await store::probeDatabase(*program.database);
     if (problem) {
         showStartupError(program, *problem);
         co_return;
     }
+    co_await finishPendingRestore(*program.database, env.dataDir, *env.clock);
 
     program.telemetry = std::make_unique<TelemetryClient>(env.dataDir, *env.clock);
     markFirstLaunchOnce(*program.telemetry);
@@ -72,8 +83,9 @@ QCoro::Task<void> guarded(Program& program, StartupEnvironment env)
     if (error) {
         logZoneError(error);
         if (!program.window) {
-            showStartupError(program, QStringLiteral("Nie udało się uruchomić programu.\n\nSzczegóły: ") +
-                                          store::errorText(error));
+            showStartupError(program,
+                             QStringLiteral("Nie udało się uruchomić programu.\n\nSzczegóły: ") +
+                                 store::errorText(error));
         }
     }
 }

@@ -65,7 +65,10 @@ QString readOrCreateNow(const DataDir& dataDir) {
 
 QCoro::Task<QString> DeviceIdentity::deviceId() {
     if (id_) {
-        co_return *id_;
+        // A copy: QCoro's return_value takes an lvalue by forwarding reference
+        // and moves from it, which would empty the kept id.
+        QString kept = *id_;
+        co_return kept;
     }
     QCoro::Task<QString> loading = loading_.join([this] { return readOrCreate(); });
     QString id = co_await std::move(loading);

@@ -67,7 +67,10 @@ QString storeDetail(const SecretStoreException& error) {
 
 QCoro::Task<Ed25519KeyPair> DeviceKeyStore::keyPair() {
     if (keyPair_) {
-        co_return *keyPair_;
+        // A copy: QCoro's return_value takes an lvalue by forwarding reference
+        // and moves from it, which would empty the kept key pair.
+        Ed25519KeyPair kept = *keyPair_;
+        co_return kept;
     }
     QCoro::Task<Ed25519KeyPair> loading =
         loadingFor(secrets_).join([&secrets = secrets_] { return loadOrCreate(secrets); });

@@ -3,9 +3,12 @@
 #include "store/Background.h"
 #include "store/StoreErrors.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace welmora::store {
 namespace {
@@ -23,7 +26,11 @@ QString FileHasher::sha256OfFileNow(const QString& path) {
         throw FileSystemException(QStringLiteral("Nie udało się odczytać pliku"), path,
                                   file.errorString());
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // OpenSSL's SHA-256 uses the processor's hashing instructions where it can.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
+        throw FileSystemException(QStringLiteral("Nie udało się obliczyć skrótu pliku"), path);
+    }
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
     while (true) {
         const qint64 n = file.read(buffer.data(), buffer.size());
@@ -34,9 +41,13 @@ QString FileHasher::sha256OfFileNow(const QString& path) {
         if (n == 0) {
             break;
         }
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        EVP_DigestUpdate(hash.get(), buffer.constData(), static_cast<size_t>(n));
     }
-    return QString::fromLatin1(hash.result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(hash.get(), digest, &length);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
 }
 
 QCoro::Task<QString> FileHasher::sha256OfFile(QString path) {

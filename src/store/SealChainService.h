@@ -18,6 +18,7 @@ class Database;
 class DeviceIdentity;
 class DeviceKeyStore;
 class Executor;
+class Transaction;
 
 // The fixed previous hash of the first seal of every chain.
 inline constexpr const char* kChainStartMarker = "GENESIS";
@@ -55,6 +56,11 @@ QString protocolPayloadHash(const Client& client, const Vehicle& vehicle, const 
                             const std::optional<Amendment>& amendment = std::nullopt,
                             const std::vector<DamageMarker>& additionalMarkers = {});
 
+// The whole content of the file when it exists, else none. Reads on the
+// calling thread; a file that exists but cannot be read raises
+// FileSystemException.
+std::optional<QByteArray> readFileIfExists(const QString& path);
+
 // Appends signed seals to a protocol's hash chain and verifies the chain
 // against the protocol's current data and files.
 class SealChainService {
@@ -66,19 +72,38 @@ public:
     // seal inside a transaction touches neither the secure store nor the file.
     QCoro::Task<void> prepareSigning();
 
-    // Inside the caller's transaction: the closing seal, or an amendment's.
+    // Inside the caller's transaction (or a short one of its own when the
+    // executor is the database): the closing seal, or an amendment's. The
+    // payload is computed from the rows as the transaction sees them, the
+    // amendment included, never from the records passed in. Any error (a
+    // missing row, a file that cannot be read, signing) propagates, so the
+    // caller's transaction is rolled back. Returns the seal as read back.
     QCoro::Task<ProtocolSeal> sealProtocol(Executor& tx, QString protocolId);
     QCoro::Task<ProtocolSeal> sealAmendment(Executor& tx, QString protocolId, Amendment amendment);
     QCoro::Task<ProtocolSeal> appendSeal(Executor& tx, QString protocolId, SealKind kind,
                                          std::optional<Amendment> amendment);
 
-    // The payload hash of the protocol's current rows and files.
+    // The payload hash of the protocol's current rows and files: its client
+    // and vehicle (NoRowFoundException when one is missing), its live photos
+    // hashed now, its live markers, its signature image and the company logo.
+    // Files are read at their resolved stored paths on a worker thread; a
+    // missing file counts as empty content.
     QCoro::Task<QString> currentPayloadHash(Executor& ex, Protocol protocol,
                                             std::optional<Amendment> amendment);
 
+    // Walks the chain in a transaction of its own (so never call it inside
+    // one); every finding is in the report. An unknown id raises
+    // NoRowFoundException.
     QCoro::Task<IntegrityReport> verifyProtocol(QString protocolId);
 
+    // The protocol row, deleted or not; NoRowFoundException when there is none.
+    QCoro::Task<Protocol> loadProtocol(Executor& ex, QString protocolId);
+
 private:
+    QCoro::Task<ProtocolSeal> appendIn(Transaction& tx, QString protocolId, SealKind kind,
+                                       std::optional<Amendment> amendment);
+    QCoro::Task<IntegrityReport> verifyIn(Transaction& tx, QString protocolId);
+
     Database& db_;
     DeviceKeyStore& keys_;
     DeviceIdentity& identity_;

@@ -36,7 +36,8 @@ TEST(ErrorLog, EntryHasTimeSourceMessageAndAnEmptyStackLine)
     log.append("platform", "drugi", "at frame 1");
     const QString text = QString::fromUtf8(readAll(log.currentFile()));
     static const QRegularExpression pattern(
-        "^\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?\\] \\[zone\\] Coś poszło nie tak\\n\\n\\n"
+        "^\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?\\] \\[zone\\] Coś poszło "
+        "nie tak\\n\\n\\n"
         "\\[[^\\]]+\\] \\[platform\\] drugi\\nat frame 1\\n\\n$");
     EXPECT_TRUE(pattern.match(text).hasMatch()) << text.toStdString();
 }
@@ -47,7 +48,8 @@ TEST(ErrorLog, RotatesOnlyAboveTheLimit)
         qint64 size;
         bool rotated;
     };
-    for (const Case c : {Case{app::ErrorLog::kRotateAbove, false}, Case{app::ErrorLog::kRotateAbove + 1, true}}) {
+    for (const Case c :
+         {Case{app::ErrorLog::kRotateAbove, false}, Case{app::ErrorLog::kRotateAbove + 1, true}}) {
         test::TempDataDir dir;
         app::ErrorLog log(dir.filePath("logs"));
         QDir().mkpath(log.folder());
@@ -57,7 +59,8 @@ TEST(ErrorLog, RotatesOnlyAboveTheLimit)
         const QByteArray current = readAll(log.currentFile());
         if (c.rotated) {
             EXPECT_TRUE(current.startsWith('[')) << "the new entry starts a new file";
-            EXPECT_EQ(readAll(log.rotatedFile()).size(), c.size) << "the old file replaced errors.1.log";
+            EXPECT_EQ(readAll(log.rotatedFile()).size(), c.size)
+                << "the old file replaced errors.1.log";
         } else {
             EXPECT_GT(current.size(), c.size);
             EXPECT_EQ(readAll(log.rotatedFile()), QByteArray(10, 'o'));
@@ -109,7 +112,8 @@ TEST(ErrorHandlers, ExceptionInAnEventHandlerIsLoggedAsPlatformError)
     QEvent event(QEvent::User);
     EXPECT_TRUE(QCoreApplication::sendEvent(&target, &event));
     app::setInstalledErrorLog(nullptr);
-    EXPECT_TRUE(QString::fromUtf8(readAll(log.currentFile())).contains("[platform] handler failed"));
+    EXPECT_TRUE(
+        QString::fromUtf8(readAll(log.currentFile())).contains("[platform] handler failed"));
 }
 
 TEST(TelemetryClient, WritesTheMarkerOnceInUtc)

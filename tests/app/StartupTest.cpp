@@ -1,7 +1,9 @@
+#include "app/BackupService.h"
 #include "app/ErrorLog.h"
 #include "app/Startup.h"
 #include "app/TelemetryClient.h"
 #include "store/AppDatabase.h"
+#include "store/AuditLog.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
 
@@ -42,7 +44,8 @@ TEST(Startup, FirstStartCreatesTheDatabaseAndTheLaunchMarker)
         ASSERT_TRUE(program.window);
         EXPECT_FALSE(program.startupError);
         EXPECT_EQ(program.window->windowTitle(), "Welmora — protokoły wydania i zwrotu");
-        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(dir.filePath(app::kFirstLaunchMarker)); }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return QFile::exists(dir.filePath(app::kFirstLaunchMarker)); }));
         QFile f(dir.filePath(app::kFirstLaunchMarker));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         marker = QString::fromUtf8(f.readAll());
@@ -94,4 +97,49 @@ TEST(Startup, FileThatIsNotADatabaseIsLeftAsItWas)
     QFile f(dir.filePath("app.db"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), junk);
+}
+
+TEST(Startup, FinishesAPendingRestoreInTheRestoredDatabase)
+{
+    test::TempDataDir dir;
+    {
+        QFile note(dir.filePath(app::kPendingRestoreFile));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("2026-03-14T09:20:30.000Z\n/media/usb/kopia\n4");
+    }
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_FALSE(program.startupError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(app::kPendingRestoreFile)));
+    const auto rows = test::await(program.database->select(
+        QStringLiteral("SELECT action, entity_type, entity_id, details FROM audit_events")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<QString>(rows[0][u"action"]), "restored");
+    EXPECT_EQ(std::get<QString>(rows[0][u"entity_type"]), "Backup");
+    EXPECT_EQ(std::get<QString>(rows[0][u"entity_id"]), "/media/usb/kopia");
+    EXPECT_EQ(std::get<QString>(rows[0][u"details"]), "Zdjęć: 4");
+}
+
+TEST(Startup, PutsBackTheDatabaseThatAnInterruptedRestoreMovedAside)
+{
+    test::TempDataDir dir;
+    {
+        store::AppDatabase db(dir.dataDir());
+        const store::UtcClock clock;
+        store::AuditLog log(db, clock);
+        test::await(log.record(store::AuditAction::created, "Protocol", "kept"));
+        test::await(db.close());
+    }
+    ASSERT_TRUE(QFile::rename(dir.filePath("app.db"), dir.filePath("app.db.przed-odtworzeniem")));
+
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_FALSE(program.startupError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("app.db.przed-odtworzeniem")));
+    const auto rows =
+        test::await(program.database->select(QStringLiteral("SELECT entity_id FROM audit_events")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<QString>(rows[0][u"entity_id"]), "kept");
 }

@@ -63,7 +63,9 @@ TEST(DeviceIdentity, FileContentTable) {
             EXPECT_TRUE(kUuid.match(id).hasMatch()) << id.toStdString();
             EXPECT_EQ(readAll(path), id.toUtf8());  // no line break
         }
-        // Kept for the life of the object, and found again by a new one.
+        // Kept for the life of the object (every later call, not only the
+        // next), and found again by a new one.
+        EXPECT_EQ(await(identity.deviceId()), id);
         EXPECT_EQ(await(identity.deviceId()), id);
         DeviceIdentity again(dir.dataDir());
         EXPECT_EQ(await(again.deviceId()), id);

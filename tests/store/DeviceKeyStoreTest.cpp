@@ -58,6 +58,17 @@ TEST(DeviceKeyStore, KnownSeedGivesKnownKeyAndSignature) {
     EXPECT_EQ(secrets.writeCount(), 0);
 }
 
+TEST(DeviceKeyStore, KeptKeyPairServesEveryLaterCall) {
+    MemorySecretStore secrets;
+    secrets.setValue(kKey, base64(kRfcSeed));
+    DeviceKeyStore keys(secrets);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(await(keys.publicKeyBase64()), base64(kRfcPublicKey));
+        EXPECT_EQ(await(keys.sign(QByteArray())), base64(kRfcEmptySignature));
+    }
+    EXPECT_EQ(secrets.readCount(), 1);
+}
+
 TEST(DeviceKeyStore, SignatureVerifiesOnlyForItsMessageAndKey) {
     MemorySecretStore secrets;
     DeviceKeyStore keys(secrets);

@@ -42,6 +42,24 @@ private:
     QString sql_;
 };
 
+// A query that must find a row found none. The message names the table and
+// the key that was looked for.
+class NoRowFoundException : public DataException {
+public:
+    NoRowFoundException(const QString& table, const QString& key)
+        : DataException(QStringLiteral("Nie znaleziono wiersza w tabeli %1 (%2).").arg(table, key)),
+          table_(table),
+          key_(key)
+    {
+    }
+    const QString& table() const { return table_; }
+    const QString& key() const { return key_; }
+
+private:
+    QString table_;
+    QString key_;
+};
+
 // Raised for every statement sent after the database was closed.
 class DatabaseClosedException : public DataException {
 public:

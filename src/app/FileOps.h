@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace welmora::app {
+
+// The kinds of file operation, so that a test can make the Nth one of a kind fail.
+enum class FileOpKind { Copy, Rename, Remove, MakePath, Write, List };
+
+// The file operations of backup and restore. Every failure raises
+// store::FileSystemException with the system's reason. Implementations must
+// allow calls from any one thread at a time (the work runs on pool threads).
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+
+    // Copies a file, replacing a file of that name at `to`.
+    virtual void copyFile(const QString& from, const QString& to) = 0;
+    // Renames a file or folder in one step; fails when `to` exists.
+    virtual void rename(const QString& from, const QString& to) = 0;
+    // Removes a file, or a folder with all its content; a missing path is fine.
+    virtual void remove(const QString& path) = 0;
+    // Creates a folder with every missing parent.
+    virtual void makePath(const QString& path) = 0;
+    // Writes a whole file in one step: a reader sees the old file or the new one.
+    virtual void writeFile(const QString& path, const QByteArray& content) = 0;
+    // The files below `root`, as paths relative to it, without following links
+    // (links themselves are left out); empty when `root` does not exist.
+    virtual QStringList listFiles(const QString& root) = 0;
+};
+
+// The real file system.
+class SystemFileOps final : public FileOps {
+public:
+    void copyFile(const QString& from, const QString& to) override;
+    void rename(const QString& from, const QString& to) override;
+    void remove(const QString& path) override;
+    void makePath(const QString& path) override;
+    void writeFile(const QString& path, const QByteArray& content) override;
+    QStringList listFiles(const QString& root) override;
+};
+
+}  // namespace welmora::app

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/BackupService.h"
+#include "store/AppDatabase.h"
+#include "store/AuditLog.h"
+#include "support/Await.h"
+#include "support/FaultyFileOps.h"
+#include "support/Printers.h"
+#include "support/SqliteFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace welmora::test {
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// "action|entity_id|details" of every audit entry in a database file.
+inline QStringList auditOfFile(const QString& path)
+{
+    return joinRows(queryFile(
+        path,
+        QStringLiteral("SELECT action, entity_id, details FROM audit_events ORDER BY rowid")));
+}
+
+// A support directory with its open database, a folder outside it for the
+// backups, a clock that stands still and the file operations that tests can
+// make fail.
+struct BackupFixture {
+    TempDataDir dir;
+    QTemporaryDir outside;
+    store::ManualClock clock{store::DateTime::utcTime(2026, 3, 14, 9, 20, 30)};
+    std::shared_ptr<FaultyFileOps> files = std::make_shared<FaultyFileOps>();
+    app::BackupService service{dir.dataDir(), clock, files};
+    std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
+
+    BackupFixture() { EXPECT_FALSE(await(store::probeDatabase(*db))); }
+
+    QString live(const QString& relative) const { return dir.filePath(relative); }
+    QString target(const QString& name = QStringLiteral("kopia")) const
+    {
+        return QDir(outside.path()).filePath(name);
+    }
+
+    // An audit entry as the data that a backup carries.
+    void record(const QString& entityId)
+    {
+        store::AuditLog log(*db, clock);
+        await(log.record(store::AuditAction::created, QStringLiteral("Protocol"), entityId));
+    }
+
+    app::BackupResult backup(const QString& to) { return await(service.createBackup(to, *db)); }
+
+    // Protocol files of two years, a signature and a logo.
+    void putLiveFiles()
+    {
+        writeBytes(live("photos/2026/p1/a.jpg"), "photo a");
+        writeBytes(live("photos/2026/p1/podpis.png"), "signature");
+        writeBytes(live("photos/2025/p0/b.jpg"), "photo bb");
+        writeBytes(live("branding/logo.png"), "logo");
+    }
+
+    void closeDatabase() { await(db->close()); }
+};
+
+}  // namespace welmora::test

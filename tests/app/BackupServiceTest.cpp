@@ -1,0 +1,251 @@
+#include "app/BackupFixture.h"
+
+#include <QDateTime>
+
+using namespace welmora;
+using app::BackupException;
+using app::BackupService;
+using app::FileOpKind;
+using test::BackupFixture;
+
+namespace {
+
+const QString kExpectedMarker = QStringLiteral(
+    "Kopia zapasowa aplikacji Welmora\n"
+    "Utworzona: 2026-03-14T10:20:30.000\n"
+    "Plików zdjęć: %1\n"
+    "\n"
+    "Nie zmieniaj nazw plików w tym katalogu — są potrzebne do\n"
+    "odtworzenia danych w aplikacji.\n");
+
+QString messageOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const BackupException& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no BackupException>");
+}
+
+}  // namespace
+
+TEST(BackupService, FreshInstallationGivesTheDatabaseAndTheMarkerOnly)
+{
+    BackupFixture f;
+    const QString target = f.target(QStringLiteral("nowy/kopia"));  // parents are made
+    const app::BackupResult result = f.backup(target);
+
+    EXPECT_EQ(result.folder, target);
+    EXPECT_EQ(result.photoFiles, 0);
+    EXPECT_EQ(result.photoBytes, 0);
+    EXPECT_EQ(result.databaseBytes, QFileInfo(target + "/app.db").size());
+    EXPECT_EQ(test::snapshotTree(target).keys(), QStringList({"app.db", "welmora-backup.txt"}));
+    EXPECT_EQ(QString::fromUtf8(test::readBytes(target + "/welmora-backup.txt")),
+              kExpectedMarker.arg(0));
+    EXPECT_TRUE(BackupService::looksLikeBackup(target));
+
+    // A self-contained database file that passes the check of a restore.
+    const QString copy = target + "/app.db";
+    EXPECT_EQ(test::joinRows(test::queryFile(copy, "PRAGMA journal_mode")), QStringList{"delete"});
+    EXPECT_EQ(test::joinRows(test::queryFile(copy, "PRAGMA user_version")), QStringList{"7"});
+    EXPECT_NO_THROW(BackupService::verifyBackupDatabase(copy));
+}
+
+TEST(BackupService, CopiesTheFilesAndRecordsTheBackupInTheLiveDatabaseOnly)
+{
+    BackupFixture f;
+    f.putLiveFiles();
+    ASSERT_TRUE(QFile::link(f.live("photos/2026/p1/a.jpg"), f.live("photos/2026/p1/link.jpg")));
+    f.record(QStringLiteral("p1"));
+    const QString target = f.target();
+
+    const app::BackupResult result = f.backup(target);
+
+    EXPECT_EQ(result.photoFiles, 3);  // the link is not copied
+    EXPECT_EQ(result.photoBytes,
+              qint64(QByteArray("photo a").size() + QByteArray("signature").size() +
+                     QByteArray("photo bb").size()));
+    const auto tree = test::snapshotTree(target);
+    EXPECT_EQ(tree.value("photos/2026/p1/a.jpg"), "photo a");
+    EXPECT_EQ(tree.value("photos/2026/p1/podpis.png"), "signature");
+    EXPECT_EQ(tree.value("photos/2025/p0/b.jpg"), "photo bb");
+    EXPECT_EQ(tree.value("branding/logo.png"), "logo");
+    EXPECT_FALSE(tree.contains("photos/2026/p1/link.jpg"));
+    EXPECT_EQ(QString::fromUtf8(tree.value("welmora-backup.txt")), kExpectedMarker.arg(3));
+
+    EXPECT_EQ(test::auditOfFile(target + "/app.db"), QStringList{"created|p1|"});
+    EXPECT_EQ(test::auditOfFile(f.live("app.db")),
+              QStringList({"created|p1|", "backedUp|" + target + "|Zdjęć: 3"}));
+
+    // The earlier marker goes before anything is copied, the new one is the last file written.
+    const qsizetype markerRemoved = f.files->indexOf("remove " + target + "/welmora-backup.txt");
+    ASSERT_GE(markerRemoved, 0);
+    EXPECT_LT(markerRemoved, f.files->indexOf("rename "));
+    EXPECT_LT(markerRemoved, f.files->indexOf("copy "));
+    EXPECT_EQ(f.files->log().last(), "write " + target + "/welmora-backup.txt");
+}
+
+TEST(BackupService, SecondBackupIntoTheSameFolderReplacesFilesAndKeepsRemovedOnes)
+{
+    BackupFixture f;
+    f.putLiveFiles();
+    const QString target = f.target();
+    f.backup(target);
+
+    test::writeBytes(f.live("photos/2026/p1/a.jpg"), "photo a, retaken");
+    ASSERT_TRUE(QFile::remove(f.live("photos/2025/p0/b.jpg")));
+    f.clock.advanceSecs(60);
+    const app::BackupResult second = f.backup(target);
+
+    EXPECT_EQ(second.photoFiles, 2);
+    const auto tree = test::snapshotTree(target);
+    EXPECT_EQ(tree.value("photos/2026/p1/a.jpg"), "photo a, retaken");
+    EXPECT_EQ(tree.value("photos/2025/p0/b.jpg"), "photo bb");
+    EXPECT_TRUE(QString::fromUtf8(tree.value("welmora-backup.txt"))
+                    .contains("Utworzona: 2026-03-14T10:21:30.000\nPlików zdjęć: 2\n"));
+    EXPECT_FALSE(tree.contains("app.db.zapisywanie"));
+    // The new copy holds the first backup's entry, not its own.
+    const QStringList copied = test::auditOfFile(target + "/app.db");
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied[0].startsWith("backedUp|"));
+}
+
+TEST(BackupService, HalfWrittenBackupIntoAnEarlierOneDoesNotPassForABackup)
+{
+    struct Case {
+        const char* what;
+        FileOpKind kind;
+        const char* pathPart;
+    };
+    const Case cases[] = {
+        {"database copy put in place", FileOpKind::Rename, "app.db.zapisywanie"},
+        {"a photo", FileOpKind::Copy, "/photos/"},
+        {"the logo", FileOpKind::Copy, "/branding/"},
+        {"the marker", FileOpKind::Write, "welmora-backup.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupFixture f;
+        f.putLiveFiles();
+        const QString target = f.target();
+        f.backup(target);
+        ASSERT_TRUE(BackupService::looksLikeBackup(target));
+
+        f.files->failAt(c.kind, 1, QString::fromLatin1(c.pathPart));
+        EXPECT_THROW(f.backup(target), store::FileSystemException);
+        EXPECT_EQ(f.files->failures(), 1);
+        EXPECT_FALSE(BackupService::looksLikeBackup(target));
+        // No entry for a backup that failed.
+        EXPECT_EQ(test::auditOfFile(f.live("app.db")).size(), 1);
+    }
+}
+
+TEST(BackupService, TargetInTheSupportDirectoryIsRefused)
+{
+    BackupFixture f;
+    f.putLiveFiles();
+    const QString link = f.target(QStringLiteral("link-to-data"));
+    ASSERT_TRUE(QFile::link(f.dir.path(), link));
+    const QString targets[] = {
+        f.dir.path(),
+        f.live("photos"),
+        f.live("kopie/nowa"),  // does not exist yet
+        f.live("photos/../kopie"),
+        link,
+        link + "/kopie",
+    };
+    const QString expected = QStringLiteral(
+        "Nie można zapisać kopii zapasowej w katalogu danych programu ani w jego podkatalogu. "
+        "Wybierz inny katalog.");
+    const auto before = test::snapshotTree(f.dir.path());
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(messageOf([&] { f.backup(target); }), expected);
+    }
+    EXPECT_TRUE(f.files->log().isEmpty());
+    f.closeDatabase();
+    EXPECT_EQ(test::snapshotTree(f.dir.path()), before);
+}
+
+TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
+{
+    const QString damaged =
+        QStringLiteral("Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać odtworzony ");
+    const QString foreign = QStringLiteral(
+        "Plik bazy w kopii zapasowej zawiera nieznane wyzwalacze lub widoki i nie może zostać "
+        "odtworzony.");
+    const QString guard = QStringLiteral("trg_audit_events_no_delete");
+    QString guardSql;
+    for (const store::GuardTrigger& t : store::AppDatabase::triggerStatements()) {
+        if (t.name == guard) {
+            guardSql = t.storedSql();
+        }
+    }
+    ASSERT_FALSE(guardSql.isEmpty());
+
+    struct Case {
+        const char* what;
+        QString script;    // run on a good copy; empty: none
+        QByteArray bytes;  // replaces the copy when not empty
+        QString expected;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"our own copy", {}, {}, {}},
+        {"version 5", "PRAGMA user_version = 5", {}, {}},
+        {"a guard missing", "DROP TRIGGER " + guard, {}, {}},
+        {"version 8",
+         "PRAGMA user_version = 8",
+         {},
+         "Ta kopia zapasowa pochodzi z nowszej wersji Welmora (schemat 8), a ta instalacja "
+         "obsługuje schemat do 7. Zaktualizuj program przed odtworzeniem tej kopii."},
+        {"negative version",
+         "PRAGMA user_version = -1",
+         {},
+         "Plik bazy w kopii zapasowej ma nieznaną wersję schematu (-1) i nie może zostać "
+         "odtworzony. Spróbuj wskazać wcześniejszą kopię."},
+        {"a guard that lets deletions through",
+         "DROP TRIGGER " + guard + "; " + QString(guardSql).replace("RAISE(ABORT, ", "("),
+         {},
+         foreign},
+        {"a guard with its text changed",
+         "DROP TRIGGER " + guard + "; " + QString(guardSql).replace(" BEGIN", "  BEGIN"),
+         {},
+         foreign},
+        {"an extra view", "CREATE VIEW v_clients AS SELECT * FROM clients", {}, foreign},
+        {"an extra trigger",
+         "CREATE TRIGGER trg_extra AFTER INSERT ON clients BEGIN DELETE FROM vehicles; END",
+         {},
+         foreign},
+        {"not a database",
+         {},
+         QByteArray(4096, 'x'),
+         damaged + "(file is not a database). Spróbuj wskazać wcześniejszą kopię."},
+    };
+    BackupFixture f;
+    const QString good = f.target(QStringLiteral("dobra"));
+    f.backup(good);
+    const QByteArray goodBytes = test::readBytes(good + "/app.db");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString copy = folder.filePath("app.db");
+        test::writeBytes(copy, c.bytes.isEmpty() ? goodBytes : c.bytes);
+        if (!c.script.isEmpty()) {
+            test::execFile(copy, c.script);
+        }
+        const QByteArray checked = test::readBytes(copy);
+        if (c.expected.isEmpty()) {
+            EXPECT_NO_THROW(BackupService::verifyBackupDatabase(copy));
+        } else {
+            EXPECT_EQ(messageOf([&] { BackupService::verifyBackupDatabase(copy); }), c.expected);
+        }
+        // Read only: the file is unchanged and nothing appeared beside it.
+        EXPECT_EQ(test::readBytes(copy), checked);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"app.db"});
+    }
+
+    EXPECT_TRUE(messageOf([&] { BackupService::verifyBackupDatabase(f.target("brak/app.db")); })
+                    .startsWith("Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać "
+                                "otwarty ("));
+}
