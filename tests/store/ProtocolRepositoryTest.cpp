@@ -42,18 +42,21 @@ namespace {
 
 const DateTime kNow = DateTime::utcTime(2026, 3, 14, 10, 0, 0);
 
-// Counts the calls; each call finishes only a moment later, so a caller that
-// waited for it would be seen to.
+// Counts the calls; a call finishes only once released, so a caller that
+// waited for it would never return.
 class CountingMarker final : public FirstProtocolMarker {
 public:
     QCoro::Task<void> markFirstProtocolOnce() override
     {
         ++started;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        while (!released) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
         ++finished;
     }
     int started = 0;
     int finished = 0;
+    bool released = false;
 };
 
 struct RepoFixture {
@@ -77,6 +80,7 @@ struct RepoFixture {
     // A first-protocol note still running would outlive its marker.
     ~RepoFixture()
     {
+        marker.released = true;
         waitUntil([this] { return marker.finished == marker.started; });
     }
 
@@ -533,11 +537,12 @@ TEST(ProtocolRepository, FinalizeClosesSealsAndAuditsInOneGo)
                   await(f.repo.finalize(draft.id(), SignaturePngPath(signature), PdfPath(pdf)));
               }),
               "Protokół " + draft.id() + " jest już zamknięty.");
+    f.marker.released = true;
     EXPECT_TRUE(waitUntil([&] { return f.marker.finished == 1; }));
     EXPECT_EQ(f.marker.started, 1);
 }
 
-TEST(ProtocolRepository, FailureWhileSealingLeavesTheDraftUntouched)
+TEST(ProtocolRepository, FailureWhileSealingRollsBackTheClosingOrTheAmendment)
 {
     RepoFixture f;
     const Protocol draft = await(f.repo.createIssueDraft("c1", "v1"));
@@ -552,6 +557,16 @@ TEST(ProtocolRepository, FailureWhileSealingLeavesTheDraftUntouched)
     EXPECT_EQ(f.auditOf(draft.id()).size(), 1u);
     EXPECT_TRUE(f.sealsOf(draft.id()).empty());
     EXPECT_EQ(f.marker.started, 0);
+
+    f.execute("DROP TRIGGER test_seal_down");
+    const Protocol closed = f.finalizedIssue();
+    f.execute(
+        "CREATE TRIGGER test_seal_down BEFORE INSERT ON protocol_seals "
+        "BEGIN SELECT RAISE(ABORT, 'seal down'); END");
+    EXPECT_THROW(await(f.repo.addAmendment(closed.id(), "powód", "Anna", "opis")), SqlException);
+    EXPECT_TRUE(await(f.repo.getAmendments(closed.id())).empty());
+    EXPECT_EQ(f.auditOf(closed.id()).size(), 4u);  // created, finalized, signed, exported
+    EXPECT_EQ(f.sealsOf(closed.id()).size(), 1u);
 }
 
 TEST(ProtocolRepository, UnavailableSecretStoreFailsFinalizeBeforeAnythingIsWritten)

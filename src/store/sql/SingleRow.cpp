@@ -2,13 +2,6 @@
 
 namespace welmora::store {
 
-NoRowFoundException::NoRowFoundException(QString table, QString key)
-    : DataException(QStringLiteral("Nie znaleziono wiersza w tabeli %1 (%2).").arg(table, key)),
-      table_(std::move(table)),
-      key_(std::move(key))
-{
-}
-
 TooManyRowsException::TooManyRowsException(QString table, QString key, qsizetype count)
     : DataException(QStringLiteral("Oczekiwano najwyżej jednego wiersza w tabeli %1 (%2), "
                                    "znaleziono %3.")

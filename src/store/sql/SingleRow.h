@@ -7,18 +7,6 @@
 
 namespace welmora::store {
 
-// A query that had to find one row found none.
-class NoRowFoundException : public DataException {
-public:
-    NoRowFoundException(QString table, QString key);
-    const QString& table() const { return table_; }
-    const QString& key() const { return key_; }
-
-private:
-    QString table_;
-    QString key_;
-};
-
 // A query that had to find at most one row found more.
 class TooManyRowsException : public DataException {
 public:
@@ -34,7 +22,8 @@ private:
 };
 
 // The only row of a result; `table` and `key` name what was looked for in the
-// error. None raises NoRowFoundException, more TooManyRowsException.
+// error. None raises NoRowFoundException (sql/SqlErrors.h), more
+// TooManyRowsException.
 const SqlRow& singleRow(const SqlRows& rows, const QString& table, const QString& key);
 // The only row of a result, or nullptr when there is none; more raise
 // TooManyRowsException.
