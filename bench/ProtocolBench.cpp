@@ -1,0 +1,197 @@
+#include "BenchData.h"
+
+#include "store/DeviceIdentity.h"
+#include "store/DeviceKeyStore.h"
+#include "store/FileHasher.h"
+#include "store/FirstProtocolMarker.h"
+#include "store/MemorySecretStore.h"
+#include "store/PhotoRepository.h"
+#include "store/ProtocolRepository.h"
+#include "store/SealChainService.h"
+#include "support/Await.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace welmora;
+
+namespace {
+
+struct NoMarker final : store::FirstProtocolMarker {
+    QCoro::Task<void> markFirstProtocolOnce() override { co_return; }
+};
+
+// The protocol services over one generated data set, as start-up builds them.
+struct Services {
+    explicit Services(const bench::BenchData& data)
+        : db(data.open()),
+          identity(data.dataDir()),
+          seals(*db, keys, identity, clock, data.dataDir()),
+          protocols(*db, clock, identity, seals, marker, data.dataDir()),
+          photos(*db, clock, data.dataDir())
+    {
+    }
+
+    std::unique_ptr<store::AppDatabase> db;
+    store::UtcClock clock;
+    store::MemorySecretStore secrets;
+    store::DeviceKeyStore keys{secrets};
+    store::DeviceIdentity identity;
+    NoMarker marker;
+    store::SealChainService seals;
+    store::ProtocolRepository protocols;
+    store::PhotoRepository photos;
+};
+
+QStringList writePhotos(const QString& folder, int count, qint64 bytes)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    QByteArray block(1024 * 1024, '\0');
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/photo%1.jpg").arg(i);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        for (int b = 0; b < block.size(); ++b) {
+            block[b] = char(b * 13 + i);
+        }
+        for (qint64 written = 0; written < bytes; written += block.size()) {
+            f.write(block);
+        }
+        paths << path;
+    }
+    return paths;
+}
+
+QCoro::Task<void> hashAll(QStringList paths)
+{
+    for (const QString& path : paths) {
+        co_await store::FileHasher::sha256OfFile(path);
+    }
+}
+
+QCoro::Task<QString> createAndFinalize(Services& s, QStringList photoPaths)
+{
+    const store::Protocol draft = co_await s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1"));
+    for (const QString& path : photoPaths) {
+        co_await s.photos.addPhoto(store::PhotoAngle::other, path, draft.id());
+    }
+    const store::Protocol closed = co_await s.protocols.finalize(
+        draft.id(), store::SignaturePngPath(photoPaths.front()), store::PdfPath(photoPaths.front()));
+    co_return closed.id();
+}
+
+// Creating and closing one protocol with 20 photo files of 4 MB each. The
+// files are hashed twice (when added and for the seal): hash_ms is that part,
+// rest_ms the database work, numbering, audit entries and signing.
+void BM_CreateAndFinalizeWith20Photos(benchmark::State& state)
+{
+    const bench::BenchData data(0, 50);
+    Services s(data);
+    const QStringList photos = writePhotos(data.dataDir().filePath(QStringLiteral("photos/2026/bench")), 20,
+                                           4 * 1024 * 1024);
+    double hashMs = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        test::await(hashAll(photos));
+        const double hashOnce = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        benchmark::DoNotOptimize(test::await(createAndFinalize(s, photos)));
+        const double whole = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(whole / 1000.0);
+        hashMs += 2 * hashOnce;
+        totalMs += whole;
+    }
+    state.counters["hash_ms"] = benchmark::Counter(hashMs, benchmark::Counter::kAvgIterations);
+    state.counters["rest_ms"] = benchmark::Counter(totalMs - hashMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CreateAndFinalizeWith20Photos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Verifying that protocol: its chain and every one of its 80 MB of photos.
+void BM_VerifyProtocolWith20Photos(benchmark::State& state)
+{
+    const bench::BenchData data(0, 50);
+    Services s(data);
+    const QStringList photos = writePhotos(data.dataDir().filePath(QStringLiteral("photos/2026/bench")), 20,
+                                           4 * 1024 * 1024);
+    const QString id = test::await(createAndFinalize(s, photos));
+    for (auto _ : state) {
+        const store::IntegrityReport report = test::await(s.protocols.integrityStatus(id));
+        if (report.status != store::ProtocolIntegrityStatus::valid) {
+            state.SkipWithError(report.message.toStdString().c_str());
+        }
+    }
+}
+BENCHMARK(BM_VerifyProtocolWith20Photos)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Waits until the watch has delivered once more than `before`.
+bool waitForEmission(store::WatchBase* watch, const int& emissions, int before)
+{
+    return test::waitUntil([&] { return emissions > before || watch->hasError(); }, 60000);
+}
+
+// The delay from a change of a draft until watchAll has delivered again.
+void BM_WatchAllReemission(benchmark::State& state)
+{
+    const bench::BenchData data(0, int(state.range(0)) / 2);
+    Services s(data);
+    QObject owner;
+    store::WatchBase* watch = s.protocols.watchAll(&owner);
+    int emissions = 0;
+    QObject::connect(watch, &store::WatchBase::changed, &owner, [&emissions] { ++emissions; });
+    waitForEmission(watch, emissions, 0);
+    const store::Protocol draft =
+        test::await(s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
+    waitForEmission(watch, emissions, 1);
+    qint64 mileage = 1;
+    for (auto _ : state) {
+        const int before = emissions;
+        store::DraftConditions change;
+        change.mileageKm = mileage++;
+        test::await(s.protocols.updateDraft(draft.id(), change));
+        waitForEmission(watch, emissions, before);
+    }
+}
+BENCHMARK(BM_WatchAllReemission)->Arg(1000)->Arg(10000)->ArgName("protocols")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The delay from a write that changes the open handovers (a return draft
+// opened for one of them, then deleted again: two writes an iteration) until
+// watchOpenHandovers has delivered again. A write that leaves the list as it
+// was re-runs the query but is not delivered.
+void BM_OpenHandoversReemission(benchmark::State& state)
+{
+    const bench::BenchData data(int(state.range(0)), 4500);
+    Services s(data);
+    QObject owner;
+    store::WatchBase* watch = s.protocols.watchOpenHandovers(&owner);
+    int emissions = 0;
+    QObject::connect(watch, &store::WatchBase::changed, &owner, [&emissions] { ++emissions; });
+    waitForEmission(watch, emissions, 0);
+    for (auto _ : state) {
+        int before = emissions;
+        const store::Protocol draft = test::await(s.protocols.createReturnDraft(QStringLiteral("o0")));
+        waitForEmission(watch, emissions, before);
+        before = emissions;
+        test::await(s.protocols.deleteDraft(draft.id()));
+        waitForEmission(watch, emissions, before);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_OpenHandoversReemission)->Arg(100)->Arg(1000)->ArgName("open")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GetOpenHandovers(benchmark::State& state)
+{
+    const bench::BenchData data(int(state.range(0)), 4500);
+    Services s(data);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(test::await(s.protocols.getOpenHandovers()));
+    }
+}
+BENCHMARK(BM_GetOpenHandovers)->Arg(100)->Arg(1000)->ArgName("open")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
