@@ -77,6 +77,10 @@ NavigationItem::NavigationItem(const NavigationEntry& entry, bool selected,
         current_.bar = from_.bar + (to.bar - from_.bar) * t;
         update();
     });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        current_ = targetLook();
+        update();
+    });
 
     applyState();
 }
