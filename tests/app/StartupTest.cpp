@@ -118,6 +118,7 @@ TEST(Startup, NewerDatabaseShowsTheErrorWindowAndWritesNoMarker)
 {
     test::TempDataDir dir;
     setUserVersion(dir.filePath("app.db"), 8);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app::Program program;
     test::await(app::startApp(program, environmentFor(dir)));
     app::setInstalledErrorLog(nullptr);
@@ -143,7 +144,7 @@ TEST(Startup, NewerDatabaseShowsTheErrorWindowAndWritesNoMarker)
     auto* heading = program.window->findChild<QLabel*>("startupErrorHeading");
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->font(), views::theme::font(views::theme::TextRole::headlineSmall));
-    EXPECT_NE(QLocale().language(), QLocale::Polish);
+    EXPECT_EQ(QLocale().language(), QLocale::English);
 }
 
 TEST(Startup, FileThatIsNotADatabaseIsLeftAsItWas)
