@@ -11,7 +11,7 @@ packages=(
   libqrencode-dev libzxing-dev libboost-dev
   fonts-liberation2 fonts-materialdesignicons-webfont
   libgtest-dev libgmock-dev libbenchmark-dev libqt6test6 libpoppler-qt6-dev
-  xvfb xauth poppler-utils sqlite3 libgl-dev
+  xvfb xauth poppler-utils sqlite3 libgl-dev imagemagick xdotool
 )
 
 missing=()

@@ -8,6 +8,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Welmora"));
 
     welmora::app::Program program;
-    welmora::app::runGuarded(program, welmora::app::productionEnvironment());
+    welmora::app::runGuarded(program, welmora::app::productionSeams());
     return app.exec();
 }

@@ -6,13 +6,13 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s)
     : database(db),
       seams(std::move(s)),
       clock(*seams.clock),
+      deviceIdentity(seams.dataDir),
       clients(db, clock),
       vehicles(db, clock),
       reservations(db, clock),
       photos(db, clock, seams.dataDir),
       damageMarkers(db, clock),
-      auditLog(db, clock),
-      deviceIdentity(seams.dataDir)
+      auditLog(db, clock)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppSeams.h"
 #include "store/AppDatabase.h"
 #include "store/AuditLog.h"
 #include "store/ClientRepository.h"
@@ -12,21 +13,10 @@
 #include "store/ReservationRepository.h"
 #include "store/VehicleRepository.h"
 #include "views/Notifier.h"
-#include "views/Seams.h"
 
-#include <memory>
 #include <optional>
 
 namespace welmora::app {
-
-// The seams a run of the program is built over; tests pass fakes.
-struct AppSeams {
-    store::DataDir dataDir;
-    std::shared_ptr<const store::Clock> clock;
-    std::shared_ptr<views::FileDialogs> fileDialogs;
-    std::shared_ptr<views::DocumentOpener> documentOpener;
-    std::shared_ptr<views::AppExit> appExit;
-};
 
 // The services every screen works with, made once at start-up and passed by
 // reference to every page, pushed screen and dialog.
@@ -40,13 +30,20 @@ public:
     const AppSeams seams;
     const store::Clock& clock;
 
+    // Declared before the repositories, so that it is made before the
+    // protocol repository, which holds this same object.
+    store::DeviceIdentity deviceIdentity;
+
     store::ClientRepository clients;
     store::VehicleRepository vehicles;
+    // The protocol repository goes here: made over the database, the clock,
+    // `deviceIdentity` above, its own seal chain service and the program's
+    // TelemetryClient as the first-protocol marker (made by start-up before
+    // this object).
     store::ReservationRepository reservations;
     store::PhotoRepository photos;
     store::DamageMarkerRepository damageMarkers;
     store::AuditLog auditLog;
-    store::DeviceIdentity deviceIdentity;
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.

@@ -52,7 +52,12 @@ bool logPlatformError(const QString& error, const QString& stack)
 
 void installToolkitErrorHandler()
 {
-    g_previousHandler = qInstallMessageHandler(toolkitMessage);
+    const QtMessageHandler previous = qInstallMessageHandler(toolkitMessage);
+    // A second start-up in one process (tests) must not make the handler its
+    // own predecessor: every message would then recurse without end.
+    if (previous != toolkitMessage) {
+        g_previousHandler = previous;
+    }
 }
 
 WelmoraApplication::WelmoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -1,82 +1,114 @@
 #include "app/Startup.h"
 
+#include "app/AppServices.h"
 #include "app/BackupService.h"
 #include "app/ErrorHandlers.h"
 #include "app/ErrorLog.h"
+#include "app/MainWindow.h"
 #include "app/StartupErrorWindow.h"
 #include "app/TelemetryClient.h"
 #include "store/AppDatabase.h"
 #include "store/ErrorText.h"
+#include "views/PolishLocale.h"
+#include "views/Spawn.h"
+#include "views/Theme.h"
 
-#include <QMainWindow>
+#include <QApplication>
 
 namespace welmora::app {
 
 Program::Program() = default;
 Program::~Program() = default;
 
-StartupEnvironment productionEnvironment()
+MainWindow* Program::mainWindow() const
 {
-    return StartupEnvironment{store::DataDir::standard(), std::make_shared<store::UtcClock>()};
+    return qobject_cast<MainWindow*>(window.get());
 }
 
 namespace {
 
+QApplication& application()
+{
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+
+// The start-up error window has the theme but keeps the toolkit's own texts
+// in their default language.
 void showStartupError(Program& program, const QString& message)
 {
     program.startupError = message;
+    views::buildAppTheme(application());
     program.window = std::make_unique<StartupErrorWindow>(message);
+    program.window->show();
+}
+
+// Once per process: each call would add another translator.
+void installPolishLocaleOnce()
+{
+    static bool installed = false;
+    if (!installed) {
+        views::installPolishLocale(application());
+        installed = true;
+    }
+}
+
+void showMainWindow(Program& program)
+{
+    views::buildAppTheme(application());
+    installPolishLocaleOnce();
+    program.window = std::make_unique<MainWindow>(*program.services);
     program.window->show();
 }
 
 }  // namespace
 
-QCoro::Task<void> startApp(Program& program, StartupEnvironment env)
+QCoro::Task<void> startApp(Program& program, AppSeams appSeams)
 {
+    program.seams.emplace(std::move(appSeams));
+    const AppSeams& seams = *program.seams;
     // The error log first, so that everything after it can be logged.
     try {
-        program.errorLog = std::make_unique<ErrorLog>(env.dataDir.filePath(QStringLiteral("logs")));
+        program.errorLog =
+            std::make_unique<ErrorLog>(seams.dataDir.filePath(QStringLiteral("logs")));
         setInstalledErrorLog(program.errorLog.get());
     } catch (...) {
         program.errorLog.reset();
     }
     installToolkitErrorHandler();
+    views::setZoneErrorHandler(
+        [](const QString& error, const QString& stack) { logZoneError(error, stack); });
 
     // Before the database opens: a restore interrupted halfway may have left
     // the previous "app.db" under its work name, and opening would otherwise
     // create an empty file in its place.
     try {
-        BackupService(env.dataDir, *env.clock).repairInterruptedRestore();
+        BackupService(seams.dataDir, *seams.clock).repairInterruptedRestore();
     } catch (...) {
         // The next restore tries again.
     }
 
-    program.database = std::make_unique<store::AppDatabase>(env.dataDir);
+    program.database = std::make_unique<store::AppDatabase>(seams.dataDir);
     const std::optional<QString> problem = co_await store::probeDatabase(*program.database);
     if (problem) {
         showStartupError(program, *problem);
         co_return;
     }
-    co_await finishPendingRestore(*program.database, env.dataDir, *env.clock);
+    co_await finishPendingRestore(*program.database, seams.dataDir, *seams.clock);
 
-    program.telemetry = std::make_unique<TelemetryClient>(env.dataDir, *env.clock);
+    program.telemetry = std::make_unique<TelemetryClient>(seams.dataDir, *seams.clock);
     markFirstLaunchOnce(*program.telemetry);
 
-    auto window = std::make_unique<QMainWindow>();
-    window->setObjectName(QStringLiteral("mainWindow"));
-    window->setWindowTitle(QStringLiteral("Welmora — protokoły wydania i zwrotu"));
-    window->resize(1280, 800);
-    program.window = std::move(window);
-    program.window->show();
+    program.services = std::make_unique<AppServices>(*program.database, seams);
+    showMainWindow(program);
 }
 
 namespace {
 
-QCoro::Task<void> guarded(Program& program, StartupEnvironment env)
+QCoro::Task<void> guarded(Program& program, AppSeams seams)
 {
     std::exception_ptr error;
     try {
-        co_await startApp(program, std::move(env));
+        co_await startApp(program, std::move(seams));
     } catch (...) {
         error = std::current_exception();
     }
@@ -92,9 +124,9 @@ QCoro::Task<void> guarded(Program& program, StartupEnvironment env)
 
 }  // namespace
 
-void runGuarded(Program& program, StartupEnvironment environment)
+void runGuarded(Program& program, AppSeams seams)
 {
-    guarded(program, std::move(environment));
+    guarded(program, std::move(seams));
 }
 
 }  // namespace welmora::app

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "store/Clock.h"
-#include "store/DataDir.h"
+#include "app/AppSeams.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -15,37 +14,39 @@ class AppDatabase;
 
 namespace welmora::app {
 
+class AppServices;
 class ErrorLog;
+class MainWindow;
 class TelemetryClient;
 
-// What start-up takes from outside: the seams that tests replace.
-struct StartupEnvironment {
-    store::DataDir dataDir;
-    std::shared_ptr<const store::Clock> clock;
-};
-
-// The current user's support directory and the real clock.
-StartupEnvironment productionEnvironment();
-
-// Everything start-up made; lives until the program ends.
+// Everything start-up made; lives until the program ends. The members are
+// destroyed in reverse order: the window before the services it shows, the
+// services before the database.
 struct Program {
     Program();
     ~Program();
 
+    // The seams of this run; the services and the telemetry client use them.
+    std::optional<AppSeams> seams;
     std::unique_ptr<ErrorLog> errorLog;
     std::unique_ptr<store::AppDatabase> database;
     std::unique_ptr<TelemetryClient> telemetry;
+    std::unique_ptr<AppServices> services;
     std::unique_ptr<QWidget> window;
     // The message of the start-up error window, when that is what was shown.
     std::optional<QString> startupError;
+
+    // The main window, or null when start-up showed the error window instead.
+    MainWindow* mainWindow() const;
 };
 
 // The start-up sequence: error log, handlers, database probe, then either the
-// start-up error window or the main window. Shows its window before it ends.
-QCoro::Task<void> startApp(Program& program, StartupEnvironment environment);
+// start-up error window or the services and the main window over them. Shows
+// its window before it ends.
+QCoro::Task<void> startApp(Program& program, AppSeams seams);
 
 // Runs start-up in the guarded scope: an error that escapes it is logged with
 // the source "zone" and shown in the start-up error window.
-void runGuarded(Program& program, StartupEnvironment environment);
+void runGuarded(Program& program, AppSeams seams);
 
 }  // namespace welmora::app

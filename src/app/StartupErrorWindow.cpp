@@ -1,9 +1,17 @@
 #include "app/StartupErrorWindow.h"
 
+#include "views/Icons.h"
+#include "views/Theme.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace welmora::app {
+
+namespace {
+const QColor kErrorRed{0xF4, 0x43, 0x36};
+}  // namespace
 
 StartupErrorWindow::StartupErrorWindow(const QString& message, QWidget* parent) : QWidget(parent)
 {
@@ -14,37 +22,36 @@ StartupErrorWindow::StartupErrorWindow(const QString& message, QWidget* parent) 
     outer->setContentsMargins(32, 32, 32, 32);
     auto* block = new QWidget(this);
     block->setMaximumWidth(560);
+    block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* icon = new QLabel(block);
+    auto* icon = new views::IconView(views::icons::Glyph::error, kErrorRed, 48, block);
     icon->setObjectName(QStringLiteral("startupErrorIcon"));
-    icon->setText(QStringLiteral("\u26A0"));
-    icon->setStyleSheet(QStringLiteral("color: #F44336; font-size: 40px;"));
-    icon->setFixedSize(48, 48);
     column->addWidget(icon);
     column->addSpacing(16);
 
-    auto* heading = new QLabel(QStringLiteral("Nie można uruchomić programu"), block);
+    auto* heading = views::theme::makeLabel(QStringLiteral("Nie można uruchomić programu"),
+                                            views::theme::TextRole::headlineSmall, block);
     heading->setObjectName(QStringLiteral("startupErrorHeading"));
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(20);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
+    heading->setWordWrap(true);
     column->addWidget(heading);
     column->addSpacing(12);
 
-    auto* text = new QLabel(block);
+    auto* text = views::theme::makeLabel(message, views::theme::TextRole::bodyMedium, block);
     text->setObjectName(QStringLiteral("startupErrorMessage"));
-    text->setTextFormat(Qt::PlainText);
-    text->setText(message);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(text);
 
+    // The block takes up to 560 of the width; what is left goes to both sides.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(block, 1000);
+    centred->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(block, 0, Qt::AlignHCenter);
+    outer->addLayout(centred);
     outer->addStretch(1);
     resize(720, 480);
 }

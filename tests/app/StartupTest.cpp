@@ -4,13 +4,24 @@
 #include "app/TelemetryClient.h"
 #include "store/AppDatabase.h"
 #include "store/AuditLog.h"
+#include "store/MemorySecretStore.h"
 #include "support/Await.h"
+#include "support/FakeSeams.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+
+#include "app/MainWindow.h"
+#include "views/Icons.h"
+#include "views/Spawn.h"
+#include "views/Theme.h"
+#include "views/ThemeColors.h"
 
 #include <sqlite3.h>
 
@@ -18,9 +29,14 @@ using namespace welmora;
 
 namespace {
 
-app::StartupEnvironment environmentFor(const test::TempDataDir& dir)
+app::AppSeams environmentFor(const test::TempDataDir& dir)
 {
-    return app::StartupEnvironment{dir.dataDir(), std::make_shared<store::UtcClock>()};
+    return app::AppSeams{dir.dataDir(),
+                         std::make_shared<store::UtcClock>(),
+                         std::make_shared<store::MemorySecretStore>(),
+                         std::make_shared<test::FakeFileDialogs>(),
+                         std::make_shared<test::FakeDocumentOpener>(),
+                         std::make_shared<test::FakeAppExit>()};
 }
 
 void setUserVersion(const QString& path, int version)
@@ -30,6 +46,18 @@ void setUserVersion(const QString& path, int version)
     const QByteArray sql = QStringLiteral("PRAGMA user_version = %1").arg(version).toUtf8();
     ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QCoro::Task<void> failAfterAWhile()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("awaria w tle");
 }
 
 }  // namespace
@@ -62,10 +90,35 @@ TEST(Startup, FirstStartCreatesTheDatabaseAndTheLaunchMarker)
     app::setInstalledErrorLog(nullptr);
 }
 
+TEST(Startup, MainWindowIsDarkAndPolishAndEscapingErrorsReachTheLog)
+{
+    test::TempDataDir dir;
+    // A light system palette before start-up.
+    QApplication::setPalette(QPalette(Qt::white));
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    ASSERT_TRUE(program.mainWindow());
+    EXPECT_EQ(program.mainWindow()->minimumSize(), app::MainWindow::kMinimumSize);
+    // The theme's own palette, whatever the system's appearance.
+    EXPECT_EQ(program.mainWindow()->palette().color(QPalette::Window),
+              views::theme::colors::background);
+    EXPECT_EQ(QLocale().language(), QLocale::Polish);
+    // The toolkit's standard texts come in Polish.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Anuluj");
+
+    views::spawn(nullptr, failAfterAWhile());
+    const QString log = dir.filePath("logs/errors.log");
+    EXPECT_TRUE(test::waitUntil([&] { return readAll(log).contains("awaria w tle"); }));
+    EXPECT_TRUE(readAll(log).contains("] [zone] awaria w tle\n"));
+    app::setInstalledErrorLog(nullptr);
+    views::setZoneErrorHandler({});
+}
+
 TEST(Startup, NewerDatabaseShowsTheErrorWindowAndWritesNoMarker)
 {
     test::TempDataDir dir;
     setUserVersion(dir.filePath("app.db"), 8);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     app::Program program;
     test::await(app::startApp(program, environmentFor(dir)));
     app::setInstalledErrorLog(nullptr);
@@ -76,7 +129,22 @@ TEST(Startup, NewerDatabaseShowsTheErrorWindowAndWritesNoMarker)
     auto* message = program.window->findChild<QLabel*>("startupErrorMessage");
     ASSERT_TRUE(message);
     EXPECT_EQ(message->text(), *program.startupError);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_FALSE(QFile::exists(dir.filePath(app::kFirstLaunchMarker)));
+
+    // Themed, with the outlined error glyph, but with no locale of its own.
+    EXPECT_EQ(program.window->palette().color(QPalette::Window), views::theme::colors::background);
+    auto* icon = program.window->findChild<views::IconView*>("startupErrorIcon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->glyph(), views::icons::Glyph::error);
+    EXPECT_FALSE(icon->isFilled());
+    EXPECT_EQ(icon->color(), QColor(0xF4, 0x43, 0x36));
+    EXPECT_EQ(icon->size(), QSize(48, 48));
+    auto* heading = program.window->findChild<QLabel*>("startupErrorHeading");
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->font(), views::theme::font(views::theme::TextRole::headlineSmall));
+    EXPECT_EQ(QLocale().language(), QLocale::English);
 }
 
 TEST(Startup, FileThatIsNotADatabaseIsLeftAsItWas)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace welmora::views {
+class Navigator;
+}
+
+namespace welmora::app {
+
+class AppServices;
+class HomeShell;
+
+// The program's window: the home shell at the bottom of the window's route
+// stack, so that screens pushed over it and dialogs open in the same window.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kDefaultSize{1280, 800};
+    static constexpr QSize kMinimumSize{1100, 680};
+
+    explicit MainWindow(AppServices& services, QWidget* parent = nullptr);
+
+    HomeShell* shell() const { return shell_; }
+    views::Navigator* navigator() const { return navigator_; }
+
+private:
+    HomeShell* shell_;
+    views::Navigator* navigator_;
+};
+
+}  // namespace welmora::app

@@ -1,0 +1,67 @@
+#include "app/Pages.h"
+
+#include "app/PlaceholderPage.h"
+
+#include <stdexcept>
+
+namespace welmora::app {
+namespace {
+
+struct PageText {
+    const char* objectName;
+    const char* title;
+    const char* subtitle;
+};
+
+// Object name, title and subtitle of each page while it shows only its header.
+const PageText kPageTexts[pages::count] = {
+    {"dashboardPage", "Pulpit", "Przegląd floty i protokołów"},
+    {"calendarPage", "Kalendarz", "Wydania i rezerwacje pojazdów w czasie"},
+    {"protocolsPage", "Protokoły", "Protokoły wydania i zwrotu pojazdów"},
+    {"clientsPage", "Klienci", "Osoby, którym wydajesz pojazdy zastępcze"},
+    {"vehiclesPage", "Pojazdy", "Pojazdy zastępcze warsztatu"},
+    {"syncPage", "Synchronizacja", "Przenoszenie protokołów z telefonu"},
+    {"settingsPage", "Ustawienia", "Konfiguracja programu"},
+};
+
+QString titleOf(int index)
+{
+    return QString::fromUtf8(kPageTexts[index].title);
+}
+
+QString subtitleOf(int index)
+{
+    return QString::fromUtf8(kPageTexts[index].subtitle);
+}
+
+QWidget* placeholder(int index, AppServices& services, QWidget* parent)
+{
+    return new PlaceholderPage(services, titleOf(index), subtitleOf(index), parent);
+}
+
+}  // namespace
+
+QWidget* createPage(int index, AppServices& services, QWidget* parent)
+{
+    if (index < 0 || index >= pages::count) {
+        throw std::out_of_range("no page of this index");
+    }
+    QWidget* page = nullptr;
+    switch (index) {
+    case pages::protocols:
+        page = new ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index), parent);
+        break;
+    case pages::settings:
+        page = placeholder(index, services, parent);
+        break;
+    default:
+        page = placeholder(index, services, parent);
+        break;
+    }
+    if (page->objectName().isEmpty()) {
+        page->setObjectName(QString::fromLatin1(kPageTexts[index].objectName));
+    }
+    return page;
+}
+
+}  // namespace welmora::app

@@ -1,0 +1,236 @@
+#include "app/AppServices.h"
+#include "app/HomeShell.h"
+#include "app/MainWindow.h"
+#include "app/NavigationSidebar.h"
+#include "app/Pages.h"
+#include "app/PlaceholderPage.h"
+#include "support/AppWindowFixture.h"
+#include "views/ElidedLabel.h"
+#include "views/Navigator.h"
+#include "views/ThemeColors.h"
+
+#include <QEnterEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace welmora;
+using app::pages::count;
+
+namespace {
+
+const QStringList kLabels = {"Pulpit",  "Kalendarz",      "Protokoły", "Klienci",
+                             "Pojazdy", "Synchronizacja", "Ustawienia"};
+
+class HomeShellTest : public test::AppWindowFixture {
+protected:
+    app::NavigationItem* item(int index) const { return shell()->sidebar()->item(index); }
+
+    // The page of `index` is the one shown, and its entry the only selected one.
+    void expectShown(int index) const
+    {
+        EXPECT_EQ(shell()->selectedIndex(), index);
+        EXPECT_EQ(shell()->stack()->currentIndex(), index);
+        EXPECT_TRUE(shell()->page(index)->isVisible());
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(item(i)->isSelected(), i == index) << "entry " << i;
+            EXPECT_EQ(item(i)->iconView()->isFilled(), i == index) << "entry " << i;
+            if (i != index) {
+                EXPECT_FALSE(shell()->page(i)->isVisible()) << "page " << i;
+            }
+        }
+    }
+
+    app::ProtocolsPlaceholderPage* protocolsPage() const
+    {
+        return qobject_cast<app::ProtocolsPlaceholderPage*>(shell()->page(app::pages::protocols));
+    }
+};
+
+}  // namespace
+
+TEST_F(HomeShellTest, WindowOpensOnTheDashboardWithTheSevenEntriesInOrder)
+{
+    EXPECT_EQ(mainWindow()->windowTitle(), "Welmora — protokoły wydania i zwrotu");
+    EXPECT_EQ(mainWindow()->size(), app::MainWindow::kDefaultSize);
+    EXPECT_EQ(shell()->sidebar()->width(), app::NavigationSidebar::kWidth);
+    ASSERT_EQ(shell()->sidebar()->count(), count);
+    ASSERT_EQ(shell()->stack()->count(), count);
+    QStringList labels;
+    for (int i = 0; i < count; ++i) {
+        labels.append(item(i)->text());
+        EXPECT_EQ(item(i)->labelView()->text(), kLabels[i]);
+        // Each page is headed by the title of its entry.
+        auto* title = shell()->page(i)->findChild<QLabel*>("pageTitle");
+        ASSERT_TRUE(title) << "page " << i;
+        EXPECT_EQ(title->text(), kLabels[i]);
+    }
+    EXPECT_EQ(labels, kLabels);
+    // Entries are laid out one under the other in the same order.
+    for (int i = 1; i < count; ++i) {
+        EXPECT_GT(item(i)->y(), item(i - 1)->y());
+    }
+    expectShown(app::pages::dashboard);
+    EXPECT_EQ(item(0)->iconView()->color(), views::theme::colors::sidebarSelectedIcon);
+    EXPECT_EQ(item(1)->iconView()->color(), views::theme::colors::sidebarMuted);
+    auto* footer = find<views::ElidedLabel>("sidebarFooter");
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->text(), "Dane przechowywane lokalnie\nna tym komputerze");
+    EXPECT_FALSE(footer->isElided());
+}
+
+TEST_F(HomeShellTest, ClickingAnEntryShowsItsPageAndKeepsEveryPageAlive)
+{
+    QList<QWidget*> pagesBefore;
+    for (int i = 0; i < count; ++i) {
+        pagesBefore.append(shell()->page(i));
+    }
+    QSignalSpy changes(shell(), &app::HomeShell::pageChanged);
+    for (int index : {3, 6, 1, 0, 5, 2, 4}) {
+        click(item(index));
+        expectShown(index);
+    }
+    EXPECT_EQ(changes.count(), 7);
+    // Coming back finds the same page objects, not new ones.
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(shell()->page(i), pagesBefore[i]);
+    }
+
+    // The entry of the page already shown changes nothing.
+    click(item(4));
+    expectShown(4);
+    EXPECT_EQ(changes.count(), 7);
+}
+
+TEST_F(HomeShellTest, NavigationRequestSwitchesThePageAndIsEmptyAfterwards)
+{
+    for (int index : {4, 1, 6, 0, 2}) {
+        services().navigationRequest.set(index);
+        // Handled inside set(): nothing needs to be waited for.
+        EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
+        expectShown(index);
+    }
+}
+
+TEST_F(HomeShellTest, RequestForThePageAlreadyShownLeavesItShownAndTheRequestEmpty)
+{
+    services().navigationRequest.set(app::pages::vehicles);
+    QSignalSpy changes(shell(), &app::HomeShell::pageChanged);
+    services().navigationRequest.set(app::pages::vehicles);
+    EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
+    expectShown(app::pages::vehicles);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(HomeShellTest, RequestForAPageThatDoesNotExistIsClearedAndIgnored)
+{
+    services().navigationRequest.set(app::pages::clients);
+    for (int index : {-1, count, 42}) {
+        services().navigationRequest.set(index);
+        EXPECT_EQ(services().navigationRequest.value(), std::nullopt) << index;
+        expectShown(app::pages::clients);
+    }
+}
+
+TEST_F(HomeShellTest, FilterRequestIsTakenBeforeThePageSwitchThatFollows)
+{
+    ASSERT_TRUE(protocolsPage());
+    EXPECT_EQ(protocolsPage()->filter(), store::ProtocolsFilter::all);
+
+    services().protocolsFilterRequest.set(store::ProtocolsFilter::drafts);
+    // The page lives in the stack while the dashboard is shown, so it has the
+    // filter already, before anybody asks for it to be shown.
+    EXPECT_EQ(services().protocolsFilterRequest.value(), std::nullopt);
+    EXPECT_EQ(protocolsPage()->filter(), store::ProtocolsFilter::drafts);
+    expectShown(app::pages::dashboard);
+
+    services().navigationRequest.set(app::pages::protocols);
+    EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
+    EXPECT_EQ(services().protocolsFilterRequest.value(), std::nullopt);
+    EXPECT_EQ(protocolsPage()->filter(), store::ProtocolsFilter::drafts);
+    expectShown(app::pages::protocols);
+
+    // Asked for again while shown, as the screen after closing a protocol does.
+    services().protocolsFilterRequest.set(store::ProtocolsFilter::all);
+    services().navigationRequest.set(app::pages::protocols);
+    EXPECT_EQ(protocolsPage()->filter(), store::ProtocolsFilter::all);
+    EXPECT_EQ(services().protocolsFilterRequest.value(), std::nullopt);
+    EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
+}
+
+TEST_F(HomeShellTest, PagesAndPushedScreensWorkWithTheOneServicesRoot)
+{
+    app::AppServices* root = program().services.get();
+    int placeholders = 0;
+    for (int i = 0; i < count; ++i) {
+        if (auto* page = qobject_cast<app::PlaceholderPage*>(shell()->page(i))) {
+            ++placeholders;
+            EXPECT_EQ(&page->services(), root) << "page " << i;
+            EXPECT_EQ(&page->services().vehicles, &root->vehicles) << "page " << i;
+        }
+    }
+    EXPECT_GT(placeholders, 0);
+
+    // A screen pushed over the shell lies in the same window, above the shell.
+    auto* screen = new QLabel(QStringLiteral("Szczegóły"));
+    screen->setObjectName(QStringLiteral("pushedScreen"));
+    auto pushed = navigator()->push(screen);
+    EXPECT_EQ(views::Navigator::of(screen), navigator());
+    EXPECT_EQ(find("pushedScreen"), screen);
+    EXPECT_FALSE(shell()->isVisible());
+    // A navigation request while it is open switches the page underneath.
+    services().navigationRequest.set(app::pages::calendar);
+    EXPECT_EQ(shell()->selectedIndex(), app::pages::calendar);
+    ASSERT_TRUE(navigator()->pop());
+    test::await(std::move(pushed));
+    EXPECT_TRUE(shell()->isVisible());
+    expectShown(app::pages::calendar);
+}
+
+TEST_F(HomeShellTest, HoveringAnEntryTintsItAndLeavingClearsIt)
+{
+    app::NavigationItem* entry = item(3);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), entry->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(entry, &enter);
+    EXPECT_TRUE(entry->isHovered());
+    EXPECT_EQ(entry->targetLook().fill, 0.5);
+    EXPECT_EQ(entry->targetLook().bar, 0);
+    EXPECT_EVENTUALLY(entry->currentLook().fill == 0.5);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(entry, &leave);
+    EXPECT_FALSE(entry->isHovered());
+    EXPECT_EVENTUALLY(entry->currentLook().fill == 0);
+
+    // Selecting animates to the full fill with the accent bar.
+    click(entry);
+    EXPECT_EVENTUALLY(entry->currentLook().fill == 1 && entry->currentLook().bar == 1);
+    EXPECT_EVENTUALLY(item(0)->currentLook().fill == 0 && item(0)->currentLook().bar == 0);
+    EXPECT_EQ(entry->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(NavigationSidebar, LongLabelIsCutWithAnEllipsisOnOneLine)
+{
+    const QList<app::NavigationEntry> entries = {
+        {QStringLiteral("Pulpit"), views::icons::Glyph::dashboard},
+        {QStringLiteral("Synchronizacja z telefonem komórkowym w warsztacie"),
+         views::icons::Glyph::phoneSync},
+    };
+    QList<int> selected;
+    app::NavigationSidebar sidebar(entries, 0, [&](int index) { selected.append(index); });
+    sidebar.resize(app::NavigationSidebar::kWidth, 600);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+
+    views::ElidedLabel* longLabel = sidebar.item(1)->labelView();
+    EXPECT_TRUE(longLabel->isElided());
+    EXPECT_EQ(sidebar.item(1)->height(), sidebar.item(0)->height());
+    EXPECT_LE(longLabel->geometry().right(), sidebar.item(1)->width());
+    EXPECT_FALSE(sidebar.item(0)->labelView()->isElided());
+
+    // A tap only reports the index; the owner decides what is selected.
+    QTest::mouseClick(sidebar.item(1), Qt::LeftButton);
+    EXPECT_EQ(selected, QList<int>{1});
+    EXPECT_EQ(sidebar.selectedIndex(), 0);
+}

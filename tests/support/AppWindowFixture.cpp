@@ -1,0 +1,118 @@
+#include "support/AppWindowFixture.h"
+
+#include "app/AppServices.h"
+#include "app/ErrorLog.h"
+#include "app/HomeShell.h"
+#include "app/MainWindow.h"
+#include "views/Navigator.h"
+#include "views/Spawn.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+
+namespace welmora::test {
+
+AppWindowFixture::AppWindowFixture()
+    : secrets_(std::make_shared<store::MemorySecretStore>()),
+      fileDialogs_(std::make_shared<FakeFileDialogs>()),
+      documentOpener_(std::make_shared<FakeDocumentOpener>()),
+      appExit_(std::make_shared<FakeAppExit>())
+{
+}
+
+AppWindowFixture::~AppWindowFixture() = default;
+
+std::shared_ptr<const store::Clock> AppWindowFixture::makeClock()
+{
+    return std::make_shared<store::UtcClock>();
+}
+
+void AppWindowFixture::SetUp()
+{
+    prepare();
+    start();
+}
+
+void AppWindowFixture::TearDown()
+{
+    stop();
+}
+
+void AppWindowFixture::start()
+{
+    clock_ = makeClock();
+    program_ = std::make_unique<app::Program>();
+    app::AppSeams seams{dir_.dataDir(), clock_, secrets_, fileDialogs_, documentOpener_, appExit_};
+    await(app::startApp(*program_, std::move(seams)));
+    ASSERT_FALSE(program_->startupError) << program_->startupError->toStdString();
+    ASSERT_TRUE(mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+}
+
+void AppWindowFixture::stop()
+{
+    if (!program_) {
+        return;
+    }
+    program_.reset();
+    // Routes and snack bars closed last delete themselves on a later turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app::setInstalledErrorLog(nullptr);
+    views::setZoneErrorHandler({});
+}
+
+app::AppServices& AppWindowFixture::services()
+{
+    return *program_->services;
+}
+
+app::MainWindow* AppWindowFixture::mainWindow() const
+{
+    return program_ ? program_->mainWindow() : nullptr;
+}
+
+app::HomeShell* AppWindowFixture::shell() const
+{
+    return mainWindow() ? mainWindow()->shell() : nullptr;
+}
+
+views::Navigator* AppWindowFixture::navigator() const
+{
+    return mainWindow() ? mainWindow()->navigator() : nullptr;
+}
+
+QWidget* AppWindowFixture::window() const
+{
+    return program_ ? program_->window.get() : nullptr;
+}
+
+void AppWindowFixture::click(QWidget* widget)
+{
+    ASSERT_TRUE(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void AppWindowFixture::clickOn(const QString& objectName)
+{
+    QWidget* widget = find(objectName);
+    ASSERT_TRUE(widget) << "no widget named " << objectName.toStdString();
+    click(widget);
+}
+
+void AppWindowFixture::hover(QWidget* widget)
+{
+    ASSERT_TRUE(widget);
+    QTest::mouseMove(widget, widget->rect().center());
+}
+
+QString AppWindowFixture::errorLogText() const
+{
+    QFile file(dir_.filePath(QStringLiteral("logs/errors.log")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace welmora::test
