@@ -8,9 +8,13 @@
 #include "store/DamageMarkerRepository.h"
 #include "store/DataDir.h"
 #include "store/DeviceIdentity.h"
+#include "store/DeviceKeyStore.h"
 #include "store/Enums.h"
+#include "store/FirstProtocolMarker.h"
 #include "store/PhotoRepository.h"
+#include "store/ProtocolRepository.h"
 #include "store/ReservationRepository.h"
+#include "store/SealChainService.h"
 #include "store/VehicleRepository.h"
 #include "views/Notifier.h"
 
@@ -22,7 +26,9 @@ namespace welmora::app {
 // reference to every page, pushed screen and dialog.
 class AppServices {
 public:
-    AppServices(store::AppDatabase& database, AppSeams seams);
+    // `firstProtocolMarker` is told after every closed protocol; it outlives this object.
+    AppServices(store::AppDatabase& database, AppSeams seams,
+                store::FirstProtocolMarker& firstProtocolMarker);
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
@@ -30,16 +36,15 @@ public:
     const AppSeams seams;
     const store::Clock& clock;
 
-    // Declared before the repositories, so that it is made before the
-    // protocol repository, which holds this same object.
+    // Declared before the repositories, so that they are made before the
+    // protocol repository, which holds these same objects.
     store::DeviceIdentity deviceIdentity;
+    store::DeviceKeyStore deviceKeys;
+    store::SealChainService seals;
 
     store::ClientRepository clients;
     store::VehicleRepository vehicles;
-    // The protocol repository goes here: made over the database, the clock,
-    // `deviceIdentity` above, its own seal chain service and the program's
-    // TelemetryClient as the first-protocol marker (made by start-up before
-    // this object).
+    store::ProtocolRepository protocols;
     store::ReservationRepository reservations;
     store::PhotoRepository photos;
     store::DamageMarkerRepository damageMarkers;

@@ -98,7 +98,7 @@ QCoro::Task<void> startApp(Program& program, AppSeams appSeams)
     program.telemetry = std::make_unique<TelemetryClient>(seams.dataDir, *seams.clock);
     markFirstLaunchOnce(*program.telemetry);
 
-    program.services = std::make_unique<AppServices>(*program.database, seams);
+    program.services = std::make_unique<AppServices>(*program.database, seams, *program.telemetry);
     showMainWindow(program);
 }
 
