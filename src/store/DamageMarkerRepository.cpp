@@ -15,7 +15,6 @@ const QString kSelectForProtocol = QStringLiteral(
 const QString kCountLive = QStringLiteral(
     "SELECT COUNT(*) AS n FROM damage_markers WHERE protocol_id = ? AND is_deleted = 0");
 const QString kSelectById = QStringLiteral("SELECT * FROM damage_markers WHERE id = ?");
-const QString kSelectProtocol = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
 const QString kWhereId = QStringLiteral("\"id\" = ?");
 
 void checkNote(const std::optional<QString>& note)
@@ -34,17 +33,11 @@ void checkPosition(double x, double y)
         QStringLiteral(", ") + formatReal(y) + QStringLiteral(")."));
 }
 
-[[noreturn]] void refuseMissingProtocol(const QString& id)
+QString finalizedMessage()
 {
-    throw DomainValidationException(QStringLiteral("Protokół ") + id +
-                                    QStringLiteral(" nie istnieje."));
-}
-
-[[noreturn]] void refuseFinalized()
-{
-    throw DomainValidationException(QStringLiteral(
+    return QStringLiteral(
         "Protokół jest zamknięty — schematu uszkodzeń nie można już zmienić. Do poprawki "
-        "zamkniętego dokumentu służy korekta."));
+        "zamkniętego dokumentu służy korekta.");
 }
 
 [[noreturn]] void refuseMissingMarker(const QString& id)
@@ -84,15 +77,7 @@ QCoro::Task<std::vector<DamageMarker>> DamageMarkerRepository::getForProtocol(QS
 
 QCoro::Task<void> DamageMarkerRepository::ensureDraft(QString protocolId)
 {
-    SqlArgs args{protocolId};
-    const SqlRows rows = co_await db_.select(kSelectProtocol, args);
-    const std::optional<Protocol> protocol = firstRecord<Protocol>(rows);
-    if (!protocol) {
-        refuseMissingProtocol(protocolId);
-    }
-    if (protocol->status() == ProtocolStatus::finalized) {
-        refuseFinalized();
-    }
+    co_await requireDraftProtocol(db_, std::move(protocolId), finalizedMessage());
 }
 
 QCoro::Task<DamageMarker> DamageMarkerRepository::getMarker(QString markerId)

@@ -30,21 +30,14 @@ qint64 countOf(const SqlRows& rows)
     return rows.front().integer(u"n", 0);
 }
 
-[[noreturn]] void refuseMissingProtocol(const QString& id)
-{
-    throw DomainValidationException(QStringLiteral("Protokół ") + id +
-                                    QStringLiteral(" nie istnieje."));
-}
-
 [[noreturn]] void refuseMissingFile(const QString& path)
 {
     throw DomainValidationException(QStringLiteral("Plik zdjęcia nie istnieje: ") + path);
 }
 
-[[noreturn]] void refuseAddToFinalized()
+QString addToFinalizedMessage()
 {
-    throw DomainValidationException(
-        QStringLiteral("Nie można dodać zdjęcia do zamkniętego protokołu."));
+    return QStringLiteral("Nie można dodać zdjęcia do zamkniętego protokołu.");
 }
 
 [[noreturn]] void refuseDeleteFromFinalized()
@@ -91,15 +84,7 @@ QCoro::Task<std::vector<Photo>> PhotoRepository::getForProtocol(QString protocol
 
 QCoro::Task<void> PhotoRepository::ensureCanAddTo(QString protocolId)
 {
-    SqlArgs args{protocolId};
-    const SqlRows rows = co_await db_.select(kSelectProtocol, args);
-    const std::optional<Protocol> protocol = firstRecord<Protocol>(rows);
-    if (!protocol) {
-        refuseMissingProtocol(protocolId);
-    }
-    if (protocol->status() == ProtocolStatus::finalized) {
-        refuseAddToFinalized();
-    }
+    co_await requireDraftProtocol(db_, std::move(protocolId), addToFinalizedMessage());
 }
 
 QCoro::Task<Photo> PhotoRepository::addPhoto(PhotoAngle angle, QString filePath, QString protocolId)

@@ -4,6 +4,8 @@
 #include "store/Records.h"
 #include "store/sql/SqlValue.h"
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 namespace welmora::store {
@@ -24,5 +26,13 @@ inline SqlValue storedTime(const DateTime& moment)
 {
     return SqlValue(moment.secsSinceEpoch());
 }
+
+class Executor;
+
+// The protocol with that id, which must exist ("Protokół <id> nie istnieje.")
+// and still be a draft (else `finalizedMessage`): the check before a change
+// of a protocol's photos or damage markers.
+QCoro::Task<Protocol> requireDraftProtocol(Executor& executor, QString protocolId,
+                                           QString finalizedMessage);
 
 }  // namespace welmora::store
