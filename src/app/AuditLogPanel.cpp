@@ -44,9 +44,9 @@ Glyph glyphOf(store::AuditAction action)
     case store::AuditAction::signed_:
         return Glyph::key;
     case store::AuditAction::backedUp:
-        return Glyph::backup;
+        return Glyph::download;
     case store::AuditAction::restored:
-        return Glyph::history;
+        return Glyph::backup;
     case store::AuditAction::erased:
         return Glyph::trash;
     }
@@ -175,23 +175,23 @@ QString AuditLogPanel::actionLabel(store::AuditAction action)
 {
     switch (action) {
     case store::AuditAction::created:
-        return QStringLiteral("Utworzenie");
+        return QStringLiteral("Utworzono");
     case store::AuditAction::updated:
-        return QStringLiteral("Zmiana danych");
+        return QStringLiteral("Zmieniono dane");
     case store::AuditAction::finalized:
-        return QStringLiteral("Zamknięcie protokołu");
+        return QStringLiteral("Zamknięto protokół");
     case store::AuditAction::amended:
-        return QStringLiteral("Korekta");
+        return QStringLiteral("Dodano korektę");
     case store::AuditAction::exported:
-        return QStringLiteral("Wygenerowanie PDF");
+        return QStringLiteral("Wygenerowano PDF");
     case store::AuditAction::signed_:
-        return QStringLiteral("Podpis");
+        return QStringLiteral("Złożono podpis");
     case store::AuditAction::backedUp:
-        return QStringLiteral("Kopia zapasowa");
+        return QStringLiteral("Wykonano kopię zapasową");
     case store::AuditAction::restored:
-        return QStringLiteral("Odtworzenie z kopii");
+        return QStringLiteral("Odtworzono dane z kopii");
     case store::AuditAction::erased:
-        return QStringLiteral("Usunięcie danych osobowych");
+        return QStringLiteral("Usunięto dane osobowe");
     }
     return QString();
 }
@@ -199,9 +199,9 @@ QString AuditLogPanel::actionLabel(store::AuditAction action)
 QString AuditLogPanel::entityLabel(const QString& entityType)
 {
     static const std::pair<const char*, const char*> names[] = {
-        {"Protocol", "Protokół"},        {"Client", "Klient"},         {"Vehicle", "Pojazd"},
-        {"Reservation", "Rezerwacja"},   {"Photo", "Zdjęcie"},         {"Amendment", "Korekta"},
-        {"DamageMarker", "Uszkodzenie"}, {"Backup", "Kopia zapasowa"},
+        {"Protocol", "Protokół"},        {"Client", "Klient"},  {"Vehicle", "Pojazd"},
+        {"Reservation", "Rezerwacja"},   {"Photo", "Zdjęcie"},  {"Amendment", "Korekta"},
+        {"DamageMarker", "Uszkodzenie"}, {"Backup", "Katalog"},
     };
     for (const auto& [type, label] : names) {
         if (entityType == QLatin1String(type)) {

@@ -30,7 +30,7 @@ public:
 
     explicit AuditLogPanel(store::AuditLog& log, QWidget* parent = nullptr);
 
-    // "Zamknięcie protokołu", "Kopia zapasowa", ...
+    // "Zamknięto protokół", "Wykonano kopię zapasową", ...
     static QString actionLabel(store::AuditAction action);
     // "Protokół", "Klient", ...; an unknown type as it stands.
     static QString entityLabel(const QString& entityType);

@@ -45,6 +45,7 @@ public:
         text_->setWordWrap(true);
         text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text_->setFont(views::theme::fontPx(13));
+        text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         row->addWidget(text_, 1);
         hide();
     }
@@ -167,6 +168,7 @@ BackupCard::BackupCard(AppServices& services, std::shared_ptr<FileOps> files, QW
     auto* card = new views::SurfaceCard(nullptr, 20);
     card->body()->setSpacing(16);
     outer->addWidget(card);
+    outer->addStretch(1);
 
     QLabel* intro = views::theme::makeLabel(
         QStringLiteral("Protokoły to Twoja dokumentacja — awaria dysku bez kopii oznacza ich "
@@ -184,13 +186,13 @@ BackupCard::BackupCard(AppServices& services, std::shared_ptr<FileOps> files, QW
     backupButton_->setObjectName(QStringLiteral("backupButton"));
     views::theme::setVariant(backupButton_, "filled");
     backupButton_->setIconSize(QSize(16, 16));
-    backupButton_->setIcon(views::icons::icon(Glyph::backup, c::onAccent, 16));
+    backupButton_->setIcon(views::icons::icon(Glyph::download, c::onAccent, 16));
     backupBusy_ = new ButtonBusyIcon(backupButton_, c::onAccent, 16, 2);
     restoreButton_ = new QPushButton(QStringLiteral("Odtwórz z kopii"));
     restoreButton_->setObjectName(QStringLiteral("restoreButton"));
     views::theme::setVariant(restoreButton_, "outlined");
     restoreButton_->setIconSize(QSize(16, 16));
-    restoreButton_->setIcon(views::icons::icon(Glyph::history, c::text, 16));
+    restoreButton_->setIcon(views::icons::icon(Glyph::backup, c::text, 16));
     for (QPushButton* button : {backupButton_, restoreButton_}) {
         button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button);

@@ -43,9 +43,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace welmora::app {
 
@@ -105,7 +107,9 @@ protected:
         p.setPen(selected_ || underMouse() ? c::text : c::textMuted);
         const QFontMetrics metrics(font);
         const int textWidth = metrics.horizontalAdvance(text());
-        const QRect textRect(kPadding, 0, textWidth, height());
+        const int dot = dot_ ? kDotGap + kDot : 0;
+        // Centred, so that the bolder selected label keeps its place.
+        const QRect textRect((width() - textWidth - dot) / 2, 0, textWidth, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
         if (dot_) {
             p.setPen(Qt::NoPen);
@@ -227,10 +231,18 @@ private:
             lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
         }
         lines = std::clamp(lines, 1, 2);
-        const QMargins frame = contentsMargins();
-        const int height = lines * fontMetrics().lineSpacing() +
-                           2 * static_cast<int>(document()->documentMargin()) + frame.top() +
-                           frame.bottom() + 2 * frameWidth() + 8;
+        // The frame is what the theme puts around the text (padding and
+        // border), measured once the field has a size of its own.
+        constexpr int kThemeFrame = 2 * (6 + 1);
+        const int frame = viewport()->height() > 0 && this->height() > viewport()->height()
+                              ? this->height() - viewport()->height()
+                              : kThemeFrame;
+        const QTextLayout* first = document()->firstBlock().layout();
+        const qreal line = first && first->lineCount() > 0 ? first->lineAt(0).height()
+                                                           : fontMetrics().lineSpacing();
+        // The edit counts a line as visible only with a pixel to spare.
+        const int height = static_cast<int>(std::ceil(lines * line)) +
+                           2 * static_cast<int>(document()->documentMargin()) + 2 + frame;
         if (height != this->height() || minimumHeight() != height) {
             setFixedHeight(height);
         }
@@ -800,7 +812,7 @@ QWidget* SettingsPage::buildCompanyTab()
     logoPickButton_->setObjectName(QStringLiteral("logoPickButton"));
     views::theme::setVariant(logoPickButton_, "outlined");
     logoPickButton_->setCursor(Qt::PointingHandCursor);
-    logoPickButton_->setIcon(views::icons::icon(Glyph::upload, c::text, 16));
+    logoPickButton_->setIcon(views::icons::icon(Glyph::image, c::text, 16));
     logoPickButton_->setIconSize(QSize(16, 16));
     connect(logoPickButton_, &QPushButton::clicked, this,
             [this] { views::spawn(this, pickLogo()); });

@@ -1,6 +1,7 @@
 #include "app/AuditLogPanel.h"
 #include "app/PageFixture.h"
 #include "store/AuditLog.h"
+#include "views/ElidedLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -82,7 +83,9 @@ TEST_F(AuditLogPanelTest, FoldsTheListAfterEightRows)
     QWidget* first = panel->findChildren<QWidget*>(QStringLiteral("auditRow")).value(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("auditAction"))->text(),
-              QStringLiteral("Kopia zapasowa"));
+              QStringLiteral("Wykonano kopię zapasową"));
+    EXPECT_EQ(first->findChild<views::ElidedLabel*>(QStringLiteral("auditEntity"))->text(),
+              QStringLiteral("Katalog · /media/kopia-9"));
     EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("auditDetails"))->text(),
               QStringLiteral("Zdjęć: 9"));
     // 9:29:30 UTC on 14 March is 10:29:30 in Warsaw.

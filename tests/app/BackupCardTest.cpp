@@ -316,4 +316,32 @@ TEST_F(BackupCardTest, AFailedRestoreSaysWhetherTheDataIsIntact)
     }
 }
 
+TEST_F(BackupCardTest, RendersMessagesAndDialogsWithoutClippedTexts)
+{
+    putLiveFiles(22);
+    open();
+    const QString folder = outsidePath(QStringLiteral("kopia"));
+    backupInto(folder);
+    test::expectNothingClipped(card);
+    shot(QStringLiteral("kopia-gotowa"));
+
+    const QString empty = outsidePath(QStringLiteral("pusty"));
+    QDir().mkpath(empty);
+    dialogs->folders.push_back(empty);
+    click(QStringLiteral("restoreButton"));
+    ASSERT_TRUE(waitUntil([this] { return card->isError(); }));
+    test::expectNothingClipped(card);
+    shot(QStringLiteral("kopia-blad"));
+
+    startRestore(folder);
+    find<QLineEdit>(QStringLiteral("restoreConfirmEdit"))->setText(QStringLiteral("ODTWÓRZ"));
+    test::expectNothingClipped(find<QWidget>(QStringLiteral("restoreConfirmDialog")));
+    shot(QStringLiteral("dialog-odtworz"));
+    click(QStringLiteral("restoreConfirm"));
+    ASSERT_TRUE(waitUntil(
+        [this] { return navigator->findChild<app::RestoreFinishedDialog*>() != nullptr; }));
+    test::expectNothingClipped(find<QWidget>(QStringLiteral("restoreFinishedDialog")));
+    shot(QStringLiteral("dialog-odtworzono"));
+}
+
 }  // namespace

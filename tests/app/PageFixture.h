@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +87,23 @@ inline QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Every label shown below `root` gets the room its text needs.
+inline void expectNothingClipped(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty()) {
+            continue;
+        }
+        const std::string name = label->text().left(40).toStdString();
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+        } else {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+            EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+        }
+    }
+}
+
 // A support directory with its open database, the services over fake seams,
 // a folder outside for picked files and backups, and a window whose
 // navigator hosts the widget under test.
@@ -135,6 +153,17 @@ protected:
         ASSERT_TRUE(button);
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // With WELMORA_SCREENSHOT_DIR set, saves the window as <name>.png there,
+    // for a person to look at.
+    void shot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(30);
+            navigator->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
     }
 
     QString snackbar() const { return views::Snackbar::currentText(navigator.get()); }

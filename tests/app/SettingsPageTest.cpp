@@ -5,9 +5,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QStackedWidget>
 
 using namespace welmora;
@@ -431,23 +435,6 @@ TEST(SettingsChecks, WebsiteForStorage)
     }
 }
 
-// Every label of the visible tab gets the room its text needs.
-void expectNothingClipped(QWidget* root)
-{
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(root) || label->text().isEmpty()) {
-            continue;
-        }
-        const std::string name = label->text().left(40).toStdString();
-        if (label->wordWrap()) {
-            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
-        } else {
-            EXPECT_GE(label->width(), label->sizeHint().width()) << name;
-            EXPECT_GE(label->height(), label->sizeHint().height()) << name;
-        }
-    }
-}
-
 TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
 {
     store::AuditLog log(*db, *clock);
@@ -463,7 +450,6 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
         "00-001 Miasto', '123-456-32-18', '+48 600 100 200', 'biuro@brzozal.pl', "
         "'https://www.brzozal.pl', 0)"));
     open();
-    const QString folder = qEnvironmentVariable("WELMORA_SETTINGS_PNG_DIR");
     const std::pair<const char*, const char*> tabs[] = {
         {"tabGeneral", "ogolne"},
         {"tabCompany", "firma"},
@@ -473,19 +459,64 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
     for (const auto& [tab, file] : tabs) {
         SCOPED_TRACE(tab);
         click(QString::fromLatin1(tab));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 0; }));
         if (QString::fromLatin1(tab) == u"tabCompany") {
             type(QStringLiteral("taxIdEdit"), QStringLiteral("123"));  // an error under a field
         }
         QTest::qWait(50);
-        expectNothingClipped(find<QWidget>(QStringLiteral("settingsContent")));
-        if (!folder.isEmpty()) {
-            navigator->grab().save(QDir(folder).filePath(QString::fromLatin1(file) + ".png"));
-        }
+        test::expectNothingClipped(find<QWidget>(QStringLiteral("settingsContent")));
+        shot(QString::fromLatin1(file));
         if (QString::fromLatin1(tab) == u"tabCompany") {
             type(QStringLiteral("taxIdEdit"), QStringLiteral("123-456-32-18"));
         }
     }
+
+    // The logo row with a picked image, and the question on leaving the tab.
+    click(QStringLiteral("tabCompany"));
+    ASSERT_TRUE(waitUntil([this] { return page->selectedTab() == SettingsTab::company; }));
+    QImage logo(240, 80, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0xF5, 0x9E, 0x0B));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(4, 4, 72, 72));
+        p.setPen(Qt::white);
+        QFont font = p.font();
+        font.setPixelSize(26);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(90, 0, 150, 80), Qt::AlignVCenter, QStringLiteral("BRZOZAL"));
+    }
+    const QString logoFile = outsidePath(QStringLiteral("brzozal.png"));
+    ASSERT_TRUE(logo.save(logoFile));
+    pick(logoFile);
+    find<QScrollArea>(QStringLiteral("companyTab"))->verticalScrollBar()->setValue(10000);
+    QTest::qWait(50);
+    test::expectNothingClipped(find<QWidget>(QStringLiteral("settingsContent")));
+    // One line of footer fits without a scroll bar; the field grows to two lines, then scrolls.
+    auto* footer = find<QPlainTextEdit>(QStringLiteral("footerEdit"));
+    const int oneLine = footer->height();
+    EXPECT_FALSE(footer->verticalScrollBar()->isVisible());
+    footer->setPlainText(QStringLiteral("Pierwsza linia\nDruga linia"));
+    QTest::qWait(20);
+    const int twoLines = footer->height();
+    EXPECT_GT(twoLines, oneLine);
+    EXPECT_FALSE(footer->verticalScrollBar()->isVisible());
+    footer->setPlainText(QStringLiteral("1\n2\n3\n4"));
+    QTest::qWait(20);
+    EXPECT_EQ(footer->height(), twoLines);
+    EXPECT_TRUE(footer->verticalScrollBar()->isVisible());
+    footer->setPlainText(
+        QStringLiteral("Protokół sporządzony w dwóch jednobrzmiących egzemplarzach."));
+    QTest::qWait(20);
+    shot(QStringLiteral("firma-logo"));
+    click(QStringLiteral("tabGeneral"));
+    ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 1; }));
+    QTest::qWait(50);
+    test::expectNothingClipped(find<QWidget>(QStringLiteral("unsavedChangesDialog")));
+    shot(QStringLiteral("dialog-zmiany"));
 }
 
 }  // namespace
