@@ -1,0 +1,347 @@
+#include "app/BackupCard.h"
+#include "app/BackupService.h"
+#include "app/PageFixture.h"
+#include "app/RestoreConfirmDialog.h"
+#include "support/FaultyFileOps.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace welmora;
+using app::BackupCard;
+using test::await;
+using test::waitUntil;
+
+namespace {
+
+class BackupCardTest : public test::PageFixture {
+protected:
+    BackupCard* open(std::shared_ptr<app::FileOps> files = std::make_shared<app::SystemFileOps>())
+    {
+        card = host(new BackupCard(*services, std::move(files)));
+        return card;
+    }
+
+    QString live(const QString& relative) const { return dir.filePath(relative); }
+
+    // Protocol files in two folders and a logo.
+    void putLiveFiles(int photos)
+    {
+        for (int i = 0; i < photos; ++i) {
+            test::writeFileBytes(
+                live(QStringLiteral("photos/2026/p%1/zdjecie.jpg")
+                         .arg(i % 2)
+                         .replace(QStringLiteral("zdjecie"), QStringLiteral("zdjecie%1").arg(i))),
+                QByteArray(100 + i, 'p'));
+        }
+        test::writeFileBytes(live(QStringLiteral("branding/logo.png")), "logo");
+    }
+
+    // Runs the card's backup into `folder` and waits for its message.
+    QString backupInto(const QString& folder)
+    {
+        dialogs->folders.push_back(folder);
+        click(QStringLiteral("backupButton"));
+        EXPECT_TRUE(waitUntil([this] { return !card->isBusy() && !card->message().isEmpty(); }));
+        return card->message();
+    }
+
+    // Picks `folder` for a restore and waits for the confirmation dialog.
+    void startRestore(const QString& folder)
+    {
+        dialogs->folders.push_back(folder);
+        click(QStringLiteral("restoreButton"));
+        ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 1; }));
+        ASSERT_TRUE(navigator->findChild<app::RestoreConfirmDialog*>());
+    }
+
+    void confirmRestore()
+    {
+        find<QLineEdit>(QStringLiteral("restoreConfirmEdit"))->setText(QStringLiteral(" odtwórz "));
+        click(QStringLiteral("restoreConfirm"));
+    }
+
+    BackupCard* card = nullptr;
+};
+
+TEST(FormatByteSize, ReadsBytesKilobytesAndMegabytes)
+{
+    struct Case {
+        qint64 bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1 KB"},
+        {1535, "1 KB"},
+        {1536, "2 KB"},
+        {1048575, "1024 KB"},
+        {1048576, "1.0 MB"},
+        {5767168, "5.5 MB"},  // 5.5 x 1048576
+        {10LL * 1024 * 1024 * 1024, "10240.0 MB"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::formatByteSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+    }
+}
+
+TEST(RestoreConfirmation, MatchesTheWordTrimmedInAnyCase)
+{
+    struct Case {
+        const char* typed;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"ODTWÓRZ", true},  {"odtwórz", true},   {"  OdTwÓrZ \t", true},
+        {"ODTWORZ", false}, {"ODTWÓRZ!", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::RestoreConfirmDialog::matchesConfirmation(QString::fromUtf8(c.typed)),
+                  c.matches)
+            << c.typed;
+    }
+}
+
+TEST_F(BackupCardTest, WritesABackupAndReportsFilesAndSize)
+{
+    struct Case {
+        int photos;
+        const char* word;
+    };
+    const Case cases[] = {{0, "zdjęć"}, {1, "zdjęcie"}, {3, "zdjęcia"}};
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photos);
+        QDir(live(QStringLiteral("photos"))).removeRecursively();
+        putLiveFiles(c.photos);
+        const QString folder = outsidePath(QStringLiteral("kopia-%1").arg(c.photos));
+        const QString message = backupInto(folder);
+
+        ASSERT_TRUE(app::BackupService::looksLikeBackup(folder));
+        qint64 photoBytes = 0;
+        for (int i = 0; i < c.photos; ++i) {
+            photoBytes += 100 + i;
+        }
+        const qint64 total =
+            QFileInfo(QDir(folder).filePath(QStringLiteral("app.db"))).size() + photoBytes;
+        EXPECT_EQ(message, QStringLiteral("Kopia zapasowa gotowa: baza danych i %1 %2 (%3) w "
+                                          "katalogu %4")
+                               .arg(c.photos)
+                               .arg(QString::fromUtf8(c.word), app::formatByteSize(total), folder));
+        EXPECT_FALSE(card->isError());
+        EXPECT_EQ(find<QLabel>(QStringLiteral("backupMessageText"))->text(), message);
+    }
+    EXPECT_EQ(dialogs->acceptLabels.value(0), QStringLiteral("Zapisz kopię tutaj"));
+}
+
+TEST_F(BackupCardTest, BothButtonsWaitWhileABackupRuns)
+{
+    open();
+    dialogs->folders.push_back(outsidePath(QStringLiteral("kopia")));
+    click(QStringLiteral("backupButton"));
+    EXPECT_TRUE(card->isBusy());
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("backupButton"))->isEnabled());
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("restoreButton"))->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return !card->isBusy(); }));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("backupButton"))->isEnabled());
+}
+
+TEST_F(BackupCardTest, ABackupRefusedByTheServiceShowsItsReason)
+{
+    open();
+    // The support directory itself is no place for a backup.
+    const QString message = backupInto(dir.filePath(QStringLiteral("kopia")));
+    EXPECT_TRUE(card->isError());
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Nie można zapisać kopii zapasowej w katalogu "
+                                          "danych programu")))
+        << message.toStdString();
+}
+
+TEST_F(BackupCardTest, CancelledPickersChangeNothing)
+{
+    open();
+    for (const char* button : {"backupButton", "restoreButton"}) {
+        click(QString::fromLatin1(button));
+        QTest::qWait(20);
+        EXPECT_FALSE(card->isBusy());
+        EXPECT_TRUE(card->message().isEmpty());
+        EXPECT_FALSE(find<QWidget>(QStringLiteral("backupMessage"))->isVisible());
+        EXPECT_EQ(navigator->depth(), 0);
+    }
+    EXPECT_EQ(dialogs->acceptLabels, (QStringList{QStringLiteral("Zapisz kopię tutaj"),
+                                                  QStringLiteral("Odtwórz z tego katalogu")}));
+    EXPECT_FALSE(db->isClosed());
+}
+
+TEST_F(BackupCardTest, AFolderWithoutTheMarkerIsRefusedWithoutAsking)
+{
+    open();
+    const QString folder = outsidePath(QStringLiteral("bez-znacznika"));
+    test::writeFileBytes(QDir(folder).filePath(QStringLiteral("app.db")), "not really");
+    dialogs->folders.push_back(folder);
+    click(QStringLiteral("restoreButton"));
+    ASSERT_TRUE(waitUntil([this] { return !card->message().isEmpty(); }));
+    EXPECT_EQ(card->message(),
+              QStringLiteral("Wybrany katalog nie zawiera kopii zapasowej tej aplikacji. Wskaż "
+                             "katalog, w którym wcześniej zapisano kopię."));
+    EXPECT_TRUE(card->isError());
+    EXPECT_EQ(navigator->depth(), 0);
+    EXPECT_FALSE(db->isClosed());
+}
+
+TEST_F(BackupCardTest, AnsweringTheConfirmationOtherwiseKeepsTheDatabaseOpen)
+{
+    open();
+    const QString folder = outsidePath(QStringLiteral("kopia"));
+    backupInto(folder);
+    const QString previous = card->message();
+    for (const char* how : {"escape", "scrim", "cancel"}) {
+        SCOPED_TRACE(how);
+        startRestore(folder);
+        auto* confirm = find<QPushButton>(QStringLiteral("restoreConfirm"));
+        EXPECT_FALSE(confirm->isEnabled());
+        find<QLineEdit>(QStringLiteral("restoreConfirmEdit"))->setText(QStringLiteral("ODTWORZ"));
+        EXPECT_FALSE(confirm->isEnabled());
+        find<QLineEdit>(QStringLiteral("restoreConfirmEdit"))->setText(QStringLiteral("odtwórz"));
+        EXPECT_TRUE(confirm->isEnabled());
+        if (std::string(how) == "escape") {
+            QTest::keyClick(find<QWidget>(QStringLiteral("restoreConfirmEdit")), Qt::Key_Escape);
+        } else if (std::string(how) == "scrim") {
+            QTest::mouseClick(find<QWidget>(QStringLiteral("dialogRoute")), Qt::LeftButton,
+                              Qt::NoModifier, QPoint(5, 5));
+        } else {
+            click(QStringLiteral("restoreCancel"));
+        }
+        ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 0; }));
+        QTest::qWait(20);
+        EXPECT_FALSE(db->isClosed());
+        EXPECT_FALSE(card->isBusy());
+        EXPECT_EQ(card->message(), previous);
+    }
+}
+
+TEST_F(BackupCardTest, RestoresAndOffersOnlyToEndTheProgram)
+{
+    putLiveFiles(3);
+    open();
+    const QString folder = outsidePath(QStringLiteral("kopia"));
+    backupInto(folder);
+    test::writeFileBytes(live(QStringLiteral("photos/2026/p9/po-kopii.jpg")), "later");
+
+    startRestore(folder);
+    confirmRestore();
+    ASSERT_TRUE(waitUntil(
+        [this] { return navigator->findChild<app::RestoreFinishedDialog*>() != nullptr; }));
+    EXPECT_TRUE(db->isClosed());
+    EXPECT_FALSE(card->isBusy());
+    EXPECT_TRUE(card->message().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(live(QStringLiteral("photos/2026/p9/po-kopii.jpg"))));
+    EXPECT_TRUE(QFileInfo::exists(live(QStringLiteral("restore-pending.txt"))));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("dialogText"))->text(),
+              QStringLiteral("Przywrócono 3 zdjęcia i wszystkie dane z kopii. Aplikacja musi "
+                             "zostać teraz zamknięta i uruchomiona ponownie — dopóki tego nie "
+                             "zrobisz, przywrócone protokoły nie będą widoczne, a dalsza praca na "
+                             "tym oknie nie jest bezpieczna."));
+
+    // Neither Escape nor the scrim closes it; its button ends the program with 0.
+    QTest::keyClick(find<QWidget>(QStringLiteral("restoreQuit")), Qt::Key_Escape);
+    QTest::mouseClick(find<QWidget>(QStringLiteral("dialogRoute")), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(5, 5));
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(exit->codes.empty());
+    click(QStringLiteral("restoreQuit"));
+    EXPECT_EQ(exit->codes, std::vector<int>{0});
+}
+
+TEST_F(BackupCardTest, AFailedRestoreSaysWhetherTheDataIsIntact)
+{
+    struct Case {
+        const char* name;
+        bool undoFails;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"rolled back", false,
+         "Nie udało się odtworzyć danych z kopii — Twoje dotychczasowe dane pozostały "
+         "nienaruszone, ale połączenie z bazą zostało już zamknięte."},
+        {"roll-back failed", true,
+         "Nie udało się odtworzyć danych z kopii, a przywrócenie poprzedniego stanu również się "
+         "nie powiodło — dane mogą być niekompletne. Poprzednie pliki zachowano z końcówką "
+         "„.przed-odtworzeniem”. ZAMKNIJ APLIKACJĘ i skontaktuj się z pomocą techniczną, zanim "
+         "cokolwiek zmienisz. Szczegóły: "},
+    };
+    std::vector<std::unique_ptr<test::TempDataDir>> supports;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDataDir& support =
+            *supports.emplace_back(std::make_unique<test::TempDataDir>());
+        navigator.reset();
+        services.reset();
+        db = std::make_unique<store::AppDatabase>(support.dataDir());
+        ASSERT_FALSE(await(store::probeDatabase(*db)));
+        services = std::make_unique<app::AppServices>(
+            *db, app::AppSeams{support.dataDir(), clock, dialogs, nullptr, exit});
+        for (const char* file : {"photos/2026/p1/a.jpg", "branding/logo.png"}) {
+            test::writeFileBytes(support.filePath(QString::fromLatin1(file)), "live");
+        }
+        auto files = std::make_shared<test::FaultyFileOps>();
+        open(files);
+        const QString folder = outsidePath(QStringLiteral("kopia-") + QString::number(c.undoFails));
+        backupInto(folder);
+
+        // The swap of "photos" fails; when the undo of the database's swap fails as well,
+        // the live data is left half swapped.
+        files->failAt(app::FileOpKind::Rename, 1, QStringLiteral("photos.restoring -> "));
+        if (c.undoFails) {
+            files->failAt(app::FileOpKind::Rename, 1,
+                          QStringLiteral("app.db -> ") +
+                              support.filePath(QStringLiteral("app.db")) +
+                              QStringLiteral(".restoring"));
+        }
+        startRestore(folder);
+        confirmRestore();
+        ASSERT_TRUE(waitUntil([this] { return !card->isBusy() && !card->message().isEmpty(); }));
+        const QString message = card->message();
+        EXPECT_TRUE(card->isError());
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.starts))) << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("nienaruszone")), !c.undoFails);
+        EXPECT_EQ(navigator->depth(), 0);
+        EXPECT_TRUE(db->isClosed());  // closed for the rest of the run, as the message says
+        navigator.reset();
+        card = nullptr;
+    }
+}
+
+TEST_F(BackupCardTest, RendersMessagesAndDialogsWithoutClippedTexts)
+{
+    putLiveFiles(22);
+    open();
+    const QString folder = outsidePath(QStringLiteral("kopia"));
+    backupInto(folder);
+    test::expectNothingClipped(card);
+    shot(QStringLiteral("kopia-gotowa"));
+
+    const QString empty = outsidePath(QStringLiteral("pusty"));
+    QDir().mkpath(empty);
+    dialogs->folders.push_back(empty);
+    click(QStringLiteral("restoreButton"));
+    ASSERT_TRUE(waitUntil([this] { return card->isError(); }));
+    test::expectNothingClipped(card);
+    shot(QStringLiteral("kopia-blad"));
+
+    startRestore(folder);
+    find<QLineEdit>(QStringLiteral("restoreConfirmEdit"))->setText(QStringLiteral("ODTWÓRZ"));
+    test::expectNothingClipped(find<QWidget>(QStringLiteral("restoreConfirmDialog")));
+    shot(QStringLiteral("dialog-odtworz"));
+    click(QStringLiteral("restoreConfirm"));
+    ASSERT_TRUE(waitUntil(
+        [this] { return navigator->findChild<app::RestoreFinishedDialog*>() != nullptr; }));
+    test::expectNothingClipped(find<QWidget>(QStringLiteral("restoreFinishedDialog")));
+    shot(QStringLiteral("dialog-odtworzono"));
+}
+
+}  // namespace

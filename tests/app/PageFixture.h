@@ -1,0 +1,192 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "store/AppDatabase.h"
+#include "store/Clock.h"
+#include "support/Await.h"
+#include "support/Printers.h"
+#include "support/SqliteFile.h"
+#include "support/TempDir.h"
+#include "views/Navigator.h"
+#include "views/PolishLocale.h"
+#include "views/Seams.h"
+#include "views/Snackbar.h"
+#include "views/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace welmora::test {
+
+// File and folder pickers that answer what the test queued (none when the
+// queue is empty, as a cancel) and remember what they were asked.
+class FakeFileDialogs final : public views::FileDialogs {
+public:
+    std::deque<std::optional<QString>> files;
+    std::deque<std::optional<QString>> folders;
+    QStringList filters;
+    QStringList acceptLabels;
+
+    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, QString filter) override
+    {
+        filters << filter;
+        co_return next(files);
+    }
+    QCoro::Task<std::optional<QStringList>> openFiles(QWidget*, QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString, QString accept) override
+    {
+        acceptLabels << accept;
+        co_return next(folders);
+    }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& queue)
+    {
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+class RecordingExit final : public views::AppExit {
+public:
+    std::vector<int> codes;
+    void exit(int code) override { codes.push_back(code); }
+};
+
+inline void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every label shown below `root` gets the room its text needs.
+inline void expectNothingClipped(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty()) {
+            continue;
+        }
+        const std::string name = label->text().left(40).toStdString();
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+        } else {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+            EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+        }
+    }
+}
+
+// A support directory with its open database, the services over fake seams,
+// a folder outside for picked files and backups, and a window whose
+// navigator hosts the widget under test.
+class PageFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        views::buildAppTheme(*qApp);
+        views::installPolishLocale(*qApp);
+    }
+
+    PageFixture()
+    {
+        EXPECT_FALSE(await(store::probeDatabase(*db)));
+        services = std::make_unique<app::AppServices>(
+            *db, app::AppSeams{dir.dataDir(), clock, dialogs, nullptr, exit});
+    }
+
+    ~PageFixture() override
+    {
+        navigator.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Puts `widget` as the base of a navigator in a window of 1280 x 800.
+    template <class W>
+    W* host(W* widget)
+    {
+        navigator = std::make_unique<views::Navigator>(widget);
+        navigator->resize(1280, 800);
+        navigator->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(navigator.get()));
+        return widget;
+    }
+
+    template <class T = QWidget>
+    T* find(const QString& name) const
+    {
+        T* found = navigator->findChild<T*>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+
+    void click(const QString& name) const
+    {
+        auto* button = find<QAbstractButton>(name);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // With WELMORA_SCREENSHOT_DIR set, saves the window as <name>.png there,
+    // for a person to look at.
+    void shot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(30);
+            navigator->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
+    QString snackbar() const { return views::Snackbar::currentText(navigator.get()); }
+
+    QString outsidePath(const QString& name) const { return QDir(outside.path()).filePath(name); }
+
+    // The rows of a query as "a|b|c" lines.
+    QStringList rows(const QString& sql) const { return joinRows(await(db->select(sql))); }
+    void execute(const QString& sql) const
+    {
+        const qint64 changed = await(db->execute(sql, {}, {}));
+        Q_UNUSED(changed);
+    }
+
+    TempDataDir dir;
+    QTemporaryDir outside;
+    std::shared_ptr<store::ManualClock> clock =
+        std::make_shared<store::ManualClock>(store::DateTime::utcTime(2026, 3, 14, 9, 20, 30));
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
+    std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
+    std::unique_ptr<app::AppServices> services;
+    std::unique_ptr<views::Navigator> navigator;
+};
+
+}  // namespace welmora::test
