@@ -1,6 +1,7 @@
 #include "app/Pages.h"
 
 #include "app/PlaceholderPage.h"
+#include "app/SettingsPage.h"
 
 #include <stdexcept>
 
@@ -52,7 +53,7 @@ QWidget* createPage(int index, AppServices& services, QWidget* parent)
         page = new ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index), parent);
         break;
     case pages::settings:
-        page = placeholder(index, services, parent);
+        page = new SettingsPage(services, parent);
         break;
     default:
         page = placeholder(index, services, parent);

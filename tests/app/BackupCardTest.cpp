@@ -283,8 +283,7 @@ TEST_F(BackupCardTest, AFailedRestoreSaysWhetherTheDataIsIntact)
         services.reset();
         db = std::make_unique<store::AppDatabase>(support.dataDir());
         ASSERT_FALSE(await(store::probeDatabase(*db)));
-        services = std::make_unique<app::AppServices>(
-            *db, app::AppSeams{support.dataDir(), clock, dialogs, nullptr, exit});
+        services = servicesOver(support.dataDir());
         for (const char* file : {"photos/2026/p1/a.jpg", "branding/logo.png"}) {
             test::writeFileBytes(support.filePath(QString::fromLatin1(file)), "live");
         }

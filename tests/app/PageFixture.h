@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppServices.h"
+#include "store/FirstProtocolMarker.h"
+#include "store/MemorySecretStore.h"
 #include "store/AppDatabase.h"
 #include "store/Clock.h"
 #include "support/Await.h"
@@ -104,6 +106,10 @@ inline void expectNothingClipped(QWidget* root)
     }
 }
 
+struct NoFirstProtocolMarker final : store::FirstProtocolMarker {
+    QCoro::Task<void> markFirstProtocolOnce() override { co_return; }
+};
+
 // A support directory with its open database, the services over fake seams,
 // a folder outside for picked files and backups, and a window whose
 // navigator hosts the widget under test.
@@ -118,14 +124,20 @@ protected:
     PageFixture()
     {
         EXPECT_FALSE(await(store::probeDatabase(*db)));
-        services = std::make_unique<app::AppServices>(
-            *db, app::AppSeams{dir.dataDir(), clock, dialogs, nullptr, exit});
+        services = servicesOver(dir.dataDir());
     }
 
     ~PageFixture() override
     {
         navigator.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The services over `db` and the fake seams, for the support directory `data`.
+    std::unique_ptr<app::AppServices> servicesOver(const store::DataDir& data)
+    {
+        return std::make_unique<app::AppServices>(
+            *db, app::AppSeams{data, clock, secrets, dialogs, nullptr, exit}, marker);
     }
 
     // Puts `widget` as the base of a navigator in a window of 1280 x 800.
@@ -184,6 +196,8 @@ protected:
         std::make_shared<store::ManualClock>(store::DateTime::utcTime(2026, 3, 14, 9, 20, 30));
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
+    std::shared_ptr<store::MemorySecretStore> secrets = std::make_shared<store::MemorySecretStore>();
+    NoFirstProtocolMarker marker;
     std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
     std::unique_ptr<app::AppServices> services;
     std::unique_ptr<views::Navigator> navigator;
