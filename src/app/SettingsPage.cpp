@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -94,11 +95,24 @@ public:
     }
 
 protected:
+    // The focus ring shows only when the keyboard brought the focus here.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        keyboardFocus_ = event->reason() == Qt::TabFocusReason ||
+                         event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        keyboardFocus_ = false;
+        QAbstractButton::focusOutEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus()) {
+        if (hasFocus() && keyboardFocus_) {
             p.setPen(QPen(c::accent, 1));
             p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 4.5, -1.5, -4.5), 4, 4);
         }
@@ -144,6 +158,7 @@ private:
 
     bool selected_ = false;
     bool dot_ = false;
+    bool keyboardFocus_ = false;
 };
 
 // The box that shows the logo scaled to fit, or an image icon without one.
