@@ -52,7 +52,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-printf '%s' "welmora" |
+# The password of this session's own keyring; WELMORA_KEYRING_PASSWORD sets another.
+printf '%s' "${WELMORA_KEYRING_PASSWORD:-welmora}" |
   env XDG_DATA_HOME="$keyring_home" XDG_RUNTIME_DIR="$runtime_dir" HOME="$keyring_home" \
     gnome-keyring-daemon --unlock --components=secrets >/dev/null
 for _ in $(seq 50); do
