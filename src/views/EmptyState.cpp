@@ -1,41 +1,14 @@
 #include "views/EmptyState.h"
 
+#include "views/IconBox.h"
 #include "views/Theme.h"
 #include "views/ThemeColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace welmora::views {
-
-namespace {
-
-class EmptyIconBox : public QWidget {
-  public:
-    EmptyIconBox(icons::Glyph glyph, QWidget* parent) : QWidget(parent), glyph_(glyph) {
-        setFixedSize(56, 56);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        p.fillPath(box, theme::colors::card);
-        p.setPen(QPen(theme::colors::border, 1));
-        p.drawPath(box);
-        icons::paint(p, QRectF(15, 15, 26, 26), glyph_, theme::colors::textSecondary);
-    }
-
-  private:
-    icons::Glyph glyph_;
-};
-
-}  // namespace
 
 EmptyState::EmptyState(icons::Glyph glyph, const QString& title, const QString& message,
                        QWidget* action, QWidget* parent)
@@ -58,7 +31,7 @@ EmptyState::EmptyState(icons::Glyph glyph, const QString& title, const QString& 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new EmptyIconBox(glyph, column), 0, Qt::AlignHCenter);
+    layout->addWidget(new IconBox(glyph, 56, 14, 26, theme::colors::card, column), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     title_ = theme::makeLabel(title, theme::TextRole::titleLarge, column);
     title_->setObjectName(QStringLiteral("emptyTitle"));

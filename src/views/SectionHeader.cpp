@@ -1,12 +1,11 @@
 #include "views/SectionHeader.h"
 
 #include "views/ElidedLabel.h"
+#include "views/IconBox.h"
 #include "views/Theme.h"
 #include "views/ThemeColors.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace welmora::views {
@@ -14,27 +13,6 @@ namespace welmora::views {
 namespace {
 
 // The 34 x 34 box behind a section's icon.
-class IconBox : public QWidget {
-  public:
-    IconBox(icons::Glyph glyph, QWidget* parent) : QWidget(parent), glyph_(glyph) {
-        setFixedSize(34, 34);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(box, theme::colors::surface);
-        p.setPen(QPen(theme::colors::border, 1));
-        p.drawPath(box);
-        icons::paint(p, QRectF(8.5, 8.5, 17, 17), glyph_, theme::colors::textSecondary);
-    }
-
-  private:
-    icons::Glyph glyph_;
-};
 
 }  // namespace
 
@@ -45,7 +23,7 @@ SectionHeader::SectionHeader(icons::Glyph glyph, const QString& title, const QSt
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new IconBox(glyph, this), 0, Qt::AlignTop);
+    row->addWidget(new IconBox(glyph, 34, 8, 17, theme::colors::surface, this), 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
