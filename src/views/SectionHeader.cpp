@@ -10,12 +10,6 @@
 
 namespace welmora::views {
 
-namespace {
-
-// The 34 x 34 box behind a section's icon.
-
-}  // namespace
-
 SectionHeader::SectionHeader(icons::Glyph glyph, const QString& title, const QString& description,
                              QWidget* trailing, QWidget* parent)
     : QWidget(parent) {
