@@ -18,7 +18,13 @@
 namespace welmora::app {
 
 Program::Program() = default;
-Program::~Program() = default;
+Program::~Program()
+{
+    // The handlers must not write to a log that is gone.
+    if (errorLog && installedErrorLog() == errorLog.get()) {
+        setInstalledErrorLog(nullptr);
+    }
+}
 
 MainWindow* Program::mainWindow() const
 {
