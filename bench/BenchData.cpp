@@ -22,12 +22,15 @@ const QString kSeal = QStringLiteral(
     "VALUES (?, ?, 0, 'seal', 'GENESIS', ?, ?, ?, ?, ?, ?)");
 
 void addProtocol(store::SqliteConnection& c, const QString& id, const QString& kind, int sequence,
-                 qint64 at, const QString& vehicle, const QString& client, const store::SqlValue& related)
+                 qint64 at, const QString& vehicle, const QString& client,
+                 const store::SqlValue& related)
 {
-    const QString prefix = kind == QLatin1String("issue") ? QStringLiteral("WYD") : QStringLiteral("ZWR");
-    const QString number = QStringLiteral("%1/2025/%2-0BE2C41A").arg(prefix).arg(sequence, 4, 10, QLatin1Char('0'));
-    c.execute(kProtocol, {id, at, at, vehicle, client, kind, number, related, qint64(1000 + sequence),
-                          at + 7 * 86400, at + 600});
+    const QString prefix =
+        kind == QLatin1String("issue") ? QStringLiteral("WYD") : QStringLiteral("ZWR");
+    const QString number =
+        QStringLiteral("%1/2025/%2-0BE2C41A").arg(prefix).arg(sequence, 4, 10, QLatin1Char('0'));
+    c.execute(kProtocol, {id, at, at, vehicle, client, kind, number, related,
+                          qint64(1000 + sequence), at + 7 * 86400, at + 600});
     for (const char* action : {"finalized", "signed", "exported"}) {
         c.execute(kAudit, {id + QLatin1String(action), id, QString::fromLatin1(action), at + 600});
     }

@@ -75,12 +75,14 @@ QCoro::Task<void> hashAll(QStringList paths)
 
 QCoro::Task<QString> createAndFinalize(Services& s, QStringList photoPaths)
 {
-    const store::Protocol draft = co_await s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1"));
+    const store::Protocol draft =
+        co_await s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1"));
     for (const QString& path : photoPaths) {
         co_await s.photos.addPhoto(store::PhotoAngle::other, path, draft.id());
     }
-    const store::Protocol closed = co_await s.protocols.finalize(
-        draft.id(), store::SignaturePngPath(photoPaths.front()), store::PdfPath(photoPaths.front()));
+    const store::Protocol closed =
+        co_await s.protocols.finalize(draft.id(), store::SignaturePngPath(photoPaths.front()),
+                                      store::PdfPath(photoPaths.front()));
     co_return closed.id();
 }
 
@@ -91,8 +93,8 @@ void BM_CreateAndFinalizeWith20Photos(benchmark::State& state)
 {
     const bench::BenchData data(0, 50);
     Services s(data);
-    const QStringList photos = writePhotos(data.dataDir().filePath(QStringLiteral("photos/2026/bench")), 20,
-                                           4 * 1024 * 1024);
+    const QStringList photos = writePhotos(
+        data.dataDir().filePath(QStringLiteral("photos/2026/bench")), 20, 4 * 1024 * 1024);
     double hashMs = 0;
     double totalMs = 0;
     for (auto _ : state) {
@@ -108,17 +110,21 @@ void BM_CreateAndFinalizeWith20Photos(benchmark::State& state)
         totalMs += whole;
     }
     state.counters["hash_ms"] = benchmark::Counter(hashMs, benchmark::Counter::kAvgIterations);
-    state.counters["rest_ms"] = benchmark::Counter(totalMs - hashMs, benchmark::Counter::kAvgIterations);
+    state.counters["rest_ms"] =
+        benchmark::Counter(totalMs - hashMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CreateAndFinalizeWith20Photos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreateAndFinalizeWith20Photos)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Verifying that protocol: its chain and every one of its 80 MB of photos.
 void BM_VerifyProtocolWith20Photos(benchmark::State& state)
 {
     const bench::BenchData data(0, 50);
     Services s(data);
-    const QStringList photos = writePhotos(data.dataDir().filePath(QStringLiteral("photos/2026/bench")), 20,
-                                           4 * 1024 * 1024);
+    const QStringList photos = writePhotos(
+        data.dataDir().filePath(QStringLiteral("photos/2026/bench")), 20, 4 * 1024 * 1024);
     const QString id = test::await(createAndFinalize(s, photos));
     for (auto _ : state) {
         const store::IntegrityReport report = test::await(s.protocols.integrityStatus(id));
@@ -157,7 +163,12 @@ void BM_WatchAllReemission(benchmark::State& state)
         waitForEmission(watch, emissions, before);
     }
 }
-BENCHMARK(BM_WatchAllReemission)->Arg(1000)->Arg(10000)->ArgName("protocols")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WatchAllReemission)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("protocols")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The delay from a write that changes the open handovers (a return draft
 // opened for one of them, then deleted again: two writes an iteration) until
@@ -174,7 +185,8 @@ void BM_OpenHandoversReemission(benchmark::State& state)
     waitForEmission(watch, emissions, 0);
     for (auto _ : state) {
         int before = emissions;
-        const store::Protocol draft = test::await(s.protocols.createReturnDraft(QStringLiteral("o0")));
+        const store::Protocol draft =
+            test::await(s.protocols.createReturnDraft(QStringLiteral("o0")));
         waitForEmission(watch, emissions, before);
         before = emissions;
         test::await(s.protocols.deleteDraft(draft.id()));
@@ -182,7 +194,12 @@ void BM_OpenHandoversReemission(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_OpenHandoversReemission)->Arg(100)->Arg(1000)->ArgName("open")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenHandoversReemission)
+    ->Arg(100)
+    ->Arg(1000)
+    ->ArgName("open")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GetOpenHandovers(benchmark::State& state)
 {
@@ -192,6 +209,11 @@ void BM_GetOpenHandovers(benchmark::State& state)
         benchmark::DoNotOptimize(test::await(s.protocols.getOpenHandovers()));
     }
 }
-BENCHMARK(BM_GetOpenHandovers)->Arg(100)->Arg(1000)->ArgName("open")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetOpenHandovers)
+    ->Arg(100)
+    ->Arg(1000)
+    ->ArgName("open")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

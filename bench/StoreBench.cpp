@@ -64,8 +64,16 @@ void BM_AuditInserts(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_AuditInserts)->Arg(1)->ArgName("oneTransaction")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AuditInserts)->Arg(0)->ArgName("oneTransaction")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AuditInserts)
+    ->Arg(1)
+    ->ArgName("oneTransaction")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_AuditInserts)
+    ->Arg(0)
+    ->ArgName("oneTransaction")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // FileHasher's throughput against the size hashed (compare: sha256sum on the same file).
 void BM_FileHasher(benchmark::State& state)
@@ -89,6 +97,12 @@ void BM_FileHasher(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_FileHasher)->Arg(1)->Arg(4)->Arg(64)->ArgName("MB")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileHasher)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(64)
+    ->ArgName("MB")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -30,11 +30,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -98,8 +98,8 @@ protected:
     // The focus ring shows only when the keyboard brought the focus here.
     void focusInEvent(QFocusEvent* event) override
     {
-        keyboardFocus_ = event->reason() == Qt::TabFocusReason ||
-                         event->reason() == Qt::BacktabFocusReason;
+        keyboardFocus_ =
+            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
         QAbstractButton::focusInEvent(event);
     }
     void focusOutEvent(QFocusEvent* event) override

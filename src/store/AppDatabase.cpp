@@ -1,9 +1,9 @@
 #include "store/AppDatabase.h"
 
 #include "store/DataDir.h"
+#include "store/ErrorText.h"
 #include "store/SchemaTooNewException.h"
 #include "store/schema/TableDef.h"
-#include "store/ErrorText.h"
 #include "store/sql/SqlErrors.h"
 #include "store/sql/SqliteConnection.h"
 
@@ -102,7 +102,8 @@ QString GuardTrigger::storedSql() const
 
 AppDatabase::AppDatabase(const DataDir& dir, QObject* parent)
     : AppDatabase(dir.filePath(fileName()), parent)
-{}
+{
+}
 
 AppDatabase::AppDatabase(QString filePath, QObject* parent)
     : Database(std::move(filePath), &AppDatabase::openConnection, parent)

@@ -31,7 +31,7 @@ struct GuardTrigger {
 class AppDatabase final : public Database {
     Q_OBJECT
 
-  public:
+public:
     static constexpr int schemaVersion = 7;
 
     // "app.db" in the support directory.
@@ -48,7 +48,7 @@ class AppDatabase final : public Database {
 
     QCoro::Task<bool> columnExists(QString table, QString column);
 
-  private:
+private:
     static void openConnection(SqliteConnection& connection);
 };
 

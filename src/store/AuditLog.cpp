@@ -9,14 +9,15 @@ namespace {
 
 // Equal timestamps come back in the order they were written, newest first.
 const QString kNewestFirst = QStringLiteral(R"(ORDER BY "timestamp" DESC, rowid DESC)");
-const QString kNewestTimestamp = QStringLiteral(R"(SELECT MAX("timestamp") AS newest FROM audit_events)");
+const QString kNewestTimestamp =
+    QStringLiteral(R"(SELECT MAX("timestamp") AS newest FROM audit_events)");
 const QString kForProtocol =
-    QStringLiteral(R"(SELECT * FROM audit_events WHERE entity_type = 'Protocol' AND entity_id = ? )") +
+    QStringLiteral(
+        R"(SELECT * FROM audit_events WHERE entity_type = 'Protocol' AND entity_id = ? )") +
     kNewestFirst;
 
 QCoro::Task<void> writeEntry(Transaction& tx, const Clock& clock, AuditAction action,
-                             QString entityType, QString entityId,
-                             std::optional<QString> details)
+                             QString entityType, QString entityId, std::optional<QString> details)
 {
     const SqlRows rows = co_await tx.select(kNewestTimestamp);
     DateTime stamp = clock.now();
@@ -55,7 +56,8 @@ QCoro::Task<void> AuditLog::record(AuditAction action, QString entityType, QStri
 Watch<std::vector<AuditEvent>>* AuditLog::watchRecent(QObject* owner, int limit)
 {
     return new Watch<std::vector<AuditEvent>>(
-        db_, QStringLiteral("SELECT * FROM audit_events ") + kNewestFirst + QStringLiteral(" LIMIT ?"),
+        db_,
+        QStringLiteral("SELECT * FROM audit_events ") + kNewestFirst + QStringLiteral(" LIMIT ?"),
         SqlArgs{qint64(limit)}, {QStringLiteral("audit_events")}, &readRows<AuditEvent>, owner);
 }
 

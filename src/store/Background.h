@@ -32,7 +32,8 @@ struct BackgroundOutcome<void> {
 // its own type (QFuture alone would wrap it). `fn` must own what it uses: pass
 // values, not references to the caller's frame.
 template <class F>
-QCoro::Task<std::invoke_result_t<F>> runInBackground(F fn) {
+QCoro::Task<std::invoke_result_t<F>> runInBackground(F fn)
+{
     using R = std::invoke_result_t<F>;
     using Outcome = detail::BackgroundOutcome<R>;
     QFuture<Outcome> future = QtConcurrent::run([work = std::move(fn)]() mutable {

@@ -22,7 +22,10 @@ public:
 // A clock that stands still until it is set or advanced.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(DateTime start = DateTime::utcTime(2026, 1, 15, 10, 0)) : now_(start.toUtc()) {}
+    explicit ManualClock(DateTime start = DateTime::utcTime(2026, 1, 15, 10, 0))
+        : now_(start.toUtc())
+    {
+    }
     DateTime now() const override { return now_; }
     void set(DateTime value) { now_ = value.toUtc(); }
     void advanceSecs(qint64 secs) { now_ = now_.addSecs(secs); }

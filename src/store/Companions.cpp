@@ -4,7 +4,8 @@
 
 namespace welmora::store::detail {
 
-int columnIndexOfField(const TableDef& table, QStringView field) {
+int columnIndexOfField(const TableDef& table, QStringView field)
+{
     for (size_t i = 0; i < table.columns.size(); ++i) {
         if (table.columns[i].fieldName == field) {
             return static_cast<int>(i);
@@ -15,7 +16,8 @@ int columnIndexOfField(const TableDef& table, QStringView field) {
                                .toStdString());
 }
 
-void refuseAtInsert(const TableDef& table, QStringView field) {
+void refuseAtInsert(const TableDef& table, QStringView field)
+{
     throw std::logic_error(QStringLiteral("%1: the insert form does not take %2")
                                .arg(table.valueSetName, field.toString())
                                .toStdString());

@@ -48,14 +48,16 @@ int columnIndexOfField(const TableDef& table, QStringView field);
     }
 
 #define WELMORA_COMPANION_SETTER(T, name, Name, nullness, role)             \
-    Self& set##Name(::welmora::store::Value<T> value) {                     \
+    Self& set##Name(::welmora::store::Value<T> value)                       \
+    {                                                                       \
         WELMORA_COMPANION_CHECK_##role(name) WELMORA_COMPANION_INDEX(name); \
         values_.setSlot(index, ::welmora::store::detail::toSlot(value));    \
         return *this;                                                       \
     }
 
 #define WELMORA_COMPANION_GETTER(T, name, Name, nullness, role)            \
-    ::welmora::store::Value<T> name() const {                              \
+    ::welmora::store::Value<T> name() const                                \
+    {                                                                      \
         WELMORA_COMPANION_INDEX(name);                                     \
         return ::welmora::store::detail::fromSlot<T>(values_.slot(index)); \
     }
@@ -74,14 +76,15 @@ int columnIndexOfField(const TableDef& table, QStringView field);
 
 #define WELMORA_DECLARE_COMPANION(Companion, tableFn, COLUMNS)                           \
     class Companion final {                                                              \
-      public:                                                                            \
+    public:                                                                              \
         using Self = Companion;                                                          \
         /* The general form: every slot absent. */                                       \
         Companion() : values_(table()) {}                                                \
         static const TableDef& table() { return tables::tableFn(); }                     \
         /* The insert form, with the columns an insert must carry. */                    \
         static Self insert(                                                              \
-            COLUMNS(WELMORA_COMPANION_PARAM)::welmora::store::detail::EndOfArgs = {}) {  \
+            COLUMNS(WELMORA_COMPANION_PARAM)::welmora::store::detail::EndOfArgs = {})    \
+        {                                                                                \
             Self companion;                                                              \
             companion.insertForm_ = true;                                                \
             COLUMNS(WELMORA_COMPANION_ASSIGN)                                            \
@@ -90,7 +93,8 @@ int columnIndexOfField(const TableDef& table, QStringView field);
         COLUMNS(WELMORA_COMPANION_SETTER)                                                \
         COLUMNS(WELMORA_COMPANION_GETTER)                                                \
         const ::welmora::store::Value<qint64>& rowid() const { return values_.rowid(); } \
-        Self& setRowid(::welmora::store::Value<qint64> value) {                          \
+        Self& setRowid(::welmora::store::Value<qint64> value)                            \
+        {                                                                                \
             values_.setRowid(std::move(value));                                          \
             return *this;                                                                \
         }                                                                                \
@@ -101,7 +105,7 @@ int columnIndexOfField(const TableDef& table, QStringView field);
         QString toString() const { return values_.toString(); }                          \
         bool operator==(const Self& other) const { return values_ == other.values_; }    \
                                                                                          \
-      private:                                                                           \
+    private:                                                                             \
         RowValues values_;                                                               \
         bool insertForm_ = false;                                                        \
     };

@@ -16,12 +16,14 @@ namespace welmora::store {
 namespace {
 
 // One reading or writing of an identity file at a time in the whole program.
-std::mutex& identityFileMutex() {
+std::mutex& identityFileMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-QString readOrCreateNow(const DataDir& dataDir) {
+QString readOrCreateNow(const DataDir& dataDir)
+{
     const std::lock_guard lock(identityFileMutex());
     const QString path = dataDir.filePath(QString::fromLatin1(DeviceIdentity::kFileName));
     if (QFileInfo::exists(path)) {
@@ -63,7 +65,8 @@ QString readOrCreateNow(const DataDir& dataDir) {
 
 }  // namespace
 
-QCoro::Task<QString> DeviceIdentity::deviceId() {
+QCoro::Task<QString> DeviceIdentity::deviceId()
+{
     if (id_) {
         // A copy: QCoro's return_value takes an lvalue by forwarding reference
         // and moves from it, which would empty the kept id.
@@ -76,7 +79,8 @@ QCoro::Task<QString> DeviceIdentity::deviceId() {
     co_return id;
 }
 
-QCoro::Task<QString> DeviceIdentity::readOrCreate() {
+QCoro::Task<QString> DeviceIdentity::readOrCreate()
+{
     auto work = [dataDir = dataDir_] {
         return readOrCreateNow(dataDir);
     };
@@ -84,7 +88,8 @@ QCoro::Task<QString> DeviceIdentity::readOrCreate() {
     co_return id;
 }
 
-QString deviceTag(const QString& deviceId) {
+QString deviceTag(const QString& deviceId)
+{
     const QByteArray digest =
         QCryptographicHash::hash(deviceId.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(digest.left(8)).toUpper();

@@ -19,14 +19,14 @@ namespace welmora::store {
 // Overlapping first calls of one object share one reading; objects over the
 // same file read and write it one at a time, so they agree on one id.
 class DeviceIdentity {
-  public:
+public:
     static constexpr auto kFileName = "device-id.txt";
 
     explicit DeviceIdentity(DataDir dataDir) : dataDir_(std::move(dataDir)) {}
 
     QCoro::Task<QString> deviceId();
 
-  private:
+private:
     QCoro::Task<QString> readOrCreate();
 
     DataDir dataDir_;

@@ -9,20 +9,23 @@ namespace welmora::store {
 namespace {
 
 // The loading under way for each secret store, shared by all key stores.
-InFlight<Ed25519KeyPair>& loadingFor(const SecretStore& secrets) {
+InFlight<Ed25519KeyPair>& loadingFor(const SecretStore& secrets)
+{
     static std::map<const SecretStore*, InFlight<Ed25519KeyPair>> loadings;
     return loadings[&secrets];
 }
 
 // Overwrites a buffer that held the seed before it is freed.
-void wipe(QByteArray& data) {
+void wipe(QByteArray& data)
+{
     if (!data.isEmpty()) {
         OPENSSL_cleanse(data.data(), static_cast<size_t>(data.size()));
     }
     data.clear();
 }
 
-void wipe(QString& text) {
+void wipe(QString& text)
+{
     if (!text.isEmpty()) {
         OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
     }
@@ -30,7 +33,8 @@ void wipe(QString& text) {
 }
 
 // The seed when `stored` is exactly the base64 form of 32 bytes; empty otherwise.
-QByteArray decodeSeed(const QString& stored) {
+QByteArray decodeSeed(const QString& stored)
+{
     QByteArray latin = stored.toLatin1();
     auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
     QByteArray seed;
@@ -48,7 +52,8 @@ QByteArray decodeSeed(const QString& stored) {
     return seed;
 }
 
-Ed25519KeyPair keyPairFromSeed(QByteArray& seed) {
+Ed25519KeyPair keyPairFromSeed(QByteArray& seed)
+{
     try {
         Ed25519KeyPair pair = Ed25519KeyPair::fromSeed(seed);
         wipe(seed);
@@ -59,13 +64,15 @@ Ed25519KeyPair keyPairFromSeed(QByteArray& seed) {
     }
 }
 
-QString storeDetail(const SecretStoreException& error) {
+QString storeDetail(const SecretStoreException& error)
+{
     return error.message().isEmpty() ? QStringLiteral("nieznany błąd") : error.message();
 }
 
 }  // namespace
 
-QCoro::Task<Ed25519KeyPair> DeviceKeyStore::keyPair() {
+QCoro::Task<Ed25519KeyPair> DeviceKeyStore::keyPair()
+{
     if (keyPair_) {
         // A copy: QCoro's return_value takes an lvalue by forwarding reference
         // and moves from it, which would empty the kept key pair.
@@ -79,17 +86,20 @@ QCoro::Task<Ed25519KeyPair> DeviceKeyStore::keyPair() {
     co_return pair;
 }
 
-QCoro::Task<QString> DeviceKeyStore::sign(QByteArray message) {
+QCoro::Task<QString> DeviceKeyStore::sign(QByteArray message)
+{
     Ed25519KeyPair pair = co_await keyPair();
     co_return pair.signBase64(message);
 }
 
-QCoro::Task<QString> DeviceKeyStore::publicKeyBase64() {
+QCoro::Task<QString> DeviceKeyStore::publicKeyBase64()
+{
     Ed25519KeyPair pair = co_await keyPair();
     co_return pair.publicKeyBase64();
 }
 
-QCoro::Task<Ed25519KeyPair> DeviceKeyStore::loadOrCreate(SecretStore& secrets) {
+QCoro::Task<Ed25519KeyPair> DeviceKeyStore::loadOrCreate(SecretStore& secrets)
+{
     const QString key = QString::fromLatin1(kSeedKey);
     std::optional<QString> stored;
     QString readError;

@@ -15,7 +15,7 @@ namespace welmora::store {
 // A failure to load or make the device's signing key. The message is Polish
 // and never contains the key.
 class SigningKeyException : public DataException {
-  public:
+public:
     using DataException::DataException;
 };
 
@@ -27,7 +27,7 @@ class SigningKeyException : public DataException {
 // Overlapping first calls, also of different key stores over one secret
 // store, share one loading and so make at most one seed.
 class DeviceKeyStore {
-  public:
+public:
     static constexpr auto kSeedKey = "wlm_protocol_signing_key_seed_v1";
 
     explicit DeviceKeyStore(SecretStore& secrets) : secrets_(secrets) {}
@@ -38,7 +38,7 @@ class DeviceKeyStore {
     // The public key in base64 (44 characters).
     QCoro::Task<QString> publicKeyBase64();
 
-  private:
+private:
     static QCoro::Task<Ed25519KeyPair> loadOrCreate(SecretStore& secrets);
 
     SecretStore& secrets_;

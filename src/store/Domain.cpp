@@ -6,12 +6,13 @@
 
 namespace welmora::store {
 
-QString DomainValidationException::toString() const {
+QString DomainValidationException::toString() const
+{
     return QStringLiteral("DomainValidationException: ") + message();
 }
 
-std::optional<QString> checkMaxLength(std::optional<QString> value, const QString& label,
-                                      int limit) {
+std::optional<QString> checkMaxLength(std::optional<QString> value, const QString& label, int limit)
+{
     if (value && value->size() > limit) {
         throw DomainValidationException(label + QStringLiteral(" jest za długie (maks. ") +
                                         QString::number(limit) + QStringLiteral(" znaków)."));
@@ -19,30 +20,32 @@ std::optional<QString> checkMaxLength(std::optional<QString> value, const QStrin
     return value;
 }
 
-bool isTrimmedAway(char16_t c) {
+bool isTrimmedAway(char16_t c)
+{
     switch (c) {
-        case 0x0009:
-        case 0x000A:
-        case 0x000B:
-        case 0x000C:
-        case 0x000D:
-        case 0x0020:
-        case 0x0085:
-        case 0x00A0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-        case 0xFEFF:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
+    case 0x0009:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0020:
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
     }
 }
 
-QString trimmed(QStringView text) {
+QString trimmed(QStringView text)
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isTrimmedAway(text[begin].unicode())) {
@@ -54,7 +57,8 @@ QString trimmed(QStringView text) {
     return text.sliced(begin, end - begin).toString();
 }
 
-std::optional<QString> trimToNull(const QString& text) {
+std::optional<QString> trimToNull(const QString& text)
+{
     QString result = trimmed(text);
     if (result.isEmpty()) {
         return std::nullopt;
@@ -62,7 +66,8 @@ std::optional<QString> trimToNull(const QString& text) {
     return result;
 }
 
-QString newId() {
+QString newId()
+{
     std::array<unsigned char, 16> bytes{};
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         throw DataException(QStringLiteral("Nie udało się wylosować nowego identyfikatora."));

@@ -14,7 +14,7 @@ namespace welmora::store {
 // A broken domain rule. The message is a complete Polish sentence that the
 // screens show as it stands.
 class DomainValidationException : public DataException {
-  public:
+public:
     explicit DomainValidationException(const QString& message) : DataException(message) {}
     // "DomainValidationException: " followed by the message.
     QString toString() const;
@@ -34,7 +34,8 @@ std::optional<QString> trimToNull(const QString& text);
 // The same for an optional text; none stays none.
 template <class T>
 requires std::same_as<std::remove_cvref_t<T>, std::optional<QString>> std::optional<QString>
-trimToNull(T&& text) {
+trimToNull(T&& text)
+{
     return text ? trimToNull(*text) : std::nullopt;
 }
 

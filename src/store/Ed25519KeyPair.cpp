@@ -15,12 +15,14 @@ struct MdCtxDeleter {
 };
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
 
-const unsigned char* bytes(const QByteArray& data) {
+const unsigned char* bytes(const QByteArray& data)
+{
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
 // Strict base64 (standard alphabet, padding): empty when `text` is not.
-QByteArray decodeBase64(const QString& text) {
+QByteArray decodeBase64(const QString& text)
+{
     auto decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
@@ -35,7 +37,8 @@ struct Ed25519KeyPair::Key {
     std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey;
 };
 
-Ed25519KeyPair Ed25519KeyPair::fromSeed(const QByteArray& seed) {
+Ed25519KeyPair Ed25519KeyPair::fromSeed(const QByteArray& seed)
+{
     if (seed.size() != kSeedSize) {
         throw DataException(QStringLiteral("Klucz podpisu ma nieprawidłową długość."));
     }
@@ -53,11 +56,13 @@ Ed25519KeyPair Ed25519KeyPair::fromSeed(const QByteArray& seed) {
     return Ed25519KeyPair(std::move(key), std::move(publicKey));
 }
 
-QString Ed25519KeyPair::publicKeyBase64() const {
+QString Ed25519KeyPair::publicKeyBase64() const
+{
     return QString::fromLatin1(publicKey_.toBase64());
 }
 
-QByteArray Ed25519KeyPair::sign(const QByteArray& message) const {
+QByteArray Ed25519KeyPair::sign(const QByteArray& message) const
+{
     MdCtxPtr ctx(EVP_MD_CTX_new());
     QByteArray signature(kSignatureSize, Qt::Uninitialized);
     size_t length = static_cast<size_t>(signature.size());
@@ -70,12 +75,14 @@ QByteArray Ed25519KeyPair::sign(const QByteArray& message) const {
     return signature;
 }
 
-QString Ed25519KeyPair::signBase64(const QByteArray& message) const {
+QString Ed25519KeyPair::signBase64(const QByteArray& message) const
+{
     return QString::fromLatin1(sign(message).toBase64());
 }
 
 bool verifySignature(const QByteArray& message, const QString& signatureBase64,
-                     const QString& publicKeyBase64) {
+                     const QString& publicKeyBase64)
+{
     const QByteArray signature = decodeBase64(signatureBase64);
     const QByteArray publicKey = decodeBase64(publicKeyBase64);
     if (signature.size() != Ed25519KeyPair::kSignatureSize ||

@@ -10,7 +10,7 @@ namespace welmora::store {
 // An Ed25519 key pair made from its 32-byte seed. The seed itself is not kept
 // in this object and is never shown.
 class Ed25519KeyPair {
-  public:
+public:
     static constexpr int kSeedSize = 32;
     static constexpr int kPublicKeySize = 32;
     static constexpr int kSignatureSize = 64;
@@ -26,10 +26,12 @@ class Ed25519KeyPair {
     // The signature in base64, standard alphabet with padding (88 characters).
     QString signBase64(const QByteArray& message) const;
 
-  private:
+private:
     struct Key;
     Ed25519KeyPair(std::shared_ptr<const Key> key, QByteArray publicKey)
-        : key_(std::move(key)), publicKey_(std::move(publicKey)) {}
+        : key_(std::move(key)), publicKey_(std::move(publicKey))
+    {
+    }
 
     std::shared_ptr<const Key> key_;
     QByteArray publicKey_;

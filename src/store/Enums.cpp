@@ -4,7 +4,8 @@
 
 namespace welmora::store::detail {
 
-void throwUnknownEnumName(std::string_view typeName, QStringView text) {
+void throwUnknownEnumName(std::string_view typeName, QStringView text)
+{
     throw DataException(
         QStringLiteral("„%1” nie jest wartością %2.").arg(text.toString(), latin1(typeName)));
 }

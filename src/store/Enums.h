@@ -20,7 +20,8 @@ template <class E>
 struct EnumInfo;
 
 template <class E>
-concept Enumeration = std::is_enum_v<E> && requires {
+concept Enumeration = std::is_enum_v<E> && requires
+{
     EnumInfo<E>::typeName;
     EnumInfo<E>::names;
 };
@@ -35,30 +36,35 @@ concept Enumeration = std::is_enum_v<E> && requires {
 namespace detail {
 [[noreturn]] void throwUnknownEnumName(std::string_view typeName, QStringView text);
 
-inline QString latin1(std::string_view text) {
+inline QString latin1(std::string_view text)
+{
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 }  // namespace detail
 
 template <Enumeration E>
-constexpr std::size_t enumCount() {
+constexpr std::size_t enumCount()
+{
     return EnumInfo<E>::names.size();
 }
 
 // Position in the declaration, counted from 0.
 template <Enumeration E>
-constexpr int enumIndex(E value) {
+constexpr int enumIndex(E value)
+{
     return static_cast<int>(value);
 }
 
 template <Enumeration E>
-constexpr E enumFromIndex(int index) {
+constexpr E enumFromIndex(int index)
+{
     return static_cast<E>(index);
 }
 
 // All values in declaration order.
 template <Enumeration E>
-constexpr std::array<E, enumCount<E>()> enumValues() {
+constexpr std::array<E, enumCount<E>()> enumValues()
+{
     std::array<E, enumCount<E>()> values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = static_cast<E>(i);
@@ -67,19 +73,22 @@ constexpr std::array<E, enumCount<E>()> enumValues() {
 }
 
 template <Enumeration E>
-QString enumTypeName() {
+QString enumTypeName()
+{
     return detail::latin1(EnumInfo<E>::typeName);
 }
 
 // The value's name exactly as declared ("return_", "frontLeft").
 template <Enumeration E>
-QString enumName(E value) {
+QString enumName(E value)
+{
     return detail::latin1(EnumInfo<E>::names[static_cast<std::size_t>(enumIndex(value))]);
 }
 
 // The value whose name equals `text` exactly (case matters), if any.
 template <Enumeration E>
-std::optional<E> enumTryFromName(QStringView text) {
+std::optional<E> enumTryFromName(QStringView text)
+{
     const auto& names = EnumInfo<E>::names;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (QLatin1StringView(names[i].data(), static_cast<qsizetype>(names[i].size())) == text) {
@@ -91,7 +100,8 @@ std::optional<E> enumTryFromName(QStringView text) {
 
 // Like enumTryFromName, but a text that names no value throws DataException.
 template <Enumeration E>
-E enumFromName(QStringView text) {
+E enumFromName(QStringView text)
+{
     if (auto value = enumTryFromName<E>(text)) {
         return *value;
     }
@@ -100,7 +110,8 @@ E enumFromName(QStringView text) {
 
 // The text form: "ProtocolKind.return_".
 template <Enumeration E>
-QString toString(E value) {
+QString toString(E value)
+{
     return enumTypeName<E>() + QLatin1Char('.') + enumName(value);
 }
 

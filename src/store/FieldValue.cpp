@@ -13,13 +13,15 @@ struct Overloaded : F... {
     using F::operator()...;
 };
 
-QString enumValueName(const EnumOrdinal& value, const ColumnDef& column) {
+QString enumValueName(const EnumOrdinal& value, const ColumnDef& column)
+{
     Q_ASSERT(column.enumDef);
     return column.enumDef->values.value(value.index);
 }
 
 // "1e-07" -> "1e-7", "1e+21" stays.
-std::string trimExponent(std::string text) {
+std::string trimExponent(std::string text)
+{
     const auto e = text.find('e');
     if (e == std::string::npos) {
         return text;
@@ -36,7 +38,8 @@ std::string trimExponent(std::string text) {
 
 }  // namespace
 
-QString formatReal(double value) {
+QString formatReal(double value)
+{
     if (std::isnan(value)) {
         return QStringLiteral("NaN");
     }
@@ -62,7 +65,8 @@ QString formatReal(double value) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString formatFieldValue(const FieldValue& value, const ColumnDef& column) {
+QString formatFieldValue(const FieldValue& value, const ColumnDef& column)
+{
     return std::visit(
         Overloaded{
             [](std::monostate) { return QStringLiteral("null"); },
@@ -78,7 +82,8 @@ QString formatFieldValue(const FieldValue& value, const ColumnDef& column) {
         value);
 }
 
-QJsonValue fieldToJson(const FieldValue& value, const ColumnDef& column) {
+QJsonValue fieldToJson(const FieldValue& value, const ColumnDef& column)
+{
     return std::visit(
         Overloaded{
             [](std::monostate) { return QJsonValue(QJsonValue::Null); },
@@ -92,7 +97,8 @@ QJsonValue fieldToJson(const FieldValue& value, const ColumnDef& column) {
         value);
 }
 
-SqlValue fieldToSql(const FieldValue& value, const ColumnDef& column) {
+SqlValue fieldToSql(const FieldValue& value, const ColumnDef& column)
+{
     return std::visit(
         Overloaded{
             [](std::monostate) { return SqlValue(); },
@@ -109,7 +115,8 @@ SqlValue fieldToSql(const FieldValue& value, const ColumnDef& column) {
 namespace {
 
 // A whole number held as an integer, or as a real without a fraction.
-std::optional<qint64> wholeNumber(const SqlValue& value) {
+std::optional<qint64> wholeNumber(const SqlValue& value)
+{
     if (const auto* i = std::get_if<qint64>(&value)) {
         return *i;
     }
@@ -121,7 +128,8 @@ std::optional<qint64> wholeNumber(const SqlValue& value) {
     return std::nullopt;
 }
 
-QString expected(const char* what, const SqlValue& value) {
+QString expected(const char* what, const SqlValue& value)
+{
     return QStringLiteral("oczekiwano %1, jest %2")
         .arg(QString::fromUtf8(what), describeSqlValue(value));
 }
@@ -129,7 +137,8 @@ QString expected(const char* what, const SqlValue& value) {
 }  // namespace
 
 std::optional<FieldValue> fieldFromSql(const SqlValue& value, const ColumnDef& column,
-                                       QString* error) {
+                                       QString* error)
+{
     if (isNull(value)) {
         return FieldValue();
     }
@@ -140,75 +149,75 @@ std::optional<FieldValue> fieldFromSql(const SqlValue& value, const ColumnDef& c
         return std::nullopt;
     };
     switch (column.kind) {
-        case ColumnKind::Text:
-            if (const auto* text = std::get_if<QString>(&value)) {
-                return FieldValue(*text);
-            }
-            return fail(expected("tekstu", value));
-        case ColumnKind::Integer:
-            if (auto number = wholeNumber(value)) {
-                return FieldValue(std::in_place_type<qint64>, *number);
-            }
-            return fail(expected("liczby całkowitej", value));
-        case ColumnKind::Real:
-            if (const auto* d = std::get_if<double>(&value)) {
-                return FieldValue(std::in_place_type<double>, *d);
-            }
-            if (const auto* i = std::get_if<qint64>(&value)) {
-                return FieldValue(std::in_place_type<double>, static_cast<double>(*i));
-            }
-            return fail(expected("liczby", value));
-        case ColumnKind::Boolean:
-            if (const auto* i = std::get_if<qint64>(&value)) {
-                return FieldValue(std::in_place_type<bool>, *i != 0);
-            }
-            if (const auto* d = std::get_if<double>(&value)) {
-                return FieldValue(std::in_place_type<bool>, *d != 0);
-            }
-            return fail(expected("wartości logicznej (0 lub 1)", value));
-        case ColumnKind::DateTime:
-            if (auto seconds = wholeNumber(value)) {
-                return FieldValue(DateTime::fromSecsSinceEpoch(*seconds, false));
-            }
-            return fail(expected("liczby sekund od 1970-01-01", value));
-        case ColumnKind::Enum: {
-            Q_ASSERT(column.enumDef);
-            if (const auto* text = std::get_if<QString>(&value)) {
-                const qsizetype index = column.enumDef->values.indexOf(*text);
-                if (index >= 0) {
-                    return FieldValue(EnumOrdinal{static_cast<int>(index)});
-                }
-                return fail(
-                    QStringLiteral("„%1” nie jest wartością %2").arg(*text, column.enumDef->name));
-            }
-            return fail(expected("nazwy wartości", value));
+    case ColumnKind::Text:
+        if (const auto* text = std::get_if<QString>(&value)) {
+            return FieldValue(*text);
         }
+        return fail(expected("tekstu", value));
+    case ColumnKind::Integer:
+        if (auto number = wholeNumber(value)) {
+            return FieldValue(std::in_place_type<qint64>, *number);
+        }
+        return fail(expected("liczby całkowitej", value));
+    case ColumnKind::Real:
+        if (const auto* d = std::get_if<double>(&value)) {
+            return FieldValue(std::in_place_type<double>, *d);
+        }
+        if (const auto* i = std::get_if<qint64>(&value)) {
+            return FieldValue(std::in_place_type<double>, static_cast<double>(*i));
+        }
+        return fail(expected("liczby", value));
+    case ColumnKind::Boolean:
+        if (const auto* i = std::get_if<qint64>(&value)) {
+            return FieldValue(std::in_place_type<bool>, *i != 0);
+        }
+        if (const auto* d = std::get_if<double>(&value)) {
+            return FieldValue(std::in_place_type<bool>, *d != 0);
+        }
+        return fail(expected("wartości logicznej (0 lub 1)", value));
+    case ColumnKind::DateTime:
+        if (auto seconds = wholeNumber(value)) {
+            return FieldValue(DateTime::fromSecsSinceEpoch(*seconds, false));
+        }
+        return fail(expected("liczby sekund od 1970-01-01", value));
+    case ColumnKind::Enum: {
+        Q_ASSERT(column.enumDef);
+        if (const auto* text = std::get_if<QString>(&value)) {
+            const qsizetype index = column.enumDef->values.indexOf(*text);
+            if (index >= 0) {
+                return FieldValue(EnumOrdinal{static_cast<int>(index)});
+            }
+            return fail(
+                QStringLiteral("„%1” nie jest wartością %2").arg(*text, column.enumDef->name));
+        }
+        return fail(expected("nazwy wartości", value));
+    }
     }
     return fail(expected("wartości", value));
 }
 
-bool fieldFitsColumn(const FieldValue& value, const ColumnDef& column) {
+bool fieldFitsColumn(const FieldValue& value, const ColumnDef& column)
+{
     switch (column.kind) {
-        case ColumnKind::Text:
-            return std::holds_alternative<QString>(value) ||
-                   std::holds_alternative<std::monostate>(value);
-        case ColumnKind::Integer:
-            return std::holds_alternative<qint64>(value) ||
-                   std::holds_alternative<std::monostate>(value);
-        case ColumnKind::Real:
-            return std::holds_alternative<double>(value) ||
-                   std::holds_alternative<std::monostate>(value);
-        case ColumnKind::Boolean:
-            return std::holds_alternative<bool>(value) ||
-                   std::holds_alternative<std::monostate>(value);
-        case ColumnKind::DateTime:
-            return std::holds_alternative<DateTime>(value) ||
-                   std::holds_alternative<std::monostate>(value);
-        case ColumnKind::Enum:
-            if (const auto* e = std::get_if<EnumOrdinal>(&value)) {
-                return column.enumDef && e->index >= 0 && e->index < column.enumDef->values.size();
-            }
-            return std::holds_alternative<std::monostate>(value);
+    case ColumnKind::Text:
+        return std::holds_alternative<QString>(value) ||
+               std::holds_alternative<std::monostate>(value);
+    case ColumnKind::Integer:
+        return std::holds_alternative<qint64>(value) ||
+               std::holds_alternative<std::monostate>(value);
+    case ColumnKind::Real:
+        return std::holds_alternative<double>(value) ||
+               std::holds_alternative<std::monostate>(value);
+    case ColumnKind::Boolean:
+        return std::holds_alternative<bool>(value) || std::holds_alternative<std::monostate>(value);
+    case ColumnKind::DateTime:
+        return std::holds_alternative<DateTime>(value) ||
+               std::holds_alternative<std::monostate>(value);
+    case ColumnKind::Enum:
+        if (const auto* e = std::get_if<EnumOrdinal>(&value)) {
+            return column.enumDef && e->index >= 0 && e->index < column.enumDef->values.size();
+        }
+        return std::holds_alternative<std::monostate>(value);
     }
     return false;
 }

@@ -32,7 +32,7 @@ using FieldValue =
 // writes NULL.
 template <class T>
 class Value {
-  public:
+public:
     // Absent.
     Value() = default;
     Value(const T& value) : present_(true), value_(value) {}
@@ -44,7 +44,9 @@ class Value {
              !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
              !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
              std::is_convertible_v<U, T>) Value(U&& value)
-        : present_(true), value_(T(std::forward<U>(value))) {}
+        : present_(true), value_(T(std::forward<U>(value)))
+    {
+    }
     // Present with null.
     Value(std::nullopt_t) : present_(true) {}
     // Present: with the value, or with null when there is none.
@@ -61,7 +63,7 @@ class Value {
 
     bool operator==(const Value&) const = default;
 
-  private:
+private:
     bool present_ = false;
     std::optional<T> value_;
 };
@@ -102,12 +104,15 @@ template <class T, class Nullness>
 using FieldT = std::conditional_t<std::is_same_v<Nullness, Null>, std::optional<T>, T>;
 
 template <class T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type {
+};
 template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 template <class T>
-constexpr ColumnKind columnKindOf() {
+constexpr ColumnKind columnKindOf()
+{
     if constexpr (IsOptional<T>::value) {
         return columnKindOf<typename T::value_type>();
     } else if constexpr (Enumeration<T>) {
@@ -127,7 +132,8 @@ constexpr ColumnKind columnKindOf() {
 }
 
 template <class T>
-FieldValue toFieldValue(const T& value) {
+FieldValue toFieldValue(const T& value)
+{
     if constexpr (IsOptional<T>::value) {
         return value ? toFieldValue(*value) : FieldValue();
     } else if constexpr (Enumeration<T>) {
@@ -139,7 +145,8 @@ FieldValue toFieldValue(const T& value) {
 
 // The inverse of toFieldValue for a value that fits T (null for optionals).
 template <class T>
-T fromFieldValue(const FieldValue& value) {
+T fromFieldValue(const FieldValue& value)
+{
     if constexpr (IsOptional<T>::value) {
         if (std::holds_alternative<std::monostate>(value)) {
             return std::nullopt;
@@ -153,7 +160,8 @@ T fromFieldValue(const FieldValue& value) {
 }
 
 template <class T>
-std::optional<FieldValue> toSlot(const Value<T>& slot) {
+std::optional<FieldValue> toSlot(const Value<T>& slot)
+{
     if (slot.isAbsent()) {
         return std::nullopt;
     }
@@ -161,7 +169,8 @@ std::optional<FieldValue> toSlot(const Value<T>& slot) {
 }
 
 template <class T>
-Value<T> fromSlot(const std::optional<FieldValue>& slot) {
+Value<T> fromSlot(const std::optional<FieldValue>& slot)
+{
     if (!slot) {
         return Value<T>();
     }

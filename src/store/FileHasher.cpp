@@ -17,7 +17,8 @@ constexpr qint64 kChunkSize = 1 << 20;
 
 }  // namespace
 
-QString FileHasher::sha256OfFileNow(const QString& path) {
+QString FileHasher::sha256OfFileNow(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(path)) {
@@ -27,7 +28,8 @@ QString FileHasher::sha256OfFileNow(const QString& path) {
                                   file.errorString());
     }
     // OpenSSL's SHA-256 uses the processor's hashing instructions where it can.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(),
+                                                                 &EVP_MD_CTX_free);
     if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
         throw FileSystemException(QStringLiteral("Nie udało się obliczyć skrótu pliku"), path);
     }
@@ -50,7 +52,8 @@ QString FileHasher::sha256OfFileNow(const QString& path) {
         QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
 }
 
-QCoro::Task<QString> FileHasher::sha256OfFile(QString path) {
+QCoro::Task<QString> FileHasher::sha256OfFile(QString path)
+{
     auto work = [path = std::move(path)] {
         return sha256OfFileNow(path);
     };

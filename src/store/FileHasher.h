@@ -7,7 +7,7 @@ namespace welmora::store {
 
 // SHA-256 of files, computed on a worker thread while the caller goes on.
 class FileHasher {
-  public:
+public:
     // 64 lower-case hexadecimal digits of the SHA-256 of the file's whole
     // content, read in chunks. A missing or unreadable file raises
     // FileSystemException.

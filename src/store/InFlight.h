@@ -17,7 +17,7 @@ namespace welmora::store {
 // on one thread; the owner must outlive the runs it starts.
 template <class T>
 class InFlight {
-  public:
+public:
     bool isRunning() const { return static_cast<bool>(run_); }
 
     // Awaits the run under way, or starts `start()` (which returns a
@@ -25,20 +25,22 @@ class InFlight {
     template <class Start>
     QCoro::Task<T> join(Start start);
 
-  private:
+private:
     struct Run {
         std::optional<T> value;
         std::exception_ptr error;
         bool done = false;
         std::vector<std::coroutine_handle<>> waiters;
 
-        T result() const {
+        T result() const
+        {
             if (error) {
                 std::rethrow_exception(error);
             }
             return *value;
         }
-        void finish() {
+        void finish()
+        {
             done = true;
             for (std::coroutine_handle<> h : std::exchange(waiters, {})) {
                 h.resume();
@@ -61,7 +63,8 @@ class InFlight {
 
 template <class T>
 template <class Start>
-QCoro::Task<T> InFlight<T>::join(Start start) {
+QCoro::Task<T> InFlight<T>::join(Start start)
+{
     std::shared_ptr<Run> run = run_;
     if (run) {
         co_await Wait{run.get()};

@@ -13,7 +13,8 @@ struct LaterDeleter {
 };
 
 template <class Job>
-std::unique_ptr<Job, LaterDeleter> makeJob(const QString& key) {
+std::unique_ptr<Job, LaterDeleter> makeJob(const QString& key)
+{
     std::unique_ptr<Job, LaterDeleter> job(
         new Job(QString::fromLatin1(KeychainSecretStore::kServiceName)));
     job->setAutoDelete(false);
@@ -24,7 +25,8 @@ std::unique_ptr<Job, LaterDeleter> makeJob(const QString& key) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
+QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
+{
     auto job = makeJob<QKeychain::ReadPasswordJob>(key);
     QKeychain::ReadPasswordJob* raw = job.get();
     raw->start();
@@ -38,7 +40,8 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     co_return raw->textData();
 }
 
-QCoro::Task<void> KeychainSecretStore::write(QString key, QString value) {
+QCoro::Task<void> KeychainSecretStore::write(QString key, QString value)
+{
     auto job = makeJob<QKeychain::WritePasswordJob>(key);
     QKeychain::WritePasswordJob* raw = job.get();
     raw->setTextData(value);

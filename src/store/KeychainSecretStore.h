@@ -8,7 +8,7 @@ namespace welmora::store {
 // the Secret Service on Linux. Never falls back to keeping values in a plain
 // settings file: without a secure store every call fails.
 class KeychainSecretStore final : public SecretStore {
-  public:
+public:
     static constexpr auto kServiceName = "Welmora";
 
     QCoro::Task<std::optional<QString>> read(QString key) override;

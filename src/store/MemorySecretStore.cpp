@@ -6,7 +6,8 @@
 
 namespace welmora::store {
 
-QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {
+QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key)
+{
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     ++reads_;
     if (!readError_.isEmpty()) {
@@ -15,7 +16,8 @@ QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {
     co_return value(key);
 }
 
-QCoro::Task<void> MemorySecretStore::write(QString key, QString value) {
+QCoro::Task<void> MemorySecretStore::write(QString key, QString value)
+{
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!writeError_.isEmpty()) {
         throw SecretStoreException(writeError_);
@@ -24,7 +26,8 @@ QCoro::Task<void> MemorySecretStore::write(QString key, QString value) {
     values_.insert(key, value);
 }
 
-std::optional<QString> MemorySecretStore::value(const QString& key) const {
+std::optional<QString> MemorySecretStore::value(const QString& key) const
+{
     const auto it = values_.constFind(key);
     if (it == values_.constEnd()) {
         return std::nullopt;

@@ -10,7 +10,7 @@ namespace welmora::store {
 // complete on a later turn of the event loop, as a real store's do, and can be
 // told to fail.
 class MemorySecretStore final : public SecretStore {
-  public:
+public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
 
@@ -24,7 +24,7 @@ class MemorySecretStore final : public SecretStore {
     int readCount() const { return reads_; }
     int writeCount() const { return writes_; }
 
-  private:
+private:
     QHash<QString, QString> values_;
     QString readError_;
     QString writeError_;

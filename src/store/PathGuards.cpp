@@ -15,7 +15,8 @@ constexpr qsizetype kMaxIdentifierLength = 80;
 // Symbolic links followed while resolving one path before giving up.
 constexpr int kMaxLinkDepth = 32;
 
-bool isIdentifierChar(QChar c) {
+bool isIdentifierChar(QChar c)
+{
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' ||
            u == '_' || u == '#' || u == '-';
@@ -23,7 +24,8 @@ bool isIdentifierChar(QChar c) {
 
 // Windows opens a device instead of a file for these names, also when an
 // extension follows ("nul.txt", "com1.tar.gz").
-bool isWindowsDeviceName(const QString& id) {
+bool isWindowsDeviceName(const QString& id)
+{
     const QString base = id.section(QLatin1Char('.'), 0, 0).toUpper();
     if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL") {
         return true;
@@ -32,7 +34,8 @@ bool isWindowsDeviceName(const QString& id) {
            base[3].isDigit();
 }
 
-bool isSafeIdentifier(const QString& id) {
+bool isSafeIdentifier(const QString& id)
+{
     if (id.isEmpty() || id.size() > kMaxIdentifierLength) {
         return false;
     }
@@ -45,7 +48,8 @@ bool isSafeIdentifier(const QString& id) {
     return !id.contains(u"..") && !id.endsWith(QLatin1Char('.')) && !isWindowsDeviceName(id);
 }
 
-QString absolute(const QString& path) {
+QString absolute(const QString& path)
+{
     QString result = QDir::fromNativeSeparators(path);
     if (QDir::isRelativePath(result)) {
         result = QDir::currentPath() + QLatin1Char('/') + result;
@@ -53,17 +57,20 @@ QString absolute(const QString& path) {
     return result;
 }
 
-QString join(const QString& directory, const QString& name) {
+QString join(const QString& directory, const QString& name)
+{
     return directory.endsWith(QLatin1Char('/')) ? directory + name
                                                 : directory + QLatin1Char('/') + name;
 }
 
-QStringList segments(const QString& path) {
+QStringList segments(const QString& path)
+{
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
 // Splits an absolute path into its root ("/", "C:/", "//server/share/") and the rest.
-std::pair<QString, QString> splitRoot(const QString& path) {
+std::pair<QString, QString> splitRoot(const QString& path)
+{
     if (path.startsWith(u"//")) {
         const qsizetype server = path.indexOf(QLatin1Char('/'), 2);
         const qsizetype share = server < 0 ? -1 : path.indexOf(QLatin1Char('/'), server + 1);
@@ -82,7 +89,8 @@ std::pair<QString, QString> splitRoot(const QString& path) {
     return {path.left(slash + 1), path.mid(slash + 1)};
 }
 
-QString parentOf(const QString& path) {
+QString parentOf(const QString& path)
+{
     const auto [root, rest] = splitRoot(path);
     QStringList parts = segments(rest);
     if (!parts.isEmpty()) {
@@ -96,7 +104,8 @@ QString parentOf(const QString& path) {
 // later ".." applies), a symbolic link whose target is missing is judged by
 // its target, and the steps below the deepest existing one are taken as they
 // stand. Empty when links go round in a loop.
-QString resolvePath(const QString& path, int depth) {
+QString resolvePath(const QString& path, int depth)
+{
     if (depth > kMaxLinkDepth) {
         return {};
     }
@@ -133,7 +142,8 @@ QString resolvePath(const QString& path, int depth) {
     return current;
 }
 
-bool isStrictlyBelow(const QString& target, const QString& directory) {
+bool isStrictlyBelow(const QString& target, const QString& directory)
+{
 #ifdef Q_OS_WIN
     constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
 #else
@@ -154,7 +164,8 @@ bool isStrictlyBelow(const QString& target, const QString& directory) {
 
 }  // namespace
 
-QString checkSafeIdentifier(const QString& id, const QString& label) {
+QString checkSafeIdentifier(const QString& id, const QString& label)
+{
     if (!isSafeIdentifier(id)) {
         throw InvalidArgumentException(
             QStringLiteral("id"), id,
@@ -164,7 +175,8 @@ QString checkSafeIdentifier(const QString& id, const QString& label) {
     return id;
 }
 
-void ensureInsideDataDirectory(const DataDir& dataDir, const QString& path) {
+void ensureInsideDataDirectory(const DataDir& dataDir, const QString& path)
+{
     // Windows applies ".." to the text of a path before it looks at links; other
     // systems follow links first. The target must be inside by both readings.
     const QString directory = resolvePath(QDir::cleanPath(absolute(dataDir.root())), 0);

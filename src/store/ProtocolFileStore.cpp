@@ -15,7 +15,8 @@ namespace {
 
 // The extension of the picked file's name from its last dot, in lower case;
 // ".jpg" when the name has none.
-QString copyExtension(const QString& sourcePath) {
+QString copyExtension(const QString& sourcePath)
+{
     const QString name = QFileInfo(sourcePath).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) {
@@ -25,7 +26,8 @@ QString copyExtension(const QString& sourcePath) {
 }
 
 QString copyPhotoNow(const DataDir& dataDir, const QString& protocolId, const QString& sourcePath,
-                     const DateTime& moment) {
+                     const DateTime& moment)
+{
     if (!QFileInfo::exists(sourcePath)) {
         throw FileSystemException(QStringLiteral("Plik nie istnieje"), sourcePath);
     }
@@ -43,7 +45,8 @@ QString copyPhotoNow(const DataDir& dataDir, const QString& protocolId, const QS
 }
 
 QString saveSignatureNow(const DataDir& dataDir, const QByteArray& png, const QString& protocolId,
-                         const DateTime& moment) {
+                         const DateTime& moment)
+{
     const QString folder = ProtocolFileStore::protocolDirectoryNow(dataDir, protocolId, moment);
     const QString target =
         QDir(folder).filePath(QString::fromLatin1(ProtocolFileStore::kSignatureFileName));
@@ -61,7 +64,8 @@ QString saveSignatureNow(const DataDir& dataDir, const QByteArray& png, const QS
 }  // namespace
 
 QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
-                                                const DateTime& moment) {
+                                                const DateTime& moment)
+{
     const QString id = checkSafeIdentifier(protocolId, QStringLiteral("protokołu"));
     const QString year = QString::number(moment.toQDateTime().date().year());
     const QString folder = dataDir.filePath(QString::fromLatin1(kPhotosFolder) + QLatin1Char('/') +
@@ -74,8 +78,8 @@ QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QS
     return folder;
 }
 
-QCoro::Task<QString> ProtocolFileStore::protocolDirectory(QString protocolId,
-                                                          DateTime moment) const {
+QCoro::Task<QString> ProtocolFileStore::protocolDirectory(QString protocolId, DateTime moment) const
+{
     auto work = [dataDir = dataDir_, protocolId = std::move(protocolId), moment] {
         return protocolDirectoryNow(dataDir, protocolId, moment);
     };
@@ -84,7 +88,8 @@ QCoro::Task<QString> ProtocolFileStore::protocolDirectory(QString protocolId,
 }
 
 QCoro::Task<QString> ProtocolFileStore::copyPhoto(QString protocolId, QString sourcePath,
-                                                  DateTime moment) const {
+                                                  DateTime moment) const
+{
     auto work = [dataDir = dataDir_, protocolId = std::move(protocolId),
                  sourcePath = std::move(sourcePath), moment] {
         return copyPhotoNow(dataDir, protocolId, sourcePath, moment);
@@ -94,7 +99,8 @@ QCoro::Task<QString> ProtocolFileStore::copyPhoto(QString protocolId, QString so
 }
 
 QCoro::Task<QString> ProtocolFileStore::saveSignaturePng(QByteArray png, QString protocolId,
-                                                         DateTime moment) const {
+                                                         DateTime moment) const
+{
     auto work = [dataDir = dataDir_, png = std::move(png), protocolId = std::move(protocolId),
                  moment] {
         return saveSignatureNow(dataDir, png, protocolId, moment);

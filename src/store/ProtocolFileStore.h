@@ -15,7 +15,7 @@ namespace welmora::store {
 // on a worker thread; errors reach the caller with their own type
 // (InvalidArgumentException from the guards, FileSystemException).
 class ProtocolFileStore {
-  public:
+public:
     static constexpr auto kPhotosFolder = "photos";
     static constexpr auto kSignatureFileName = "podpis.png";
 
@@ -38,7 +38,7 @@ class ProtocolFileStore {
     static QString protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
                                         const DateTime& moment);
 
-  private:
+private:
     DataDir dataDir_;
 };
 

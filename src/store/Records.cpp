@@ -10,11 +10,13 @@ namespace detail {
 
 struct RecordAccess {
     template <class R, class V>
-    static void visitMutable(R& record, V&& visit) {
+    static void visitMutable(R& record, V&& visit)
+    {
         record.forEachMutableField(std::forward<V>(visit));
     }
     template <class R, class V>
-    static void visitPairs(const R& a, const R& b, V&& visit) {
+    static void visitPairs(const R& a, const R& b, V&& visit)
+    {
         a.forEachFieldPair(b, std::forward<V>(visit));
     }
 };
@@ -26,8 +28,9 @@ namespace {
 // Where each column of the table stands in a result row (-1: not there).
 // Rows of one result share their column list, so it is worked out once.
 class RowLayout {
-  public:
-    RowLayout(const TableDef& table, const QStringList& columns) : columns_(&columns) {
+public:
+    RowLayout(const TableDef& table, const QStringList& columns) : columns_(&columns)
+    {
         positions_.reserve(table.columns.size());
         for (const ColumnDef& c : table.columns) {
             positions_.push_back(static_cast<int>(columns.indexOf(c.sqlName)));
@@ -35,23 +38,26 @@ class RowLayout {
     }
 
     bool fits(const SqlRow& row) const { return &row.columns() == columns_; }
-    const SqlValue* value(const SqlRow& row, size_t column) const {
+    const SqlValue* value(const SqlRow& row, size_t column) const
+    {
         const int at = positions_[column];
         return at < 0 ? nullptr : &row.at(at);
     }
 
-  private:
+private:
     const QStringList* columns_;
     std::vector<int> positions_;
 };
 
-[[noreturn]] void failRead(const TableDef& table, const ColumnDef& column, const QString& why) {
+[[noreturn]] void failRead(const TableDef& table, const ColumnDef& column, const QString& why)
+{
     throw RowReadException(QStringLiteral("Nie można odczytać wiersza tabeli %1: kolumna %2 — %3.")
                                .arg(table.sqlName, column.sqlName, why));
 }
 
 template <class F>
-void readField(F& field, const SqlValue* raw, const ColumnDef& column, const TableDef& table) {
+void readField(F& field, const SqlValue* raw, const ColumnDef& column, const TableDef& table)
+{
     if (!raw || isNull(*raw)) {
         if constexpr (detail::IsOptional<F>::value) {
             field.reset();
@@ -69,7 +75,8 @@ void readField(F& field, const SqlValue* raw, const ColumnDef& column, const Tab
 }
 
 template <class R>
-R readRecord(const SqlRow& row, const RowLayout& layout) {
+R readRecord(const SqlRow& row, const RowLayout& layout)
+{
     const TableDef& table = R::table();
     R record;
     size_t i = 0;
@@ -84,12 +91,14 @@ R readRecord(const SqlRow& row, const RowLayout& layout) {
 }
 
 template <class R>
-R readOne(const SqlRow& row) {
+R readOne(const SqlRow& row)
+{
     return readRecord<R>(row, RowLayout(R::table(), row.columns()));
 }
 
 template <class R>
-std::vector<R> readAll(const SqlRows& rows) {
+std::vector<R> readAll(const SqlRows& rows)
+{
     std::vector<R> records;
     records.reserve(rows.size());
     std::optional<RowLayout> layout;
@@ -103,7 +112,8 @@ std::vector<R> readAll(const SqlRows& rows) {
 }
 
 template <class R>
-bool recordsEqual(const R& a, const R& b) {
+bool recordsEqual(const R& a, const R& b)
+{
     if (&a == &b) {
         return true;
     }
@@ -116,7 +126,8 @@ bool recordsEqual(const R& a, const R& b) {
 }
 
 template <class T>
-size_t hashField(const T& value, size_t seed) {
+size_t hashField(const T& value, size_t seed)
+{
     using ::qHash;
     if constexpr (detail::IsOptional<T>::value) {
         return value ? hashField(*value, seed) : qHash(0x6e756c6cULL, seed);
@@ -133,7 +144,8 @@ size_t hashField(const T& value, size_t seed) {
 }
 
 template <class R>
-size_t recordHash(const R& record, size_t seed) {
+size_t recordHash(const R& record, size_t seed)
+{
     size_t hash = seed;
     record.forEachField([&hash](QStringView, const auto& value) {
         hash ^= hashField(value, 0) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
@@ -142,7 +154,8 @@ size_t recordHash(const R& record, size_t seed) {
 }
 
 template <class R>
-QString recordToString(const R& record) {
+QString recordToString(const R& record)
+{
     const TableDef& table = R::table();
     QString text = table.recordName + QLatin1Char('(');
     size_t i = 0;
@@ -159,7 +172,8 @@ QString recordToString(const R& record) {
 }
 
 template <class R>
-JsonFields recordJsonFields(const R& record) {
+JsonFields recordJsonFields(const R& record)
+{
     const TableDef& table = R::table();
     JsonFields fields;
     fields.reserve(table.columns.size());
@@ -173,7 +187,8 @@ JsonFields recordJsonFields(const R& record) {
 }
 
 template <class R>
-QJsonObject recordJson(const R& record) {
+QJsonObject recordJson(const R& record)
+{
     QJsonObject object;
     for (auto& [key, value] : recordJsonFields(record)) {
         object.insert(key, value);
@@ -183,30 +198,38 @@ QJsonObject recordJson(const R& record) {
 
 }  // namespace
 
-#define WELMORA_DEFINE_RECORD(Record, tableFn)                  \
-    const TableDef& Record::table() {                           \
-        return tables::tableFn();                               \
-    }                                                           \
-    Record Record::readRow(const SqlRow& row) {                 \
-        return readOne<Record>(row);                            \
-    }                                                           \
-    std::vector<Record> Record::readRows(const SqlRows& rows) { \
-        return readAll<Record>(rows);                           \
-    }                                                           \
-    bool Record::operator==(const Record& other) const {        \
-        return recordsEqual(*this, other);                      \
-    }                                                           \
-    QString Record::toString() const {                          \
-        return recordToString(*this);                           \
-    }                                                           \
-    QJsonObject Record::toJson() const {                        \
-        return recordJson(*this);                               \
-    }                                                           \
-    JsonFields Record::toJsonFields() const {                   \
-        return recordJsonFields(*this);                         \
-    }                                                           \
-    size_t qHash(const Record& record, size_t seed) {           \
-        return recordHash(record, seed);                        \
+#define WELMORA_DEFINE_RECORD(Record, tableFn)                \
+    const TableDef& Record::table()                           \
+    {                                                         \
+        return tables::tableFn();                             \
+    }                                                         \
+    Record Record::readRow(const SqlRow& row)                 \
+    {                                                         \
+        return readOne<Record>(row);                          \
+    }                                                         \
+    std::vector<Record> Record::readRows(const SqlRows& rows) \
+    {                                                         \
+        return readAll<Record>(rows);                         \
+    }                                                         \
+    bool Record::operator==(const Record& other) const        \
+    {                                                         \
+        return recordsEqual(*this, other);                    \
+    }                                                         \
+    QString Record::toString() const                          \
+    {                                                         \
+        return recordToString(*this);                         \
+    }                                                         \
+    QJsonObject Record::toJson() const                        \
+    {                                                         \
+        return recordJson(*this);                             \
+    }                                                         \
+    JsonFields Record::toJsonFields() const                   \
+    {                                                         \
+        return recordJsonFields(*this);                       \
+    }                                                         \
+    size_t qHash(const Record& record, size_t seed)           \
+    {                                                         \
+        return recordHash(record, seed);                      \
     }
 
 WELMORA_DEFINE_RECORD(Client, clients)
@@ -222,7 +245,8 @@ WELMORA_DEFINE_RECORD(Reservation, reservations)
 
 #undef WELMORA_DEFINE_RECORD
 
-Photo Photo::copyWith(QString sha256Hash) const {
+Photo Photo::copyWith(QString sha256Hash) const
+{
     Photo copy = *this;
     copy.sha256Hash_ = std::move(sha256Hash);
     return copy;

@@ -23,7 +23,7 @@ namespace welmora::store {
 // name that is no value of the column's enumeration, or a value of the wrong
 // kind. The query that read the row fails with it as a whole.
 class RowReadException : public DataException {
-  public:
+public:
     using DataException::DataException;
 };
 
@@ -103,12 +103,14 @@ WELMORA_DECLARE_RECORD(Reservation, WELMORA_RESERVATIONS_COLUMNS)
 // cannot be read. It fits Watch's mapper: Watch<std::vector<Protocol>>(...,
 // &readRows<Protocol>, owner).
 template <class R>
-R readRow(const SqlRow& row) {
+R readRow(const SqlRow& row)
+{
     return R::readRow(row);
 }
 
 template <class R>
-std::vector<R> readRows(const SqlRows& rows) {
+std::vector<R> readRows(const SqlRows& rows)
+{
     return R::readRows(rows);
 }
 

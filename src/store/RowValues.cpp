@@ -2,32 +2,33 @@
 
 namespace welmora::store {
 
-QString ValidationFailure::describe() const {
+QString ValidationFailure::describe() const
+{
     QString reasonText;
     switch (reason) {
-        case ValidationReason::nullNotAllowed:
-            reasonText = QStringLiteral("nie może być puste (NULL)");
-            break;
-        case ValidationReason::tooShort:
-            reasonText = QStringLiteral("za krótkie — wymagane co najmniej %1, podano %2")
-                             .arg(bound)
-                             .arg(length);
-            break;
-        case ValidationReason::tooLong:
-            reasonText = QStringLiteral("za długie — dozwolone najwyżej %1, podano %2")
-                             .arg(bound)
-                             .arg(length);
-            break;
-        case ValidationReason::missing:
-            reasonText = QStringLiteral("brak wymaganej wartości");
-            break;
+    case ValidationReason::nullNotAllowed:
+        reasonText = QStringLiteral("nie może być puste (NULL)");
+        break;
+    case ValidationReason::tooShort:
+        reasonText = QStringLiteral("za krótkie — wymagane co najmniej %1, podano %2")
+                         .arg(bound)
+                         .arg(length);
+        break;
+    case ValidationReason::tooLong:
+        reasonText =
+            QStringLiteral("za długie — dozwolone najwyżej %1, podano %2").arg(bound).arg(length);
+        break;
+    case ValidationReason::missing:
+        reasonText = QStringLiteral("brak wymaganej wartości");
+        break;
     }
     return field + QStringLiteral(": ") + reasonText;
 }
 
 namespace {
 
-QString validationMessage(const QString& valueSet, const std::vector<ValidationFailure>& failures) {
+QString validationMessage(const QString& valueSet, const std::vector<ValidationFailure>& failures)
+{
     QString text = QStringLiteral("Nieprawidłowe dane do zapisu: ") + valueSet;
     for (const ValidationFailure& failure : failures) {
         text += QLatin1Char('\n') + failure.describe();
@@ -40,15 +41,19 @@ QString validationMessage(const QString& valueSet, const std::vector<ValidationF
 ValidationException::ValidationException(QString valueSet, std::vector<ValidationFailure> failures)
     : DataException(validationMessage(valueSet, failures)),
       valueSet_(std::move(valueSet)),
-      failures_(std::move(failures)) {}
+      failures_(std::move(failures))
+{
+}
 
 RowValues::RowValues(const TableDef& table) : table_(&table), slots_(table.columns.size()) {}
 
-const std::optional<FieldValue>& RowValues::slot(int column) const {
+const std::optional<FieldValue>& RowValues::slot(int column) const
+{
     return slots_.at(static_cast<size_t>(column));
 }
 
-void RowValues::setSlot(int column, std::optional<FieldValue> value) {
+void RowValues::setSlot(int column, std::optional<FieldValue> value)
+{
     const ColumnDef& def = table_->columns.at(static_cast<size_t>(column));
     if (value && !fieldFitsColumn(*value, def)) {
         throw DataException(QStringLiteral("Kolumna %1.%2: wartość innego rodzaju niż kolumna.")
@@ -57,11 +62,13 @@ void RowValues::setSlot(int column, std::optional<FieldValue> value) {
     slots_[static_cast<size_t>(column)] = std::move(value);
 }
 
-void RowValues::setField(QStringView column, FieldValue value) {
+void RowValues::setField(QStringView column, FieldValue value)
+{
     setSlot(indexOf(column), std::move(value));
 }
 
-int RowValues::indexOf(QStringView column) const {
+int RowValues::indexOf(QStringView column) const
+{
     const int index = table_->columnIndex(column);
     if (index < 0) {
         throw DataException(
@@ -70,7 +77,8 @@ int RowValues::indexOf(QStringView column) const {
     return index;
 }
 
-void RowValues::set(QStringView column, const SqlValue& value) {
+void RowValues::set(QStringView column, const SqlValue& value)
+{
     const int index = indexOf(column);
     const ColumnDef& def = table_->columns[static_cast<size_t>(index)];
     QString error;
@@ -82,15 +90,18 @@ void RowValues::set(QStringView column, const SqlValue& value) {
     slots_[static_cast<size_t>(index)] = std::move(field);
 }
 
-void RowValues::clear(QStringView column) {
+void RowValues::clear(QStringView column)
+{
     slots_[static_cast<size_t>(indexOf(column))].reset();
 }
 
-bool RowValues::isPresent(QStringView column) const {
+bool RowValues::isPresent(QStringView column) const
+{
     return slots_[static_cast<size_t>(indexOf(column))].has_value();
 }
 
-bool RowValues::isEmpty() const {
+bool RowValues::isEmpty() const
+{
     if (rowid_.isPresent()) {
         return false;
     }
@@ -102,7 +113,8 @@ bool RowValues::isEmpty() const {
     return true;
 }
 
-ColumnValues RowValues::columnValues() const {
+ColumnValues RowValues::columnValues() const
+{
     ColumnValues values;
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i]) {
@@ -117,7 +129,8 @@ ColumnValues RowValues::columnValues() const {
     return values;
 }
 
-QString RowValues::toString() const {
+QString RowValues::toString() const
+{
     static const QString absent = QStringLiteral("Value.absent()");
     QString text = table_->valueSetName + QLatin1Char('(');
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -139,11 +152,13 @@ QString RowValues::toString() const {
     return text + QLatin1Char(')');
 }
 
-bool RowValues::operator==(const RowValues& other) const {
+bool RowValues::operator==(const RowValues& other) const
+{
     return table_ == other.table_ && slots_ == other.slots_ && rowid_ == other.rowid_;
 }
 
-std::vector<ValidationFailure> validateValueSet(const RowValues& values, bool forInsert) {
+std::vector<ValidationFailure> validateValueSet(const RowValues& values, bool forInsert)
+{
     std::vector<ValidationFailure> failures;
     const TableDef& table = values.table();
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -180,7 +195,8 @@ std::vector<ValidationFailure> validateValueSet(const RowValues& values, bool fo
     return failures;
 }
 
-void ensureValid(const RowValues& values, bool forInsert) {
+void ensureValid(const RowValues& values, bool forInsert)
+{
     std::vector<ValidationFailure> failures = validateValueSet(values, forInsert);
     if (!failures.empty()) {
         throw ValidationException(values.toString(), std::move(failures));

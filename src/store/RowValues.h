@@ -36,13 +36,13 @@ struct ValidationFailure {
 // was sent to SQLite. The text names the value set by its text form and
 // gives one line per failure.
 class ValidationException : public DataException {
-  public:
+public:
     ValidationException(QString valueSet, std::vector<ValidationFailure> failures);
 
     const QString& valueSet() const { return valueSet_; }
     const std::vector<ValidationFailure>& failures() const { return failures_; }
 
-  private:
+private:
     QString valueSet_;
     std::vector<ValidationFailure> failures_;
 };
@@ -53,7 +53,7 @@ class ValidationException : public DataException {
 // typed value sets (ClientsCompanion, ...) wrap one, and code that builds a
 // row from outside data column by column (the phone sync) uses it directly.
 class RowValues {
-  public:
+public:
     explicit RowValues(const TableDef& table);
 
     const TableDef& table() const { return *table_; }
@@ -89,7 +89,7 @@ class RowValues {
 
     bool operator==(const RowValues& other) const;
 
-  private:
+private:
     int indexOf(QStringView column) const;
 
     const TableDef* table_;

@@ -6,7 +6,8 @@
 namespace welmora::store {
 namespace {
 
-QString quoted(const QString& name) {
+QString quoted(const QString& name)
+{
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
@@ -16,7 +17,8 @@ struct Statement {
 };
 
 // Column names come from the table definition, values are bound.
-Statement insertStatement(const RowValues& values) {
+Statement insertStatement(const RowValues& values)
+{
     const QString table = quoted(values.table().sqlName);
     ColumnValues columns = values.columnValues();
     if (columns.empty()) {
@@ -37,7 +39,8 @@ Statement insertStatement(const RowValues& values) {
 }
 
 // "a" = ?, "b" = ? with the values appended to `args`.
-QString assignments(ColumnValues columns, SqlArgs& args) {
+QString assignments(ColumnValues columns, SqlArgs& args)
+{
     QStringList parts;
     for (auto& [name, value] : columns) {
         parts << quoted(name) + QStringLiteral(" = ?");
@@ -47,7 +50,8 @@ QString assignments(ColumnValues columns, SqlArgs& args) {
 }
 
 QCoro::Task<void> upsert(Executor& executor, RowValues insertSet,
-                         std::optional<RowValues> updateSet) {
+                         std::optional<RowValues> updateSet)
+{
     ensureValid(insertSet, true);
     const bool ownUpdate = updateSet && !(*updateSet == insertSet);
     if (ownUpdate) {
@@ -87,7 +91,8 @@ QCoro::Task<void> upsert(Executor& executor, RowValues insertSet,
 
 }  // namespace
 
-QCoro::Task<void> insertRow(Executor& executor, RowValues values) {
+QCoro::Task<void> insertRow(Executor& executor, RowValues values)
+{
     ensureValid(values, true);
     Statement statement = insertStatement(values);
     QStringList changed{values.table().sqlName};
@@ -97,7 +102,8 @@ QCoro::Task<void> insertRow(Executor& executor, RowValues values) {
 }
 
 QCoro::Task<qint64> updateRows(Executor& executor, RowValues values, QString where,
-                               SqlArgs whereArgs) {
+                               SqlArgs whereArgs)
+{
     ensureValid(values, false);
     ColumnValues columns = values.columnValues();
     if (columns.empty()) {
@@ -117,11 +123,13 @@ QCoro::Task<qint64> updateRows(Executor& executor, RowValues values, QString whe
     co_return count;
 }
 
-QCoro::Task<void> upsertRow(Executor& executor, RowValues insertSet) {
+QCoro::Task<void> upsertRow(Executor& executor, RowValues insertSet)
+{
     return upsert(executor, std::move(insertSet), std::nullopt);
 }
 
-QCoro::Task<void> upsertRow(Executor& executor, RowValues insertSet, RowValues updateSet) {
+QCoro::Task<void> upsertRow(Executor& executor, RowValues insertSet, RowValues updateSet)
+{
     return upsert(executor, std::move(insertSet), std::move(updateSet));
 }
 

@@ -34,28 +34,35 @@ QCoro::Task<void> upsertRow(Executor& executor, RowValues insertSet, RowValues u
 
 // The same for the typed value sets (ClientsCompanion, ...).
 template <class C>
-concept TypedValueSet = requires(const C& c) {
-    { c.values() } -> std::convertible_to<const RowValues&>;
+concept TypedValueSet = requires(const C& c)
+{
+    {
+        c.values()
+        } -> std::convertible_to<const RowValues&>;
 };
 
 template <TypedValueSet C>
-QCoro::Task<void> insertRow(Executor& executor, const C& values) {
+QCoro::Task<void> insertRow(Executor& executor, const C& values)
+{
     return insertRow(executor, values.values());
 }
 
 template <TypedValueSet C>
 QCoro::Task<qint64> updateRows(Executor& executor, const C& values, QString where,
-                               SqlArgs whereArgs) {
+                               SqlArgs whereArgs)
+{
     return updateRows(executor, values.values(), std::move(where), std::move(whereArgs));
 }
 
 template <TypedValueSet C>
-QCoro::Task<void> upsertRow(Executor& executor, const C& insertSet) {
+QCoro::Task<void> upsertRow(Executor& executor, const C& insertSet)
+{
     return upsertRow(executor, insertSet.values());
 }
 
 template <TypedValueSet C>
-QCoro::Task<void> upsertRow(Executor& executor, const C& insertSet, const C& updateSet) {
+QCoro::Task<void> upsertRow(Executor& executor, const C& insertSet, const C& updateSet)
+{
     return upsertRow(executor, insertSet.values(), updateSet.values());
 }
 

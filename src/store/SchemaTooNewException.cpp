@@ -6,7 +6,8 @@ SchemaTooNewException::SchemaTooNewException(qint64 storedVersion, qint64 suppor
     : DataException(messageFor(storedVersion, supportedVersion)),
       storedVersion_(storedVersion),
       supportedVersion_(supportedVersion)
-{}
+{
+}
 
 QString SchemaTooNewException::messageFor(qint64 storedVersion, qint64 supportedVersion)
 {

@@ -7,7 +7,7 @@ namespace welmora::store {
 // The database file was written by a newer program: its schema version is
 // above the one this program knows. The file has not been touched.
 class SchemaTooNewException : public DataException {
-  public:
+public:
     SchemaTooNewException(qint64 storedVersion, qint64 supportedVersion);
 
     qint64 storedVersion() const { return storedVersion_; }
@@ -15,7 +15,7 @@ class SchemaTooNewException : public DataException {
 
     static QString messageFor(qint64 storedVersion, qint64 supportedVersion);
 
-  private:
+private:
     qint64 storedVersion_;
     qint64 supportedVersion_;
 };

@@ -12,13 +12,13 @@ namespace welmora::store {
 // The secure store could not be used (locked, unavailable, access refused, a
 // failed write). `message()` is what the store said.
 class SecretStoreException : public DataException {
-  public:
+public:
     using DataException::DataException;
 };
 
 // The current user's store of small secrets (the signing key's seed).
 class SecretStore {
-  public:
+public:
     virtual ~SecretStore() = default;
 
     // The value stored under `key`; none when there is no such entry. Every

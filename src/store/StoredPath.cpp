@@ -13,8 +13,9 @@ QString resolveStoredPath(const DataDir& dataDir, const QString& storedPath)
         return storedPath;
     }
     // Windows paths use backslashes; treat both separators alike.
-    const QStringList segments =
-        QString(storedPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList segments = QString(storedPath)
+                                     .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                     .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = segments.size() - 2; i >= 0; --i) {
         const QString& segment = segments[i];
         if (segment != QLatin1String("photos") && segment != QLatin1String("branding")) {

@@ -14,7 +14,8 @@ namespace welmora::views {
 // built with (its "loading" look). The watch should belong to the widget (or
 // to one of its children), so it stops with it.
 template <class T, class F>
-QMetaObject::Connection bindWatch(QWidget* widget, store::Watch<T>* watch, F onState) {
+QMetaObject::Connection bindWatch(QWidget* widget, store::Watch<T>* watch, F onState)
+{
     return watch->listen(widget, std::move(onState));
 }
 
@@ -27,7 +28,8 @@ struct WatchHandlers {
 
 template <class T>
 QMetaObject::Connection bindWatch(QWidget* widget, store::Watch<T>* watch,
-                                  WatchHandlers<T> handlers) {
+                                  WatchHandlers<T> handlers)
+{
     return watch->listen(widget, [handlers = std::move(handlers)](const store::Watch<T>& w) {
         if (w.hasData()) {
             if (handlers.data) {

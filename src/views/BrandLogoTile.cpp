@@ -10,16 +10,19 @@
 namespace welmora::views {
 
 BrandLogoTile::BrandLogoTile(QWidget* parent)
-    : QWidget(parent), drawing_(new QSvgRenderer(QString::fromLatin1(drawingPath), this)) {
+    : QWidget(parent), drawing_(new QSvgRenderer(QString::fromLatin1(drawingPath), this))
+{
     setObjectName(QStringLiteral("brandLogoTile"));
     setFixedSize(side, side);
 }
 
-bool BrandLogoTile::hasDrawing() const {
+bool BrandLogoTile::hasDrawing() const
+{
     return drawing_->isValid();
 }
 
-void BrandLogoTile::paintEvent(QPaintEvent*) {
+void BrandLogoTile::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -10,7 +10,7 @@ namespace welmora::views {
 class BrandLogoTile : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     static constexpr int side = 48;
     static inline const char* const drawingPath = ":/brand/PremiumExecutiveSedan.svg";
 
@@ -21,10 +21,10 @@ class BrandLogoTile : public QWidget {
 
     QSize sizeHint() const override { return {side, side}; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QSvgRenderer* drawing_;
 };
 

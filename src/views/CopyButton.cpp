@@ -12,7 +12,8 @@
 namespace welmora::views {
 
 CopyButton::CopyButton(const QString& text, int iconSize, QWidget* parent)
-    : QToolButton(parent), text_(text) {
+    : QToolButton(parent), text_(text)
+{
     setObjectName(QStringLiteral("copyButton"));
     theme::setVariant(this, "icon");
     setIcon(icons::icon(icons::Glyph::copy, theme::colors::textSecondary, iconSize));
@@ -26,7 +27,8 @@ CopyButton::CopyButton(const QString& text, int iconSize, QWidget* parent)
     connect(this, &QToolButton::clicked, this, &CopyButton::copy);
 }
 
-void CopyButton::copy() {
+void CopyButton::copy()
+{
     QPointer<CopyButton> self(this);
     // Writing the clipboard may run the event loop on some platforms.
     QGuiApplication::clipboard()->setText(text_);

@@ -9,12 +9,12 @@ namespace welmora::views {
 class CopyButton : public QToolButton {
     Q_OBJECT
 
-  public:
+public:
     explicit CopyButton(const QString& text, int iconSize = 16, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
 
-  private:
+private:
     void copy();
 
     QString text_;

@@ -9,13 +9,15 @@
 namespace welmora::views {
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines)) {
+    : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines))
+{
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void ElidedLabel::setText(const QString& text) {
+void ElidedLabel::setText(const QString& text)
+{
     if (text == text_) {
         return;
     }
@@ -24,23 +26,27 @@ void ElidedLabel::setText(const QString& text) {
     update();
 }
 
-void ElidedLabel::setMaxLines(int lines) {
+void ElidedLabel::setMaxLines(int lines)
+{
     maxLines_ = std::max(1, lines);
     updateGeometry();
     update();
 }
 
-void ElidedLabel::setColor(const QColor& color) {
+void ElidedLabel::setColor(const QColor& color)
+{
     color_ = color;
     update();
 }
 
-void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
     alignment_ = alignment;
     update();
 }
 
-ElidedLabel::Lines ElidedLabel::layoutFor(int width) const {
+ElidedLabel::Lines ElidedLabel::layoutFor(int width) const
+{
     Lines result;
     const QFontMetricsF fm(font());
     const qreal w = std::max(1, width);
@@ -84,17 +90,20 @@ ElidedLabel::Lines ElidedLabel::layoutFor(int width) const {
     return result;
 }
 
-bool ElidedLabel::isElided() const {
+bool ElidedLabel::isElided() const
+{
     return layoutFor(width()).elided;
 }
 
-int ElidedLabel::heightForWidth(int width) const {
+int ElidedLabel::heightForWidth(int width) const
+{
     const QFontMetricsF fm(font());
     const auto lines = std::max<qsizetype>(1, layoutFor(width).lines.size());
     return static_cast<int>(std::ceil(lines * fm.lineSpacing()));
 }
 
-QSize ElidedLabel::sizeHint() const {
+QSize ElidedLabel::sizeHint() const
+{
     const QFontMetricsF fm(font());
     qreal widest = 0;
     for (const QString& line : text_.split(QLatin1Char('\n'))) {
@@ -104,13 +113,15 @@ QSize ElidedLabel::sizeHint() const {
     return {w, heightForWidth(w)};
 }
 
-QSize ElidedLabel::minimumSizeHint() const {
+QSize ElidedLabel::minimumSizeHint() const
+{
     const QFontMetricsF fm(font());
     return {static_cast<int>(std::ceil(fm.horizontalAdvance(QStringLiteral("W\u2026")))),
             static_cast<int>(std::ceil(fm.lineSpacing()))};
 }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setFont(font());
     p.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
@@ -132,7 +143,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     }
 }
 
-void ElidedLabel::changeEvent(QEvent* event) {
+void ElidedLabel::changeEvent(QEvent* event)
+{
     if (event->type() == QEvent::FontChange) {
         updateGeometry();
     }

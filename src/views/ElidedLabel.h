@@ -9,7 +9,7 @@ namespace welmora::views {
 class ElidedLabel : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit ElidedLabel(const QString& text = {}, int maxLines = 1, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
@@ -27,11 +27,11 @@ class ElidedLabel : public QWidget {
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     struct Lines {
         QStringList lines;
         bool elided = false;

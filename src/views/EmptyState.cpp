@@ -12,7 +12,8 @@ namespace welmora::views {
 
 EmptyState::EmptyState(icons::Glyph glyph, const QString& title, const QString& message,
                        QWidget* action, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("emptyState"));
     // Centred both ways by stretches, so that the wrapped texts get their height.
     auto* outer = new QVBoxLayout(this);
@@ -31,7 +32,8 @@ EmptyState::EmptyState(icons::Glyph glyph, const QString& title, const QString& 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new IconBox(glyph, 56, 14, 26, theme::colors::card, column), 0, Qt::AlignHCenter);
+    layout->addWidget(new IconBox(glyph, 56, 14, 26, theme::colors::card, column), 0,
+                      Qt::AlignHCenter);
     layout->addSpacing(16);
     title_ = theme::makeLabel(title, theme::TextRole::titleLarge, column);
     title_->setObjectName(QStringLiteral("emptyTitle"));

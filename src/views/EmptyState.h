@@ -13,14 +13,14 @@ namespace welmora::views {
 class EmptyState : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     EmptyState(icons::Glyph glyph, const QString& title, const QString& message,
                QWidget* action = nullptr, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return title_; }
     QLabel* messageLabel() const { return message_; }
 
-  private:
+private:
     QLabel* title_;
     QLabel* message_;
 };

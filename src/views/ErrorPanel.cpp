@@ -20,11 +20,12 @@ namespace {
 
 // The dark box that holds the technical details.
 class DetailsBox : public QWidget {
-  public:
+public:
     using QWidget::QWidget;
 
-  protected:
-    void paintEvent(QPaintEvent*) override {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
@@ -39,7 +40,8 @@ class DetailsBox : public QWidget {
 
 ErrorPanel::ErrorPanel(const QString& message, const QString& details, std::function<void()> retry,
                        QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("errorPanel"));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -107,11 +109,13 @@ ErrorPanel::ErrorPanel(const QString& message, const QString& details, std::func
     }
 }
 
-bool ErrorPanel::detailsShown() const {
+bool ErrorPanel::detailsShown() const
+{
     return detailsBox_ && !detailsBox_->isHidden();
 }
 
-void ErrorPanel::setDetailsShown(bool shown) {
+void ErrorPanel::setDetailsShown(bool shown)
+{
     if (!toggle_) {
         return;
     }

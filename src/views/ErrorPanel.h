@@ -17,7 +17,7 @@ namespace welmora::views {
 class ErrorPanel : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     ErrorPanel(const QString& message, const QString& details = {},
                std::function<void()> retry = {}, QWidget* parent = nullptr);
 
@@ -28,7 +28,7 @@ class ErrorPanel : public QWidget {
     bool detailsShown() const;
     void setDetailsShown(bool shown);
 
-  private:
+private:
     QLabel* message_;
     QToolButton* toggle_ = nullptr;
     QWidget* detailsBox_ = nullptr;

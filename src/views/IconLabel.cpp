@@ -9,7 +9,8 @@ namespace welmora::views {
 
 IconLabel::IconLabel(icons::Glyph glyph, const QColor& iconColor, const QString& text,
                      QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("iconLabel"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -13,13 +13,13 @@ namespace welmora::views {
 class IconLabel : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     IconLabel(icons::Glyph glyph, const QColor& iconColor, const QString& text,
               QWidget* parent = nullptr);
 
     QLabel* textLabel() const { return text_; }
 
-  private:
+private:
     QLabel* text_;
 };
 

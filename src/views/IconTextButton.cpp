@@ -7,7 +7,8 @@ namespace welmora::views {
 
 IconTextButton::IconTextButton(icons::Glyph glyph, const QString& label,
                                std::function<void()> action, QWidget* parent)
-    : QPushButton(label, parent) {
+    : QPushButton(label, parent)
+{
     setObjectName(QStringLiteral("iconTextButton"));
     theme::setVariant(this, "tonal");
     setIcon(icons::icon(glyph, theme::colors::accent, 16));

@@ -13,7 +13,7 @@ namespace welmora::views {
 class IconTextButton : public QPushButton {
     Q_OBJECT
 
-  public:
+public:
     IconTextButton(icons::Glyph glyph, const QString& label, std::function<void()> action = {},
                    QWidget* parent = nullptr);
 };

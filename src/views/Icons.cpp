@@ -88,7 +88,8 @@ constexpr GlyphEntry kGlyphs[] = {
     {Glyph::clipboard, 0xF14E, 0xF14E, false},      // clipboard-text
 };
 
-const GlyphEntry& entry(Glyph glyph) {
+const GlyphEntry& entry(Glyph glyph)
+{
     for (const auto& e : kGlyphs) {
         if (e.glyph == glyph) {
             return e;
@@ -97,12 +98,14 @@ const GlyphEntry& entry(Glyph glyph) {
     return kGlyphs[0];
 }
 
-QString& family() {
+QString& family()
+{
     static QString name;
     return name;
 }
 
-QFont glyphFont(qreal px) {
+QFont glyphFont(qreal px)
+{
     QFont f(fontFamily());
     f.setPixelSize(qMax(1, qRound(px)));
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -111,19 +114,24 @@ QFont glyphFont(qreal px) {
 }
 
 class GlyphIconEngine : public QIconEngine {
-  public:
+public:
     GlyphIconEngine(Glyph glyph, bool filled, QColor color, int size)
-        : glyph_(glyph), filled_(filled), color_(std::move(color)), size_(size) {}
+        : glyph_(glyph), filled_(filled), color_(std::move(color)), size_(size)
+    {
+    }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
         icons::paint(*painter, rect, glyph_, colorFor(mode), filled_);
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
         return scaledPixmap(size, mode, state, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
         QPixmap pm(size * scale);
         pm.setDevicePixelRatio(scale);
         pm.fill(Qt::transparent);
@@ -132,21 +140,24 @@ class GlyphIconEngine : public QIconEngine {
         return pm;
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
         const int side = qMin(size.width(), size.height());
         return {side, side};
     }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {{size_, size_}}; }
 
-    QIconEngine* clone() const override {
+    QIconEngine* clone() const override
+    {
         return new GlyphIconEngine(glyph_, filled_, color_, size_);
     }
 
     QString key() const override { return QStringLiteral("welmora-glyph"); }
 
-  private:
-    QColor colorFor(QIcon::Mode mode) const {
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
         if (mode == QIcon::Disabled) {
             QColor c = theme::colors::textMuted;
             c.setAlphaF(0.6f);
@@ -163,7 +174,8 @@ class GlyphIconEngine : public QIconEngine {
 
 }  // namespace
 
-QList<Glyph> allGlyphs() {
+QList<Glyph> allGlyphs()
+{
     QList<Glyph> list;
     for (const auto& e : kGlyphs) {
         list.append(e.glyph);
@@ -171,7 +183,8 @@ QList<Glyph> allGlyphs() {
     return list;
 }
 
-bool registerIconFont() {
+bool registerIconFont()
+{
     if (!family().isEmpty()) {
         return true;
     }
@@ -184,12 +197,14 @@ bool registerIconFont() {
     return !family().isEmpty();
 }
 
-QString fontFamily() {
+QString fontFamily()
+{
     registerIconFont();
     return family();
 }
 
-GlyphForm form(Glyph glyph, bool filled) {
+GlyphForm form(Glyph glyph, bool filled)
+{
     const GlyphEntry& e = entry(glyph);
     if (filled) {
         return {e.filled, false};
@@ -197,7 +212,8 @@ GlyphForm form(Glyph glyph, bool filled) {
     return {e.regular, e.strokeRegular};
 }
 
-void paint(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor& color, bool filled) {
+void paint(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor& color, bool filled)
+{
     const qreal side = qMin(rect.width(), rect.height());
     if (side <= 0) {
         return;
@@ -225,11 +241,13 @@ void paint(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor& col
     painter.restore();
 }
 
-QIcon icon(Glyph glyph, bool filled, const QColor& color, int size) {
+QIcon icon(Glyph glyph, bool filled, const QColor& color, int size)
+{
     return QIcon(new GlyphIconEngine(glyph, filled, color, size));
 }
 
-QPixmap pixmap(Glyph glyph, const QColor& color, int size, bool filled, qreal devicePixelRatio) {
+QPixmap pixmap(Glyph glyph, const QColor& color, int size, bool filled, qreal devicePixelRatio)
+{
     return icon(glyph, filled, color, size).pixmap(QSize(size, size), devicePixelRatio);
 }
 
@@ -238,27 +256,32 @@ QPixmap pixmap(Glyph glyph, const QColor& color, int size, bool filled, qreal de
 namespace welmora::views {
 
 IconView::IconView(icons::Glyph glyph, const QColor& color, int size, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), color_(color), size_(size) {
+    : QWidget(parent), glyph_(glyph), color_(color), size_(size)
+{
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void IconView::setGlyph(icons::Glyph glyph) {
+void IconView::setGlyph(icons::Glyph glyph)
+{
     glyph_ = glyph;
     update();
 }
 
-void IconView::setColor(const QColor& color) {
+void IconView::setColor(const QColor& color)
+{
     color_ = color;
     update();
 }
 
-void IconView::setFilled(bool filled) {
+void IconView::setFilled(bool filled)
+{
     filled_ = filled;
     update();
 }
 
-void IconView::paintEvent(QPaintEvent*) {
+void IconView::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     icons::paint(p, rect(), glyph_, isEnabled() ? color_ : theme::colors::textMuted, filled_);
 }

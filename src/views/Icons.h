@@ -104,7 +104,8 @@ void paint(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor& col
 // A scalable icon of the glyph; `size` is its natural size in logical pixels.
 // The disabled state is drawn in the muted text colour.
 QIcon icon(Glyph glyph, bool filled, const QColor& color, int size);
-inline QIcon icon(Glyph glyph, const QColor& color, int size = 18) {
+inline QIcon icon(Glyph glyph, const QColor& color, int size = 18)
+{
     return icon(glyph, false, color, size);
 }
 QPixmap pixmap(Glyph glyph, const QColor& color, int size, bool filled = false,
@@ -118,7 +119,7 @@ namespace welmora::views {
 class IconView : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     IconView(icons::Glyph glyph, const QColor& color, int size, QWidget* parent = nullptr);
 
     icons::Glyph glyph() const { return glyph_; }
@@ -130,10 +131,10 @@ class IconView : public QWidget {
 
     QSize sizeHint() const override { return {size_, size_}; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     icons::Glyph glyph_;
     QColor color_;
     int size_;

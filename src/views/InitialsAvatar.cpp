@@ -10,18 +10,21 @@
 namespace welmora::views {
 
 InitialsAvatar::InitialsAvatar(const QString& name, int size, bool checked, QWidget* parent)
-    : QWidget(parent), initials_(initialsOf(name)), size_(size), checked_(checked) {
+    : QWidget(parent), initials_(initialsOf(name)), size_(size), checked_(checked)
+{
     setObjectName(QStringLiteral("initialsAvatar"));
     // One pixel more, for the check badge that passes the circle's edge.
     setFixedSize(size + 1, size + 1);
 }
 
-void InitialsAvatar::setChecked(bool checked) {
+void InitialsAvatar::setChecked(bool checked)
+{
     checked_ = checked;
     update();
 }
 
-void InitialsAvatar::paintEvent(QPaintEvent*) {
+void InitialsAvatar::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size_;

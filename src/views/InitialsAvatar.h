@@ -9,7 +9,7 @@ namespace welmora::views {
 class InitialsAvatar : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     InitialsAvatar(const QString& name, int size = 40, bool checked = false,
                    QWidget* parent = nullptr);
 
@@ -19,10 +19,10 @@ class InitialsAvatar : public QWidget {
 
     QSize sizeHint() const override { return {size_ + 1, size_ + 1}; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QString initials_;
     int size_;
     bool checked_;

@@ -10,7 +10,8 @@ namespace welmora::views {
 
 LabelValueRow::LabelValueRow(const QString& label, const QString& value, bool copyable,
                              QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("labelValueRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

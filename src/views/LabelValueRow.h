@@ -14,7 +14,7 @@ class CopyButton;
 class LabelValueRow : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     static constexpr int spacing = 8;
     static constexpr int labelWidth = 150;
 
@@ -24,7 +24,7 @@ class LabelValueRow : public QWidget {
     QLabel* valueLabel() const { return value_; }
     CopyButton* copyButton() const { return copy_; }
 
-  private:
+private:
     QLabel* value_;
     CopyButton* copy_ = nullptr;
 };

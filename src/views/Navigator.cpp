@@ -24,13 +24,15 @@ const QColor kScrim(0, 0, 0, 140);
 // The card of a dialog or the panel of a sheet. It takes every click on
 // itself, so that only a click on the scrim around it can dismiss.
 class RouteCard : public QWidget {
-  public:
-    RouteCard(bool rounded, QWidget* parent) : QWidget(parent), rounded_(rounded) {
+public:
+    RouteCard(bool rounded, QWidget* parent) : QWidget(parent), rounded_(rounded)
+    {
         setObjectName(QStringLiteral("routeCard"));
     }
 
-  protected:
-    void paintEvent(QPaintEvent*) override {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (rounded_) {
@@ -45,11 +47,12 @@ class RouteCard : public QWidget {
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 
-  private:
+private:
     bool rounded_;
 };
 
-bool takesTabFocus(const QWidget* w) {
+bool takesTabFocus(const QWidget* w)
+{
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window());
 }
 
@@ -57,14 +60,15 @@ bool takesTabFocus(const QWidget* w) {
 
 // One open route: a full page, or an overlay made of a scrim and a card.
 class Route : public QWidget {
-  public:
+public:
     Route(Navigator* navigator, Navigator::Kind kind, QWidget* content, OverlayOptions options)
         : QWidget(navigator),
           navigator_(navigator),
           kind_(kind),
           content_(content),
           options_(options),
-          completion_(std::make_shared<Navigator::Completion>()) {
+          completion_(std::make_shared<Navigator::Completion>())
+    {
         setObjectName(kind == Navigator::Kind::page     ? QStringLiteral("pageRoute")
                       : kind == Navigator::Kind::dialog ? QStringLiteral("dialogRoute")
                                                         : QStringLiteral("sheetRoute"));
@@ -97,7 +101,8 @@ class Route : public QWidget {
 
     QPointer<QWidget> previousFocus;
 
-    void placeCard() {
+    void placeCard()
+    {
         if (!card_) {
             return;
         }
@@ -117,7 +122,8 @@ class Route : public QWidget {
         card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     }
 
-    void focusFirst() {
+    void focusFirst()
+    {
         QWidget* scope = card_ ? card_ : static_cast<QWidget*>(this);
         for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
             if (scope->isAncestorOf(w) && takesTabFocus(w)) {
@@ -128,32 +134,37 @@ class Route : public QWidget {
         setFocus(Qt::OtherFocusReason);
     }
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched == card_ && event->type() == QEvent::LayoutRequest) {
             placeCard();
         }
         return QWidget::eventFilter(watched, event);
     }
 
-    void resizeEvent(QResizeEvent* event) override {
+    void resizeEvent(QResizeEvent* event) override
+    {
         QWidget::resizeEvent(event);
         placeCard();
     }
 
-    void showEvent(QShowEvent* event) override {
+    void showEvent(QShowEvent* event) override
+    {
         QWidget::showEvent(event);
         placeCard();
     }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         if (kind_ != Navigator::Kind::page) {
             QPainter p(this);
             p.fillRect(rect(), kScrim);
         }
     }
 
-    void keyPressEvent(QKeyEvent* event) override {
+    void keyPressEvent(QKeyEvent* event) override
+    {
         if (kind_ == Navigator::Kind::page || event->key() != Qt::Key_Escape) {
             QWidget::keyPressEvent(event);
             return;
@@ -164,7 +175,8 @@ class Route : public QWidget {
         }
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
+    void mousePressEvent(QMouseEvent* event) override
+    {
         event->accept();
         if (kind_ != Navigator::Kind::page && options_.dismissible && options_.scrimDismisses &&
             card_ && !card_->geometry().contains(event->position().toPoint())) {
@@ -172,7 +184,7 @@ class Route : public QWidget {
         }
     }
 
-  private:
+private:
     Navigator* navigator_;
     Navigator::Kind kind_;
     QWidget* content_;
@@ -182,14 +194,16 @@ class Route : public QWidget {
     std::shared_ptr<Navigator::Completion> completion_;
 };
 
-Navigator::Navigator(QWidget* base, QWidget* parent) : QWidget(parent), base_(base) {
+Navigator::Navigator(QWidget* base, QWidget* parent) : QWidget(parent), base_(base)
+{
     setObjectName(QStringLiteral("navigator"));
     base_->setParent(this);
     base_->show();
     connect(qApp, &QApplication::focusChanged, this, &Navigator::onFocusChanged);
 }
 
-Navigator::~Navigator() {
+Navigator::~Navigator()
+{
     destroying_ = true;
     // Deleting the routes moves the focus; this object must not hear of it any more.
     disconnect(qApp, &QApplication::focusChanged, this, &Navigator::onFocusChanged);
@@ -208,7 +222,8 @@ Navigator::~Navigator() {
     }
 }
 
-Navigator* Navigator::of(const QWidget* widget) {
+Navigator* Navigator::of(const QWidget* widget)
+{
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (auto* n = qobject_cast<const Navigator*>(w); n && !n->destroying_) {
             return const_cast<Navigator*>(n);
@@ -224,15 +239,18 @@ Navigator* Navigator::of(const QWidget* widget) {
     return nullptr;
 }
 
-QWidget* Navigator::topContent() const {
+QWidget* Navigator::topContent() const
+{
     return routes_.empty() ? base_ : routes_.back()->content();
 }
 
-QCoro::Task<void> Navigator::push(QWidget* screen) {
+QCoro::Task<void> Navigator::push(QWidget* screen)
+{
     co_await open(Kind::page, screen, {});
 }
 
-QCoro::Task<std::any> Navigator::open(Kind kind, QWidget* content, OverlayOptions options) {
+QCoro::Task<std::any> Navigator::open(Kind kind, QWidget* content, OverlayOptions options)
+{
     // A named awaiter: GCC 12 destroys a temporary inside co_await twice.
     Awaiter awaiter{addRoute(kind, content, options)};
     // `this` may be gone when the route completes: nothing below the await touches it.
@@ -241,7 +259,8 @@ QCoro::Task<std::any> Navigator::open(Kind kind, QWidget* content, OverlayOption
 }
 
 std::shared_ptr<Navigator::Completion> Navigator::addRoute(Kind kind, QWidget* content,
-                                                           OverlayOptions options) {
+                                                           OverlayOptions options)
+{
     if (destroying_) {
         content->deleteLater();
         auto done = std::make_shared<Completion>();
@@ -261,7 +280,8 @@ std::shared_ptr<Navigator::Completion> Navigator::addRoute(Kind kind, QWidget* c
     return route->completion();
 }
 
-bool Navigator::pop() {
+bool Navigator::pop()
+{
     if (routes_.empty()) {
         return false;
     }
@@ -269,7 +289,8 @@ bool Navigator::pop() {
     return true;
 }
 
-bool Navigator::close(QWidget* context, std::any result) {
+bool Navigator::close(QWidget* context, std::any result)
+{
     Route* route = routeOf(context);
     if (!route) {
         if (routes_.empty()) {
@@ -284,7 +305,8 @@ bool Navigator::close(QWidget* context, std::any result) {
     return true;
 }
 
-void Navigator::closeRoute(Route* route, std::any result) {
+void Navigator::closeRoute(Route* route, std::any result)
+{
     auto it = std::find(routes_.begin(), routes_.end(), route);
     if (route->isClosed() || it == routes_.end()) {
         return;
@@ -307,7 +329,8 @@ void Navigator::closeRoute(Route* route, std::any result) {
     complete(completion, std::move(result));
 }
 
-Route* Navigator::routeOf(const QWidget* widget) const {
+Route* Navigator::routeOf(const QWidget* widget) const
+{
     for (const QWidget* w = widget; w && w != this; w = w->parentWidget()) {
         if (w->parentWidget() == this) {
             auto it = std::find(routes_.begin(), routes_.end(), w);
@@ -321,7 +344,8 @@ Route* Navigator::routeOf(const QWidget* widget) const {
     return nullptr;
 }
 
-void Navigator::updateVisibility() {
+void Navigator::updateVisibility()
+{
     bool covered = false;
     for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
         (*it)->setVisible(!covered);
@@ -332,13 +356,15 @@ void Navigator::updateVisibility() {
     base_->setVisible(!covered);
 }
 
-void Navigator::focusTop() {
+void Navigator::focusTop()
+{
     if (!routes_.empty()) {
         routes_.back()->focusFirst();
     }
 }
 
-void Navigator::onFocusChanged(QWidget*, QWidget* now) {
+void Navigator::onFocusChanged(QWidget*, QWidget* now)
+{
     // Keyboard focus must not wander below the topmost route (Tab past its end).
     if (destroying_ || routes_.empty() || !now || !isAncestorOf(now)) {
         return;
@@ -349,7 +375,8 @@ void Navigator::onFocusChanged(QWidget*, QWidget* now) {
     }
 }
 
-void Navigator::resizeEvent(QResizeEvent* event) {
+void Navigator::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     base_->setGeometry(rect());
     for (Route* route : routes_) {
@@ -357,7 +384,8 @@ void Navigator::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void Navigator::complete(const std::shared_ptr<Completion>& completion, std::any result) {
+void Navigator::complete(const std::shared_ptr<Completion>& completion, std::any result)
+{
     completion->result = std::move(result);
     completion->done = true;
     if (auto waiter = std::exchange(completion->waiter, nullptr)) {
@@ -365,7 +393,8 @@ void Navigator::complete(const std::shared_ptr<Completion>& completion, std::any
     }
 }
 
-bool popNoResult(const QWidget* context) {
+bool popNoResult(const QWidget* context)
+{
     Navigator* navigator = Navigator::of(context);
     return navigator && navigator->close(const_cast<QWidget*>(context), std::any{});
 }

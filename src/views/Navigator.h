@@ -42,7 +42,7 @@ struct OverlayOptions {
 class Navigator : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit Navigator(QWidget* base, QWidget* parent = nullptr);
     ~Navigator() override;
 
@@ -74,14 +74,14 @@ class Navigator : public QWidget {
     // that route is closed already or another route lies above it.
     bool close(QWidget* context, std::any result);
 
-  signals:
+signals:
     // A route was opened or closed.
     void routesChanged();
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     enum class Kind { page, dialog, sheet };
     struct Completion;
     struct Awaiter;
@@ -116,7 +116,8 @@ struct Navigator::Awaiter {
 };
 
 template <class R>
-QCoro::Task<std::optional<R>> Navigator::pushForResult(QWidget* screen) {
+QCoro::Task<std::optional<R>> Navigator::pushForResult(QWidget* screen)
+{
     std::any result = co_await open(Kind::page, screen, {});
     if (!result.has_value()) {
         co_return std::nullopt;
@@ -125,7 +126,8 @@ QCoro::Task<std::optional<R>> Navigator::pushForResult(QWidget* screen) {
 }
 
 template <class R>
-QCoro::Task<std::optional<R>> Navigator::showDialog(QWidget* content, OverlayOptions options) {
+QCoro::Task<std::optional<R>> Navigator::showDialog(QWidget* content, OverlayOptions options)
+{
     std::any result = co_await open(Kind::dialog, content, options);
     if (!result.has_value()) {
         co_return std::nullopt;
@@ -134,7 +136,8 @@ QCoro::Task<std::optional<R>> Navigator::showDialog(QWidget* content, OverlayOpt
 }
 
 template <class R>
-QCoro::Task<std::optional<R>> Navigator::showSheet(QWidget* content, OverlayOptions options) {
+QCoro::Task<std::optional<R>> Navigator::showSheet(QWidget* content, OverlayOptions options)
+{
     std::any result = co_await open(Kind::sheet, content, options);
     if (!result.has_value()) {
         co_return std::nullopt;
@@ -149,14 +152,17 @@ bool popNoResult(const QWidget* context);
 
 // Closes the route that holds `context` with `result` (see Navigator::close).
 template <class R>
-bool popWith(QWidget* context, R result) {
+bool popWith(QWidget* context, R result)
+{
     Navigator* navigator = Navigator::of(context);
     return navigator && navigator->close(context, std::any(std::move(result)));
 }
-inline bool popTrue(QWidget* context) {
+inline bool popTrue(QWidget* context)
+{
     return popWith(context, true);
 }
-inline bool popFalse(QWidget* context) {
+inline bool popFalse(QWidget* context)
+{
     return popWith(context, false);
 }
 

@@ -10,10 +10,10 @@ namespace welmora::views {
 class NotifierBase : public QObject {
     Q_OBJECT
 
-  public:
+public:
     using QObject::QObject;
 
-  signals:
+signals:
     // Sent synchronously by set() when the value has changed.
     void changed();
 };
@@ -23,13 +23,16 @@ class NotifierBase : public QObject {
 // and may call set() again (a listener that takes a request and clears it).
 template <class T>
 class Notifier : public NotifierBase {
-  public:
+public:
     explicit Notifier(T initial = T{}, QObject* parent = nullptr)
-        : NotifierBase(parent), value_(std::move(initial)) {}
+        : NotifierBase(parent), value_(std::move(initial))
+    {
+    }
 
     const T& value() const { return value_; }
 
-    void set(T value) {
+    void set(T value)
+    {
         if (value == value_) {
             return;
         }
@@ -40,11 +43,12 @@ class Notifier : public NotifierBase {
     // Runs fn() after every change until `context` is destroyed or the
     // connection is broken. fn reads value() itself.
     template <class F>
-    QMetaObject::Connection listen(const QObject* context, F fn) {
+    QMetaObject::Connection listen(const QObject* context, F fn)
+    {
         return QObject::connect(this, &NotifierBase::changed, context, std::move(fn));
     }
 
-  private:
+private:
     T value_;
 };
 

@@ -12,7 +12,8 @@ namespace welmora::views {
 
 PageHeader::PageHeader(const QString& title, const QString& subtitle,
                        const QList<QWidget*>& actions, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("pageHeader"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(28, 20, 28, 18);
@@ -37,7 +38,8 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle,
     }
 }
 
-void PageHeader::paintEvent(QPaintEvent*) {
+void PageHeader::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.fillRect(QRect(0, height() - 1, width(), 1), theme::colors::border);
 }

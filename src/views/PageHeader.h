@@ -12,17 +12,17 @@ namespace welmora::views {
 class PageHeader : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     PageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions = {},
                QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QLabel* title_;
     QLabel* subtitle_;
 };

@@ -7,7 +7,8 @@
 
 namespace welmora::views {
 
-bool installPolishLocale(QApplication& app) {
+bool installPolishLocale(QApplication& app)
+{
     const QLocale polish(QLocale::Polish, QLocale::Poland);
     QLocale::setDefault(polish);
     auto* translator = new QTranslator(&app);

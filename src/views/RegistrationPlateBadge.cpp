@@ -27,16 +27,19 @@ struct PlateMetrics {
 constexpr PlateMetrics kRegular{34, 5, 1.4, 18, 8.5, 3, 17, 1.2, 10};
 constexpr PlateMetrics kCompact{26, 4, 1.1, 14, 7, 2, 13, 0.8, 7};
 
-const PlateMetrics& metricsFor(bool compact) {
+const PlateMetrics& metricsFor(bool compact)
+{
     return compact ? kCompact : kRegular;
 }
 
-QString plateText(const QString& registration) {
+QString plateText(const QString& registration)
+{
     return registration.trimmed().toUpper();
 }
 
 // A bold font of `px` painter units on `device`.
-QFont plateFont(qreal px, QPaintDevice* device) {
+QFont plateFont(qreal px, QPaintDevice* device)
+{
     QFont f;
     const int dpi = device ? device->logicalDpiY() : 96;
     f.setPointSizeF(px * 72.0 / dpi);
@@ -46,7 +49,8 @@ QFont plateFont(qreal px, QPaintDevice* device) {
 
 // Letters are placed one by one: the font's own letter spacing is measured in
 // screen pixels on every device, which would spread the number on a page.
-qreal spacedWidth(const QString& text, const QFontMetricsF& fm, qreal spacing) {
+qreal spacedWidth(const QString& text, const QFontMetricsF& fm, qreal spacing)
+{
     qreal w = 0;
     for (const QChar c : text) {
         w += fm.horizontalAdvance(c);
@@ -55,14 +59,16 @@ qreal spacedWidth(const QString& text, const QFontMetricsF& fm, qreal spacing) {
 }
 
 void drawSpaced(QPainter& painter, QPointF origin, const QString& text, const QFontMetricsF& fm,
-                qreal spacing) {
+                qreal spacing)
+{
     for (const QChar c : text) {
         painter.drawText(origin, QString(c));
         origin.rx() += fm.horizontalAdvance(c) + spacing;
     }
 }
 
-qreal numberWidth(const QString& text, const PlateMetrics& m, qreal scale, QPaintDevice* device) {
+qreal numberWidth(const QString& text, const PlateMetrics& m, qreal scale, QPaintDevice* device)
+{
     const QFontMetricsF fm(plateFont(m.numberSize * scale, device), device);
     return spacedWidth(text, fm, m.numberSpacing * scale);
 }
@@ -71,27 +77,31 @@ qreal numberWidth(const QString& text, const PlateMetrics& m, qreal scale, QPain
 
 RegistrationPlateBadge::RegistrationPlateBadge(const QString& registration, bool compact,
                                                QWidget* parent)
-    : QWidget(parent), text_(plateText(registration)), compact_(compact) {
+    : QWidget(parent), text_(plateText(registration)), compact_(compact)
+{
     setObjectName(QStringLiteral("registrationPlate"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(text_);
 }
 
 QSizeF RegistrationPlateBadge::naturalSize(const QString& registration, bool compact,
-                                           QPaintDevice* device) {
+                                           QPaintDevice* device)
+{
     const PlateMetrics& m = metricsFor(compact);
     const qreal w = m.band + 2 * m.numberPadding +
                     std::max<qreal>(0, numberWidth(plateText(registration), m, 1, device));
     return {w, m.height};
 }
 
-QSize RegistrationPlateBadge::sizeHint() const {
+QSize RegistrationPlateBadge::sizeHint() const
+{
     const QSizeF s = naturalSize(text_, compact_, const_cast<RegistrationPlateBadge*>(this));
     return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
 }
 
 void RegistrationPlateBadge::paint(QPainter& painter, const QRectF& rect,
-                                   const QString& registration, bool compact) {
+                                   const QString& registration, bool compact)
+{
     const PlateMetrics& m = metricsFor(compact);
     const qreal k = rect.height() / m.height;
     if (k <= 0 || rect.width() <= 0) {
@@ -141,7 +151,8 @@ void RegistrationPlateBadge::paint(QPainter& painter, const QRectF& rect,
     painter.restore();
 }
 
-void RegistrationPlateBadge::paintEvent(QPaintEvent*) {
+void RegistrationPlateBadge::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     const QSize hint = sizeHint();
     paint(p, QRectF(0, 0, std::min(width(), hint.width()), std::min(height(), hint.height())),

@@ -12,7 +12,7 @@ namespace welmora::views {
 class RegistrationPlateBadge : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit RegistrationPlateBadge(const QString& registration, bool compact = false,
                                     QWidget* parent = nullptr);
 
@@ -30,10 +30,10 @@ class RegistrationPlateBadge : public QWidget {
     static void paint(QPainter& painter, const QRectF& rect, const QString& registration,
                       bool compact);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QString text_;
     bool compact_;
 };

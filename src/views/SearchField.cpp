@@ -11,7 +11,8 @@
 
 namespace welmora::views {
 
-SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent) : QFrame(parent) {
+SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent) : QFrame(parent)
+{
     setObjectName(QStringLiteral("searchField"));
     setMaximumWidth(maximumWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -59,11 +60,13 @@ SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent)
     });
 }
 
-QString SearchField::text() const {
+QString SearchField::text() const
+{
     return edit_->text();
 }
 
-bool SearchField::eventFilter(QObject* watched, QEvent* event) {
+bool SearchField::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == edit_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         theme::setStyleProperty(this, "focused", event->type() == QEvent::FocusIn);

@@ -13,20 +13,20 @@ namespace welmora::views {
 class SearchField : public QFrame {
     Q_OBJECT
 
-  public:
+public:
     explicit SearchField(const QString& hint, int maximumWidth = 420, QWidget* parent = nullptr);
 
     QString text() const;
     QLineEdit* lineEdit() const { return edit_; }
     QToolButton* clearButton() const { return clear_; }
 
-  signals:
+signals:
     void textChanged(const QString& text);
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     QLineEdit* edit_;
     QToolButton* clear_;
 };

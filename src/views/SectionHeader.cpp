@@ -12,7 +12,8 @@ namespace welmora::views {
 
 SectionHeader::SectionHeader(icons::Glyph glyph, const QString& title, const QString& description,
                              QWidget* trailing, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("sectionHeader"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

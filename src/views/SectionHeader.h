@@ -13,14 +13,14 @@ class ElidedLabel;
 class SectionHeader : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     SectionHeader(icons::Glyph glyph, const QString& title, const QString& description = {},
                   QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     ElidedLabel* titleLabel() const { return title_; }
     ElidedLabel* descriptionLabel() const { return description_; }
 
-  private:
+private:
     ElidedLabel* title_;
     ElidedLabel* description_ = nullptr;
 };

@@ -10,7 +10,8 @@
 namespace welmora::views {
 
 SectionTitle::SectionTitle(const QString& title, StatusPill* pill, QWidget* parent)
-    : QWidget(parent), pill_(pill) {
+    : QWidget(parent), pill_(pill)
+{
     setObjectName(QStringLiteral("sectionTitle"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -12,14 +12,14 @@ class StatusPill;
 class SectionTitle : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit SectionTitle(const QString& title, StatusPill* pill = nullptr,
                           QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return title_; }
     StatusPill* pill() const { return pill_; }
 
-  private:
+private:
     QLabel* title_;
     StatusPill* pill_;
 };

@@ -20,8 +20,9 @@ constexpr int kMinWidth = 320;
 constexpr int kMaxWidth = 640;
 
 class SnackbarCard : public QWidget {
-  public:
-    SnackbarCard(QWidget* window, const QString& text, int ms) : QWidget(window) {
+public:
+    SnackbarCard(QWidget* window, const QString& text, int ms) : QWidget(window)
+    {
         setObjectName(QStringLiteral("snackbar"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -38,14 +39,16 @@ class SnackbarCard : public QWidget {
     QString text() const { return label_->text(); }
     bool isDismissed() const { return dismissed_; }
 
-    void dismiss() {
+    void dismiss()
+    {
         dismissed_ = true;
         setObjectName(QString());  // only the card on screen answers to the name
         hide();
         deleteLater();
     }
 
-    void place() {
+    void place()
+    {
         QWidget* window = parentWidget();
         const int avail = std::max(0, window->width() - 2 * kMargin);
         const int w = std::min(avail, std::clamp(sizeHint().width(), kMinWidth, kMaxWidth));
@@ -54,15 +57,17 @@ class SnackbarCard : public QWidget {
         setGeometry((window->width() - w) / 2, window->height() - kMargin - h, w, h);
     }
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched == parentWidget() && event->type() == QEvent::Resize) {
             place();
         }
         return QWidget::eventFilter(watched, event);
     }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
@@ -73,12 +78,13 @@ class SnackbarCard : public QWidget {
         p.drawPath(path);
     }
 
-  private:
+private:
     QLabel* label_;
     bool dismissed_ = false;
 };
 
-SnackbarCard* currentCard(const QWidget* any) {
+SnackbarCard* currentCard(const QWidget* any)
+{
     if (!any) {
         return nullptr;
     }
@@ -94,7 +100,8 @@ SnackbarCard* currentCard(const QWidget* any) {
 
 }  // namespace
 
-void Snackbar::show(QWidget* anyWidgetOfTheScreen, const QString& text, int ms) {
+void Snackbar::show(QWidget* anyWidgetOfTheScreen, const QString& text, int ms)
+{
     if (!anyWidgetOfTheScreen) {
         return;
     }
@@ -107,12 +114,14 @@ void Snackbar::show(QWidget* anyWidgetOfTheScreen, const QString& text, int ms) 
     card->raise();
 }
 
-QString Snackbar::currentText(const QWidget* anyWidgetOfTheWindow) {
+QString Snackbar::currentText(const QWidget* anyWidgetOfTheWindow)
+{
     const SnackbarCard* card = currentCard(anyWidgetOfTheWindow);
     return card ? card->text() : QString();
 }
 
-void Snackbar::raiseCurrent(const QWidget* anyWidgetOfTheWindow) {
+void Snackbar::raiseCurrent(const QWidget* anyWidgetOfTheWindow)
+{
     if (SnackbarCard* card = currentCard(anyWidgetOfTheWindow)) {
         card->raise();
     }

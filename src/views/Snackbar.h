@@ -10,7 +10,7 @@ namespace welmora::views {
 // shows at most one: a new message replaces the one on screen. The card goes
 // away by itself after its time and never takes keyboard focus.
 class Snackbar {
-  public:
+public:
     static constexpr int defaultMs = 4000;
 
     // Shows `text` at the bottom of the window of `anyWidgetOfTheScreen` for `ms`.

@@ -12,12 +12,14 @@ namespace welmora::views {
 
 namespace {
 
-ZoneErrorHandler& handler() {
+ZoneErrorHandler& handler()
+{
     static ZoneErrorHandler h;
     return h;
 }
 
-QString describeOwner(const QObject* owner) {
+QString describeOwner(const QObject* owner)
+{
     if (!owner) {
         return QStringLiteral("started by: (none)");
     }
@@ -29,7 +31,8 @@ QString describeOwner(const QObject* owner) {
     return text;
 }
 
-QCoro::Task<void> guard(QCoro::Task<void> task, QString ownerText) {
+QCoro::Task<void> guard(QCoro::Task<void> task, QString ownerText)
+{
     bool failed = false;
     QString error;
     try {
@@ -45,11 +48,13 @@ QCoro::Task<void> guard(QCoro::Task<void> task, QString ownerText) {
 
 }  // namespace
 
-void setZoneErrorHandler(ZoneErrorHandler h) {
+void setZoneErrorHandler(ZoneErrorHandler h)
+{
     handler() = std::move(h);
 }
 
-void reportZoneError(const QString& error, const QString& stack) {
+void reportZoneError(const QString& error, const QString& stack)
+{
     if (handler()) {
         handler()(error, stack);
         return;
@@ -57,7 +62,8 @@ void reportZoneError(const QString& error, const QString& stack) {
     qWarning().noquote() << "Uncaught error:" << error << "|" << stack;
 }
 
-QString currentExceptionText() {
+QString currentExceptionText()
+{
     try {
         throw;
     } catch (const store::DataException& e) {
@@ -69,7 +75,8 @@ QString currentExceptionText() {
     }
 }
 
-void spawn(const QObject* owner, QCoro::Task<void> task) {
+void spawn(const QObject* owner, QCoro::Task<void> task)
+{
     // The guard's own task is dropped at once; its frame ends when it finishes.
     guard(std::move(task), describeOwner(owner));
 }

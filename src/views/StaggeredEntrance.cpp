@@ -9,7 +9,8 @@
 
 namespace welmora::views {
 
-int StaggeredEntrance::delayFor(int index, int cap) {
+int StaggeredEntrance::delayFor(int index, int cap)
+{
     if (index >= cap) {
         return -1;
     }
@@ -17,7 +18,8 @@ int StaggeredEntrance::delayFor(int index, int cap) {
 }
 
 StaggeredEntrance::StaggeredEntrance(int index, QWidget* child, int cap, QWidget* parent)
-    : QWidget(parent), child_(child) {
+    : QWidget(parent), child_(child)
+{
     setObjectName(QStringLiteral("staggeredEntrance"));
     child_->setParent(this);
     setSizePolicy(child_->sizePolicy());
@@ -38,7 +40,8 @@ StaggeredEntrance::StaggeredEntrance(int index, QWidget* child, int cap, QWidget
     timer_->start();
 }
 
-void StaggeredEntrance::enter() {
+void StaggeredEntrance::enter()
+{
     if (entered_) {
         return;
     }
@@ -59,7 +62,8 @@ void StaggeredEntrance::enter() {
     animation_->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void StaggeredEntrance::apply(qreal progress) {
+void StaggeredEntrance::apply(qreal progress)
+{
     progress_ = progress;
     if (opacity_) {
         opacity_->setOpacity(progress);
@@ -68,27 +72,33 @@ void StaggeredEntrance::apply(qreal progress) {
     child_->setGeometry(0, offset, width(), height());
 }
 
-QSize StaggeredEntrance::sizeHint() const {
+QSize StaggeredEntrance::sizeHint() const
+{
     return child_->sizeHint();
 }
 
-QSize StaggeredEntrance::minimumSizeHint() const {
+QSize StaggeredEntrance::minimumSizeHint() const
+{
     return child_->minimumSizeHint();
 }
 
-bool StaggeredEntrance::hasHeightForWidth() const {
+bool StaggeredEntrance::hasHeightForWidth() const
+{
     return child_->hasHeightForWidth();
 }
 
-int StaggeredEntrance::heightForWidth(int width) const {
+int StaggeredEntrance::heightForWidth(int width) const
+{
     return child_->heightForWidth(width);
 }
 
-void StaggeredEntrance::resizeEvent(QResizeEvent*) {
+void StaggeredEntrance::resizeEvent(QResizeEvent*)
+{
     apply(progress_);
 }
 
-bool StaggeredEntrance::event(QEvent* event) {
+bool StaggeredEntrance::event(QEvent* event)
+{
     if (event->type() == QEvent::LayoutRequest) {
         updateGeometry();  // the child's size hint changed
     }

@@ -14,7 +14,7 @@ namespace welmora::views {
 class StaggeredEntrance : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     static constexpr int stepMs = 22;
     static constexpr int defaultCap = 14;
     static constexpr int durationMs = 220;
@@ -35,11 +35,11 @@ class StaggeredEntrance : public QWidget {
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
-  private:
+private:
     void enter();
     void apply(qreal progress);
 

@@ -18,11 +18,13 @@ constexpr int kMarkGap = 6;
 constexpr int kIconSize = 13;
 constexpr qreal kDot = 5;
 
-QFont pillFont() {
+QFont pillFont()
+{
     return theme::fontPx(11.5, QFont::DemiBold, 0.1);
 }
 
-int textWidth(const QFont& font, const QString& text) {
+int textWidth(const QFont& font, const QString& text)
+{
     return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
@@ -30,31 +32,36 @@ int textWidth(const QFont& font, const QString& text) {
 
 StatusPill::StatusPill(const QString& label, StatusTone tone, std::optional<icons::Glyph> glyph,
                        QWidget* parent)
-    : QWidget(parent), label_(label), tone_(tone), glyph_(glyph) {
+    : QWidget(parent), label_(label), tone_(tone), glyph_(glyph)
+{
     setObjectName(QStringLiteral("statusPill"));
     setFont(pillFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void StatusPill::setText(const QString& label) {
+void StatusPill::setText(const QString& label)
+{
     label_ = label;
     updateGeometry();
     update();
 }
 
-void StatusPill::setTone(StatusTone tone) {
+void StatusPill::setTone(StatusTone tone)
+{
     tone_ = tone;
     update();
 }
 
-QSize StatusPill::sizeHint() const {
+QSize StatusPill::sizeHint() const
+{
     const QFontMetricsF fm(font());
     const int mark = glyph_ ? kIconSize : static_cast<int>(kDot);
     const int h = std::max(kIconSize, static_cast<int>(std::ceil(fm.height()))) + 2 * kPadY;
     return {kPadX + mark + kMarkGap + textWidth(font(), label_) + kPadX, h};
 }
 
-void StatusPill::paintEvent(QPaintEvent*) {
+void StatusPill::paintEvent(QPaintEvent*)
+{
     const ToneColors colors = toneColors(tone_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -84,19 +91,22 @@ void StatusPill::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
 }
 
-PillChip::PillChip(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+PillChip::PillChip(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
+{
     setObjectName(QStringLiteral("pillChip"));
     setFont(pillFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize PillChip::sizeHint() const {
+QSize PillChip::sizeHint() const
+{
     const QFontMetricsF fm(font());
     return {2 * kPadX + textWidth(font(), text_),
             static_cast<int>(std::ceil(fm.height())) + 2 * kPadY};
 }
 
-void PillChip::paintEvent(QPaintEvent*) {
+void PillChip::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -14,7 +14,7 @@ namespace welmora::views {
 class StatusPill : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     StatusPill(const QString& label, StatusTone tone, std::optional<icons::Glyph> glyph = {},
                QWidget* parent = nullptr);
 
@@ -26,10 +26,10 @@ class StatusPill : public QWidget {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QString label_;
     StatusTone tone_;
     std::optional<icons::Glyph> glyph_;
@@ -39,17 +39,17 @@ class StatusPill : public QWidget {
 class PillChip : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit PillChip(const QString& text, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     QString text_;
 };
 

@@ -19,7 +19,8 @@ constexpr int kHoverMs = 140;
 }  // namespace
 
 SurfaceCard::SurfaceCard(QWidget* child, QMargins padding, const QColor& accent, QWidget* parent)
-    : QWidget(parent), body_(new QVBoxLayout(this)), padding_(padding), accent_(accent) {
+    : QWidget(parent), body_(new QVBoxLayout(this)), padding_(padding), accent_(accent)
+{
     setObjectName(QStringLiteral("surfaceCard"));
     body_->setSpacing(8);
     applyPadding();
@@ -28,18 +29,21 @@ SurfaceCard::SurfaceCard(QWidget* child, QMargins padding, const QColor& accent,
     }
 }
 
-void SurfaceCard::setAccent(const QColor& accent) {
+void SurfaceCard::setAccent(const QColor& accent)
+{
     accent_ = accent;
     applyPadding();
     update();
 }
 
-void SurfaceCard::setFocusRing(qreal amount) {
+void SurfaceCard::setFocusRing(qreal amount)
+{
     focusRing_ = amount;
     update();
 }
 
-void SurfaceCard::applyPadding() {
+void SurfaceCard::applyPadding()
+{
     QMargins m = padding_;
     if (accent_.isValid()) {
         m.setLeft(m.left() + kStripe);
@@ -47,7 +51,8 @@ void SurfaceCard::applyPadding() {
     body_->setContentsMargins(m);
 }
 
-void SurfaceCard::paintEvent(QPaintEvent*) {
+void SurfaceCard::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -77,7 +82,8 @@ TappableCard::TappableCard(SurfaceCard* card, std::function<void()> onTap, QWidg
       card_(card),
       onTap_(std::move(onTap)),
       liftAnimation_(new QVariantAnimation(this)),
-      ringAnimation_(new QVariantAnimation(this)) {
+      ringAnimation_(new QVariantAnimation(this))
+{
     setObjectName(QStringLiteral("tappableCard"));
     // Focus comes from the keyboard only; a click does not leave a highlight.
     setFocusPolicy(Qt::TabFocus);
@@ -96,11 +102,13 @@ TappableCard::TappableCard(SurfaceCard* card, std::function<void()> onTap, QWidg
             [this](const QVariant& v) { applyRing(v.toReal()); });
 }
 
-int TappableCard::liftOffset() const {
+int TappableCard::liftOffset() const
+{
     return lift_ >= 0.5 ? 1 : 0;
 }
 
-void TappableCard::updateState() {
+void TappableCard::updateState()
+{
     const qreal liftTarget = isLifted() ? 1.0 : 0.0;
     liftAnimation_->stop();
     liftAnimation_->setStartValue(lift_);
@@ -112,7 +120,8 @@ void TappableCard::updateState() {
     ringAnimation_->start();
 }
 
-void TappableCard::applyLift(qreal amount) {
+void TappableCard::applyLift(qreal amount)
+{
     lift_ = amount;
     const int up = liftOffset();
     layout()->setContentsMargins(0, 1 - up, 0, up);
@@ -132,51 +141,58 @@ void TappableCard::applyLift(qreal amount) {
     shadow_->setOffset(0, 1 + amount * 7);
 }
 
-void TappableCard::applyRing(qreal amount) {
+void TappableCard::applyRing(qreal amount)
+{
     ring_ = amount;
     card_->setFocusRing(amount);
 }
 
-void TappableCard::enterEvent(QEnterEvent* event) {
+void TappableCard::enterEvent(QEnterEvent* event)
+{
     hovered_ = true;
     updateState();
     QWidget::enterEvent(event);
 }
 
-void TappableCard::leaveEvent(QEvent* event) {
+void TappableCard::leaveEvent(QEvent* event)
+{
     hovered_ = false;
     pressed_ = false;
     updateState();
     QWidget::leaveEvent(event);
 }
 
-void TappableCard::focusInEvent(QFocusEvent* event) {
+void TappableCard::focusInEvent(QFocusEvent* event)
+{
     focused_ = true;
     updateState();
     QWidget::focusInEvent(event);
 }
 
-void TappableCard::focusOutEvent(QFocusEvent* event) {
+void TappableCard::focusOutEvent(QFocusEvent* event)
+{
     focused_ = false;
     updateState();
     QWidget::focusOutEvent(event);
 }
 
-void TappableCard::keyPressEvent(QKeyEvent* event) {
+void TappableCard::keyPressEvent(QKeyEvent* event)
+{
     switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-        case Qt::Key_Select:
-            event->accept();
-            activate();
-            return;
-        default:
-            QWidget::keyPressEvent(event);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        event->accept();
+        activate();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 
-void TappableCard::mousePressEvent(QMouseEvent* event) {
+void TappableCard::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton) {
         pressed_ = true;
         event->accept();
@@ -185,7 +201,8 @@ void TappableCard::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void TappableCard::mouseReleaseEvent(QMouseEvent* event) {
+void TappableCard::mouseReleaseEvent(QMouseEvent* event)
+{
     const bool wasPressed = std::exchange(pressed_, false);
     if (event->button() == Qt::LeftButton && wasPressed &&
         rect().contains(event->position().toPoint())) {
@@ -196,7 +213,8 @@ void TappableCard::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void TappableCard::activate() {
+void TappableCard::activate()
+{
     // The action may delete this card; work only on copies from here on.
     const auto action = onTap_;
     emit tapped();
@@ -206,7 +224,8 @@ void TappableCard::activate() {
 }
 
 QWidget* makeSurfaceCard(QWidget* child, int padding, std::function<void()> onTap,
-                         const QColor& accent) {
+                         const QColor& accent)
+{
     auto* card = new SurfaceCard(child, padding, accent);
     if (!onTap) {
         return card;

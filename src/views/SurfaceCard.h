@@ -18,11 +18,13 @@ namespace welmora::views {
 class SurfaceCard : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit SurfaceCard(QWidget* child = nullptr, QMargins padding = QMargins(16, 16, 16, 16),
                          const QColor& accent = {}, QWidget* parent = nullptr);
     SurfaceCard(QWidget* child, int padding, const QColor& accent = {}, QWidget* parent = nullptr)
-        : SurfaceCard(child, QMargins(padding, padding, padding, padding), accent, parent) {}
+        : SurfaceCard(child, QMargins(padding, padding, padding, padding), accent, parent)
+    {
+    }
 
     QVBoxLayout* body() const { return body_; }
     QColor accent() const { return accent_; }
@@ -30,10 +32,10 @@ class SurfaceCard : public QWidget {
     // 0 to 1: how far the blue focus border of a tappable card is shown.
     void setFocusRing(qreal amount);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     void applyPadding();
 
     QVBoxLayout* body_;
@@ -49,7 +51,7 @@ class SurfaceCard : public QWidget {
 class TappableCard : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     TappableCard(SurfaceCard* card, std::function<void()> onTap, QWidget* parent = nullptr);
 
     SurfaceCard* card() const { return card_; }
@@ -60,10 +62,10 @@ class TappableCard : public QWidget {
     // The card's current offset upwards in pixels (0 or 1).
     int liftOffset() const;
 
-  signals:
+signals:
     void tapped();
 
-  protected:
+protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -72,7 +74,7 @@ class TappableCard : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     void updateState();
     void applyLift(qreal amount);
     void applyRing(qreal amount);

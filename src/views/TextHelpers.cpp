@@ -5,7 +5,8 @@
 
 namespace welmora::views {
 
-QString polishPlural(qint64 count, const QString& one, const QString& few, const QString& many) {
+QString polishPlural(qint64 count, const QString& one, const QString& few, const QString& many)
+{
     if (count == 1) {
         return one;
     }
@@ -21,7 +22,8 @@ QString polishPlural(qint64 count, const QString& one, const QString& few, const
     return many;
 }
 
-std::optional<QUrl> tryParseUri(const QString& text) {
+std::optional<QUrl> tryParseUri(const QString& text)
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
@@ -51,7 +53,8 @@ std::optional<QUrl> tryParseUri(const QString& text) {
     return url;
 }
 
-QString initialsOf(const QString& name) {
+QString initialsOf(const QString& name)
+{
     static const QRegularExpression spaces(QStringLiteral("\\s+"),
                                            QRegularExpression::UseUnicodePropertiesOption);
     const QStringList parts = name.trimmed().split(spaces, Qt::SkipEmptyParts);

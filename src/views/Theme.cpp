@@ -16,11 +16,12 @@ namespace {
 
 // Fusion with the theme's tool-tip delay.
 class AppStyle : public QProxyStyle {
-  public:
+public:
     AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
+                  QStyleHintReturn* returnData) const override
+    {
         if (hint == SH_ToolTip_WakeUpDelay) {
             return theme::tooltipDelayMs;
         }
@@ -28,11 +29,13 @@ class AppStyle : public QProxyStyle {
     }
 };
 
-QString hex(const QColor& c) {
+QString hex(const QColor& c)
+{
     return c.name(QColor::HexRgb);
 }
 
-QString rgba(const QColor& c, qreal alpha) {
+QString rgba(const QColor& c, qreal alpha)
+{
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(c.red())
         .arg(c.green())
@@ -123,7 +126,8 @@ QMenu::item:selected { background-color: @accentContainer; }
 
 }  // namespace
 
-void buildAppTheme(QApplication& app) {
+void buildAppTheme(QApplication& app)
+{
     icons::registerIconFont();
     QApplication::setStyle(new AppStyle);
     QApplication::setPalette(theme::palette());
@@ -133,7 +137,8 @@ void buildAppTheme(QApplication& app) {
 
 namespace theme {
 
-QFont fontPx(qreal px, int weight, qreal letterSpacing) {
+QFont fontPx(qreal px, int weight, qreal letterSpacing)
+{
     QFont f = QApplication::font();
     // Widget fonts are resolved at 96 logical dots per inch, so 1 px is 0.75 pt.
     f.setPointSizeF(px * 0.75);
@@ -142,59 +147,63 @@ QFont fontPx(qreal px, int weight, qreal letterSpacing) {
     return f;
 }
 
-QFont font(TextRole role) {
+QFont font(TextRole role)
+{
     switch (role) {
-        case TextRole::displaySmall:
-            return fontPx(26, QFont::Bold, -0.4);
-        case TextRole::headlineSmall:
-            return fontPx(20, QFont::Bold, -0.2);
-        case TextRole::titleLarge:
-            return fontPx(17, QFont::DemiBold);
-        case TextRole::titleMedium:
-            return fontPx(14.5, QFont::DemiBold);
-        case TextRole::bodyLarge:
-            return fontPx(14.5);
-        case TextRole::bodyMedium:
-            return fontPx(13.5);
-        case TextRole::bodySmall:
-            return fontPx(12.5);
-        case TextRole::labelLarge:
-            return fontPx(13, QFont::DemiBold);
-        case TextRole::labelSmall:
-            return fontPx(11, QFont::Bold, 0.7);
-        case TextRole::dialogTitle:
-            return fontPx(20, QFont::ExtraBold, -0.5);
-        case TextRole::dialogBody:
-            return fontPx(14.5);
+    case TextRole::displaySmall:
+        return fontPx(26, QFont::Bold, -0.4);
+    case TextRole::headlineSmall:
+        return fontPx(20, QFont::Bold, -0.2);
+    case TextRole::titleLarge:
+        return fontPx(17, QFont::DemiBold);
+    case TextRole::titleMedium:
+        return fontPx(14.5, QFont::DemiBold);
+    case TextRole::bodyLarge:
+        return fontPx(14.5);
+    case TextRole::bodyMedium:
+        return fontPx(13.5);
+    case TextRole::bodySmall:
+        return fontPx(12.5);
+    case TextRole::labelLarge:
+        return fontPx(13, QFont::DemiBold);
+    case TextRole::labelSmall:
+        return fontPx(11, QFont::Bold, 0.7);
+    case TextRole::dialogTitle:
+        return fontPx(20, QFont::ExtraBold, -0.5);
+    case TextRole::dialogBody:
+        return fontPx(14.5);
     }
     return fontPx(13.5);
 }
 
-QColor textColor(TextRole role) {
+QColor textColor(TextRole role)
+{
     switch (role) {
-        case TextRole::bodySmall:
-        case TextRole::dialogBody:
-            return colors::textSecondary;
-        case TextRole::labelSmall:
-            return colors::textMuted;
-        default:
-            return colors::text;
+    case TextRole::bodySmall:
+    case TextRole::dialogBody:
+        return colors::textSecondary;
+    case TextRole::labelSmall:
+        return colors::textMuted;
+    default:
+        return colors::text;
     }
 }
 
-const char* toneFor(TextRole role) {
+const char* toneFor(TextRole role)
+{
     switch (role) {
-        case TextRole::bodySmall:
-        case TextRole::dialogBody:
-            return "secondary";
-        case TextRole::labelSmall:
-            return "muted";
-        default:
-            return "";
+    case TextRole::bodySmall:
+    case TextRole::dialogBody:
+        return "secondary";
+    case TextRole::labelSmall:
+        return "muted";
+    default:
+        return "";
     }
 }
 
-QLabel* makeLabel(const QString& text, TextRole role, QWidget* parent) {
+QLabel* makeLabel(const QString& text, TextRole role, QWidget* parent)
+{
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -206,7 +215,8 @@ QLabel* makeLabel(const QString& text, TextRole role, QWidget* parent) {
     return label;
 }
 
-void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
+{
     widget->setProperty(name, value);
     // The stylesheet matches properties when a widget is polished.
     widget->style()->unpolish(widget);
@@ -214,7 +224,8 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) 
     widget->update();
 }
 
-QFrame* makeDivider(QWidget* parent, Qt::Orientation orientation) {
+QFrame* makeDivider(QWidget* parent, Qt::Orientation orientation)
+{
     auto* line = new QFrame(parent);
     line->setProperty("divider", true);
     line->setFrameShape(QFrame::NoFrame);
@@ -226,7 +237,8 @@ QFrame* makeDivider(QWidget* parent, Qt::Orientation orientation) {
     return line;
 }
 
-QPalette palette() {
+QPalette palette()
+{
     QPalette p;
     auto all = [&p](QPalette::ColorRole role, const QColor& c) {
         p.setColor(role, c);
@@ -258,7 +270,8 @@ QPalette palette() {
     return p;
 }
 
-QString styleSheet() {
+QString styleSheet()
+{
     namespace c = colors;
     const std::pair<const char*, QString> names[] = {
         // Longer names first, so that no name is replaced inside a longer one.

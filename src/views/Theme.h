@@ -52,10 +52,12 @@ QLabel* makeLabel(const QString& text, TextRole role, QWidget* parent = nullptr)
 // Properties: variant = filled | outlined | text | tonal | icon (buttons),
 // tone = secondary | muted | accent | error (labels), error = true (inputs).
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
-inline void setVariant(QWidget* widget, const char* variant) {
+inline void setVariant(QWidget* widget, const char* variant)
+{
     setStyleProperty(widget, "variant", QString::fromLatin1(variant));
 }
-inline void setTone(QWidget* widget, const char* tone) {
+inline void setTone(QWidget* widget, const char* tone)
+{
     setStyleProperty(widget, "tone", QString::fromLatin1(tone));
 }
 

@@ -61,8 +61,8 @@ struct Installation {
             const QString copy = await(files.copyPhoto(draft.id(), source, clock.nowLocal()));
             await(photos.addPhoto(store::PhotoAngle::front, copy, draft.id()));
         }
-        const QString signature =
-            await(files.saveSignaturePng(QByteArray("png signature"), draft.id(), clock.nowLocal()));
+        const QString signature = await(
+            files.saveSignaturePng(QByteArray("png signature"), draft.id(), clock.nowLocal()));
         const store::Protocol closed = await(protocols.finalize(
             draft.id(), store::SignaturePngPath(signature), store::PdfPath(signature + ".pdf")));
         return closed.id();
@@ -146,7 +146,8 @@ TEST(BackupEndToEnd, RestoredProtocolsStillVerifyHereAndUnderAnotherSupportDirec
     ASSERT_FALSE(await(store::probeDatabase(*moved.db)));
     for (const QString& id : ids) {
         const store::IntegrityReport report = await(moved.protocols.integrityStatus(id));
-        EXPECT_EQ(report.status, store::ProtocolIntegrityStatus::valid) << report.message.toStdString();
+        EXPECT_EQ(report.status, store::ProtocolIntegrityStatus::valid)
+            << report.message.toStdString();
     }
     // The stored rows still name the old places; only reading resolves them.
     const auto rows = await(moved.db->select(QStringLiteral("SELECT file_path FROM photos")));

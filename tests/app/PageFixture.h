@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/AppServices.h"
-#include "store/FirstProtocolMarker.h"
-#include "store/MemorySecretStore.h"
 #include "store/AppDatabase.h"
 #include "store/Clock.h"
+#include "store/FirstProtocolMarker.h"
+#include "store/MemorySecretStore.h"
 #include "support/Await.h"
 #include "support/Printers.h"
 #include "support/SqliteFile.h"
@@ -196,7 +196,8 @@ protected:
         std::make_shared<store::ManualClock>(store::DateTime::utcTime(2026, 3, 14, 9, 20, 30));
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
-    std::shared_ptr<store::MemorySecretStore> secrets = std::make_shared<store::MemorySecretStore>();
+    std::shared_ptr<store::MemorySecretStore> secrets =
+        std::make_shared<store::MemorySecretStore>();
     NoFirstProtocolMarker marker;
     std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
     std::unique_ptr<app::AppServices> services;

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QStackedWidget>
 
 using namespace welmora;
 using app::SettingsPage;

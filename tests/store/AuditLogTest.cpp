@@ -18,7 +18,8 @@ struct AuditFixture {
 
     std::vector<AuditEvent> all()
     {
-        auto rows = test::await(db.select(QStringLiteral("SELECT * FROM audit_events ORDER BY rowid")));
+        auto rows =
+            test::await(db.select(QStringLiteral("SELECT * FROM audit_events ORDER BY rowid")));
         return readRows<AuditEvent>(rows);
     }
 };

@@ -24,7 +24,8 @@ public:
 std::unique_ptr<Database> makeDb(const welmora::test::TempDataDir& dir)
 {
     return std::make_unique<Database>(dir.filePath("t.db"), [](SqliteConnection& c) {
-        c.executeScript("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+        c.executeScript(
+            "CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
         c.executeScript("CREATE TABLE IF NOT EXISTS other (id INTEGER PRIMARY KEY)");
     });
 }
@@ -34,7 +35,8 @@ const QStringList kItems{QStringLiteral("items")};
 QCoro::Task<qint64> insertItem(Executor& ex, QString name)
 {
     SqlArgs args{name};
-    qint64 n = co_await ex.execute(QStringLiteral("INSERT INTO items (name) VALUES (?)"), args, kItems);
+    qint64 n =
+        co_await ex.execute(QStringLiteral("INSERT INTO items (name) VALUES (?)"), args, kItems);
     co_return n;
 }
 
@@ -140,8 +142,9 @@ TEST(Watch, EmitsAtOnceAndAgainAfterAChangeOfItsTable)
     welmora::test::TempDataDir dir;
     auto db = makeDb(dir);
     QObject owner;
-    auto* watch = new Watch<qint64>(*db, "SELECT COUNT(*) AS n FROM items", {}, {"items"},
-                                    [](const SqlRows& r) { return r[0].integer(u"n"); }, &owner);
+    auto* watch = new Watch<qint64>(
+        *db, "SELECT COUNT(*) AS n FROM items", {}, {"items"},
+        [](const SqlRows& r) { return r[0].integer(u"n"); }, &owner);
     std::vector<qint64> seen;
     watch->listen(&owner, [&seen](const Watch<qint64>& w) {
         if (w.hasData()) {
@@ -171,9 +174,9 @@ TEST(Watch, DeliversMapperErrorsAndStopsWithItsOwner)
     welmora::test::TempDataDir dir;
     auto db = makeDb(dir);
     auto owner = std::make_unique<QObject>();
-    auto* watch = new Watch<int>(*db, "SELECT 1", {}, {"items"},
-                                 [](const SqlRows&) -> int { throw DataException("zły wiersz"); },
-                                 owner.get());
+    auto* watch = new Watch<int>(
+        *db, "SELECT 1", {}, {"items"},
+        [](const SqlRows&) -> int { throw DataException("zły wiersz"); }, owner.get());
     ASSERT_TRUE(waitUntil([&] { return watch->hasError(); }));
     EXPECT_EQ(watch->errorText(), "zły wiersz");
     // Destroying the owner mid-run must not touch the dead watch.
@@ -188,8 +191,9 @@ TEST(Database, CloseStopsWatchesAndRefusesLaterStatements)
     welmora::test::TempDataDir dir;
     auto db = makeDb(dir);
     QObject owner;
-    auto* watch = new Watch<int>(*db, "SELECT 1 AS one", {}, {"items"},
-                                 [](const SqlRows& r) { return int(r[0].integer(u"one")); }, &owner);
+    auto* watch = new Watch<int>(
+        *db, "SELECT 1 AS one", {}, {"items"},
+        [](const SqlRows& r) { return int(r[0].integer(u"one")); }, &owner);
     ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
     await(db->close());
     EXPECT_TRUE(watch->isStopped());

@@ -17,13 +17,15 @@ namespace {
 const QRegularExpression kUuid(
     QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
 }
 
-void writeAll(const QString& path, const QByteArray& data) {
+void writeAll(const QString& path, const QByteArray& data)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
@@ -31,7 +33,8 @@ void writeAll(const QString& path, const QByteArray& data) {
 
 }  // namespace
 
-TEST(DeviceIdentity, FileContentTable) {
+TEST(DeviceIdentity, FileContentTable)
+{
     struct Case {
         const char* name;
         std::optional<QByteArray> content;  // none: no file
@@ -72,7 +75,8 @@ TEST(DeviceIdentity, FileContentTable) {
     }
 }
 
-TEST(DeviceIdentity, MissingFolderIsCreated) {
+TEST(DeviceIdentity, MissingFolderIsCreated)
+{
     welmora::test::TempDataDir dir;
     const DataDir nested(dir.filePath(QStringLiteral("a/b/Welmora")));
     DeviceIdentity identity(nested);
@@ -80,7 +84,8 @@ TEST(DeviceIdentity, MissingFolderIsCreated) {
     EXPECT_EQ(readAll(nested.filePath(QStringLiteral("device-id.txt"))), id.toUtf8());
 }
 
-TEST(DeviceIdentity, OverlappingFirstCallsMakeOneId) {
+TEST(DeviceIdentity, OverlappingFirstCallsMakeOneId)
+{
     welmora::test::TempDataDir dir;
     DeviceIdentity identity(dir.dataDir());
     DeviceIdentity other(dir.dataDir());
@@ -99,7 +104,8 @@ TEST(DeviceIdentity, OverlappingFirstCallsMakeOneId) {
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("device-id.txt"))), ids.front().toUtf8());
 }
 
-TEST(DeviceIdentity, UnreadableFileFailsAndIsTriedAgain) {
+TEST(DeviceIdentity, UnreadableFileFailsAndIsTriedAgain)
+{
     welmora::test::TempDataDir dir;
     const QString path = dir.filePath(QStringLiteral("device-id.txt"));
     ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
@@ -110,7 +116,8 @@ TEST(DeviceIdentity, UnreadableFileFailsAndIsTriedAgain) {
     EXPECT_EQ(await(identity.deviceId()), QStringLiteral("kept-id"));
 }
 
-TEST(DeviceIdentity, TagIsTheStartOfTheIdsSha256InUpperCase) {
+TEST(DeviceIdentity, TagIsTheStartOfTheIdsSha256InUpperCase)
+{
     struct Case {
         QString id;
         QString tag;

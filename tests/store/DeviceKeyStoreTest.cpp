@@ -20,13 +20,15 @@ const QByteArray kRfcEmptySignature = QByteArray::fromHex(
     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b4"
     "6bd25bf5f0595bbe24655141438e7a100b");
 
-QString base64(const QByteArray& data) {
+QString base64(const QByteArray& data)
+{
     return QString::fromLatin1(data.toBase64());
 }
 
 }  // namespace
 
-TEST(DeviceKeyStore, EmptyStoreGetsOneSeedThatLaterKeyStoresReuse) {
+TEST(DeviceKeyStore, EmptyStoreGetsOneSeedThatLaterKeyStoresReuse)
+{
     MemorySecretStore secrets;
     DeviceKeyStore first(secrets);
     const QString publicKey = await(first.publicKeyBase64());
@@ -46,7 +48,8 @@ TEST(DeviceKeyStore, EmptyStoreGetsOneSeedThatLaterKeyStoresReuse) {
     EXPECT_EQ(secrets.readCount(), reads);
 }
 
-TEST(DeviceKeyStore, KnownSeedGivesKnownKeyAndSignature) {
+TEST(DeviceKeyStore, KnownSeedGivesKnownKeyAndSignature)
+{
     MemorySecretStore secrets;
     secrets.setValue(kKey, base64(kRfcSeed));
     DeviceKeyStore keys(secrets);
@@ -58,7 +61,8 @@ TEST(DeviceKeyStore, KnownSeedGivesKnownKeyAndSignature) {
     EXPECT_EQ(secrets.writeCount(), 0);
 }
 
-TEST(DeviceKeyStore, KeptKeyPairServesEveryLaterCall) {
+TEST(DeviceKeyStore, KeptKeyPairServesEveryLaterCall)
+{
     MemorySecretStore secrets;
     secrets.setValue(kKey, base64(kRfcSeed));
     DeviceKeyStore keys(secrets);
@@ -69,7 +73,8 @@ TEST(DeviceKeyStore, KeptKeyPairServesEveryLaterCall) {
     EXPECT_EQ(secrets.readCount(), 1);
 }
 
-TEST(DeviceKeyStore, SignatureVerifiesOnlyForItsMessageAndKey) {
+TEST(DeviceKeyStore, SignatureVerifiesOnlyForItsMessageAndKey)
+{
     MemorySecretStore secrets;
     DeviceKeyStore keys(secrets);
     const QByteArray message = QStringLiteral("GENESIS|protokół").toUtf8();
@@ -99,7 +104,8 @@ TEST(DeviceKeyStore, SignatureVerifiesOnlyForItsMessageAndKey) {
     }
 }
 
-TEST(DeviceKeyStore, StoreFailuresFailAndLeaveTheEntryUntouched) {
+TEST(DeviceKeyStore, StoreFailuresFailAndLeaveTheEntryUntouched)
+{
     struct Case {
         const char* name;
         std::optional<QString> stored;
@@ -146,7 +152,8 @@ TEST(DeviceKeyStore, StoreFailuresFailAndLeaveTheEntryUntouched) {
     }
 }
 
-TEST(DeviceKeyStore, FailedWriteOfANewSeedFailsAndIsTriedAgain) {
+TEST(DeviceKeyStore, FailedWriteOfANewSeedFailsAndIsTriedAgain)
+{
     MemorySecretStore secrets;
     secrets.failWritesWith(QStringLiteral("Odmowa dostępu"));
     DeviceKeyStore keys(secrets);
@@ -164,7 +171,8 @@ TEST(DeviceKeyStore, FailedWriteOfANewSeedFailsAndIsTriedAgain) {
     EXPECT_EQ(await(DeviceKeyStore(secrets).publicKeyBase64()), publicKey);
 }
 
-TEST(DeviceKeyStore, OverlappingFirstCallsMakeOneSeed) {
+TEST(DeviceKeyStore, OverlappingFirstCallsMakeOneSeed)
+{
     MemorySecretStore secrets;
     DeviceKeyStore keys(secrets);
     DeviceKeyStore other(secrets);
@@ -184,7 +192,8 @@ TEST(DeviceKeyStore, OverlappingFirstCallsMakeOneSeed) {
     EXPECT_EQ(secrets.writeCount(), 1);
 }
 
-TEST(DeviceKeyStore, OverlappingCallsShareOneFailure) {
+TEST(DeviceKeyStore, OverlappingCallsShareOneFailure)
+{
     MemorySecretStore secrets;
     secrets.failReadsWith(QStringLiteral("zablokowany"));
     DeviceKeyStore keys(secrets);

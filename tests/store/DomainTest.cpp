@@ -7,7 +7,8 @@
 
 using namespace welmora::store;
 
-TEST(Domain, CheckMaxLengthCountsUtf16CodeUnits) {
+TEST(Domain, CheckMaxLengthCountsUtf16CodeUnits)
+{
     const QString emoji = QString::fromUtf8("\xF0\x9F\x9A\x97");  // one code point, two units
     struct Case {
         std::optional<QString> value;
@@ -35,7 +36,8 @@ TEST(Domain, CheckMaxLengthCountsUtf16CodeUnits) {
     }
 }
 
-TEST(Domain, TooLongTextIsRefusedWithLabelAndLimit) {
+TEST(Domain, TooLongTextIsRefusedWithLabelAndLimit)
+{
     try {
         checkMaxLength(QString(201, QLatin1Char('x')), QStringLiteral("Imię i nazwisko"), 200);
         FAIL() << "expected a refusal";
@@ -47,7 +49,8 @@ TEST(Domain, TooLongTextIsRefusedWithLabelAndLimit) {
     }
 }
 
-TEST(Domain, TrimRemovesUnicodeWhiteSpaceAndByteOrderMarks) {
+TEST(Domain, TrimRemovesUnicodeWhiteSpaceAndByteOrderMarks)
+{
     struct Case {
         QString input;
         std::optional<QString> expected;
@@ -71,7 +74,8 @@ TEST(Domain, TrimRemovesUnicodeWhiteSpaceAndByteOrderMarks) {
     EXPECT_EQ(trimToNull(std::optional<QString>(QStringLiteral(" b"))), QStringLiteral("b"));
 }
 
-TEST(Domain, NewIdsAreDistinctCanonicalVersion4Uuids) {
+TEST(Domain, NewIdsAreDistinctCanonicalVersion4Uuids)
+{
     const QRegularExpression canonical(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     QSet<QString> seen;

@@ -14,7 +14,8 @@ using welmora::test::await;
 namespace {
 
 QString writeFile(const welmora::test::TempDataDir& dir, const QString& name,
-                  const QByteArray& data) {
+                  const QByteArray& data)
+{
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -24,7 +25,8 @@ QString writeFile(const welmora::test::TempDataDir& dir, const QString& name,
 
 }  // namespace
 
-TEST(FileHasher, KnownVectors) {
+TEST(FileHasher, KnownVectors)
+{
     welmora::test::TempDataDir dir;
     EXPECT_EQ(await(FileHasher::sha256OfFile(writeFile(dir, QStringLiteral("abc"), "abc"))),
               QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
@@ -32,7 +34,8 @@ TEST(FileHasher, KnownVectors) {
               QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 }
 
-TEST(FileHasher, LargeFileIsHashedWholeAcrossChunks) {
+TEST(FileHasher, LargeFileIsHashedWholeAcrossChunks)
+{
     welmora::test::TempDataDir dir;
     // Just over 5 MB with a pattern that differs from chunk to chunk.
     QByteArray data(5 * 1024 * 1024 + 123, Qt::Uninitialized);
@@ -45,7 +48,8 @@ TEST(FileHasher, LargeFileIsHashedWholeAcrossChunks) {
               expected);
 }
 
-TEST(FileHasher, ManyFilesAtOnce) {
+TEST(FileHasher, ManyFilesAtOnce)
+{
     welmora::test::TempDataDir dir;
     std::vector<QCoro::Task<QString>> tasks;
     std::vector<QString> expected;
@@ -60,7 +64,8 @@ TEST(FileHasher, ManyFilesAtOnce) {
     }
 }
 
-TEST(FileHasher, MissingFileRaisesFileSystemError) {
+TEST(FileHasher, MissingFileRaisesFileSystemError)
+{
     welmora::test::TempDataDir dir;
     const QString path = dir.filePath(QStringLiteral("missing.jpg"));
     try {

@@ -63,7 +63,7 @@ QString refusal(Database& db, const char* sql)
 }
 
 class GuardTriggers : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_EQ(await(probeDatabase(db)), std::nullopt);

@@ -18,7 +18,8 @@ namespace {
 
 const QString kService = QString::fromLatin1(KeychainSecretStore::kServiceName);
 
-QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job) {
+QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job)
+{
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
     co_return job->error();
@@ -26,7 +27,8 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job) {
 
 // Whether a Secret Service runs on the session bus. Asked without touching
 // it: a call would start one through D-Bus activation, with files in $HOME.
-bool secretServiceRunning() {
+bool secretServiceRunning()
+{
     QProcess dbusSend;
     dbusSend.start(
         QStringLiteral("dbus-send"),
@@ -42,7 +44,8 @@ bool secretServiceRunning() {
 
 // Why the secure store cannot be used here, or empty when it can: a probe
 // entry must be written and removed.
-QString unavailableReason() {
+QString unavailableReason()
+{
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         return QStringLiteral("no D-Bus session bus");
     }
@@ -66,8 +69,9 @@ QString unavailableReason() {
 }
 
 class RealKeychain : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         const QString reason = unavailableReason();
         if (reason.isEmpty()) {
             return;
@@ -78,7 +82,8 @@ class RealKeychain : public ::testing::Test {
         }
         GTEST_SKIP() << reason.toStdString();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (const QString& key : written_) {
             QKeychain::DeletePasswordJob job(kService);
             job.setAutoDelete(false);
@@ -86,7 +91,8 @@ class RealKeychain : public ::testing::Test {
             await(runJob(&job));
         }
     }
-    QString testKey() {
+    QString testKey()
+    {
         written_.push_back(QStringLiteral("wlm_test_") + newId());
         return written_.back();
     }
@@ -96,7 +102,8 @@ class RealKeychain : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RealKeychain, WritesReadsAndReportsMissingEntries) {
+TEST_F(RealKeychain, WritesReadsAndReportsMissingEntries)
+{
     KeychainSecretStore store;
     const QString key = testKey();
     EXPECT_EQ(await(store.read(key)), std::nullopt);

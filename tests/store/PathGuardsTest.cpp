@@ -10,7 +10,8 @@
 
 using namespace welmora::store;
 
-TEST(PathGuards, SafeIdentifierTable) {
+TEST(PathGuards, SafeIdentifierTable)
+{
     struct Case {
         QString id;
         bool passes;
@@ -64,14 +65,16 @@ namespace {
 // A support directory ".../base/photos" with a sibling ".../base/photos2" and
 // a folder ".../base/outside".
 class InsideDirectory : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         ASSERT_TRUE(QDir(base_.path()).mkpath(QStringLiteral("photos/2026")));
         ASSERT_TRUE(QDir(base_.path()).mkpath(QStringLiteral("photos2")));
         ASSERT_TRUE(QDir(base_.path()).mkpath(QStringLiteral("outside")));
     }
     QString at(const QString& rel) const { return base_.path() + QLatin1Char('/') + rel; }
-    bool inside(const QString& path) const {
+    bool inside(const QString& path) const
+    {
         try {
             ensureInsideDataDirectory(DataDir(at(QStringLiteral("photos"))), path);
             return true;
@@ -88,7 +91,8 @@ class InsideDirectory : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(InsideDirectory, PathTable) {
+TEST_F(InsideDirectory, PathTable)
+{
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside")), at(QStringLiteral("photos/out"))));
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside/new.jpg")),
                             at(QStringLiteral("photos/dangling.jpg"))));
@@ -121,7 +125,8 @@ TEST_F(InsideDirectory, PathTable) {
     }
 }
 
-TEST_F(InsideDirectory, LinkFollowedBeforeDotDot) {
+TEST_F(InsideDirectory, LinkFollowedBeforeDotDot)
+{
     // ".../photos/deep/.." is ".../photos" by its text, but the system follows
     // the link first and lands in ".../outside".
     ASSERT_TRUE(QDir(at(QStringLiteral("outside"))).mkpath(QStringLiteral("deep")));
@@ -129,7 +134,8 @@ TEST_F(InsideDirectory, LinkFollowedBeforeDotDot) {
     EXPECT_FALSE(inside(at(QStringLiteral("photos/deep/../x.jpg"))));
 }
 
-TEST_F(InsideDirectory, RelativePathsAreResolvedAgainstTheCurrentFolder) {
+TEST_F(InsideDirectory, RelativePathsAreResolvedAgainstTheCurrentFolder)
+{
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(at(QStringLiteral("photos"))));
     EXPECT_TRUE(inside(QStringLiteral("2026/a.jpg")));

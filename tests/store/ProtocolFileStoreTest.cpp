@@ -18,15 +18,17 @@ namespace {
 const QString kProtocol = QStringLiteral("3f2b8c1e-9d4a-4b7e-8f01-2a3b4c5d6e7f");
 
 class ProtocolFiles : public ::testing::Test {
-  protected:
-    QString makeSource(const QString& name, const QByteArray& content = "jpeg-bytes") {
+protected:
+    QString makeSource(const QString& name, const QByteArray& content = "jpeg-bytes")
+    {
         const QString path = sources_.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         return path;
     }
-    QByteArray contentOf(const QString& path) {
+    QByteArray contentOf(const QString& path)
+    {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         return file.readAll();
@@ -40,7 +42,8 @@ class ProtocolFiles : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ProtocolFiles, DirectoryIsMadeUnderPhotosYearAndId) {
+TEST_F(ProtocolFiles, DirectoryIsMadeUnderPhotosYearAndId)
+{
     const QString folder = await(store_.protocolDirectory(kProtocol, june_));
     EXPECT_EQ(folder, data_.filePath(QStringLiteral("photos/2026/") + kProtocol));
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -48,7 +51,8 @@ TEST_F(ProtocolFiles, DirectoryIsMadeUnderPhotosYearAndId) {
     EXPECT_EQ(await(store_.protocolDirectory(kProtocol, june_)), folder);
 }
 
-TEST_F(ProtocolFiles, YearIsTakenInTheMomentsOwnZone) {
+TEST_F(ProtocolFiles, YearIsTakenInTheMomentsOwnZone)
+{
     // 23:30 UTC on New Year's Eve is already 00:30 on 1 January in Warsaw.
     const DateTime utc = DateTime::utcTime(2026, 12, 31, 23, 30);
     EXPECT_EQ(QFileInfo(await(store_.protocolDirectory(kProtocol, utc))).dir().dirName(),
@@ -57,7 +61,8 @@ TEST_F(ProtocolFiles, YearIsTakenInTheMomentsOwnZone) {
               QStringLiteral("2027"));
 }
 
-TEST_F(ProtocolFiles, UnsafeIdIsRefusedBeforeAnythingIsCreated) {
+TEST_F(ProtocolFiles, UnsafeIdIsRefusedBeforeAnythingIsCreated)
+{
     for (const QString& id : {QStringLiteral("../escape"), QStringLiteral("NUL"), QString()}) {
         SCOPED_TRACE(id.toStdString());
         try {
@@ -76,7 +81,8 @@ TEST_F(ProtocolFiles, UnsafeIdIsRefusedBeforeAnythingIsCreated) {
     EXPECT_FALSE(QFileInfo::exists(data_.filePath(QStringLiteral("photos"))));
 }
 
-TEST_F(ProtocolFiles, PhotoIsCopiedUnderNewIdWithLowerCaseExtension) {
+TEST_F(ProtocolFiles, PhotoIsCopiedUnderNewIdWithLowerCaseExtension)
+{
     struct Case {
         QString name;
         QString extension;
@@ -107,7 +113,8 @@ TEST_F(ProtocolFiles, PhotoIsCopiedUnderNewIdWithLowerCaseExtension) {
               4);
 }
 
-TEST_F(ProtocolFiles, VanishedSourceIsReportedWithItsPath) {
+TEST_F(ProtocolFiles, VanishedSourceIsReportedWithItsPath)
+{
     const QString source = makeSource(QStringLiteral("gone.jpg"));
     ASSERT_TRUE(QFile::remove(source));
     try {
@@ -121,7 +128,8 @@ TEST_F(ProtocolFiles, VanishedSourceIsReportedWithItsPath) {
     EXPECT_FALSE(QFileInfo::exists(data_.filePath(QStringLiteral("photos"))));
 }
 
-TEST_F(ProtocolFiles, SignatureWrittenTwiceLeavesOneFileWithTheSecondContent) {
+TEST_F(ProtocolFiles, SignatureWrittenTwiceLeavesOneFileWithTheSecondContent)
+{
     const QString first = await(store_.saveSignaturePng("first", kProtocol, june_));
     const QString second = await(store_.saveSignaturePng("second", kProtocol, june_.addSecs(60)));
     EXPECT_EQ(first, second);
@@ -132,7 +140,8 @@ TEST_F(ProtocolFiles, SignatureWrittenTwiceLeavesOneFileWithTheSecondContent) {
               QStringList{QStringLiteral("podpis.png")});
 }
 
-TEST_F(ProtocolFiles, FilesOfOneProtocolAcrossNewYearLieInTwoYearFolders) {
+TEST_F(ProtocolFiles, FilesOfOneProtocolAcrossNewYearLieInTwoYearFolders)
+{
     const QString photo = await(store_.copyPhoto(kProtocol, makeSource(QStringLiteral("a.jpg")),
                                                  DateTime::local(2026, 12, 31, 23, 50)));
     const QString signature =
@@ -143,7 +152,8 @@ TEST_F(ProtocolFiles, FilesOfOneProtocolAcrossNewYearLieInTwoYearFolders) {
               data_.filePath(QStringLiteral("photos/2027/") + kProtocol));
 }
 
-TEST_F(ProtocolFiles, WriteFailureKeepsItsTypeAndTheCreatedFolder) {
+TEST_F(ProtocolFiles, WriteFailureKeepsItsTypeAndTheCreatedFolder)
+{
     // A folder where the signature file should go makes the write fail.
     const QString folder = await(store_.protocolDirectory(kProtocol, june_));
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("podpis.png")));

@@ -20,7 +20,8 @@ using welmora::test::sqlRow;
 namespace {
 
 template <Enumeration E>
-QStringList namesOf() {
+QStringList namesOf()
+{
     QStringList names;
     for (E value : enumValues<E>()) {
         names << enumName(value);
@@ -30,7 +31,8 @@ QStringList namesOf() {
 
 // Every value's name leads back to it, and no two values share a name.
 template <Enumeration E>
-void expectNamesRoundTrip() {
+void expectNamesRoundTrip()
+{
     SCOPED_TRACE(enumTypeName<E>().toStdString());
     std::set<QString> seen;
     int position = 0;
@@ -42,17 +44,20 @@ void expectNamesRoundTrip() {
 }
 
 template <Enumeration... E>
-void expectAllNamesRoundTrip() {
+void expectAllNamesRoundTrip()
+{
     (expectNamesRoundTrip<E>(), ...);
 }
 
-qint64 secs(const DateTime& t) {
+qint64 secs(const DateTime& t)
+{
     return t.secsSinceEpoch();
 }
 
 }  // namespace
 
-TEST(Enums, StoredEnumerationsAgreeWithTheTableDefinitions) {
+TEST(Enums, StoredEnumerationsAgreeWithTheTableDefinitions)
+{
     struct Case {
         const EnumDef& stored;
         QString typeName;
@@ -77,7 +82,8 @@ TEST(Enums, StoredEnumerationsAgreeWithTheTableDefinitions) {
     }
 }
 
-TEST(Enums, NamesLeadBackToTheirValues) {
+TEST(Enums, NamesLeadBackToTheirValues)
+{
     expectAllNamesRoundTrip<ProtocolKind, ProtocolStatus, PhotoAngle, PhotoSource, AuditAction,
                             DamageView, DamageKind, ReservationKind, ReservationStatus, SealKind,
                             ClientErasureResult, PhotoIntegrity, ProtocolIntegrityStatus,
@@ -86,7 +92,8 @@ TEST(Enums, NamesLeadBackToTheirValues) {
                             SyncEntityType, SyncServerEventKind>();
 }
 
-TEST(Enums, LookupIsExactAndTextFormNamesTheEnumeration) {
+TEST(Enums, LookupIsExactAndTextFormNamesTheEnumeration)
+{
     EXPECT_EQ(enumName(ProtocolKind::return_), "return_");
     EXPECT_EQ(toString(ProtocolKind::return_), "ProtocolKind.return_");
     EXPECT_EQ(enumName(AuditAction::signed_), "signed");
@@ -100,7 +107,8 @@ TEST(Enums, LookupIsExactAndTextFormNamesTheEnumeration) {
     EXPECT_EQ(enumValues<StatusTone>().back(), StatusTone::danger);
 }
 
-TEST(Records, FieldListsAgreeWithTheTableDefinitions) {
+TEST(Records, FieldListsAgreeWithTheTableDefinitions)
+{
     enum Role { Required, Optional, Refused };
     struct Field {
         const char16_t* name;
@@ -151,7 +159,8 @@ TEST(Records, FieldListsAgreeWithTheTableDefinitions) {
     }
 }
 
-TEST(Records, ReadRowFindsColumnsByNameAndTreatsMissingOnesAsNull) {
+TEST(Records, ReadRowFindsColumnsByNameAndTreatsMissingOnesAsNull)
+{
     const DateTime t = DateTime::local(2026, 3, 14, 9, 5, 17);
     // Migrated columns stand last in an upgraded file; here the order is
     // scrambled further and the four added vehicle columns are missing.
@@ -186,7 +195,8 @@ TEST(Records, ReadRowFindsColumnsByNameAndTreatsMissingOnesAsNull) {
     EXPECT_THROW(Vehicle::readRow(withoutNumber), RowReadException);
 }
 
-TEST(Records, TextFormOfARecord) {
+TEST(Records, TextFormOfARecord)
+{
     const DateTime t = DateTime::local(2026, 3, 14, 9, 5, 17);
     const DamageMarker marker = DamageMarker::readRow(sqlRow({
         {"id", QStringLiteral("d1")},
@@ -209,7 +219,8 @@ TEST(Records, TextFormOfARecord) {
               "note: null)");
 }
 
-TEST(Records, RealsPrintInTheirShortestForm) {
+TEST(Records, RealsPrintInTheirShortestForm)
+{
     const struct {
         double value;
         const char* text;
@@ -231,7 +242,8 @@ TEST(Records, RealsPrintInTheirShortestForm) {
     }
 }
 
-TEST(Records, JsonFormKeepsFieldOrderNullsAndMilliseconds) {
+TEST(Records, JsonFormKeepsFieldOrderNullsAndMilliseconds)
+{
     const Vehicle v = recordOf<Vehicle>(
         VehiclesCompanion::insert("v1", DateTime::fromSecsSinceEpoch(1'700'000'000),
                                   DateTime::fromSecsSinceEpoch(1'700'000'001), "WX 1")
@@ -265,7 +277,8 @@ TEST(Records, JsonFormKeepsFieldOrderNullsAndMilliseconds) {
               QJsonValue("return_"));
 }
 
-TEST(Records, CopyWithChangesOnlyTheHash) {
+TEST(Records, CopyWithChangesOnlyTheHash)
+{
     const DateTime t = DateTime::local(2026, 3, 14, 9, 5, 17);
     const Photo photo = recordOf<Photo>(
         PhotosCompanion::insert("ph1", t, t, "p1", "photos/2026/p1/a.jpg", QString(64, 'a'), t)
@@ -283,7 +296,8 @@ TEST(Records, CopyWithChangesOnlyTheHash) {
     }
 }
 
-TEST(Records, EqualityComparesEveryFieldAsStored) {
+TEST(Records, EqualityComparesEveryFieldAsStored)
+{
     const DateTime t = DateTime::local(2026, 3, 14, 9, 5, 17);
     auto marker = [&](double x) {
         return recordOf<DamageMarker>(DamageMarkersCompanion::insert(

@@ -21,28 +21,32 @@ namespace {
 
 const DateTime kT0 = DateTime::local(2026, 3, 14, 9, 5, 17);
 
-qint64 rowCount(Database& db, const TableDef& table) {
+qint64 rowCount(Database& db, const TableDef& table)
+{
     const SqlRows rows =
         await(db.select(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table.sqlName)));
     return rows.at(0).integer(u"n");
 }
 
 template <class R>
-std::vector<R> readTable(Database& db) {
+std::vector<R> readTable(Database& db)
+{
     const SqlRows rows = await(
         db.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(R::table().sqlName)));
     return readRows<R>(rows);
 }
 
 template <class R>
-JsonFields onlyRowAsJson(Database& db) {
+JsonFields onlyRowAsJson(Database& db)
+{
     const std::vector<R> records = readTable<R>(db);
     EXPECT_EQ(records.size(), 1u);
     return records.empty() ? JsonFields() : records.front().toJsonFields();
 }
 
 // A client c0, a vehicle v0 and a draft handover p0 for rows that name them.
-void insertParents(Database& db) {
+void insertParents(Database& db)
+{
     await(insertRow(db, ClientsCompanion::insert("c0", kT0, kT0, "Jan Kowalski")));
     await(insertRow(db, VehiclesCompanion::insert("v0", kT0, kT0, "WX 0000")));
     await(insertRow(
@@ -51,7 +55,8 @@ void insertParents(Database& db) {
 
 }  // namespace
 
-TEST(RowWriter, InsertWithOnlyTheRequiredColumnsReadsBackWithDefaults) {
+TEST(RowWriter, InsertWithOnlyTheRequiredColumnsReadsBackWithDefaults)
+{
     SchemaDatabase schema;
     Database& db = schema.db();
     struct Case {
@@ -121,7 +126,8 @@ TEST(RowWriter, InsertWithOnlyTheRequiredColumnsReadsBackWithDefaults) {
     }
 }
 
-TEST(RowWriter, ValuesOutsideTheirColumnBoundsAreRefusedBeforeSqlite) {
+TEST(RowWriter, ValuesOutsideTheirColumnBoundsAreRefusedBeforeSqlite)
+{
     SchemaDatabase schema;
     Database& db = schema.db();
     insertParents(db);
@@ -199,7 +205,8 @@ TEST(RowWriter, ValuesOutsideTheirColumnBoundsAreRefusedBeforeSqlite) {
     }
 }
 
-TEST(RowWriter, UpdatesSetExactlyThePresentSlots) {
+TEST(RowWriter, UpdatesSetExactlyThePresentSlots)
+{
     SchemaDatabase schema;
     Database& db = schema.db();
     insertParents(db);
@@ -235,7 +242,8 @@ TEST(RowWriter, UpdatesSetExactlyThePresentSlots) {
     }
 }
 
-TEST(RowWriter, EmptyUpdateExecutesNothing) {
+TEST(RowWriter, EmptyUpdateExecutesNothing)
+{
     // The guard that a finalized protocol has, reduced to what this test needs.
     SchemaDatabase schema({QStringLiteral(
         "CREATE TRIGGER IF NOT EXISTS test_frozen BEFORE UPDATE ON protocols "
@@ -255,7 +263,8 @@ TEST(RowWriter, EmptyUpdateExecutesNothing) {
         SqlException);
 }
 
-TEST(RowWriter, UpsertInsertsAndThenUpdatesTheCompanyProfile) {
+TEST(RowWriter, UpsertInsertsAndThenUpdatesTheCompanyProfile)
+{
     SchemaDatabase schema;
     Database& db = schema.db();
     QSignalSpy changes(&db, &Database::tablesChanged);
@@ -287,7 +296,8 @@ TEST(RowWriter, UpsertInsertsAndThenUpdatesTheCompanyProfile) {
                  ValidationException);
 }
 
-TEST(RowWriter, ReadsOfTheSameRowAreEqualUntilItChanges) {
+TEST(RowWriter, ReadsOfTheSameRowAreEqualUntilItChanges)
+{
     SchemaDatabase schema;
     Database& db = schema.db();
     await(insertRow(db, ClientsCompanion::insert("c1", kT0, kT0, "Anna Nowak").setPhone("600")));
@@ -305,7 +315,8 @@ TEST(RowWriter, ReadsOfTheSameRowAreEqualUntilItChanges) {
     EXPECT_EQ(updated.version(), 2);
 }
 
-TEST(RowWriter, DateTimesAreStoredAsWholeSecondsAndReadBackAsLocal) {
+TEST(RowWriter, DateTimesAreStoredAsWholeSecondsAndReadBackAsLocal)
+{
     SchemaDatabase schema;
     Database& db = schema.db();
     const struct {
@@ -328,7 +339,8 @@ TEST(RowWriter, DateTimesAreStoredAsWholeSecondsAndReadBackAsLocal) {
     }
 }
 
-TEST(RowWriter, UnknownEnumerationNamesFailTheWholeQuery) {
+TEST(RowWriter, UnknownEnumerationNamesFailTheWholeQuery)
+{
     SchemaDatabase schema;
     Database& db = schema.db();
     insertParents(db);

@@ -25,8 +25,10 @@ TEST(StoredPath, FallsBackToTheSameRelativePlaceOfThisSupportDirectory)
         // Present where stored: used as it is.
         {dir.filePath("elsewhere.txt"), dir.filePath("elsewhere.txt")},
         // Another computer's support directory, Linux and Windows forms.
-        {"/home/other/.local/share/Welmora/Welmora/photos/2026/p1/a.jpg", dir.filePath("photos/2026/p1/a.jpg")},
-        {"C:\\Users\\anna\\AppData\\Roaming\\Welmora\\Welmora\\branding\\logo.png", dir.filePath("branding/logo.png")},
+        {"/home/other/.local/share/Welmora/Welmora/photos/2026/p1/a.jpg",
+         dir.filePath("photos/2026/p1/a.jpg")},
+        {"C:\\Users\\anna\\AppData\\Roaming\\Welmora\\Welmora\\branding\\logo.png",
+         dir.filePath("branding/logo.png")},
         // Missing in both places: the stored path stays, so the caller sees it missing.
         {"/home/other/photos/2026/p1/gone.jpg", "/home/other/photos/2026/p1/gone.jpg"},
         // Not below photos or branding: never redirected.
@@ -36,6 +38,7 @@ TEST(StoredPath, FallsBackToTheSameRelativePlaceOfThisSupportDirectory)
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(store::resolveStoredPath(dir.dataDir(), c.stored), c.expected) << c.stored.toStdString();
+        EXPECT_EQ(store::resolveStoredPath(dir.dataDir(), c.stored), c.expected)
+            << c.stored.toStdString();
     }
 }

@@ -12,7 +12,8 @@ namespace {
 
 const DateTime kNoon = DateTime::local(2026, 6, 1, 12, 0, 0);
 
-QStringList namesOf(const ColumnValues& values) {
+QStringList namesOf(const ColumnValues& values)
+{
     QStringList names;
     for (const auto& [name, value] : values) {
         names << name;
@@ -22,7 +23,8 @@ QStringList namesOf(const ColumnValues& values) {
 
 }  // namespace
 
-TEST(ValueSets, TextFormShowsEverySlotAndRowidLast) {
+TEST(ValueSets, TextFormShowsEverySlotAndRowidLast)
+{
     const ProtocolsCompanion update =
         ProtocolsCompanion()
             .setStatus(ProtocolStatus::finalized)
@@ -41,7 +43,8 @@ TEST(ValueSets, TextFormShowsEverySlotAndRowidLast) {
               "finalizedAt: Value.absent(), rowid: Value.absent())");
 }
 
-TEST(ValueSets, ColumnValuesHoldPresentSlotsInStoredFormAndColumnOrder) {
+TEST(ValueSets, ColumnValuesHoldPresentSlotsInStoredFormAndColumnOrder)
+{
     const ProtocolsCompanion set =
         ProtocolsCompanion()
             .setFinalizedAt(kNoon.addMicros(750'000))
@@ -63,7 +66,8 @@ TEST(ValueSets, ColumnValuesHoldPresentSlotsInStoredFormAndColumnOrder) {
     EXPECT_TRUE(ProtocolsCompanion().values().isEmpty());
 }
 
-TEST(ValueSets, TypedSlotsKeepTheirThreeStates) {
+TEST(ValueSets, TypedSlotsKeepTheirThreeStates)
+{
     const ClientsCompanion set = ClientsCompanion().setPhone(std::nullopt).setEmail("a@b.pl");
     EXPECT_TRUE(set.phone().isPresent());
     EXPECT_TRUE(set.phone().isNull());
@@ -74,7 +78,8 @@ TEST(ValueSets, TypedSlotsKeepTheirThreeStates) {
     EXPECT_TRUE(ClientsCompanion(set).setPhone(Value<QString>::absent()).phone().isAbsent());
 }
 
-TEST(ValueSets, InsertFormRefusesColumnsItDoesNotAccept) {
+TEST(ValueSets, InsertFormRefusesColumnsItDoesNotAccept)
+{
     const DateTime t = kNoon;
     auto protocol = [&] {
         return ProtocolsCompanion::insert("p1", t, t, "v1", "c1", ProtocolKind::issue, "N/1");
@@ -92,7 +97,8 @@ TEST(ValueSets, InsertFormRefusesColumnsItDoesNotAccept) {
     EXPECT_EQ(protocol().documentNumber().value(), QStringLiteral("N/1"));
 }
 
-TEST(ValueSets, GenericSlotsTakeStoredFormsAndRefuseWhatDoesNotFit) {
+TEST(ValueSets, GenericSlotsTakeStoredFormsAndRefuseWhatDoesNotFit)
+{
     RowValues values(tables::protocols());
     values.set(u"kind", QStringLiteral("return_"));
     values.set(u"finalized_at", qint64(1'700'000'000));
@@ -127,7 +133,8 @@ TEST(ValueSets, GenericSlotsTakeStoredFormsAndRefuseWhatDoesNotFit) {
     EXPECT_THROW(values.setField(u"mileage_km", QStringLiteral("12")), DataException);
 }
 
-TEST(Validation, ReportsEveryFailureInColumnOrder) {
+TEST(Validation, ReportsEveryFailureInColumnOrder)
+{
     RowValues values(tables::clients());
     values.set(u"full_name", QString(201, QChar(u'ż')));
     values.set(u"version", SqlValue());
@@ -160,7 +167,8 @@ TEST(Validation, ReportsEveryFailureInColumnOrder) {
     }
 }
 
-TEST(Validation, EnumerationColumnsAreLeftToSqlite) {
+TEST(Validation, EnumerationColumnsAreLeftToSqlite)
+{
     // An insert without `kind` passes here; SQLite's NOT NULL refuses it.
     RowValues protocol(tables::protocols());
     for (const char16_t* column : {u"id", u"vehicle_id", u"client_id", u"document_number"}) {

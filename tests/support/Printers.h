@@ -7,13 +7,15 @@
 #include <ostream>
 
 // Lets GoogleTest print Qt texts and store values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
+inline void PrintTo(const QString& text, std::ostream* os)
+{
     *os << '"' << text.toStdString() << '"';
 }
 
 namespace welmora::store {
 
-inline void PrintTo(const ValidationFailure& failure, std::ostream* os) {
+inline void PrintTo(const ValidationFailure& failure, std::ostream* os)
+{
     *os << failure.describe().toStdString();
 }
 

@@ -11,7 +11,8 @@
 namespace welmora::test {
 
 // A result row made by hand: column names and their stored values.
-inline store::SqlRow sqlRow(std::initializer_list<std::pair<QString, store::SqlValue>> columns) {
+inline store::SqlRow sqlRow(std::initializer_list<std::pair<QString, store::SqlValue>> columns)
+{
     auto names = std::make_shared<QStringList>();
     std::vector<store::SqlValue> values;
     for (const auto& [name, value] : columns) {
@@ -22,7 +23,8 @@ inline store::SqlRow sqlRow(std::initializer_list<std::pair<QString, store::SqlV
 }
 
 // The stored value of a column's SQL default literal ('text', 1, 0.5).
-inline store::SqlValue defaultValue(const store::ColumnDef& column) {
+inline store::SqlValue defaultValue(const store::ColumnDef& column)
+{
     if (!column.defaultLiteral) {
         return {};
     }
@@ -43,7 +45,8 @@ inline store::SqlValue defaultValue(const store::ColumnDef& column) {
 // columns take their SQL default, or NULL. For tests of code over records
 // that need no database.
 template <class R>
-R recordOf(const store::RowValues& values) {
+R recordOf(const store::RowValues& values)
+{
     const store::TableDef& table = values.table();
     auto names = std::make_shared<QStringList>();
     std::vector<store::SqlValue> row;
@@ -57,9 +60,12 @@ R recordOf(const store::RowValues& values) {
 }
 
 template <class R, class ValueSet>
-R recordOf(const ValueSet& values) requires requires {
+R recordOf(const ValueSet& values) requires requires
+{
     values.values();
 }
-{ return recordOf<R>(values.values()); }
+{
+    return recordOf<R>(values.values());
+}
 
 }  // namespace welmora::test

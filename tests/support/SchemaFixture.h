@@ -16,7 +16,7 @@ namespace welmora::test {
 // triggers. `extraStatements` (triggers a test needs, say) run after the
 // tables at the opening.
 class SchemaDatabase {
-  public:
+public:
     explicit SchemaDatabase(QStringList extraStatements = {})
         : db_(std::make_unique<store::Database>(
               dir_.filePath(QStringLiteral("app.db")),
@@ -28,12 +28,14 @@ class SchemaDatabase {
                   for (const QString& statement : extra) {
                       connection.executeScript(statement);
                   }
-              })) {}
+              }))
+    {
+    }
 
     store::Database& db() { return *db_; }
     const TempDataDir& dir() const { return dir_; }
 
-  private:
+private:
     TempDataDir dir_;
     std::unique_ptr<store::Database> db_;
 };

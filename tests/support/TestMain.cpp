@@ -4,7 +4,8 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     welmora::app::WelmoraApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("WelmoraTests"));
     QApplication::setApplicationName(QStringLiteral("WelmoraTests"));

@@ -17,19 +17,22 @@ namespace {
 
 const QSet<QString> kItems{QStringLiteral("items")};
 
-std::unique_ptr<store::Database> makeDb(const test::TempDataDir& dir) {
+std::unique_ptr<store::Database> makeDb(const test::TempDataDir& dir)
+{
     return std::make_unique<store::Database>(dir.filePath("t.db"), [](store::SqliteConnection& c) {
         c.executeScript("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT)");
     });
 }
 
-QCoro::Task<void> addItem(store::Database& db, QString name) {
+QCoro::Task<void> addItem(store::Database& db, QString name)
+{
     store::SqlArgs args{name};
     QStringList tables{QStringLiteral("items")};
     co_await db.execute(QStringLiteral("INSERT INTO items (name) VALUES (?)"), args, tables);
 }
 
-store::Watch<int>* countWatch(store::Database& db, QObject* owner, const QString& sql) {
+store::Watch<int>* countWatch(store::Database& db, QObject* owner, const QString& sql)
+{
     return new store::Watch<int>(
         db, sql, {}, kItems,
         [](const store::SqlRows& rows) { return static_cast<int>(rows.at(0).integer(u"n")); },
@@ -38,7 +41,8 @@ store::Watch<int>* countWatch(store::Database& db, QObject* owner, const QString
 
 }  // namespace
 
-TEST(BindWatch, ShowsDataAndErrorsWhileTheWidgetLives) {
+TEST(BindWatch, ShowsDataAndErrorsWhileTheWidgetLives)
+{
     test::TempDataDir dir;
     auto db = makeDb(dir);
     auto* label = new QLabel(QStringLiteral("Wczytywanie…"));

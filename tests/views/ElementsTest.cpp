@@ -31,13 +31,14 @@ using welmora::test::waitUntil;
 namespace {
 
 class Elements : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { buildAppTheme(*qApp); }
 };
 
 }  // namespace
 
-TEST_F(Elements, StaggeredEntranceDelaysOnlyTheFirstItems) {
+TEST_F(Elements, StaggeredEntranceDelaysOnlyTheFirstItems)
+{
     struct Case {
         int index;
         int cap;
@@ -67,7 +68,8 @@ TEST_F(Elements, StaggeredEntranceDelaysOnlyTheFirstItems) {
     EXPECT_TRUE(waitUntil([&] { return first.child()->graphicsEffect() == nullptr; }, 2000));
 }
 
-TEST_F(Elements, LabelValueRowShowsDashAndNoCopyForEmptyValues) {
+TEST_F(Elements, LabelValueRowShowsDashAndNoCopyForEmptyValues)
+{
     struct Case {
         const char* value;
         bool copyable;
@@ -89,7 +91,8 @@ TEST_F(Elements, LabelValueRowShowsDashAndNoCopyForEmptyValues) {
     }
 }
 
-TEST_F(Elements, SearchFieldClearReportsEmptyTextOnce) {
+TEST_F(Elements, SearchFieldClearReportsEmptyTextOnce)
+{
     SearchField field(QStringLiteral("Szukaj klienta"));
     field.show();
     QSignalSpy changes(&field, &SearchField::textChanged);
@@ -109,7 +112,8 @@ TEST_F(Elements, SearchFieldClearReportsEmptyTextOnce) {
     EXPECT_FALSE(field.clearButton()->isVisibleTo(&field));
 }
 
-TEST_F(Elements, CopyButtonCopiesAndConfirmsInTheWindow) {
+TEST_F(Elements, CopyButtonCopiesAndConfirmsInTheWindow)
+{
     QWidget window;
     window.resize(600, 400);
     auto* layout = new QVBoxLayout(&window);
@@ -122,7 +126,8 @@ TEST_F(Elements, CopyButtonCopiesAndConfirmsInTheWindow) {
     EXPECT_EQ(Snackbar::currentText(&window), QStringLiteral("Skopiowano do schowka"));
 }
 
-TEST_F(Elements, ErrorPanelOffersOnlyWhatItWasGiven) {
+TEST_F(Elements, ErrorPanelOffersOnlyWhatItWasGiven)
+{
     int retries = 0;
     ErrorPanel full(QStringLiteral("Nie udało się wczytać protokołów."),
                     QStringLiteral("SqlException: database is locked"), [&] { ++retries; });
@@ -145,7 +150,8 @@ TEST_F(Elements, ErrorPanelOffersOnlyWhatItWasGiven) {
     EXPECT_EQ(bare.retryButton(), nullptr);
 }
 
-TEST_F(Elements, RegistrationPlateShowsCapitalsInBothSizes) {
+TEST_F(Elements, RegistrationPlateShowsCapitalsInBothSizes)
+{
     RegistrationPlateBadge regular(QStringLiteral(" wx 1234a "));
     RegistrationPlateBadge compact(QStringLiteral("wx 1234a"), true);
     EXPECT_EQ(regular.displayText(), QStringLiteral("WX 1234A"));
@@ -156,7 +162,8 @@ TEST_F(Elements, RegistrationPlateShowsCapitalsInBothSizes) {
     EXPECT_GT(regular.sizeHint().width(), 18 + 20 + 40);
 }
 
-TEST_F(Elements, SectionTitlePillStaysAtTheRightEdge) {
+TEST_F(Elements, SectionTitlePillStaysAtTheRightEdge)
+{
     for (const char* title : {"A", "Najbliższe rezerwacje w tym tygodniu"}) {
         SectionTitle row(QString::fromUtf8(title),
                          new StatusPill(QStringLiteral("3 dziś"), StatusTone::warning));
@@ -167,7 +174,8 @@ TEST_F(Elements, SectionTitlePillStaysAtTheRightEdge) {
     }
 }
 
-TEST_F(Elements, TappableCardLiftsOnceWhenHoveredAndFocused) {
+TEST_F(Elements, TappableCardLiftsOnceWhenHoveredAndFocused)
+{
     int taps = 0;
     auto* card = new SurfaceCard(new QLabel(QStringLiteral("WYD/2026/0001")), 12);
     TappableCard tappable(card, [&] { ++taps; });
@@ -196,7 +204,8 @@ TEST_F(Elements, TappableCardLiftsOnceWhenHoveredAndFocused) {
     EXPECT_TRUE(waitUntil([&] { return tappable.liftOffset() == 0; }, 2000));
 }
 
-TEST_F(Elements, ElidedLabelCutsALongLabelOnOneLine) {
+TEST_F(Elements, ElidedLabelCutsALongLabelOnOneLine)
+{
     ElidedLabel label(QStringLiteral("Synchronizacja z telefonem i tabletem warsztatu"), 1);
     label.resize(120, label.heightForWidth(120));
     EXPECT_TRUE(label.isElided());

@@ -48,7 +48,8 @@ using icons::Glyph;
 
 namespace {
 
-QPushButton* button(const QString& text, const char* variant) {
+QPushButton* button(const QString& text, const char* variant)
+{
     auto* b = new QPushButton(text);
     theme::setVariant(b, variant);
     return b;
@@ -60,7 +61,8 @@ struct Gallery {
     QList<QWidget*> samples;
 };
 
-Gallery buildGallery() {
+Gallery buildGallery()
+{
     Gallery g;
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -236,14 +238,16 @@ Gallery buildGallery() {
     return g;
 }
 
-QImage render(QWidget* w) {
+QImage render(QWidget* w)
+{
     QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(c::background);
     w->render(&image);
     return image;
 }
 
-bool hasInk(const QImage& image, const QColor& background) {
+bool hasInk(const QImage& image, const QColor& background)
+{
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (image.pixelColor(x, y) != background) {
@@ -255,8 +259,9 @@ bool hasInk(const QImage& image, const QColor& background) {
 }
 
 class GalleryTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
+protected:
+    static void SetUpTestSuite()
+    {
         buildAppTheme(*qApp);
         installPolishLocale(*qApp);
     }
@@ -264,7 +269,8 @@ class GalleryTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GalleryTest, EveryElementBuildsAndPaints) {
+TEST_F(GalleryTest, EveryElementBuildsAndPaints)
+{
     Gallery g = buildGallery();
     g.window->resize(1280, 1010);
     g.window->show();
@@ -288,7 +294,8 @@ TEST_F(GalleryTest, EveryElementBuildsAndPaints) {
     delete g.window;
 }
 
-TEST_F(GalleryTest, IconFontHoldsEveryGlyphInBothForms) {
+TEST_F(GalleryTest, IconFontHoldsEveryGlyphInBothForms)
+{
     ASSERT_TRUE(icons::registerIconFont());
     QFont font(icons::fontFamily());
     font.setPixelSize(18);
@@ -312,7 +319,8 @@ TEST_F(GalleryTest, IconFontHoldsEveryGlyphInBothForms) {
     }
 }
 
-TEST_F(GalleryTest, BrandTileDrawsTheCar) {
+TEST_F(GalleryTest, BrandTileDrawsTheCar)
+{
     BrandLogoTile tile;
     EXPECT_TRUE(tile.hasDrawing());
     const QImage image = render(&tile);
@@ -325,7 +333,8 @@ TEST_F(GalleryTest, BrandTileDrawsTheCar) {
     EXPECT_TRUE(blue);
 }
 
-TEST_F(GalleryTest, PlatePaintsIntoAPdfAtItsScale) {
+TEST_F(GalleryTest, PlatePaintsIntoAPdfAtItsScale)
+{
     QTemporaryDir dir;
     QPdfWriter pdf(dir.filePath(QStringLiteral("plate.pdf")));
     pdf.setResolution(1200);
@@ -343,7 +352,8 @@ TEST_F(GalleryTest, PlatePaintsIntoAPdfAtItsScale) {
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("plate.pdf"))).size(), 500);
 }
 
-TEST_F(GalleryTest, ToolkitTextsArePolish) {
+TEST_F(GalleryTest, ToolkitTextsArePolish)
+{
     EXPECT_EQ(QLocale().language(), QLocale::Polish);
     EXPECT_EQ(QLocale().toString(QDate(2026, 3, 14), QStringLiteral("d MMMM yyyy")),
               QStringLiteral("14 marca 2026"));
@@ -351,7 +361,8 @@ TEST_F(GalleryTest, ToolkitTextsArePolish) {
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("S&kopiuj"));
 }
 
-TEST_F(GalleryTest, PaletteStaysDarkWhateverTheSystemTheme) {
+TEST_F(GalleryTest, PaletteStaysDarkWhateverTheSystemTheme)
+{
     const QPalette p = QApplication::palette();
     EXPECT_EQ(p.color(QPalette::Window), c::background);
     EXPECT_EQ(p.color(QPalette::WindowText), c::text);

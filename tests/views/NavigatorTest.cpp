@@ -17,8 +17,9 @@ using welmora::test::waitUntil;
 namespace {
 
 class NavigatorTest : public ::testing::Test {
-  protected:
-    NavigatorTest() {
+protected:
+    NavigatorTest()
+    {
         base = new QLabel(QStringLiteral("Pulpit"));
         navigator = std::make_unique<Navigator>(base);
         navigator->resize(900, 600);
@@ -34,11 +35,12 @@ class NavigatorTest : public ::testing::Test {
 
 // A screen whose coroutine asks a question and then writes to its members.
 class AskingScreen : public QWidget {
-  public:
+public:
     int answer = 0;
     bool resumedAlive = false;
 
-    QCoro::Task<void> ask(Navigator* navigator, QWidget* dialog) {
+    QCoro::Task<void> ask(Navigator* navigator, QWidget* dialog)
+    {
         QPointer<AskingScreen> self(this);
         auto result = co_await navigator->showDialog<int>(dialog);
         if (!self) {
@@ -51,7 +53,8 @@ class AskingScreen : public QWidget {
 
 }  // namespace
 
-TEST_F(NavigatorTest, DialogCompletesWithTheResultGivenToPopWith) {
+TEST_F(NavigatorTest, DialogCompletesWithTheResultGivenToPopWith)
+{
     auto* content = field();
     auto task = navigator->showDialog<QString>(content);
     EXPECT_FALSE(task.isReady());
@@ -68,7 +71,8 @@ TEST_F(NavigatorTest, DialogCompletesWithTheResultGivenToPopWith) {
     EXPECT_FALSE(popWith(content, QStringLiteral("jeszcze raz")));
 }
 
-TEST_F(NavigatorTest, DismissingGivesNoResult) {
+TEST_F(NavigatorTest, DismissingGivesNoResult)
+{
     struct Case {
         const char* how;
         std::function<void(QWidget* content, QWidget* route)> dismiss;
@@ -106,7 +110,8 @@ TEST_F(NavigatorTest, DismissingGivesNoResult) {
     }
 }
 
-TEST_F(NavigatorTest, ClickInsideTheCardDoesNotDismiss) {
+TEST_F(NavigatorTest, ClickInsideTheCardDoesNotDismiss)
+{
     auto* content = field();
     auto task = navigator->showDialog<int>(content);
     auto* card = navigator->findChild<QWidget*>(QStringLiteral("routeCard"));
@@ -117,7 +122,8 @@ TEST_F(NavigatorTest, ClickInsideTheCardDoesNotDismiss) {
     EXPECT_EQ(await(std::move(task)), 1);
 }
 
-TEST_F(NavigatorTest, NonDismissibleDialogIgnoresEscapeAndScrim) {
+TEST_F(NavigatorTest, NonDismissibleDialogIgnoresEscapeAndScrim)
+{
     auto* content = field();
     OverlayOptions options;
     options.dismissible = false;
@@ -132,7 +138,8 @@ TEST_F(NavigatorTest, NonDismissibleDialogIgnoresEscapeAndScrim) {
     EXPECT_EQ(await(std::move(task)), true);
 }
 
-TEST_F(NavigatorTest, PushCompletesWhenTheScreenIsPopped) {
+TEST_F(NavigatorTest, PushCompletesWhenTheScreenIsPopped)
+{
     auto* screen = new QLabel(QStringLiteral("Szczegóły"));
     auto task = navigator->push(screen);
     EXPECT_FALSE(base->isVisible());  // a full page covers the base
@@ -152,7 +159,8 @@ TEST_F(NavigatorTest, PushCompletesWhenTheScreenIsPopped) {
     EXPECT_EQ(navigator->topContent(), base);
 }
 
-TEST_F(NavigatorTest, AnswerAfterTheScreenWasDestroyedTouchesNothing) {
+TEST_F(NavigatorTest, AnswerAfterTheScreenWasDestroyedTouchesNothing)
+{
     auto* screen = new AskingScreen;
     auto* dialog = field();
     auto task = screen->ask(navigator.get(), dialog);
@@ -161,7 +169,8 @@ TEST_F(NavigatorTest, AnswerAfterTheScreenWasDestroyedTouchesNothing) {
     await(std::move(task));  // resumed, saw the guard and returned; ASan checks the rest
 }
 
-TEST_F(NavigatorTest, DestroyingTheNavigatorEndsEveryWaitWithoutResult) {
+TEST_F(NavigatorTest, DestroyingTheNavigatorEndsEveryWaitWithoutResult)
+{
     auto* screen = new AskingScreen;
     screen->setParent(base);  // lives in the window like a page
     auto asking = screen->ask(navigator.get(), field());
@@ -173,7 +182,8 @@ TEST_F(NavigatorTest, DestroyingTheNavigatorEndsEveryWaitWithoutResult) {
     EXPECT_EQ(await(std::move(dialog)), std::nullopt);
 }
 
-TEST_F(NavigatorTest, KeyboardFocusStaysInTheTopmostRoute) {
+TEST_F(NavigatorTest, KeyboardFocusStaysInTheTopmostRoute)
+{
     navigator->activateWindow();
     if (!QTest::qWaitForWindowActive(navigator.get())) {
         GTEST_SKIP() << "this platform does not activate windows";
@@ -189,7 +199,8 @@ TEST_F(NavigatorTest, KeyboardFocusStaysInTheTopmostRoute) {
     await(std::move(task));
 }
 
-TEST(Spawn, ReportsAnEscapingErrorToTheZoneHandler) {
+TEST(Spawn, ReportsAnEscapingErrorToTheZoneHandler)
+{
     QStringList reports;
     setZoneErrorHandler([&](const QString& error, const QString& stack) {
         reports << error + QStringLiteral(" | ") + stack;

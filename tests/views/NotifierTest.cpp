@@ -6,7 +6,8 @@
 
 using namespace welmora::views;
 
-TEST(Notifier, TellsListenersOnlyOfRealChanges) {
+TEST(Notifier, TellsListenersOnlyOfRealChanges)
+{
     Notifier<std::optional<int>> request;
     QObject context;
     std::vector<std::optional<int>> seen;
@@ -19,7 +20,8 @@ TEST(Notifier, TellsListenersOnlyOfRealChanges) {
     EXPECT_EQ(seen, (std::vector<std::optional<int>>{3, 4}));
 }
 
-TEST(Notifier, ListenerMayTakeAndClearTheRequestDuringTheCall) {
+TEST(Notifier, ListenerMayTakeAndClearTheRequestDuringTheCall)
+{
     // The main window's way with a page request: take the value, clear it, act.
     Notifier<std::optional<int>> request;
     QObject shell;
@@ -42,7 +44,8 @@ TEST(Notifier, ListenerMayTakeAndClearTheRequestDuringTheCall) {
     EXPECT_EQ(shown, (std::vector<int>{2, 2}));
 }
 
-TEST(Notifier, ListenerEndsWithItsContext) {
+TEST(Notifier, ListenerEndsWithItsContext)
+{
     Notifier<int> value(0);
     int calls = 0;
     {

@@ -9,7 +9,8 @@
 using namespace welmora::views;
 using welmora::test::waitUntil;
 
-TEST(Snackbar, NewMessageReplacesTheShownOneAndGoesAfterItsTime) {
+TEST(Snackbar, NewMessageReplacesTheShownOneAndGoesAfterItsTime)
+{
     QWidget window;
     window.resize(800, 500);
     auto* page = new QLabel(QStringLiteral("Klienci"), &window);
@@ -33,7 +34,8 @@ TEST(Snackbar, NewMessageReplacesTheShownOneAndGoesAfterItsTime) {
     EXPECT_TRUE(Snackbar::currentText(&window).isEmpty());
 }
 
-TEST(Snackbar, FollowsTheWindowWhenItIsResized) {
+TEST(Snackbar, FollowsTheWindowWhenItIsResized)
+{
     QWidget window;
     window.resize(800, 500);
     window.show();

@@ -4,7 +4,8 @@
 
 using namespace welmora::views;
 
-TEST(PolishPlural, ChoosesTheFormByTheLastDigits) {
+TEST(PolishPlural, ChoosesTheFormByTheLastDigits)
+{
     struct Case {
         qint64 count;
         const char* expected;
@@ -26,7 +27,8 @@ TEST(PolishPlural, ChoosesTheFormByTheLastDigits) {
     }
 }
 
-TEST(TryParseUri, AcceptsWebAddressesWithOrWithoutScheme) {
+TEST(TryParseUri, AcceptsWebAddressesWithOrWithoutScheme)
+{
     struct Case {
         const char* text;
         const char* host;
@@ -50,7 +52,8 @@ TEST(TryParseUri, AcceptsWebAddressesWithOrWithoutScheme) {
     }
 }
 
-TEST(TryParseUri, RefusesMalformedText) {
+TEST(TryParseUri, RefusesMalformedText)
+{
     const char* const junk[] = {
         "",
         "   ",
@@ -68,7 +71,8 @@ TEST(TryParseUri, RefusesMalformedText) {
     }
 }
 
-TEST(Initials, TakeFirstAndLastWord) {
+TEST(Initials, TakeFirstAndLastWord)
+{
     struct Case {
         const char* name;
         const char* expected;

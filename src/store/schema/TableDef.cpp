@@ -85,11 +85,11 @@ QString TableDef::addColumnStatement(QStringView name) const
 
 namespace enums {
 
-#define WELMORA_ENUM(fn, enumName, ...)                                  \
-    const EnumDef& fn()                                                  \
-    {                                                                    \
+#define WELMORA_ENUM(fn, enumName, ...)                                    \
+    const EnumDef& fn()                                                    \
+    {                                                                      \
         static const EnumDef def{QStringLiteral(enumName), {__VA_ARGS__}}; \
-        return def;                                                      \
+        return def;                                                        \
     }
 
 WELMORA_ENUM(protocolKind, "ProtocolKind", "issue", "return_")
@@ -175,15 +175,15 @@ TableDef makeTable(const char* sql, const char* record, const char* valueSet,
 
 const TableDef& clients()
 {
-    static const TableDef t = makeTable(
-        "clients", "Client", "ClientsCompanion",
-        synced({
-            withLength(col("full_name", "fullName", K::Text, false), 1, 200),
-            withLength(col("phone", "phone", K::Text, true), 0, 40),
-            col("email", "email", K::Text, true),
-            col("id_document_number", "idDocumentNumber", K::Text, true),
-            col("notes", "notes", K::Text, true),
-        }));
+    static const TableDef t =
+        makeTable("clients", "Client", "ClientsCompanion",
+                  synced({
+                      withLength(col("full_name", "fullName", K::Text, false), 1, 200),
+                      withLength(col("phone", "phone", K::Text, true), 0, 40),
+                      col("email", "email", K::Text, true),
+                      col("id_document_number", "idDocumentNumber", K::Text, true),
+                      col("notes", "notes", K::Text, true),
+                  }));
     return t;
 }
 
@@ -234,19 +234,19 @@ const TableDef& protocols()
 
 const TableDef& photos()
 {
-    static const TableDef t = makeTable(
-        "photos", "Photo", "PhotosCompanion",
-        synced({
-            withConstraint(col("protocol_id", "protocolId", K::Text, false),
-                           "REFERENCES protocols (id) ON DELETE RESTRICT"),
-            col("file_path", "filePath", K::Text, false),
-            col("thumbnail_path", "thumbnailPath", K::Text, true),
-            col("sha256_hash", "sha256Hash", K::Text, false),
-            enumCol("angle", "angle", enums::photoAngle(), "'other'"),
-            enumCol("source", "source", enums::photoSource(), "'camera'"),
-            col("original_exif_timestamp", "originalExifTimestamp", K::DateTime, true),
-            col("app_timestamp", "appTimestamp", K::DateTime, false),
-        }));
+    static const TableDef t =
+        makeTable("photos", "Photo", "PhotosCompanion",
+                  synced({
+                      withConstraint(col("protocol_id", "protocolId", K::Text, false),
+                                     "REFERENCES protocols (id) ON DELETE RESTRICT"),
+                      col("file_path", "filePath", K::Text, false),
+                      col("thumbnail_path", "thumbnailPath", K::Text, true),
+                      col("sha256_hash", "sha256Hash", K::Text, false),
+                      enumCol("angle", "angle", enums::photoAngle(), "'other'"),
+                      enumCol("source", "source", enums::photoSource(), "'camera'"),
+                      col("original_exif_timestamp", "originalExifTimestamp", K::DateTime, true),
+                      col("app_timestamp", "appTimestamp", K::DateTime, false),
+                  }));
     return t;
 }
 
@@ -266,105 +266,104 @@ const TableDef& amendments()
 
 const TableDef& auditEvents()
 {
-    static const TableDef t = makeTable(
-        "audit_events", "AuditEvent", "AuditEventsCompanion",
-        {
-            col("id", "id", K::Text, false),
-            col("entity_type", "entityType", K::Text, false),
-            col("entity_id", "entityId", K::Text, false),
-            enumCol("action", "action", enums::auditAction()),
-            col("timestamp", "timestamp", K::DateTime, false),
-            withDefault(col("device_id", "deviceId", K::Text, false), "'local'"),
-            col("details", "details", K::Text, true),
-        });
+    static const TableDef t =
+        makeTable("audit_events", "AuditEvent", "AuditEventsCompanion",
+                  {
+                      col("id", "id", K::Text, false),
+                      col("entity_type", "entityType", K::Text, false),
+                      col("entity_id", "entityId", K::Text, false),
+                      enumCol("action", "action", enums::auditAction()),
+                      col("timestamp", "timestamp", K::DateTime, false),
+                      withDefault(col("device_id", "deviceId", K::Text, false), "'local'"),
+                      col("details", "details", K::Text, true),
+                  });
     return t;
 }
 
 const TableDef& companyProfiles()
 {
-    static const TableDef t = makeTable(
-        "company_profiles", "CompanyProfile", "CompanyProfilesCompanion",
-        {
-            withDefault(col("id", "id", K::Text, false), "'default'"),
-            withDefault(col("company_name", "companyName", K::Text, false), "''"),
-            col("address_line", "addressLine", K::Text, true),
-            col("tax_id", "taxId", K::Text, true),
-            col("phone", "phone", K::Text, true),
-            col("email", "email", K::Text, true),
-            col("logo_path", "logoPath", K::Text, true),
-            col("pdf_footer_note", "pdfFooterNote", K::Text, true),
-            col("website_url", "websiteUrl", K::Text, true),
-            col("updated_at", "updatedAt", K::DateTime, false),
-        });
+    static const TableDef t =
+        makeTable("company_profiles", "CompanyProfile", "CompanyProfilesCompanion",
+                  {
+                      withDefault(col("id", "id", K::Text, false), "'default'"),
+                      withDefault(col("company_name", "companyName", K::Text, false), "''"),
+                      col("address_line", "addressLine", K::Text, true),
+                      col("tax_id", "taxId", K::Text, true),
+                      col("phone", "phone", K::Text, true),
+                      col("email", "email", K::Text, true),
+                      col("logo_path", "logoPath", K::Text, true),
+                      col("pdf_footer_note", "pdfFooterNote", K::Text, true),
+                      col("website_url", "websiteUrl", K::Text, true),
+                      col("updated_at", "updatedAt", K::DateTime, false),
+                  });
     return t;
 }
 
 const TableDef& damageMarkers()
 {
-    static const TableDef t = makeTable(
-        "damage_markers", "DamageMarker", "DamageMarkersCompanion",
-        synced({
-            withConstraint(col("protocol_id", "protocolId", K::Text, false),
-                           "REFERENCES protocols (id) ON DELETE RESTRICT"),
-            enumCol("view", "view", enums::damageView()),
-            enumCol("kind", "kind", enums::damageKind()),
-            col("x", "x", K::Real, false),
-            col("y", "y", K::Real, false),
-            col("note", "note", K::Text, true),
-        }));
+    static const TableDef t =
+        makeTable("damage_markers", "DamageMarker", "DamageMarkersCompanion",
+                  synced({
+                      withConstraint(col("protocol_id", "protocolId", K::Text, false),
+                                     "REFERENCES protocols (id) ON DELETE RESTRICT"),
+                      enumCol("view", "view", enums::damageView()),
+                      enumCol("kind", "kind", enums::damageKind()),
+                      col("x", "x", K::Real, false),
+                      col("y", "y", K::Real, false),
+                      col("note", "note", K::Text, true),
+                  }));
     return t;
 }
 
 const TableDef& protocolSeals()
 {
-    static const TableDef t = makeTable(
-        "protocol_seals", "ProtocolSeal", "ProtocolSealsCompanion",
-        {
-            col("id", "id", K::Text, false),
-            withConstraint(col("protocol_id", "protocolId", K::Text, false),
-                           "REFERENCES protocols (id) ON DELETE RESTRICT"),
-            col("sequence", "sequence", K::Integer, false),
-            enumCol("kind", "kind", enums::sealKind()),
-            withConstraint(col("amendment_id", "amendmentId", K::Text, true),
-                           "REFERENCES amendments (id) ON DELETE RESTRICT"),
-            col("prev_hash", "prevHash", K::Text, false),
-            col("payload_hash", "payloadHash", K::Text, false),
-            col("node_hash", "nodeHash", K::Text, false),
-            col("signature", "signature", K::Text, false),
-            col("device_public_key", "devicePublicKey", K::Text, false),
-            col("timestamp", "timestamp", K::DateTime, false),
-            withDefault(col("device_id", "deviceId", K::Text, false), "'local'"),
-        });
+    static const TableDef t =
+        makeTable("protocol_seals", "ProtocolSeal", "ProtocolSealsCompanion",
+                  {
+                      col("id", "id", K::Text, false),
+                      withConstraint(col("protocol_id", "protocolId", K::Text, false),
+                                     "REFERENCES protocols (id) ON DELETE RESTRICT"),
+                      col("sequence", "sequence", K::Integer, false),
+                      enumCol("kind", "kind", enums::sealKind()),
+                      withConstraint(col("amendment_id", "amendmentId", K::Text, true),
+                                     "REFERENCES amendments (id) ON DELETE RESTRICT"),
+                      col("prev_hash", "prevHash", K::Text, false),
+                      col("payload_hash", "payloadHash", K::Text, false),
+                      col("node_hash", "nodeHash", K::Text, false),
+                      col("signature", "signature", K::Text, false),
+                      col("device_public_key", "devicePublicKey", K::Text, false),
+                      col("timestamp", "timestamp", K::DateTime, false),
+                      withDefault(col("device_id", "deviceId", K::Text, false), "'local'"),
+                  });
     return t;
 }
 
 const TableDef& reservations()
 {
-    static const TableDef t = makeTable(
-        "reservations", "Reservation", "ReservationsCompanion",
-        synced({
-            withConstraint(col("vehicle_id", "vehicleId", K::Text, false),
-                           "REFERENCES vehicles (id) ON DELETE RESTRICT"),
-            withConstraint(col("client_id", "clientId", K::Text, true),
-                           "REFERENCES clients (id) ON DELETE RESTRICT"),
-            enumCol("kind", "kind", enums::reservationKind()),
-            enumCol("status", "status", enums::reservationStatus(), "'planned'"),
-            col("start_at", "startAt", K::DateTime, false),
-            col("end_at", "endAt", K::DateTime, true),
-            withLength(col("title", "title", K::Text, false), 1, 200),
-            col("notes", "notes", K::Text, true),
-            withConstraint(col("issued_protocol_id", "issuedProtocolId", K::Text, true),
-                           "REFERENCES protocols (id)"),
-        }));
+    static const TableDef t =
+        makeTable("reservations", "Reservation", "ReservationsCompanion",
+                  synced({
+                      withConstraint(col("vehicle_id", "vehicleId", K::Text, false),
+                                     "REFERENCES vehicles (id) ON DELETE RESTRICT"),
+                      withConstraint(col("client_id", "clientId", K::Text, true),
+                                     "REFERENCES clients (id) ON DELETE RESTRICT"),
+                      enumCol("kind", "kind", enums::reservationKind()),
+                      enumCol("status", "status", enums::reservationStatus(), "'planned'"),
+                      col("start_at", "startAt", K::DateTime, false),
+                      col("end_at", "endAt", K::DateTime, true),
+                      withLength(col("title", "title", K::Text, false), 1, 200),
+                      col("notes", "notes", K::Text, true),
+                      withConstraint(col("issued_protocol_id", "issuedProtocolId", K::Text, true),
+                                     "REFERENCES protocols (id)"),
+                  }));
     return t;
 }
 
 const std::vector<const TableDef*>& all()
 {
     static const std::vector<const TableDef*> list{
-        &clients(),         &vehicles(),      &protocols(),     &photos(),
-        &amendments(),      &auditEvents(),   &companyProfiles(), &damageMarkers(),
-        &protocolSeals(),   &reservations(),
+        &clients(),     &vehicles(),        &protocols(),     &photos(),        &amendments(),
+        &auditEvents(), &companyProfiles(), &damageMarkers(), &protocolSeals(), &reservations(),
     };
     return list;
 }

@@ -20,13 +20,13 @@ enum class ColumnKind {
 
 // A closed list of names stored in a text column, in declaration order.
 struct EnumDef {
-    QString name;         // "ProtocolKind"
-    QStringList values;   // "issue", "return_"
+    QString name;        // "ProtocolKind"
+    QStringList values;  // "issue", "return_"
 };
 
 struct ColumnDef {
-    QString sqlName;      // "created_at"
-    QString fieldName;    // "createdAt"
+    QString sqlName;    // "created_at"
+    QString fieldName;  // "createdAt"
     ColumnKind kind;
     bool nullable;
     std::optional<QString> defaultLiteral;  // as written in SQL: "'local'", "1", "0"
@@ -43,9 +43,9 @@ struct ColumnDef {
 };
 
 struct TableDef {
-    QString sqlName;      // "protocols"
-    QString recordName;   // "Protocol"
-    QString valueSetName; // "ProtocolsCompanion"
+    QString sqlName;       // "protocols"
+    QString recordName;    // "Protocol"
+    QString valueSetName;  // "ProtocolsCompanion"
     std::vector<ColumnDef> columns;
 
     const ColumnDef* column(QStringView sqlName) const;

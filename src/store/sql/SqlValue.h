@@ -14,7 +14,10 @@ namespace welmora::store {
 using SqlValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 using SqlArgs = std::vector<SqlValue>;
 
-inline bool isNull(const SqlValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const SqlValue& v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}
 // A readable form for diagnostics: NULL, 42, 1.5, 'text', x'00ff'.
 QString describeSqlValue(const SqlValue& v);
 

@@ -25,8 +25,8 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path)
     const int rc = sqlite3_open_v2(file.constData(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
-                                    : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -70,11 +70,10 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QStri
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != static_cast<int>(args.size())) {
-        throw SqlException(SQLITE_RANGE, SQLITE_RANGE,
-                           QStringLiteral("statement takes %1 values, %2 given")
-                               .arg(expected)
-                               .arg(args.size()),
-                           sql);
+        throw SqlException(
+            SQLITE_RANGE, SQLITE_RANGE,
+            QStringLiteral("statement takes %1 values, %2 given").arg(expected).arg(args.size()),
+            sql);
     }
     for (int i = 0; i < expected; ++i) {
         const SqlValue& v = args[static_cast<size_t>(i)];
@@ -133,13 +132,14 @@ SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args)
                 values.emplace_back(sqlite3_column_double(stmt, c));
                 break;
             case SQLITE_TEXT:
-                values.emplace_back(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                    sqlite3_column_bytes(stmt, c)));
+                values.emplace_back(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c)));
                 break;
             case SQLITE_BLOB:
-                values.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                               sqlite3_column_bytes(stmt, c)));
+                values.emplace_back(
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                               sqlite3_column_bytes(stmt, c)));
                 break;
             default:
                 values.emplace_back(std::monostate{});
@@ -172,7 +172,8 @@ void SqliteConnection::executeScript(const QString& sql)
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
         throw SqlException(rc & 0xff, sqlite3_extended_errcode(db_), message, sql);
     }
