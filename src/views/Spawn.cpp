@@ -1,6 +1,6 @@
 #include "views/Spawn.h"
 
-#include "store/sql/SqlErrors.h"
+#include "store/ErrorText.h"
 
 #include <QDebug>
 #include <QObject>
@@ -64,15 +64,7 @@ void reportZoneError(const QString& error, const QString& stack)
 
 QString currentExceptionText()
 {
-    try {
-        throw;
-    } catch (const store::DataException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Nieznany błąd");
-    }
+    return store::errorText(std::current_exception());
 }
 
 void spawn(const QObject* owner, QCoro::Task<void> task)
