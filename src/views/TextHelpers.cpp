@@ -5,23 +5,6 @@
 
 namespace welmora::views {
 
-QString polishPlural(qint64 count, const QString& one, const QString& few, const QString& many)
-{
-    if (count == 1) {
-        return one;
-    }
-    const quint64 n = count < 0 ? 0 - static_cast<quint64>(count) : static_cast<quint64>(count);
-    const quint64 lastTwo = n % 100;
-    const quint64 last = n % 10;
-    if (lastTwo >= 12 && lastTwo <= 14) {
-        return many;
-    }
-    if (last >= 2 && last <= 4) {
-        return few;
-    }
-    return many;
-}
-
 std::optional<QUrl> tryParseUri(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/PolishPlural.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -10,7 +12,7 @@ namespace welmora::views {
 // The Polish form of a counted noun: `one` for 1, `few` for 2-4, 22-24, ...
 // (but not 12-14), `many` for everything else, 0 and 11-21 included.
 // A negative count takes the form of its magnitude.
-QString polishPlural(qint64 count, const QString& one, const QString& few, const QString& many);
+using store::polishPlural;
 
 // Reads a web address as typed by a person. A text with a scheme
 // ("https://firma.pl/x", "mailto:biuro@firma.pl") is parsed as it stands; a
