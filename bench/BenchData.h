@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/AppDatabase.h"
-#include "store/DataDir.h"
+#include "store/schema/AppDatabase.h"
+#include "store/files/DataDir.h"
 #include "store/sql/SqliteConnection.h"
 #include "support/Await.h"
 

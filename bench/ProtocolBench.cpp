@@ -1,13 +1,13 @@
 #include "BenchData.h"
 
-#include "store/DeviceIdentity.h"
-#include "store/DeviceKeyStore.h"
-#include "store/FileHasher.h"
-#include "store/FirstProtocolMarker.h"
-#include "store/MemorySecretStore.h"
-#include "store/PhotoRepository.h"
-#include "store/ProtocolRepository.h"
-#include "store/SealChainService.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/integrity/DeviceKeyStore.h"
+#include "store/integrity/FileHasher.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "support/MemorySecretStore.h"
+#include "store/repositories/PhotoRepository.h"
+#include "store/repositories/ProtocolRepository.h"
+#include "store/integrity/SealChainService.h"
 #include "support/Await.h"
 
 #include <benchmark/benchmark.h>

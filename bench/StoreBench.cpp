@@ -1,7 +1,7 @@
 #include "BenchData.h"
 
-#include "store/AuditLog.h"
-#include "store/FileHasher.h"
+#include "store/repositories/AuditLog.h"
+#include "store/integrity/FileHasher.h"
 #include "support/Await.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "app/ErrorHandlers.h"
 
 #include "app/ErrorLog.h"
-#include "store/ErrorText.h"
+#include "store/records/ErrorText.h"
 
 namespace welmora::app {
 namespace {

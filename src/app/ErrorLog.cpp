@@ -1,6 +1,6 @@
 #include "app/ErrorLog.h"
 
-#include "store/Clock.h"
+#include "store/platform/Clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/Pages.h"
 
-#include "app/PlaceholderPage.h"
-#include "app/SettingsPage.h"
+#include "shell/PlaceholderPage.h"
+#include "settings/ui/SettingsPage.h"
 
 #include <stdexcept>
 

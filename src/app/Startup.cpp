@@ -1,17 +1,17 @@
 #include "app/Startup.h"
 
-#include "app/AppServices.h"
-#include "app/BackupService.h"
+#include "services/AppServices.h"
+#include "settings/core/BackupService.h"
 #include "app/ErrorHandlers.h"
 #include "app/ErrorLog.h"
-#include "app/MainWindow.h"
+#include "shell/MainWindow.h"
 #include "app/StartupErrorWindow.h"
 #include "app/TelemetryClient.h"
-#include "store/AppDatabase.h"
-#include "store/ErrorText.h"
-#include "views/PolishLocale.h"
-#include "views/Spawn.h"
-#include "views/Theme.h"
+#include "store/schema/AppDatabase.h"
+#include "store/records/ErrorText.h"
+#include "views/theme/PolishLocale.h"
+#include "views/async/Spawn.h"
+#include "views/theme/Theme.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppSeams.h"
+#include "services/AppSeams.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "app/StartupErrorWindow.h"
 
-#include "views/Icons.h"
-#include "views/Theme.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

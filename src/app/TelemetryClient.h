@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/Clock.h"
-#include "store/DataDir.h"
-#include "store/FirstProtocolMarker.h"
+#include "store/platform/Clock.h"
+#include "store/files/DataDir.h"
+#include "store/repositories/FirstProtocolMarker.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
-#include "app/AuditLogPanel.h"
+#include "settings/ui/AuditLogPanel.h"
 #include "app/PageFixture.h"
-#include "store/AuditLog.h"
-#include "views/ElidedLabel.h"
+#include "store/repositories/AuditLog.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QLabel>
 #include <QPushButton>

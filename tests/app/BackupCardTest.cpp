@@ -1,7 +1,7 @@
-#include "app/BackupCard.h"
-#include "app/BackupService.h"
+#include "settings/ui/BackupCard.h"
+#include "settings/core/BackupService.h"
 #include "app/PageFixture.h"
-#include "app/RestoreConfirmDialog.h"
+#include "settings/ui/RestoreConfirmDialog.h"
 #include "support/FaultyFileOps.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BackupService.h"
-#include "store/AppDatabase.h"
-#include "store/AuditLog.h"
+#include "settings/core/BackupService.h"
+#include "store/schema/AppDatabase.h"
+#include "store/repositories/AuditLog.h"
 #include "support/Await.h"
 #include "support/FaultyFileOps.h"
 #include "support/Printers.h"

@@ -1,13 +1,13 @@
-#include "app/AppServices.h"
-#include "app/HomeShell.h"
-#include "app/MainWindow.h"
-#include "app/NavigationSidebar.h"
+#include "services/AppServices.h"
+#include "shell/HomeShell.h"
+#include "shell/MainWindow.h"
+#include "shell/NavigationSidebar.h"
 #include "app/Pages.h"
-#include "app/PlaceholderPage.h"
+#include "shell/PlaceholderPage.h"
 #include "support/AppWindowFixture.h"
-#include "views/ElidedLabel.h"
-#include "views/Navigator.h"
-#include "views/ThemeColors.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/navigation/Navigator.h"
+#include "views/theme/ThemeColors.h"
 
 #include <QEnterEvent>
 #include <QLabel>

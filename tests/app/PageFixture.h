@@ -1,19 +1,19 @@
 #pragma once
 
-#include "app/AppServices.h"
-#include "store/AppDatabase.h"
-#include "store/Clock.h"
-#include "store/FirstProtocolMarker.h"
-#include "store/MemorySecretStore.h"
+#include "services/AppServices.h"
+#include "store/schema/AppDatabase.h"
+#include "store/platform/Clock.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "support/MemorySecretStore.h"
 #include "support/Await.h"
 #include "support/Printers.h"
 #include "support/SqliteFile.h"
 #include "support/TempDir.h"
-#include "views/Navigator.h"
-#include "views/PolishLocale.h"
-#include "views/Seams.h"
-#include "views/Snackbar.h"
-#include "views/Theme.h"
+#include "views/navigation/Navigator.h"
+#include "views/theme/PolishLocale.h"
+#include "views/platform/Seams.h"
+#include "views/navigation/Snackbar.h"
+#include "views/theme/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/PageFixture.h"
-#include "app/SettingsPage.h"
-#include "store/AuditLog.h"
+#include "settings/ui/SettingsPage.h"
+#include "store/repositories/AuditLog.h"
 
 #include <QImage>
 #include <QLabel>

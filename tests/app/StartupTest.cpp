@@ -1,10 +1,10 @@
-#include "app/BackupService.h"
+#include "settings/core/BackupService.h"
 #include "app/ErrorLog.h"
 #include "app/Startup.h"
 #include "app/TelemetryClient.h"
-#include "store/AppDatabase.h"
-#include "store/AuditLog.h"
-#include "store/MemorySecretStore.h"
+#include "store/schema/AppDatabase.h"
+#include "store/repositories/AuditLog.h"
+#include "support/MemorySecretStore.h"
 #include "support/Await.h"
 #include "support/FakeSeams.h"
 #include "support/TempDir.h"
@@ -17,11 +17,11 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "app/MainWindow.h"
-#include "views/Icons.h"
-#include "views/Spawn.h"
-#include "views/Theme.h"
-#include "views/ThemeColors.h"
+#include "shell/MainWindow.h"
+#include "views/theme/Icons.h"
+#include "views/async/Spawn.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "store/AppDatabase.h"
+#include "store/schema/AppDatabase.h"
 #include "store/schema/TableDef.h"
 #include "store/sql/SqlErrors.h"
 #include "support/Await.h"

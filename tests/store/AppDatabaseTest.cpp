@@ -1,5 +1,5 @@
-#include "store/AppDatabase.h"
-#include "store/SchemaTooNewException.h"
+#include "store/schema/AppDatabase.h"
+#include "store/schema/SchemaTooNewException.h"
 #include "store/schema/TableDef.h"
 #include "store/sql/SqlErrors.h"
 #include "store/sql/Watch.h"

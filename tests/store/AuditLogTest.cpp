@@ -1,5 +1,5 @@
-#include "store/AppDatabase.h"
-#include "store/AuditLog.h"
+#include "store/schema/AppDatabase.h"
+#include "store/repositories/AuditLog.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
 

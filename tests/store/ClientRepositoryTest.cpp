@@ -1,5 +1,5 @@
-#include "store/ClientRepository.h"
-#include "store/RowValues.h"
+#include "store/repositories/ClientRepository.h"
+#include "store/records/RowValues.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 

@@ -1,4 +1,4 @@
-#include "store/DamageMarkerRepository.h"
+#include "store/repositories/DamageMarkerRepository.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 

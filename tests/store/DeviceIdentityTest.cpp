@@ -1,5 +1,5 @@
-#include "store/DeviceIdentity.h"
-#include "store/StoreErrors.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/records/StoreErrors.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
-#include "store/DeviceKeyStore.h"
-#include "store/MemorySecretStore.h"
+#include "store/integrity/DeviceKeyStore.h"
+#include "support/MemorySecretStore.h"
 #include "support/Await.h"
 
 #include <gtest/gtest.h>

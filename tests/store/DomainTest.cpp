@@ -1,4 +1,4 @@
-#include "store/Domain.h"
+#include "store/records/Domain.h"
 
 #include <gtest/gtest.h>
 

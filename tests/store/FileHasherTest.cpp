@@ -1,5 +1,5 @@
-#include "store/FileHasher.h"
-#include "store/StoreErrors.h"
+#include "store/integrity/FileHasher.h"
+#include "store/records/StoreErrors.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
 

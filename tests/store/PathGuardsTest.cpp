@@ -1,5 +1,5 @@
-#include "store/PathGuards.h"
-#include "store/StoreErrors.h"
+#include "store/files/PathGuards.h"
+#include "store/records/StoreErrors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "store/ProtocolFileStore.h"
-#include "store/StoreErrors.h"
+#include "store/files/ProtocolFileStore.h"
+#include "store/records/StoreErrors.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
 

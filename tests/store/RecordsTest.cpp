@@ -1,6 +1,6 @@
-#include "store/Companions.h"
-#include "store/Enums.h"
-#include "store/Records.h"
+#include "store/records/Companions.h"
+#include "store/records/Enums.h"
+#include "store/records/Records.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
 

@@ -1,7 +1,7 @@
-#include "store/ClientRepository.h"
-#include "store/DamageMarkerRepository.h"
-#include "store/ReservationRepository.h"
-#include "store/VehicleRepository.h"
+#include "store/repositories/ClientRepository.h"
+#include "store/repositories/DamageMarkerRepository.h"
+#include "store/repositories/ReservationRepository.h"
+#include "store/repositories/VehicleRepository.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 

@@ -1,4 +1,4 @@
-#include "store/StoredPath.h"
+#include "store/files/StoredPath.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

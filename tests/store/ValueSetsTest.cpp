@@ -1,5 +1,5 @@
-#include "store/Companions.h"
-#include "store/RowValues.h"
+#include "store/records/Companions.h"
+#include "store/records/RowValues.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>

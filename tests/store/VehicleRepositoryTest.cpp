@@ -1,5 +1,5 @@
-#include "store/RowValues.h"
-#include "store/VehicleRepository.h"
+#include "store/records/RowValues.h"
+#include "store/repositories/VehicleRepository.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 

@@ -1,11 +1,11 @@
 #include "support/AppWindowFixture.h"
 
-#include "app/AppServices.h"
+#include "services/AppServices.h"
 #include "app/ErrorLog.h"
-#include "app/HomeShell.h"
-#include "app/MainWindow.h"
-#include "views/Navigator.h"
-#include "views/Spawn.h"
+#include "shell/HomeShell.h"
+#include "shell/MainWindow.h"
+#include "views/navigation/Navigator.h"
+#include "views/async/Spawn.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Startup.h"
-#include "store/Clock.h"
-#include "store/MemorySecretStore.h"
+#include "store/platform/Clock.h"
+#include "support/MemorySecretStore.h"
 #include "support/Await.h"
 #include "support/FakeSeams.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/Seams.h"
+#include "views/platform/Seams.h"
 
 #include <QList>
 #include <QString>

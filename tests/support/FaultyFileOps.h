@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FileOps.h"
-#include "store/StoreErrors.h"
+#include "store/files/FileOps.h"
+#include "store/records/StoreErrors.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/RowValues.h"
+#include "store/records/RowValues.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/FieldValue.h"
-#include "store/RowValues.h"
+#include "store/records/FieldValue.h"
+#include "store/records/RowValues.h"
 #include "store/sql/SqlValue.h"
 
 #include <initializer_list>

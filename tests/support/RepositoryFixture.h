@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/AppDatabase.h"
-#include "store/Clock.h"
-#include "store/Companions.h"
-#include "store/Domain.h"
-#include "store/Records.h"
-#include "store/RowWriter.h"
+#include "store/schema/AppDatabase.h"
+#include "store/platform/Clock.h"
+#include "store/records/Companions.h"
+#include "store/records/Domain.h"
+#include "store/records/Records.h"
+#include "store/sql/RowWriter.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
 

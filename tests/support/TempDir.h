@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "store/DataDir.h"
+#include "store/files/DataDir.h"
 
 namespace welmora::test {
 

@@ -3,7 +3,7 @@
 #include "store/sql/Watch.h"
 #include "support/Await.h"
 #include "support/TempDir.h"
-#include "views/BindWatch.h"
+#include "views/async/BindWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/Await.h"
-#include "views/Navigator.h"
-#include "views/Snackbar.h"
-#include "views/Spawn.h"
+#include "views/navigation/Navigator.h"
+#include "views/navigation/Snackbar.h"
+#include "views/async/Spawn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "views/Notifier.h"
+#include "store/platform/Notifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/Await.h"
-#include "views/Snackbar.h"
+#include "views/navigation/Snackbar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "views/TextHelpers.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

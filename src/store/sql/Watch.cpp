@@ -1,6 +1,6 @@
 #include "store/sql/Watch.h"
 
-#include "store/ErrorText.h"
+#include "store/records/ErrorText.h"
 
 namespace welmora::store {
 

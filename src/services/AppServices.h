@@ -1,0 +1,60 @@
+#pragma once
+
+#include "services/AppSeams.h"
+#include "store/schema/AppDatabase.h"
+#include "store/repositories/AuditLog.h"
+#include "store/repositories/ClientRepository.h"
+#include "store/platform/Clock.h"
+#include "store/repositories/DamageMarkerRepository.h"
+#include "store/files/DataDir.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/integrity/DeviceKeyStore.h"
+#include "store/records/Enums.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "store/repositories/PhotoRepository.h"
+#include "store/repositories/ProtocolRepository.h"
+#include "store/repositories/ReservationRepository.h"
+#include "store/integrity/SealChainService.h"
+#include "store/repositories/VehicleRepository.h"
+#include "store/platform/Notifier.h"
+
+#include <optional>
+
+namespace welmora::app {
+
+// The services every screen works with, made once at start-up and passed by
+// reference to every page, pushed screen and dialog.
+class AppServices {
+public:
+    // `firstProtocolMarker` is told after every closed protocol; it outlives this object.
+    AppServices(store::AppDatabase& database, AppSeams seams,
+                store::FirstProtocolMarker& firstProtocolMarker);
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    store::AppDatabase& database;
+    const AppSeams seams;
+    const store::Clock& clock;
+
+    // Declared before the repositories, so that they are made before the
+    // protocol repository, which holds these same objects.
+    store::DeviceIdentity deviceIdentity;
+    store::DeviceKeyStore deviceKeys;
+    store::SealChainService seals;
+
+    store::ClientRepository clients;
+    store::VehicleRepository vehicles;
+    store::ProtocolRepository protocols;
+    store::ReservationRepository reservations;
+    store::PhotoRepository photos;
+    store::DamageMarkerRepository damageMarkers;
+    store::AuditLog auditLog;
+
+    // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
+    // main window takes it and sets it back to empty.
+    views::Notifier<std::optional<int>> navigationRequest;
+    // A filter for the protocols page, set before asking for page 2.
+    views::Notifier<std::optional<store::ProtocolsFilter>> protocolsFilterRequest;
+};
+
+}  // namespace welmora::app

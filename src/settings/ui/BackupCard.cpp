@@ -1,0 +1,329 @@
+#include "settings/ui/BackupCard.h"
+
+#include "services/AppServices.h"
+#include "settings/core/BackupService.h"
+#include "views/widgets/BusyIndicator.h"
+#include "settings/ui/RestoreConfirmDialog.h"
+#include "store/records/ErrorText.h"
+#include "views/theme/Icons.h"
+#include "views/navigation/Navigator.h"
+#include "views/async/Spawn.h"
+#include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TextHelpers.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace welmora::app {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+using views::theme::TextRole;
+
+// The outcome of the last action: a tinted box with an icon and the text,
+// green for a success, red for a failure.
+class BackupMessage : public QWidget {
+public:
+    explicit BackupMessage(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("backupMessage"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(10);
+        icon_ = new views::IconView(Glyph::checkCircle, c::success, 18, this);
+        row->addWidget(icon_, 0, Qt::AlignTop);
+        text_ = new QLabel(this);
+        text_->setObjectName(QStringLiteral("backupMessageText"));
+        text_->setTextFormat(Qt::PlainText);
+        text_->setWordWrap(true);
+        text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text_->setFont(views::theme::fontPx(13));
+        text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        row->addWidget(text_, 1);
+        hide();
+    }
+
+    void show(const QString& text, bool error)
+    {
+        error_ = error;
+        text_->setText(text);
+        icon_->setGlyph(error ? Glyph::warning : Glyph::checkCircle);
+        icon_->setFilled(true);
+        icon_->setColor(error ? c::error : c::success);
+        text_->setStyleSheet(
+            QStringLiteral("color: %1;").arg((error ? c::error : c::success).name()));
+        setVisible(true);
+        update();
+    }
+
+    QString text() const { return text_->text(); }
+    bool isError() const { return error_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.fillPath(box, error_ ? c::dangerContainer : c::successContainer);
+        QColor edge = error_ ? c::error : c::success;
+        edge.setAlphaF(0.35);
+        p.setPen(QPen(edge, 1));
+        p.drawPath(box);
+    }
+
+private:
+    views::IconView* icon_;
+    QLabel* text_;
+    bool error_ = false;
+};
+
+namespace {
+
+const QString kBackupPickerTitle = QStringLiteral("Wybierz katalog kopii zapasowej");
+const QString kBackupAccept = QStringLiteral("Zapisz kopię tutaj");
+const QString kRestorePickerTitle = QStringLiteral("Wybierz katalog z kopią zapasową");
+const QString kRestoreAccept = QStringLiteral("Odtwórz z tego katalogu");
+
+const QString kBackupFailed = QStringLiteral(
+    "Nie udało się wykonać kopii zapasowej. Sprawdź, czy wybrana lokalizacja jest dostępna i czy "
+    "jest na niej wolne miejsce. Szczegóły: ");
+const QString kNotABackup = QStringLiteral(
+    "Wybrany katalog nie zawiera kopii zapasowej tej aplikacji. Wskaż katalog, w którym wcześniej "
+    "zapisano kopię.");
+const QString kRestoreFailed = QStringLiteral(
+    "Nie udało się odtworzyć danych z kopii — Twoje dotychczasowe dane pozostały nienaruszone, ale "
+    "połączenie z bazą zostało już zamknięte. ZAMKNIJ I URUCHOM PONOWNIE APLIKACJĘ, zanim "
+    "spróbujesz ponownie. Szczegóły: ");
+// When putting the previous data back failed too, nothing may claim that the
+// data is intact.
+const QString kRestoreAndRollbackFailed = QStringLiteral(
+    "Nie udało się odtworzyć danych z kopii, a przywrócenie poprzedniego stanu również się nie "
+    "powiodło — dane mogą być niekompletne. Poprzednie pliki zachowano z końcówką "
+    "„.przed-odtworzeniem”. ZAMKNIJ APLIKACJĘ i skontaktuj się z pomocą techniczną, zanim "
+    "cokolwiek zmienisz. Szczegóły: ");
+
+QString photoWord(qint64 count)
+{
+    return views::polishPlural(count, QStringLiteral("zdjęcie"), QStringLiteral("zdjęcia"),
+                               QStringLiteral("zdjęć"));
+}
+
+QString backupDoneText(const BackupResult& result)
+{
+    return QStringLiteral("Kopia zapasowa gotowa: baza danych i %1 %2 (%3) w katalogu %4")
+        .arg(QString::number(result.photoFiles), photoWord(result.photoFiles),
+             formatByteSize(result.databaseBytes + result.photoBytes), result.folder);
+}
+
+views::OverlayOptions confirmOptions()
+{
+    views::OverlayOptions options;
+    options.width = RestoreConfirmDialog::kWidth + 48;  // the content and the card's padding
+    return options;
+}
+
+views::OverlayOptions finishedOptions()
+{
+    views::OverlayOptions options;
+    options.dismissible = false;
+    options.width = 480;
+    return options;
+}
+
+}  // namespace
+
+QString formatByteSize(qint64 bytes)
+{
+    if (bytes < 1024) {
+        return QString::number(bytes) + QStringLiteral(" B");
+    }
+    if (bytes >= 1024 * 1024) {
+        // QString::number is not localised: the separator is always a point.
+        return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) +
+               QStringLiteral(" MB");
+    }
+    return QString::number(qRound64(static_cast<double>(bytes) / 1024.0)) + QStringLiteral(" KB");
+}
+
+BackupCard::BackupCard(AppServices& services, QWidget* parent)
+    : BackupCard(services, std::make_shared<SystemFileOps>(), parent)
+{
+}
+
+BackupCard::BackupCard(AppServices& services, std::shared_ptr<FileOps> files, QWidget* parent)
+    : QWidget(parent), services_(services), files_(std::move(files))
+{
+    setObjectName(QStringLiteral("backupCard"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new views::SurfaceCard(nullptr, 20);
+    card->body()->setSpacing(16);
+    outer->addWidget(card);
+    outer->addStretch(1);
+
+    QLabel* intro = views::theme::makeLabel(
+        QStringLiteral("Protokoły to Twoja dokumentacja — awaria dysku bez kopii oznacza ich "
+                       "bezpowrotną utratę. Kopia to zwykły katalog z plikami: możesz wskazać "
+                       "pendrive, dysk zewnętrzny albo folder synchronizowany z chmurą."),
+        TextRole::bodyLarge);
+    intro->setObjectName(QStringLiteral("backupIntro"));
+    views::theme::setTone(intro, "secondary");
+    intro->setWordWrap(true);
+    card->body()->addWidget(intro);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    backupButton_ = new QPushButton(QStringLiteral("Wykonaj kopię zapasową"));
+    backupButton_->setObjectName(QStringLiteral("backupButton"));
+    views::theme::setVariant(backupButton_, "filled");
+    backupButton_->setIconSize(QSize(16, 16));
+    backupButton_->setIcon(views::icons::icon(Glyph::download, c::onAccent, 16));
+    backupBusy_ = new ButtonBusyIcon(backupButton_, c::onAccent, 16, 2);
+    restoreButton_ = new QPushButton(QStringLiteral("Odtwórz z kopii"));
+    restoreButton_->setObjectName(QStringLiteral("restoreButton"));
+    views::theme::setVariant(restoreButton_, "outlined");
+    restoreButton_->setIconSize(QSize(16, 16));
+    restoreButton_->setIcon(views::icons::icon(Glyph::backup, c::text, 16));
+    for (QPushButton* button : {backupButton_, restoreButton_}) {
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    card->body()->addLayout(buttons);
+    connect(backupButton_, &QPushButton::clicked, this,
+            [this] { views::spawn(this, createBackup()); });
+    connect(restoreButton_, &QPushButton::clicked, this,
+            [this] { views::spawn(this, restoreBackup()); });
+
+    messageBox_ = new BackupMessage(card);
+    card->body()->addWidget(messageBox_);
+}
+
+BackupCard::~BackupCard() = default;
+
+BackupService BackupCard::makeService() const
+{
+    return BackupService(services_.seams.dataDir, services_.clock, files_);
+}
+
+void BackupCard::setBusy(bool busy)
+{
+    busy_ = busy;
+    backupButton_->setEnabled(!busy);
+    restoreButton_->setEnabled(!busy);
+    backupBusy_->setBusy(busy);
+}
+
+void BackupCard::setMessage(const QString& text, bool error)
+{
+    message_ = text;
+    error_ = error;
+    messageBox_->show(text, error);
+}
+
+void BackupCard::clearMessage()
+{
+    message_.clear();
+    error_ = false;
+    messageBox_->hide();
+}
+
+QCoro::Task<void> BackupCard::createBackup()
+{
+    if (busy_) {
+        co_return;
+    }
+    QPointer<BackupCard> self(this);
+    std::optional<QString> folder =
+        co_await services_.seams.fileDialogs->pickFolder(this, kBackupPickerTitle, kBackupAccept);
+    if (!self || !folder) {
+        co_return;
+    }
+    setBusy(true);
+    clearMessage();
+
+    BackupService service = makeService();
+    QString text;
+    bool failed = true;
+    try {
+        BackupResult result = co_await service.createBackup(*folder, services_.database);
+        text = backupDoneText(result);
+        failed = false;
+    } catch (const BackupException& e) {
+        text = e.message();
+    } catch (...) {
+        text = kBackupFailed + store::errorText(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    setBusy(false);
+    setMessage(text, failed);
+}
+
+QCoro::Task<void> BackupCard::restoreBackup()
+{
+    if (busy_) {
+        co_return;
+    }
+    QPointer<BackupCard> self(this);
+    std::optional<QString> folder =
+        co_await services_.seams.fileDialogs->pickFolder(this, kRestorePickerTitle, kRestoreAccept);
+    if (!self || !folder) {
+        co_return;
+    }
+    if (!BackupService::looksLikeBackup(*folder)) {
+        setMessage(kNotABackup, true);
+        co_return;
+    }
+    views::Navigator* navigator = views::Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    std::optional<bool> confirmed =
+        co_await navigator->showDialog<bool>(new RestoreConfirmDialog, confirmOptions());
+    if (!self || !confirmed || !*confirmed) {
+        co_return;
+    }
+    setBusy(true);
+    clearMessage();
+
+    BackupService service = makeService();
+    std::optional<RestoreResult> restored;
+    QString text;
+    try {
+        co_await services_.database.close();
+        RestoreResult result = co_await service.restore(*folder);
+        restored = result;
+    } catch (const BackupException& e) {
+        text = (e.rollbackFailed() ? kRestoreAndRollbackFailed : kRestoreFailed) + e.message();
+    } catch (...) {
+        text = kRestoreFailed + store::errorText(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    setBusy(false);
+    if (!restored) {
+        setMessage(text, true);
+        co_return;
+    }
+    navigator = views::Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    auto* finished = new RestoreFinishedDialog(restored->photoFiles, *services_.seams.appExit);
+    std::optional<bool> closed = co_await navigator->showDialog<bool>(finished, finishedOptions());
+    Q_UNUSED(closed);
+}
+
+}  // namespace welmora::app

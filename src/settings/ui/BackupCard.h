@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/files/FileOps.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace welmora::app {
+
+class AppServices;
+class BackupService;
+class ButtonBusyIcon;
+class BackupMessage;
+
+// A byte count for people: "1023 B", "1 KB", "1024 KB", "1.0 MB", "5.5 MB"
+// (a point as decimal separator whatever the locale).
+QString formatByteSize(qint64 bytes);
+
+// The card of the tab "Kopia zapasowa": writes a backup into a folder of the
+// user's choice and restores the data from one, and shows the outcome of the
+// last action. A restore closes the application's database first; after a
+// successful one only ending the program is left (RestoreFinishedDialog).
+class BackupCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BackupCard(AppServices& services, QWidget* parent = nullptr);
+    // With the file operations a test wants the restore to run on.
+    BackupCard(AppServices& services, std::shared_ptr<FileOps> files, QWidget* parent = nullptr);
+    ~BackupCard() override;
+
+    QCoro::Task<void> createBackup();
+    QCoro::Task<void> restoreBackup();
+
+    bool isBusy() const { return busy_; }
+    // The message of the last action ("" when none) and its tone.
+    QString message() const { return message_; }
+    bool isError() const { return error_; }
+
+private:
+    BackupService makeService() const;
+    void setBusy(bool busy);
+    void setMessage(const QString& text, bool error);
+    void clearMessage();
+
+    AppServices& services_;
+    std::shared_ptr<FileOps> files_;
+    bool busy_ = false;
+    bool error_ = false;
+    QString message_;
+    QPushButton* backupButton_;
+    QPushButton* restoreButton_;
+    ButtonBusyIcon* backupBusy_;
+    BackupMessage* messageBox_;
+};
+
+}  // namespace welmora::app

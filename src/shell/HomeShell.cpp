@@ -1,0 +1,67 @@
+#include "shell/HomeShell.h"
+
+#include "services/AppServices.h"
+#include "shell/NavigationSidebar.h"
+#include "app/Pages.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+
+namespace welmora::app {
+
+HomeShell::HomeShell(AppServices& services, QWidget* parent) : QWidget(parent), services_(services)
+{
+    setObjectName(QStringLiteral("homeShell"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    sidebar_ = new NavigationSidebar(
+        navigationEntries(), selected_, [this](int index) { selectPage(index); }, this);
+    stack_ = new QStackedWidget(this);
+    stack_->setObjectName(QStringLiteral("pageStack"));
+    for (int i = 0; i < pages::count; ++i) {
+        stack_->addWidget(createPage(i, services_, stack_));
+    }
+    stack_->setCurrentIndex(selected_);
+    row->addWidget(sidebar_);
+    row->addWidget(stack_, 1);
+
+    services_.navigationRequest.listen(this, [this] { onNavigationRequest(); });
+}
+
+QWidget* HomeShell::page(int index) const
+{
+    return stack_->widget(index);
+}
+
+QWidget* HomeShell::currentPage() const
+{
+    return stack_->currentWidget();
+}
+
+void HomeShell::selectPage(int index)
+{
+    if (index < 0 || index >= pages::count || index == selected_) {
+        return;
+    }
+    selected_ = index;
+    sidebar_->setSelectedIndex(index);
+    stack_->setCurrentIndex(index);
+    emit pageChanged(index);
+}
+
+// Takes the request and clears it before switching, so that the request is
+// empty again by the time the new page shows; clearing calls this once more,
+// and that call finds nothing to do.
+void HomeShell::onNavigationRequest()
+{
+    const std::optional<int> request = services_.navigationRequest.value();
+    if (!request) {
+        return;
+    }
+    services_.navigationRequest.set(std::nullopt);
+    selectPage(*request);
+}
+
+}  // namespace welmora::app

@@ -1,0 +1,20 @@
+#include "shell/MainWindow.h"
+
+#include "shell/HomeShell.h"
+#include "views/navigation/Navigator.h"
+
+namespace welmora::app {
+
+MainWindow::MainWindow(AppServices& services, QWidget* parent)
+    : QMainWindow(parent),
+      shell_(new HomeShell(services)),
+      navigator_(new views::Navigator(shell_, this))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Welmora — protokoły wydania i zwrotu"));
+    setCentralWidget(navigator_);
+    setMinimumSize(kMinimumSize);
+    resize(kDefaultSize);
+}
+
+}  // namespace welmora::app

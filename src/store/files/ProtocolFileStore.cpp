@@ -1,0 +1,112 @@
+#include "store/files/ProtocolFileStore.h"
+
+#include "store/sql/Background.h"
+#include "store/records/Domain.h"
+#include "store/files/PathGuards.h"
+#include "store/records/StoreErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace welmora::store {
+namespace {
+
+// The extension of the picked file's name from its last dot, in lower case;
+// ".jpg" when the name has none.
+QString copyExtension(const QString& sourcePath)
+{
+    const QString name = QFileInfo(sourcePath).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return QStringLiteral(".jpg");
+    }
+    return name.mid(dot).toLower();
+}
+
+QString copyPhotoNow(const DataDir& dataDir, const QString& protocolId, const QString& sourcePath,
+                     const DateTime& moment)
+{
+    if (!QFileInfo::exists(sourcePath)) {
+        throw FileSystemException(QStringLiteral("Plik nie istnieje"), sourcePath);
+    }
+    const QString folder = ProtocolFileStore::protocolDirectoryNow(dataDir, protocolId, moment);
+    const QString target = QDir(folder).filePath(newId() + copyExtension(sourcePath));
+    QFile source(sourcePath);
+    if (!source.copy(target)) {
+        if (!QFileInfo::exists(sourcePath)) {
+            throw FileSystemException(QStringLiteral("Plik nie istnieje"), sourcePath);
+        }
+        throw FileSystemException(QStringLiteral("Nie udało się skopiować zdjęcia"), sourcePath,
+                                  source.errorString());
+    }
+    return target;
+}
+
+QString saveSignatureNow(const DataDir& dataDir, const QByteArray& png, const QString& protocolId,
+                         const DateTime& moment)
+{
+    const QString folder = ProtocolFileStore::protocolDirectoryNow(dataDir, protocolId, moment);
+    const QString target =
+        QDir(folder).filePath(QString::fromLatin1(ProtocolFileStore::kSignatureFileName));
+    QSaveFile file(target);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
+    if (!written || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileSystemException(QStringLiteral("Nie udało się zapisać obrazu podpisu"), target,
+                                  reason);
+    }
+    return target;
+}
+
+}  // namespace
+
+QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
+                                                const DateTime& moment)
+{
+    const QString id = checkSafeIdentifier(protocolId, QStringLiteral("protokołu"));
+    const QString year = QString::number(moment.toQDateTime().date().year());
+    const QString folder = dataDir.filePath(QString::fromLatin1(kPhotosFolder) + QLatin1Char('/') +
+                                            year + QLatin1Char('/') + id);
+    ensureInsideDataDirectory(dataDir, folder);
+    if (!QDir().mkpath(folder)) {
+        throw FileSystemException(QStringLiteral("Nie udało się utworzyć folderu protokołu"),
+                                  folder);
+    }
+    return folder;
+}
+
+QCoro::Task<QString> ProtocolFileStore::protocolDirectory(QString protocolId, DateTime moment) const
+{
+    auto work = [dataDir = dataDir_, protocolId = std::move(protocolId), moment] {
+        return protocolDirectoryNow(dataDir, protocolId, moment);
+    };
+    QString folder = co_await runInBackground(std::move(work));
+    co_return folder;
+}
+
+QCoro::Task<QString> ProtocolFileStore::copyPhoto(QString protocolId, QString sourcePath,
+                                                  DateTime moment) const
+{
+    auto work = [dataDir = dataDir_, protocolId = std::move(protocolId),
+                 sourcePath = std::move(sourcePath), moment] {
+        return copyPhotoNow(dataDir, protocolId, sourcePath, moment);
+    };
+    QString copy = co_await runInBackground(std::move(work));
+    co_return copy;
+}
+
+QCoro::Task<QString> ProtocolFileStore::saveSignaturePng(QByteArray png, QString protocolId,
+                                                         DateTime moment) const
+{
+    auto work = [dataDir = dataDir_, png = std::move(png), protocolId = std::move(protocolId),
+                 moment] {
+        return saveSignatureNow(dataDir, png, protocolId, moment);
+    };
+    QString file = co_await runInBackground(std::move(work));
+    co_return file;
+}
+
+}  // namespace welmora::store

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/files/DataDir.h"
+#include "store/records/DateTime.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace welmora::store {
+
+// The folders of the protocols' files below the support directory:
+// photos/<year>/<protocol id>/, where the year is that of the moment the
+// caller passes, in that moment's own zone (local or UTC). The file work runs
+// on a worker thread; errors reach the caller with their own type
+// (InvalidArgumentException from the guards, FileSystemException).
+class ProtocolFileStore {
+public:
+    static constexpr auto kPhotosFolder = "photos";
+    static constexpr auto kSignatureFileName = "podpis.png";
+
+    explicit ProtocolFileStore(DataDir dataDir) : dataDir_(std::move(dataDir)) {}
+
+    const DataDir& dataDir() const { return dataDir_; }
+
+    // The protocol's folder for `moment`, created with its parents when missing.
+    QCoro::Task<QString> protocolDirectory(QString protocolId, DateTime moment) const;
+    // Copies the picked file into the protocol's folder under a new id and the
+    // file's lower-case extension (".jpg" when it has none); returns the copy.
+    // The picked file stays where it is.
+    QCoro::Task<QString> copyPhoto(QString protocolId, QString sourcePath, DateTime moment) const;
+    // Writes "podpis.png" in the protocol's folder, replacing an earlier one in
+    // one step: a reader sees the old file or the new one, never a part.
+    QCoro::Task<QString> saveSignaturePng(QByteArray png, QString protocolId,
+                                          DateTime moment) const;
+
+    // The same work done on the calling thread, for code already on a worker.
+    static QString protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
+                                        const DateTime& moment);
+
+private:
+    DataDir dataDir_;
+};
+
+}  // namespace welmora::store

@@ -1,0 +1,594 @@
+#include "store/integrity/SealChainService.h"
+
+#include "store/sql/Background.h"
+#include "store/records/Companions.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/integrity/DeviceKeyStore.h"
+#include "store/records/Domain.h"
+#include "store/integrity/Ed25519KeyPair.h"
+#include "store/integrity/FileHasher.h"
+#include "store/records/PolishPlural.h"
+#include "store/sql/RowWriter.h"
+#include "store/records/StoreErrors.h"
+#include "store/files/StoredPath.h"
+#include "store/sql/Database.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace welmora::store {
+namespace {
+
+const QString kSelectProtocol = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
+const QString kSelectClient = QStringLiteral("SELECT * FROM clients WHERE id = ?");
+const QString kSelectVehicle = QStringLiteral("SELECT * FROM vehicles WHERE id = ?");
+const QString kSelectAmendment = QStringLiteral("SELECT * FROM amendments WHERE id = ?");
+const QString kSelectLivePhotos =
+    QStringLiteral("SELECT * FROM photos WHERE protocol_id = ? AND is_deleted = 0");
+const QString kSelectLiveMarkers =
+    QStringLiteral("SELECT * FROM damage_markers WHERE protocol_id = ? AND is_deleted = 0");
+const QString kSelectCompanyProfile =
+    QStringLiteral("SELECT * FROM company_profiles WHERE id = 'default'");
+const QString kSelectLastSeal = QStringLiteral(
+    "SELECT * FROM protocol_seals WHERE protocol_id = ? ORDER BY sequence DESC LIMIT 1");
+const QString kSelectChain = QStringLiteral(
+    "SELECT * FROM protocol_seals WHERE protocol_id = ? ORDER BY sequence ASC, rowid ASC");
+const QString kSelectSeal = QStringLiteral("SELECT * FROM protocol_seals WHERE id = ?");
+
+const QString kProtocolsTable = QStringLiteral("protocols");
+const QString kClientsTable = QStringLiteral("clients");
+const QString kVehiclesTable = QStringLiteral("vehicles");
+const QString kAmendmentsTable = QStringLiteral("amendments");
+const QString kSealsTable = QStringLiteral("protocol_seals");
+const QString kIdKey = QStringLiteral("id = ");
+
+const QString kNodePrefix = QStringLiteral("protocol-seal|v1|");
+const QString kAmendmentLine = QStringLiteral("amendment");
+
+const QString kDraftMessage =
+    QStringLiteral("Protokół jest wciąż szkicem — nic nie zostało jeszcze zapieczętowane.");
+const QString kLegacyMessage = QStringLiteral(
+    "Protokół zamknięto przed wdrożeniem podpisu cyfrowego — integralność nie jest "
+    "kryptograficznie zweryfikowana.");
+const QString kMissingLinkMessage = QStringLiteral(
+    "Brakujące ogniwo łańcucha integralności (oczekiwano pozycji %1, znaleziono %2) — ktoś "
+    "usunął lub wstawił wpis poza aplikacją.");
+const QString kBrokenLinkMessage =
+    QStringLiteral("Łańcuch integralności jest przerwany na pozycji %1.");
+const QString kChangedEntryMessage = QStringLiteral(
+    "Wpis integralności na pozycji %1 został zmieniony po zapisaniu — przeliczony hash się nie "
+    "zgadza z zapisanym.");
+const QString kBadSignatureMessage =
+    QStringLiteral("Podpis cyfrowy wpisu na pozycji %1 jest nieprawidłowy.");
+const QString kMissingAmendmentMessage = QStringLiteral(
+    "Ostatni wpis integralności odwołuje się do korekty, której nie ma już w bazie.");
+const QString kPayloadMismatchMessage = QStringLiteral(
+    "Dane protokołu nie zgadzają się z ostatnim podpisanym zapisem — treść została zmieniona "
+    "po zapieczętowaniu.");
+const QString kValidMessage =
+    QStringLiteral("Łańcuch integralności kompletny i zweryfikowany (%1 %2).");
+const QString kEntryOne = QStringLiteral("wpis");
+const QString kEntryFew = QStringLiteral("wpisy");
+const QString kEntryMany = QStringLiteral("wpisów");
+
+const QString kKindArgument = QStringLiteral("kind");
+const QString kKindMismatchMessage = QStringLiteral(
+    "Pieczęć korekty wymaga korekty, a pieczęć zamknięcia protokołu nie może jej dotyczyć.");
+const QString kAmendmentArgument = QStringLiteral("amendment");
+const QString kForeignAmendmentMessage = QStringLiteral("Korekta %1 nie należy do protokołu %2.");
+
+const QString kUnreadableFile = QStringLiteral("Nie udało się odczytać pliku");
+
+QString sha256Hex(QByteArrayView data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+const QString& emptyDigest()
+{
+    static const QString digest = sha256Hex(QByteArrayView());
+    return digest;
+}
+
+QString digestOf(const std::optional<QByteArray>& bytes)
+{
+    return bytes ? sha256Hex(*bytes) : emptyDigest();
+}
+
+QString trimmedOrEmpty(const std::optional<QString>& text)
+{
+    return text ? trimmed(*text) : QString();
+}
+
+// The payload text once every file is reduced to its digest.
+QString payloadText(const Client& client, const Vehicle& vehicle, const Protocol& protocol,
+                    QStringList photoDigests, const std::vector<DamageMarker>& markers,
+                    const std::vector<DamageMarker>& additionalMarkers,
+                    const QString& signatureDigest, const QString& logoDigest,
+                    const std::optional<Amendment>& amendment)
+{
+    QStringList lines{
+        protocol.id(),
+        protocol.documentNumber(),
+        enumName(protocol.kind()),
+        enumName(protocol.status()),
+        protocol.finalizedAt() ? sealTimestampText(*protocol.finalizedAt()) : QString(),
+        protocol.mileageKm() ? QString::number(*protocol.mileageKm()) : QString(),
+        trimmedOrEmpty(protocol.fuelLevel()),
+        trimmedOrEmpty(protocol.equipmentNotes()),
+        trimmedOrEmpty(protocol.damageNotes()),
+        client.id(),
+        vehicle.id(),
+        vehicle.registrationNumber(),
+    };
+
+    // QString's operator< compares UTF-16 code units one by one.
+    std::sort(photoDigests.begin(), photoDigests.end());
+    lines += photoDigests;
+
+    QStringList markerLines;
+    for (const DamageMarker& marker : markers) {
+        markerLines.append(markerPayloadLine(marker));
+    }
+    for (const DamageMarker& marker : additionalMarkers) {
+        markerLines.append(markerPayloadLine(marker));
+    }
+    std::sort(markerLines.begin(), markerLines.end());
+    lines += markerLines;
+
+    lines.append(signatureDigest);
+    lines.append(logoDigest);
+
+    if (amendment) {
+        lines.append(kAmendmentLine);
+        lines.append(amendment->id());
+        lines.append(sealTimestampText(amendment->createdAt()));
+        lines.append(trimmed(amendment->reason()));
+        lines.append(trimmed(amendment->changedByName()));
+        lines.append(trimmed(amendment->changesDescription()));
+    }
+
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString payloadHashOf(const QString& text)
+{
+    return sha256Hex(text.toUtf8());
+}
+
+// The digest of a stored file's current content at its resolved place; a
+// missing file (or none stored) counts as empty content. Runs on a worker.
+QString digestOfStoredFile(const DataDir& dataDir, const std::optional<QString>& storedPath)
+{
+    if (!storedPath) {
+        return emptyDigest();
+    }
+    const QString path = resolveStoredPath(dataDir, *storedPath);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return emptyDigest();
+    }
+    try {
+        return FileHasher::sha256OfFileNow(path);
+    } catch (const FileSystemException&) {
+        // Removed between the look and the read: as missing as before.
+        if (!QFileInfo::exists(path)) {
+            return emptyDigest();
+        }
+        throw;
+    }
+}
+
+struct FileDigests {
+    QStringList photos;  // in the order of the paths given
+    QString signature;
+    QString logo;
+};
+
+QCoro::Task<FileDigests> digestStoredFiles(DataDir dataDir, QStringList photoPaths,
+                                           std::optional<QString> signaturePath,
+                                           std::optional<QString> logoPath)
+{
+    auto work = [dataDir = std::move(dataDir), photoPaths = std::move(photoPaths),
+                 signaturePath = std::move(signaturePath), logoPath = std::move(logoPath)] {
+        FileDigests digests;
+        for (const QString& path : photoPaths) {
+            digests.photos.append(digestOfStoredFile(dataDir, path));
+        }
+        digests.signature = digestOfStoredFile(dataDir, signaturePath);
+        digests.logo = digestOfStoredFile(dataDir, logoPath);
+        return digests;
+    };
+    FileDigests digests = co_await runInBackground(std::move(work));
+    co_return digests;
+}
+
+template <class R>
+QCoro::Task<std::optional<R>> selectFirst(Executor& ex, QString sql, SqlArgs args)
+{
+    const SqlRows rows = co_await ex.select(std::move(sql), std::move(args));
+    if (rows.empty()) {
+        co_return std::nullopt;
+    }
+    co_return readRow<R>(rows.front());
+}
+
+template <class R>
+QCoro::Task<R> selectById(Executor& ex, QString sql, QString table, QString id)
+{
+    SqlArgs args{id};
+    std::optional<R> record = co_await selectFirst<R>(ex, std::move(sql), std::move(args));
+    if (!record) {
+        throw NoRowFoundException(table, kIdKey + id);
+    }
+    co_return std::move(*record);
+}
+
+IntegrityReport report(ProtocolIntegrityStatus status, QString message, int sealCount)
+{
+    return IntegrityReport{status, std::move(message), sealCount};
+}
+
+// 0.0001 in units of the fourth decimal: |value| = whole + units / 10000,
+// rounded to the closest, with an exact tie going towards +infinity.
+struct FourDecimals {
+    double whole = 0;  // an integer value
+    quint64 units = 0;
+};
+
+FourDecimals roundToFourDecimals(double magnitude, bool negative)
+{
+    double whole = std::floor(magnitude);
+    const double fraction = magnitude - whole;  // exact for every double
+    int exponent = 0;
+    const double mantissa = std::frexp(fraction, &exponent);  // fraction = mantissa * 2^exponent
+    // fraction = m * 2^(exponent - 53) with m a whole number below 2^53, so
+    // fraction * 10^4 = (m * 625) * 2^(exponent - 49), m * 625 below 2^63.
+    const quint64 m = static_cast<quint64>(std::ldexp(mantissa, 53));
+    const quint64 scaled = m * 625;
+    const int shift = 49 - exponent;  // > 0 for every fraction below 1
+    quint64 units = 0;
+    quint64 remainder = scaled;
+    bool aboveHalf = false;
+    bool atHalf = false;
+    if (fraction != 0) {
+        if (shift < 64) {
+            units = scaled >> shift;
+            remainder = scaled - (units << shift);
+            const quint64 half = quint64(1) << (shift - 1);
+            aboveHalf = remainder > half;
+            atHalf = remainder == half;
+        }
+        // With shift >= 64 the fraction is far below half a unit.
+    }
+    if (aboveHalf || (atHalf && !negative)) {
+        ++units;
+    }
+    if (units == 10000) {
+        units = 0;
+        whole += 1;
+    }
+    return FourDecimals{whole, units};
+}
+
+QString wholeNumberText(double whole)
+{
+    if (whole < 9.2e18) {
+        return QString::number(static_cast<quint64>(whole));
+    }
+    return QString::number(whole, 'f', 0);
+}
+
+}  // namespace
+
+QString formatMarkerCoordinate(double value)
+{
+    if (std::isnan(value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    }
+    const bool negative = std::signbit(value);
+    const FourDecimals rounded = roundToFourDecimals(std::fabs(value), negative);
+    QString text = wholeNumberText(rounded.whole) + QLatin1Char('.') +
+                   QStringLiteral("%1").arg(rounded.units, 4, 10, QLatin1Char('0'));
+    // Zero has no sign: -0.0 and small negative values both read "0.0000".
+    if (negative && (rounded.whole != 0 || rounded.units != 0)) {
+        text.prepend(QLatin1Char('-'));
+    }
+    return text;
+}
+
+QString markerPayloadLine(const DamageMarker& marker)
+{
+    return enumName(marker.view()) + QLatin1Char('|') + enumName(marker.kind()) + QLatin1Char('|') +
+           formatMarkerCoordinate(marker.x()) + QLatin1Char('|') +
+           formatMarkerCoordinate(marker.y());
+}
+
+QString sealTimestampText(const DateTime& moment)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(moment.msecsSinceEpoch(), Qt::UTC);
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    const QChar zero = QLatin1Char('0');
+    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7Z")
+        .arg(date.year(), 4, 10, zero)
+        .arg(date.month(), 2, 10, zero)
+        .arg(date.day(), 2, 10, zero)
+        .arg(time.hour(), 2, 10, zero)
+        .arg(time.minute(), 2, 10, zero)
+        .arg(time.second(), 2, 10, zero)
+        .arg(time.msec(), 3, 10, zero);
+}
+
+QString sealNodeText(const QString& protocolId, qint64 sequence, SealKind kind,
+                     const QString& prevHash, const QString& payloadHash,
+                     const QString& timestampText, const QString& publicKeyBase64)
+{
+    const QStringList fields{
+        protocolId,    QString::number(sequence), enumName(kind), prevHash, payloadHash,
+        timestampText, publicKeyBase64,
+    };
+    return kNodePrefix + fields.join(QLatin1Char('|'));
+}
+
+QString protocolPayloadText(const Client& client, const Vehicle& vehicle, const Protocol& protocol,
+                            const std::vector<Photo>& photos,
+                            const std::vector<DamageMarker>& markers,
+                            const std::optional<QByteArray>& signaturePng,
+                            const std::optional<QByteArray>& logo,
+                            const std::optional<Amendment>& amendment,
+                            const std::vector<DamageMarker>& additionalMarkers)
+{
+    QStringList photoDigests;
+    for (const Photo& photo : photos) {
+        photoDigests.append(photo.sha256Hash());
+    }
+    return payloadText(client, vehicle, protocol, std::move(photoDigests), markers,
+                       additionalMarkers, digestOf(signaturePng), digestOf(logo), amendment);
+}
+
+QString protocolPayloadHash(const Client& client, const Vehicle& vehicle, const Protocol& protocol,
+                            const std::vector<Photo>& photos,
+                            const std::vector<DamageMarker>& markers,
+                            const std::optional<QByteArray>& signaturePng,
+                            const std::optional<QByteArray>& logo,
+                            const std::optional<Amendment>& amendment,
+                            const std::vector<DamageMarker>& additionalMarkers)
+{
+    return payloadHashOf(protocolPayloadText(client, vehicle, protocol, photos, markers,
+                                             signaturePng, logo, amendment, additionalMarkers));
+}
+
+std::optional<QByteArray> readFileIfExists(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path)) {
+            return std::nullopt;
+        }
+        throw FileSystemException(kUnreadableFile, path, file.errorString());
+    }
+    return file.readAll();
+}
+
+SealChainService::SealChainService(Database& db, DeviceKeyStore& keys, DeviceIdentity& identity,
+                                   const Clock& clock, DataDir dataDir)
+    : db_(db), keys_(keys), identity_(identity), clock_(clock), dataDir_(std::move(dataDir))
+{
+}
+
+QCoro::Task<void> SealChainService::prepareSigning()
+{
+    const QString publicKey = co_await keys_.publicKeyBase64();
+    const QString deviceId = co_await identity_.deviceId();
+    Q_UNUSED(publicKey);
+    Q_UNUSED(deviceId);
+}
+
+QCoro::Task<ProtocolSeal> SealChainService::sealProtocol(Executor& tx, QString protocolId)
+{
+    return appendSeal(tx, std::move(protocolId), SealKind::seal, std::nullopt);
+}
+
+QCoro::Task<ProtocolSeal> SealChainService::sealAmendment(Executor& tx, QString protocolId,
+                                                          Amendment amendment)
+{
+    return appendSeal(tx, std::move(protocolId), SealKind::amendment, std::move(amendment));
+}
+
+QCoro::Task<ProtocolSeal> SealChainService::appendSeal(Executor& tx, QString protocolId,
+                                                       SealKind kind,
+                                                       std::optional<Amendment> amendment)
+{
+    // Reading the last sequence and inserting the next must not interleave
+    // with another seal: join the caller's transaction, or open one.
+    return inTransaction(
+        tx, [this, protocolId = std::move(protocolId), kind, amendment = std::move(amendment)](
+                Transaction& t) { return appendIn(t, protocolId, kind, amendment); });
+}
+
+QCoro::Task<ProtocolSeal> SealChainService::appendIn(Transaction& tx, QString protocolId,
+                                                     SealKind kind,
+                                                     std::optional<Amendment> amendment)
+{
+    if ((kind == SealKind::amendment) != amendment.has_value()) {
+        throw InvalidArgumentException(kKindArgument, enumName(kind), kKindMismatchMessage);
+    }
+
+    const Protocol protocol = co_await loadProtocol(tx, protocolId);
+
+    // The amendment as this transaction sees it, with its times as stored.
+    std::optional<Amendment> stored;
+    if (amendment) {
+        Amendment row =
+            co_await selectById<Amendment>(tx, kSelectAmendment, kAmendmentsTable, amendment->id());
+        if (row.originalProtocolId() != protocolId) {
+            throw InvalidArgumentException(kAmendmentArgument, row.id(),
+                                           kForeignAmendmentMessage.arg(row.id(), protocolId));
+        }
+        stored = std::move(row);
+    }
+
+    const QString payloadHash = co_await currentPayloadHash(tx, protocol, stored);
+
+    SqlArgs lastArgs{protocolId};
+    const std::optional<ProtocolSeal> last =
+        co_await selectFirst<ProtocolSeal>(tx, kSelectLastSeal, lastArgs);
+    const qint64 sequence = last ? last->sequence() + 1 : 0;
+    const QString prevHash = last ? last->nodeHash() : QString::fromLatin1(kChainStartMarker);
+
+    const DateTime timestamp = DateTime::fromSecsSinceEpoch(clock_.now().secsSinceEpoch(), true);
+    const QString publicKey = co_await keys_.publicKeyBase64();
+    const QString nodeText = sealNodeText(protocolId, sequence, kind, prevHash, payloadHash,
+                                          sealTimestampText(timestamp), publicKey);
+    const QByteArray nodeBytes = nodeText.toUtf8();
+    const QString nodeHash = sha256Hex(nodeBytes);
+    const QString signature = co_await keys_.sign(nodeBytes);
+    const QString deviceId = co_await identity_.deviceId();
+    const QString id = newId();
+
+    auto row = ProtocolSealsCompanion::insert(id, protocolId, sequence, kind, prevHash, payloadHash,
+                                              nodeHash, signature, publicKey, timestamp);
+    row.setDeviceId(deviceId);
+    if (stored) {
+        row.setAmendmentId(stored->id());
+    }
+    co_await insertRow(tx, row);
+
+    ProtocolSeal seal = co_await selectById<ProtocolSeal>(tx, kSelectSeal, kSealsTable, id);
+    co_return seal;
+}
+
+QCoro::Task<QString> SealChainService::currentPayloadHash(Executor& ex, Protocol protocol,
+                                                          std::optional<Amendment> amendment)
+{
+    const Client client =
+        co_await selectById<Client>(ex, kSelectClient, kClientsTable, protocol.clientId());
+    const Vehicle vehicle =
+        co_await selectById<Vehicle>(ex, kSelectVehicle, kVehiclesTable, protocol.vehicleId());
+
+    SqlArgs photoArgs{protocol.id()};
+    const SqlRows photoRows = co_await ex.select(kSelectLivePhotos, photoArgs);
+    const std::vector<Photo> photos = readRows<Photo>(photoRows);
+
+    SqlArgs markerArgs{protocol.id()};
+    const SqlRows markerRows = co_await ex.select(kSelectLiveMarkers, markerArgs);
+    const std::vector<DamageMarker> markers = readRows<DamageMarker>(markerRows);
+
+    SqlArgs noArgs;
+    const std::optional<CompanyProfile> profile =
+        co_await selectFirst<CompanyProfile>(ex, kSelectCompanyProfile, noArgs);
+
+    QStringList photoPaths;
+    for (const Photo& photo : photos) {
+        photoPaths.append(photo.filePath());
+    }
+    const std::optional<QString> logoPath = profile ? profile->logoPath() : std::nullopt;
+    // The transaction waits while a worker reads the files.
+    const FileDigests digests =
+        co_await digestStoredFiles(dataDir_, photoPaths, protocol.signaturePngPath(), logoPath);
+
+    // The stored sha256_hash of a photo is not used: the file's content now counts.
+    const std::vector<DamageMarker> noMarkers;
+    const QString text = payloadText(client, vehicle, protocol, digests.photos, markers, noMarkers,
+                                     digests.signature, digests.logo, amendment);
+    co_return payloadHashOf(text);
+}
+
+QCoro::Task<IntegrityReport> SealChainService::verifyProtocol(QString protocolId)
+{
+    // One transaction, so a seal appended meanwhile cannot make the chain and
+    // the data disagree for a moment. Not a coroutine itself: the body is
+    // handed over, not awaited here as a temporary.
+    return db_.transaction([this, protocolId = std::move(protocolId)](Transaction& tx) {
+        return verifyIn(tx, protocolId);
+    });
+}
+
+QCoro::Task<Protocol> SealChainService::loadProtocol(Executor& ex, QString protocolId)
+{
+    Protocol protocol =
+        co_await selectById<Protocol>(ex, kSelectProtocol, kProtocolsTable, std::move(protocolId));
+    co_return protocol;
+}
+
+QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString protocolId)
+{
+    const Protocol protocol = co_await loadProtocol(tx, protocolId);
+    if (protocol.status() != ProtocolStatus::finalized) {
+        co_return report(ProtocolIntegrityStatus::draft, kDraftMessage, 0);
+    }
+
+    SqlArgs chainArgs{protocolId};
+    const SqlRows chainRows = co_await tx.select(kSelectChain, chainArgs);
+    const std::vector<ProtocolSeal> seals = readRows<ProtocolSeal>(chainRows);
+    if (seals.empty()) {
+        co_return report(ProtocolIntegrityStatus::legacySealed, kLegacyMessage, 0);
+    }
+
+    const int count = static_cast<int>(seals.size());
+    const auto tampered = [count](QString message) {
+        return report(ProtocolIntegrityStatus::tampered, std::move(message), count);
+    };
+
+    QString expectedPrev = QString::fromLatin1(kChainStartMarker);
+    for (int j = 0; j < count; ++j) {
+        const ProtocolSeal& seal = seals[static_cast<size_t>(j)];
+        if (seal.sequence() != j) {
+            co_return tampered(kMissingLinkMessage.arg(j).arg(seal.sequence()));
+        }
+        if (seal.prevHash() != expectedPrev) {
+            co_return tampered(kBrokenLinkMessage.arg(j));
+        }
+        const QString nodeText = sealNodeText(
+            protocolId, seal.sequence(), seal.kind(), seal.prevHash(), seal.payloadHash(),
+            sealTimestampText(seal.timestamp()), seal.devicePublicKey());
+        const QByteArray nodeBytes = nodeText.toUtf8();
+        expectedPrev = seal.nodeHash();
+        if (sha256Hex(nodeBytes) != seal.nodeHash()) {
+            co_return tampered(kChangedEntryMessage.arg(j));
+        }
+        if (!verifySignature(nodeBytes, seal.signature(), seal.devicePublicKey())) {
+            co_return tampered(kBadSignatureMessage.arg(j));
+        }
+    }
+
+    const ProtocolSeal& last = seals.back();
+    std::optional<Amendment> amendment;
+    if (last.amendmentId()) {
+        SqlArgs amendmentArgs{*last.amendmentId()};
+        amendment = co_await selectFirst<Amendment>(tx, kSelectAmendment, amendmentArgs);
+        if (!amendment) {
+            co_return tampered(kMissingAmendmentMessage);
+        }
+    }
+    if (last.kind() != SealKind::amendment) {
+        amendment.reset();
+    }
+
+    const QString payloadHash = co_await currentPayloadHash(tx, protocol, amendment);
+    if (payloadHash != last.payloadHash()) {
+        co_return tampered(kPayloadMismatchMessage);
+    }
+    const QString word = polishPlural(count, kEntryOne, kEntryFew, kEntryMany);
+    co_return report(ProtocolIntegrityStatus::valid, kValidMessage.arg(count).arg(word), count);
+}
+
+}  // namespace welmora::store

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/platform/Clock.h"
+#include "store/records/Enums.h"
+#include "store/records/Records.h"
+#include "store/sql/Watch.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace welmora::store {
+
+// The append-only log of events that matter as evidence. It keeps no state of
+// its own: any number of logs over one database behave as one.
+class AuditLog {
+public:
+    static constexpr int kDefaultRecentLimit = 200;
+
+    AuditLog(Database& db, const Clock& clock) : db_(db), clock_(clock) {}
+
+    // Writes one entry inside the executor's transaction (or a short one of
+    // its own), stamped now or with the newest stored timestamp when that is
+    // later, so the log never goes back in time.
+    QCoro::Task<void> record(Executor& executor, AuditAction action, QString entityType,
+                             QString entityId, std::optional<QString> details = std::nullopt);
+    QCoro::Task<void> record(AuditAction action, QString entityType, QString entityId,
+                             std::optional<QString> details = std::nullopt);
+
+    // The newest entries first (at most `limit`), again after every change.
+    Watch<std::vector<AuditEvent>>* watchRecent(QObject* owner, int limit = kDefaultRecentLimit);
+
+    // The entries of one protocol, newest first.
+    QCoro::Task<std::vector<AuditEvent>> getForProtocol(QString protocolId);
+
+private:
+    Database& db_;
+    const Clock& clock_;
+};
+
+}  // namespace welmora::store

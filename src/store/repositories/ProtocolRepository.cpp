@@ -1,0 +1,525 @@
+#include "store/repositories/ProtocolRepository.h"
+
+#include "store/sql/Background.h"
+#include "store/records/Companions.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/records/Domain.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "store/files/PathGuards.h"
+#include "store/sql/RowWriter.h"
+#include "store/records/StoreErrors.h"
+#include "store/files/StoredPath.h"
+#include "store/sql/Database.h"
+#include "store/sql/SingleRow.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+namespace welmora::store {
+namespace {
+
+const QString kEntityType = QStringLiteral("Protocol");
+const QString kProtocolsTable = QStringLiteral("protocols");
+const QString kIssueDetail = QStringLiteral("wydanie");
+const QString kReturnDetailPrefix = QStringLiteral("zwrot dla wydania ");
+
+// Equal creation times come back in the order the rows were written, newest first.
+const QString kNewestFirst = QStringLiteral(" ORDER BY created_at DESC, rowid DESC");
+const QString kSelectLive = QStringLiteral("SELECT * FROM protocols WHERE is_deleted = 0");
+const QString kSelectAll = kSelectLive + kNewestFirst;
+const QString kSelectForClient = kSelectLive + QStringLiteral(" AND client_id = ?") + kNewestFirst;
+const QString kSelectForVehicle =
+    kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kNewestFirst;
+const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
+const QString kSelectById = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
+const QString kSelectNumbers =
+    QStringLiteral("SELECT document_number FROM protocols WHERE document_number LIKE ?");
+const QString kSelectLiveReturnOf =
+    QStringLiteral("SELECT * FROM protocols WHERE is_deleted = 0 AND related_protocol_id = ?");
+const QString kSelectClient = QStringLiteral("SELECT * FROM clients WHERE id = ?");
+const QString kSelectVehicle = QStringLiteral("SELECT * FROM vehicles WHERE id = ?");
+const QString kSelectAmendments = QStringLiteral(
+    "SELECT * FROM amendments WHERE original_protocol_id = ? ORDER BY created_at ASC, rowid ASC");
+const QString kSelectAmendmentById = QStringLiteral("SELECT * FROM amendments WHERE id = ?");
+const QString kSelectPhotoPaths =
+    QStringLiteral("SELECT file_path FROM photos WHERE protocol_id = ? ORDER BY rowid");
+const QString kDeletePhotos = QStringLiteral("DELETE FROM photos WHERE protocol_id = ?");
+const QString kDeleteMarkers = QStringLiteral("DELETE FROM damage_markers WHERE protocol_id = ?");
+const QString kDeleteProtocol = QStringLiteral("DELETE FROM protocols WHERE id = ?");
+const QString kWhereId = QStringLiteral(R"("id" = ?)");
+
+const QString kCounterExhausted = QStringLiteral(
+    "Nie można nadać kolejnego numeru dokumentu — licznik osiągnął największą "
+    "możliwą wartość.");
+
+QString missingProtocol(const QString& id)
+{
+    return QStringLiteral("Protokół ") + id + QStringLiteral(" nie istnieje.");
+}
+
+const QString kNotAnIssue =
+    QStringLiteral("Zwrot można otworzyć tylko dla protokołu typu \"wydanie\".");
+const QString kIssueStillDraft = QStringLiteral(
+    "Nie można rozpocząć zwrotu — wydanie nie zostało jeszcze zamknięte (podpisane).");
+
+QString returnExists(const QString& returnNumber)
+{
+    return QStringLiteral("Dla tego wydania istnieje już protokół zwrotu (") + returnNumber +
+           QStringLiteral(").");
+}
+
+QString closedForEdits(const QString& documentNumber)
+{
+    return QStringLiteral("Protokół ") + documentNumber +
+           QStringLiteral(" jest zamknięty. Aby udokumentować zmianę, dodaj korektę.");
+}
+
+const QString kCannotDeleteClosed = QStringLiteral("Nie można usunąć zamkniętego protokołu.");
+
+QString alreadyClosed(const QString& id)
+{
+    return QStringLiteral("Protokół ") + id + QStringLiteral(" jest już zamknięty.");
+}
+
+const QString kAmendOnlyClosed = QStringLiteral(
+    "Korektę można dodać tylko do zamkniętego protokołu. Protokół w statusie draft "
+    "edytuj bezpośrednio.");
+const QString kEmptyReason = QStringLiteral("Powód korekty nie może być pusty.");
+
+const QString kFuelLabel = QStringLiteral("Poziom paliwa");
+const QString kEquipmentLabel = QStringLiteral("Wyposażenie");
+const QString kDamageLabel = QStringLiteral("Opis uszkodzeń");
+const QString kReasonLabel = QStringLiteral("Powód korekty");
+const QString kChangedByLabel = QStringLiteral("Osoba wprowadzająca korektę");
+const QString kChangesLabel = QStringLiteral("Opis zmian");
+constexpr int kShortTextLimit = 300;
+constexpr int kLongTextLimit = 5000;
+
+QString kindPrefix(ProtocolKind kind)
+{
+    return kind == ProtocolKind::issue ? QStringLiteral("WYD") : QStringLiteral("ZWR");
+}
+
+QString idKey(const QString& id)
+{
+    return QStringLiteral("id = ") + id;
+}
+
+// Deletes the photo files of a deleted draft. The paths come from the
+// database, so only regular files inside the support directory are touched;
+// anything else stays where it is. A file that cannot be removed ends the
+// work with an error and leaves the remaining ones.
+void removePhotoFiles(const DataDir& dataDir, const QStringList& storedPaths)
+{
+    for (const QString& stored : storedPaths) {
+        const QString path = resolveStoredPath(dataDir, stored);
+        try {
+            ensureInsideDataDirectory(dataDir, path);
+        } catch (const InvalidArgumentException&) {
+            continue;
+        }
+        if (!QFileInfo(path).isFile()) {
+            continue;
+        }
+        QFile file(path);
+        if (!file.remove()) {
+            throw FileSystemException(QStringLiteral("Nie udało się usunąć pliku zdjęcia"), path,
+                                      file.errorString());
+        }
+    }
+}
+
+// Runs the marker to its end; nobody waits for it, so nothing may escape.
+QCoro::Task<void> markFirstProtocolQuietly(FirstProtocolMarker& marker)
+{
+    try {
+        co_await marker.markFirstProtocolOnce();
+    } catch (...) {
+    }
+}
+
+// The moment a handover was closed, or created when it has no closing time.
+const DateTime& closingMoment(const Protocol& protocol)
+{
+    return protocol.finalizedAt() ? *protocol.finalizedAt() : protocol.createdAt();
+}
+
+template <class T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
+std::optional<qint64> documentSequence(const QString& documentNumber)
+{
+    const QString head = documentNumber.section(QLatin1Char('-'), 0, 0);
+    const QStringList pieces = head.split(QLatin1Char('/'));
+    if (pieces.size() != 3 || pieces[2].isEmpty()) {
+        return std::nullopt;
+    }
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (const QChar c : pieces[2]) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+        const int digit = c.unicode() - u'0';
+        if (value > (kMax - digit) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int compareOpenHandovers(const Protocol& a, const Protocol& b)
+{
+    const auto& dueA = a.expectedReturnAt();
+    const auto& dueB = b.expectedReturnAt();
+    if (dueA && dueB) {
+        if (const int byDue = threeWay(dueA->microsSinceEpoch(), dueB->microsSinceEpoch())) {
+            return byDue;
+        }
+    } else if (dueA || dueB) {
+        return dueA ? -1 : 1;
+    }
+    if (const int byClosing =
+            threeWay(closingMoment(b).microsSinceEpoch(), closingMoment(a).microsSinceEpoch())) {
+        return byClosing;
+    }
+    return threeWay(a.id(), b.id());
+}
+
+std::vector<Protocol> selectOpenHandovers(const std::vector<Protocol>& live)
+{
+    QSet<QString> returned;
+    for (const Protocol& protocol : live) {
+        if (!protocol.isDeleted() && protocol.kind() == ProtocolKind::return_ &&
+            protocol.relatedProtocolId()) {
+            returned.insert(*protocol.relatedProtocolId());
+        }
+    }
+    std::vector<Protocol> open;
+    for (const Protocol& protocol : live) {
+        if (!protocol.isDeleted() && protocol.kind() == ProtocolKind::issue &&
+            protocol.status() == ProtocolStatus::finalized && !returned.contains(protocol.id())) {
+            open.push_back(protocol);
+        }
+    }
+    std::sort(open.begin(), open.end(),
+              [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; });
+    return open;
+}
+
+ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceIdentity& identity,
+                                       SealChainService& seals, FirstProtocolMarker& marker,
+                                       DataDir dataDir)
+    : db_(db),
+      clock_(clock),
+      identity_(identity),
+      seals_(seals),
+      marker_(marker),
+      dataDir_(std::move(dataDir)),
+      audit_(db, clock)
+{
+}
+
+// ---- Queries ----
+
+Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QString sql,
+                                                            SqlArgs args)
+{
+    return new Watch<std::vector<Protocol>>(db_, std::move(sql), std::move(args), {kProtocolsTable},
+                                            &readRows<Protocol>, owner);
+}
+
+Watch<std::vector<Protocol>>* ProtocolRepository::watchAll(QObject* owner)
+{
+    return watchLive(owner, kSelectAll, {});
+}
+
+Watch<std::vector<Protocol>>* ProtocolRepository::watchForClient(QObject* owner,
+                                                                 const QString& clientId)
+{
+    return watchLive(owner, kSelectForClient, SqlArgs{clientId});
+}
+
+Watch<std::vector<Protocol>>* ProtocolRepository::watchForVehicle(QObject* owner,
+                                                                  const QString& vehicleId)
+{
+    return watchLive(owner, kSelectForVehicle, SqlArgs{vehicleId});
+}
+
+Watch<std::vector<Protocol>>* ProtocolRepository::watchRecent(QObject* owner)
+{
+    return watchLive(owner, kSelectRecent, SqlArgs{qint64(kRecentLimit)});
+}
+
+Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* owner)
+{
+    return new Watch<std::vector<Protocol>>(
+        db_, kSelectLive, {}, {kProtocolsTable},
+        [](const SqlRows& rows) { return selectOpenHandovers(readRows<Protocol>(rows)); }, owner);
+}
+
+QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
+{
+    const SqlRows rows = co_await db_.select(kSelectLive);
+    co_return selectOpenHandovers(readRows<Protocol>(rows));
+}
+
+QCoro::Task<Protocol> ProtocolRepository::getById(QString id)
+{
+    SqlArgs args{id};
+    const SqlRows rows = co_await db_.select(kSelectById, args);
+    if (rows.empty()) {
+        throw DomainValidationException(missingProtocol(id));
+    }
+    co_return readRow<Protocol>(rows.front());
+}
+
+QCoro::Task<std::pair<Client, Vehicle>> ProtocolRepository::getClientAndVehicle(Protocol protocol)
+{
+    SqlArgs clientArgs{protocol.clientId()};
+    const SqlRows clients = co_await db_.select(kSelectClient, clientArgs);
+    SqlArgs vehicleArgs{protocol.vehicleId()};
+    const SqlRows vehicles = co_await db_.select(kSelectVehicle, vehicleArgs);
+    Client client =
+        readRow<Client>(singleRow(clients, QStringLiteral("clients"), idKey(protocol.clientId())));
+    Vehicle vehicle = readRow<Vehicle>(
+        singleRow(vehicles, QStringLiteral("vehicles"), idKey(protocol.vehicleId())));
+    co_return std::pair<Client, Vehicle>(std::move(client), std::move(vehicle));
+}
+
+QCoro::Task<std::vector<Amendment>> ProtocolRepository::getAmendments(QString protocolId)
+{
+    SqlArgs args{protocolId};
+    const SqlRows rows = co_await db_.select(kSelectAmendments, args);
+    co_return readRows<Amendment>(rows);
+}
+
+QCoro::Task<IntegrityReport> ProtocolRepository::integrityStatus(QString protocolId)
+{
+    IntegrityReport report = co_await seals_.verifyProtocol(std::move(protocolId));
+    co_return report;
+}
+
+// ---- Numbers ----
+
+QCoro::Task<QString> ProtocolRepository::deviceTag()
+{
+    // Copies: co_return of the member itself would move it out (QCoro's
+    // return_value takes U&& and moves).
+    if (tag_) {
+        QString kept = *tag_;
+        co_return kept;
+    }
+    const QString id = co_await identity_.deviceId();
+    QString tag = store::deviceTag(id);
+    tag_ = tag;
+    co_return tag;
+}
+
+QCoro::Task<QString> ProtocolRepository::nextDocumentNumber(Executor& executor, ProtocolKind kind,
+                                                            DateTime moment, QString tag)
+{
+    const QString year = QString::number(moment.toUtc().toQDateTime().date().year());
+    const QString stem = kindPrefix(kind) + QLatin1Char('/') + year + QLatin1Char('/');
+    SqlArgs args{stem + QStringLiteral("%-") + tag};
+    const SqlRows rows = co_await executor.select(kSelectNumbers, args);
+    std::optional<qint64> highest;
+    for (const SqlRow& row : rows) {
+        const std::optional<qint64> sequence = documentSequence(row.text(u"document_number"));
+        if (sequence && (!highest || *sequence > *highest)) {
+            highest = sequence;
+        }
+    }
+    if (highest && *highest == std::numeric_limits<qint64>::max()) {
+        throw DomainValidationException(kCounterExhausted);
+    }
+    const qint64 next = highest ? *highest + 1 : 1;
+    co_return stem + QString::number(next).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') +
+        tag;
+}
+
+// ---- Changes ----
+
+QCoro::Task<Protocol> ProtocolRepository::createIssueDraft(QString clientId, QString vehicleId)
+{
+    const DateTime now = clock_.now();
+    const QString id = newId();
+    const QString tag = co_await deviceTag();
+    AuditLog& audit = audit_;
+    co_await db_.transaction([&](Transaction& tx) -> QCoro::Task<void> {
+        const QString number = co_await nextDocumentNumber(tx, ProtocolKind::issue, now, tag);
+        const auto row = ProtocolsCompanion::insert(id, now, now, vehicleId, clientId,
+                                                    ProtocolKind::issue, number);
+        co_await insertRow(tx, row);
+        co_await audit.record(tx, AuditAction::created, kEntityType, id, kIssueDetail);
+    });
+    Protocol created = co_await getById(id);
+    co_return created;
+}
+
+QCoro::Task<Protocol> ProtocolRepository::createReturnDraft(QString issueId)
+{
+    const Protocol issue = co_await getById(issueId);
+    if (issue.kind() != ProtocolKind::issue) {
+        throw DomainValidationException(kNotAnIssue);
+    }
+    if (issue.status() != ProtocolStatus::finalized) {
+        throw DomainValidationException(kIssueStillDraft);
+    }
+    const DateTime now = clock_.now();
+    const QString id = newId();
+    const QString tag = co_await deviceTag();
+    AuditLog& audit = audit_;
+    co_await db_.transaction([&](Transaction& tx) -> QCoro::Task<void> {
+        SqlArgs args{issue.id()};
+        const SqlRows existing = co_await tx.select(kSelectLiveReturnOf, args);
+        const SqlRow* other = singleRowOrNull(
+            existing, kProtocolsTable, QStringLiteral("related_protocol_id = ") + issue.id());
+        if (other) {
+            throw DomainValidationException(returnExists(other->text(u"document_number")));
+        }
+        const QString number = co_await nextDocumentNumber(tx, ProtocolKind::return_, now, tag);
+        auto row = ProtocolsCompanion::insert(id, now, now, issue.vehicleId(), issue.clientId(),
+                                              ProtocolKind::return_, number);
+        row.setRelatedProtocolId(issue.id());
+        co_await insertRow(tx, row);
+        const QString detail = kReturnDetailPrefix + issue.documentNumber();
+        co_await audit.record(tx, AuditAction::created, kEntityType, id, detail);
+    });
+    Protocol created = co_await getById(id);
+    co_return created;
+}
+
+QCoro::Task<Protocol> ProtocolRepository::updateDraft(QString id, DraftConditions conditions)
+{
+    const Protocol protocol = co_await getById(id);
+    if (protocol.status() == ProtocolStatus::finalized) {
+        throw DomainValidationException(closedForEdits(protocol.documentNumber()));
+    }
+    checkMaxLength(conditions.fuelLevel, kFuelLabel, kShortTextLimit);
+    checkMaxLength(conditions.equipmentNotes, kEquipmentLabel, kLongTextLimit);
+    checkMaxLength(conditions.damageNotes, kDamageLabel, kLongTextLimit);
+
+    const DateTime now = clock_.now();
+    ProtocolsCompanion change;
+    change.setUpdatedAt(now)
+        .setVersion(protocol.version() + 1)
+        .setMileageKm(conditions.mileageKm)
+        .setFuelLevel(conditions.fuelLevel)
+        .setEquipmentNotes(conditions.equipmentNotes)
+        .setDamageNotes(conditions.damageNotes)
+        .setExpectedReturnAt(conditions.expectedReturnAt);
+    SqlArgs where{id};
+    co_await updateRows(db_, change, kWhereId, where);
+    Protocol updated = co_await getById(id);
+    co_return updated;
+}
+
+QCoro::Task<void> ProtocolRepository::deleteDraft(QString id)
+{
+    const Protocol protocol = co_await getById(id);
+    if (protocol.status() == ProtocolStatus::finalized) {
+        throw DomainValidationException(kCannotDeleteClosed);
+    }
+    QStringList photoPaths;
+    co_await db_.transaction([&](Transaction& tx) -> QCoro::Task<void> {
+        SqlArgs args{id};
+        const SqlRows photos = co_await tx.select(kSelectPhotoPaths, args);
+        for (const SqlRow& row : photos) {
+            photoPaths << row.text(u"file_path");
+        }
+        QStringList photosTable{QStringLiteral("photos")};
+        co_await tx.execute(kDeletePhotos, args, photosTable);
+        QStringList markersTable{QStringLiteral("damage_markers")};
+        co_await tx.execute(kDeleteMarkers, args, markersTable);
+        QStringList protocolsTable{kProtocolsTable};
+        co_await tx.execute(kDeleteProtocol, args, protocolsTable);
+    });
+    auto work = [dataDir = dataDir_, paths = std::move(photoPaths)] {
+        removePhotoFiles(dataDir, paths);
+    };
+    co_await runInBackground(std::move(work));
+}
+
+QCoro::Task<Protocol> ProtocolRepository::finalize(QString id, SignaturePngPath signature,
+                                                   PdfPath pdf)
+{
+    const Protocol protocol = co_await getById(id);
+    if (protocol.status() == ProtocolStatus::finalized) {
+        throw DomainValidationException(alreadyClosed(id));
+    }
+    const DateTime now = clock_.now();
+    co_await seals_.prepareSigning();
+
+    ProtocolsCompanion change;
+    change.setUpdatedAt(now)
+        .setVersion(protocol.version() + 1)
+        .setStatus(ProtocolStatus::finalized)
+        .setSignaturePngPath(signature.value)
+        .setPdfPath(pdf.value)
+        .setFinalizedAt(now);
+    AuditLog& audit = audit_;
+    SealChainService& seals = seals_;
+    co_await db_.transaction([&](Transaction& tx) -> QCoro::Task<void> {
+        SqlArgs where{id};
+        co_await updateRows(tx, change, kWhereId, where);
+        co_await audit.record(tx, AuditAction::finalized, kEntityType, id);
+        co_await audit.record(tx, AuditAction::signed_, kEntityType, id);
+        co_await audit.record(tx, AuditAction::exported, kEntityType, id,
+                              protocol.documentNumber());
+        co_await seals.sealProtocol(tx, id);
+    });
+    // Started, not awaited: closing does not wait for the first-protocol note.
+    markFirstProtocolQuietly(marker_);
+    Protocol closed = co_await getById(id);
+    co_return closed;
+}
+
+QCoro::Task<Amendment> ProtocolRepository::addAmendment(QString protocolId, QString reason,
+                                                        QString changedByName,
+                                                        QString changesDescription)
+{
+    const Protocol protocol = co_await getById(protocolId);
+    if (protocol.status() != ProtocolStatus::finalized) {
+        throw DomainValidationException(kAmendOnlyClosed);
+    }
+    const QString trimmedReason = trimmed(reason);
+    if (trimmedReason.isEmpty()) {
+        throw DomainValidationException(kEmptyReason);
+    }
+    checkMaxLength(reason, kReasonLabel, kLongTextLimit);
+    checkMaxLength(changedByName, kChangedByLabel, kShortTextLimit);
+    checkMaxLength(changesDescription, kChangesLabel, kLongTextLimit);
+
+    const DateTime now = clock_.now();
+    const QString id = newId();
+    co_await seals_.prepareSigning();
+
+    const auto row =
+        AmendmentsCompanion::insert(id, now, now, protocolId, trimmedReason, trimmed(changedByName),
+                                    trimmed(changesDescription));
+    AuditLog& audit = audit_;
+    SealChainService& seals = seals_;
+    std::optional<Amendment> stored;
+    co_await db_.transaction([&](Transaction& tx) -> QCoro::Task<void> {
+        co_await insertRow(tx, row);
+        SqlArgs args{id};
+        const SqlRows rows = co_await tx.select(kSelectAmendmentById, args);
+        stored = readRow<Amendment>(singleRow(rows, QStringLiteral("amendments"), idKey(id)));
+        co_await audit.record(tx, AuditAction::amended, kEntityType, protocolId, trimmedReason);
+        co_await seals.sealAmendment(tx, protocolId, *stored);
+    });
+    co_return std::move(*stored);
+}
+
+}  // namespace welmora::store

@@ -1,0 +1,243 @@
+#include "store/schema/AppDatabase.h"
+
+#include "store/files/DataDir.h"
+#include "store/records/ErrorText.h"
+#include "store/schema/SchemaTooNewException.h"
+#include "store/schema/TableDef.h"
+#include "store/sql/SqlErrors.h"
+#include "store/sql/SqliteConnection.h"
+
+#include <QRegularExpression>
+
+namespace welmora::store {
+namespace {
+
+// One step of the upgrade of an older file: it runs when the stored version is
+// below `before`. Without a column it creates the table; with one it adds that
+// column unless the table has it already.
+struct UpgradeStep {
+    int before;
+    const TableDef& (*table)();
+    const char* column;
+};
+
+const UpgradeStep kUpgradeSteps[] = {
+    {2, tables::damageMarkers, nullptr},
+    {3, tables::protocols, "expected_return_at"},
+    {4, tables::protocolSeals, nullptr},
+    {4, tables::photos, "source"},
+    {5, tables::reservations, nullptr},
+    {6, tables::vehicles, "photo_path"},
+    {6, tables::vehicles, "oc_expires_at"},
+    {6, tables::vehicles, "ac_expires_at"},
+    {6, tables::vehicles, "inspection_expires_at"},
+    {7, tables::companyProfiles, "website_url"},
+};
+
+void createTables(SqliteConnection& c)
+{
+    for (const TableDef* table : tables::all()) {
+        c.executeScript(table->createStatement());
+    }
+}
+
+void upgrade(SqliteConnection& c, qint64 storedVersion)
+{
+    for (const UpgradeStep& step : kUpgradeSteps) {
+        if (storedVersion >= step.before) {
+            continue;
+        }
+        const TableDef& table = step.table();
+        if (!step.column) {
+            c.executeScript(table.createStatement());
+            continue;
+        }
+        const QString column = QString::fromLatin1(step.column);
+        if (!c.columnExists(table.sqlName, column)) {
+            c.executeScript(table.addColumnStatement(column));
+        }
+    }
+}
+
+void createTriggers(SqliteConnection& c)
+{
+    for (const GuardTrigger& trigger : AppDatabase::triggerStatements()) {
+        c.executeScript(trigger.sql);
+    }
+}
+
+GuardTrigger guard(const char* name, const char* table, const char* event, const char* when,
+                   const char* message)
+{
+    QString sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + QString::fromLatin1(name) +
+                  QLatin1Char(' ') + QString::fromLatin1(event);
+    if (when) {
+        sql += QStringLiteral(" WHEN ") + QString::fromLatin1(when);
+    }
+    sql += QStringLiteral(" BEGIN SELECT RAISE(ABORT, '") + QString::fromLatin1(message) +
+           QStringLiteral("'); END");
+    return GuardTrigger{QString::fromLatin1(name), QString::fromLatin1(table), sql};
+}
+
+// A protocol row deleted takes its amendments with it (ON DELETE CASCADE), so
+// watchers of amendments hear of it too.
+void expandChanges(const QString& sql, QSet<QString>& tables)
+{
+    static const QRegularExpression deleteFromProtocols(
+        QStringLiteral(R"(^\s*DELETE\s+FROM\s+"?protocols"?(?=[\s;]|$))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (deleteFromProtocols.match(sql).hasMatch()) {
+        tables.insert(QStringLiteral("amendments"));
+    }
+}
+
+}  // namespace
+
+QString GuardTrigger::storedSql() const
+{
+    static const QString prefix = QStringLiteral("CREATE TRIGGER IF NOT EXISTS ");
+    Q_ASSERT(sql.startsWith(prefix));
+    return QStringLiteral("CREATE TRIGGER ") + sql.mid(prefix.size());
+}
+
+AppDatabase::AppDatabase(const DataDir& dir, QObject* parent)
+    : AppDatabase(dir.filePath(fileName()), parent)
+{
+}
+
+AppDatabase::AppDatabase(QString filePath, QObject* parent)
+    : Database(std::move(filePath), &AppDatabase::openConnection, parent)
+{
+    setChangeExpander(&expandChanges);
+}
+
+const std::vector<const TableDef*>& AppDatabase::allTables()
+{
+    return tables::all();
+}
+
+const std::vector<GuardTrigger>& AppDatabase::triggerStatements()
+{
+    static const char* const kProtocolFinalized = "OLD.status = 'finalized'";
+    static const char* const kParentFinalized =
+        "(SELECT status FROM protocols WHERE id = OLD.protocol_id) = 'finalized'";
+    static const std::vector<GuardTrigger> triggers{
+        guard("trg_protocols_no_update_after_finalize", "protocols", "BEFORE UPDATE ON protocols",
+              kProtocolFinalized, "Zamknietego protokolu nie mozna edytowac."),
+        guard("trg_protocols_no_delete_after_finalize", "protocols", "BEFORE DELETE ON protocols",
+              kProtocolFinalized, "Zamknietego protokolu nie mozna usunac."),
+        guard("trg_audit_events_no_update", "audit_events", "BEFORE UPDATE ON audit_events",
+              nullptr, "Dziennik audytu jest append-only."),
+        guard("trg_audit_events_no_delete", "audit_events", "BEFORE DELETE ON audit_events",
+              nullptr, "Dziennik audytu jest append-only."),
+        guard("trg_amendments_no_update", "amendments", "BEFORE UPDATE ON amendments", nullptr,
+              "Korekty sa append-only."),
+        guard("trg_amendments_no_delete", "amendments", "BEFORE DELETE ON amendments", nullptr,
+              "Korekty sa append-only."),
+        guard("trg_photos_no_update_after_finalize", "photos", "BEFORE UPDATE ON photos",
+              kParentFinalized, "Zdjecia zamknietego protokolu sa niezmienne."),
+        guard("trg_photos_no_delete_after_finalize", "photos", "BEFORE DELETE ON photos",
+              kParentFinalized, "Zdjecia zamknietego protokolu nie mozna usunac."),
+        guard("trg_damage_markers_no_update_after_finalize", "damage_markers",
+              "BEFORE UPDATE ON damage_markers", kParentFinalized,
+              "Znaczniki uszkodzen zamknietego protokolu sa niezmienne."),
+        guard("trg_damage_markers_no_delete_after_finalize", "damage_markers",
+              "BEFORE DELETE ON damage_markers", kParentFinalized,
+              "Znacznikow uszkodzen zamknietego protokolu nie mozna usunac."),
+        guard("trg_protocol_seals_no_update", "protocol_seals", "BEFORE UPDATE ON protocol_seals",
+              nullptr, "Lancuch integralnosci jest append-only."),
+        guard("trg_protocol_seals_no_delete", "protocol_seals", "BEFORE DELETE ON protocol_seals",
+              nullptr, "Lancuch integralnosci jest append-only."),
+        guard("trg_protocols_no_delete_with_amendments", "protocols", "BEFORE DELETE ON protocols",
+              "EXISTS (SELECT 1 FROM amendments WHERE original_protocol_id = OLD.id)",
+              "Nie mozna usunac protokolu z korektami."),
+    };
+    return triggers;
+}
+
+// Runs on the database worker before any other statement of the run.
+void AppDatabase::openConnection(SqliteConnection& c)
+{
+    const qint64 stored = c.userVersion();
+    if (stored > schemaVersion) {
+        throw SchemaTooNewException(stored, schemaVersion);
+    }
+    if (stored < 0) {
+        throw DataException(
+            QStringLiteral("Nieznana wersja schematu bazy danych: %1.").arg(stored));
+    }
+
+    // A pragma that SQLite ignores inside a transaction.
+    c.executeScript(QStringLiteral("PRAGMA foreign_keys = ON"));
+
+    // Creation or upgrade, triggers and version as one change of the file: a
+    // failure anywhere leaves the file as it was.
+    c.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if (stored == 0) {
+            createTables(c);
+        } else {
+            upgrade(c, stored);
+        }
+        createTriggers(c);
+        if (stored != schemaVersion) {
+            c.setUserVersion(schemaVersion);
+        }
+        c.executeScript(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (c.inTransaction()) {
+            try {
+                c.executeScript(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // The first error is the one to report.
+            }
+        }
+        throw;
+    }
+
+    // Only a file that is ours and up to date is switched to write-ahead logging.
+    c.executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
+QCoro::Task<bool> AppDatabase::columnExists(QString table, QString column)
+{
+    SqlArgs args{table, column};
+    const SqlRows rows =
+        co_await select(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), args);
+    co_return !rows.empty();
+}
+
+namespace {
+
+QString probeFailureMessage(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SchemaTooNewException& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return QStringLiteral("Nie udało się otworzyć bazy danych programu.\n\nSzczegóły: ") +
+           errorText(error) +
+           QStringLiteral(
+               "\n\nJeśli to się powtarza, skontaktuj się z pomocą techniczną — nie "
+               "próbuj naprawiać pliku bazy ręcznie, żeby nie stracić danych.");
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> probeDatabase(AppDatabase& db)
+{
+    std::exception_ptr error;
+    try {
+        co_await db.select(QStringLiteral("SELECT 1"));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        co_return std::nullopt;
+    }
+    co_return probeFailureMessage(error);
+}
+
+}  // namespace welmora::store

@@ -1,0 +1,305 @@
+#include "views/theme/Theme.h"
+
+#include "views/theme/Icons.h"
+#include "views/theme/ThemeColors.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace welmora::views {
+
+namespace {
+
+// Fusion with the theme's tool-tip delay.
+class AppStyle : public QProxyStyle {
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay) {
+            return theme::tooltipDelayMs;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QString hex(const QColor& c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+QString rgba(const QColor& c, qreal alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(qRound(alpha * 255));
+}
+
+// The stylesheet, written with @names for the theme colours.
+const char* const kStyleTemplate = R"(
+QToolTip {
+    background-color: @card; color: @text; border: 1px solid @border; border-radius: 4px;
+    padding: 4px 6px; font-size: 12px;
+}
+QLabel[tone="secondary"] { color: @textSecondary; }
+QLabel[tone="muted"] { color: @textMuted; }
+QLabel[tone="accent"] { color: @accent; }
+QLabel[tone="error"] { color: @error; }
+
+QPushButton {
+    background-color: transparent; color: @text; border: 1px solid @outlineBorder;
+    border-radius: 6px; padding: 7px 16px; font-size: 14px; font-weight: 600; min-height: 20px;
+}
+QPushButton:hover { background-color: @hover; }
+QPushButton:pressed { background-color: @pressed; }
+QPushButton:focus { border-color: @accent; }
+QPushButton:disabled { color: @textMuted; border-color: @border; }
+QPushButton[variant="filled"] {
+    background-color: @accent; color: @onAccent; border: none; padding: 8px 17px;
+}
+QPushButton[variant="filled"]:hover { background-color: @accentHover; }
+QPushButton[variant="filled"]:pressed { background-color: @accentPressed; }
+QPushButton[variant="filled"]:focus { border: 2px solid @text; padding: 6px 15px; }
+QPushButton[variant="filled"]:disabled { background-color: @border; color: @textMuted; }
+QPushButton[variant="text"] {
+    background-color: transparent; color: @accent; border: none; padding: 8px 12px;
+}
+QPushButton[variant="text"]:hover { background-color: @accentHoverFaint; }
+QPushButton[variant="text"]:focus { background-color: @accentHoverFaint; }
+QPushButton[variant="text"]:disabled { color: @textMuted; }
+QPushButton[variant="tonal"] {
+    background-color: @accentContainer; color: @accent; border: none; padding: 7px 12px;
+    font-size: 13px;
+}
+QPushButton[variant="tonal"]:hover { background-color: @accentContainerHover; }
+QPushButton[variant="tonal"]:focus { border: 1px solid @accent; padding: 6px 11px; }
+QPushButton[variant="tonal"]:disabled { background-color: @surface; color: @textMuted; }
+
+QToolButton[variant="icon"] {
+    background-color: transparent; border: none; border-radius: 4px; padding: 2px;
+}
+QToolButton[variant="icon"]:hover { background-color: @hover; }
+QToolButton[variant="icon"]:pressed { background-color: @pressed; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
+    background-color: @surface; color: @text; border: 1px solid @border; border-radius: 6px;
+    padding: 6px 8px; selection-background-color: @accent; selection-color: @onAccent;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
+    border: 2px solid @accent; padding: 5px 7px;
+}
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"],
+QAbstractSpinBox[error="true"], QComboBox[error="true"] { border-color: @error; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
+    color: @textMuted;
+}
+QComboBox QAbstractItemView {
+    background-color: @card; color: @text; border: 1px solid @border;
+    selection-background-color: @accentContainer; selection-color: @text; outline: none;
+}
+
+QFrame[divider="true"] { background-color: @border; border: none; }
+
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:vertical, QScrollBar::handle:horizontal {
+    background-color: @outlineBorder; border-radius: 3px; min-height: 24px; min-width: 24px;
+}
+QScrollBar::handle:hover { background-color: @textMuted; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+
+QMenu { background-color: @card; color: @text; border: 1px solid @border; padding: 4px; }
+QMenu::item { padding: 6px 16px; border-radius: 4px; }
+QMenu::item:selected { background-color: @accentContainer; }
+)";
+
+}  // namespace
+
+void buildAppTheme(QApplication& app)
+{
+    icons::registerIconFont();
+    QApplication::setStyle(new AppStyle);
+    QApplication::setPalette(theme::palette());
+    QApplication::setFont(theme::font(theme::TextRole::bodyMedium));
+    app.setStyleSheet(theme::styleSheet());
+}
+
+namespace theme {
+
+QFont fontPx(qreal px, int weight, qreal letterSpacing)
+{
+    QFont f = QApplication::font();
+    // Widget fonts are resolved at 96 logical dots per inch, so 1 px is 0.75 pt.
+    f.setPointSizeF(px * 0.75);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+QFont font(TextRole role)
+{
+    switch (role) {
+    case TextRole::displaySmall:
+        return fontPx(26, QFont::Bold, -0.4);
+    case TextRole::headlineSmall:
+        return fontPx(20, QFont::Bold, -0.2);
+    case TextRole::titleLarge:
+        return fontPx(17, QFont::DemiBold);
+    case TextRole::titleMedium:
+        return fontPx(14.5, QFont::DemiBold);
+    case TextRole::bodyLarge:
+        return fontPx(14.5);
+    case TextRole::bodyMedium:
+        return fontPx(13.5);
+    case TextRole::bodySmall:
+        return fontPx(12.5);
+    case TextRole::labelLarge:
+        return fontPx(13, QFont::DemiBold);
+    case TextRole::labelSmall:
+        return fontPx(11, QFont::Bold, 0.7);
+    case TextRole::dialogTitle:
+        return fontPx(20, QFont::ExtraBold, -0.5);
+    case TextRole::dialogBody:
+        return fontPx(14.5);
+    }
+    return fontPx(13.5);
+}
+
+QColor textColor(TextRole role)
+{
+    switch (role) {
+    case TextRole::bodySmall:
+    case TextRole::dialogBody:
+        return colors::textSecondary;
+    case TextRole::labelSmall:
+        return colors::textMuted;
+    default:
+        return colors::text;
+    }
+}
+
+const char* toneFor(TextRole role)
+{
+    switch (role) {
+    case TextRole::bodySmall:
+    case TextRole::dialogBody:
+        return "secondary";
+    case TextRole::labelSmall:
+        return "muted";
+    default:
+        return "";
+    }
+}
+
+QLabel* makeLabel(const QString& text, TextRole role, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font(role));
+    const char* tone = toneFor(role);
+    if (*tone) {
+        label->setProperty("tone", QString::fromLatin1(tone));
+    }
+    return label;
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
+{
+    widget->setProperty(name, value);
+    // The stylesheet matches properties when a widget is polished.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+QFrame* makeDivider(QWidget* parent, Qt::Orientation orientation)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFrameShape(QFrame::NoFrame);
+    if (orientation == Qt::Horizontal) {
+        line->setFixedHeight(1);
+    } else {
+        line->setFixedWidth(1);
+    }
+    return line;
+}
+
+QPalette palette()
+{
+    QPalette p;
+    auto all = [&p](QPalette::ColorRole role, const QColor& c) {
+        p.setColor(role, c);
+    };
+    all(QPalette::Window, colors::background);
+    all(QPalette::WindowText, colors::text);
+    all(QPalette::Base, colors::surface);
+    all(QPalette::AlternateBase, colors::card);
+    all(QPalette::ToolTipBase, colors::card);
+    all(QPalette::ToolTipText, colors::text);
+    all(QPalette::PlaceholderText, colors::textMuted);
+    all(QPalette::Text, colors::text);
+    all(QPalette::Button, colors::surface);
+    all(QPalette::ButtonText, colors::text);
+    all(QPalette::BrightText, colors::onAccent);
+    all(QPalette::Highlight, colors::accent);
+    all(QPalette::HighlightedText, colors::onAccent);
+    all(QPalette::Link, colors::accent);
+    all(QPalette::LinkVisited, colors::accent);
+    all(QPalette::Light, colors::outlineBorder);
+    all(QPalette::Midlight, colors::outlineBorder);
+    all(QPalette::Mid, colors::border);
+    all(QPalette::Dark, colors::background);
+    all(QPalette::Shadow, QColor(0, 0, 0));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, colors::textMuted);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Highlight, colors::border);
+    return p;
+}
+
+QString styleSheet()
+{
+    namespace c = colors;
+    const std::pair<const char*, QString> names[] = {
+        // Longer names first, so that no name is replaced inside a longer one.
+        {"@accentContainerHover", hex(c::accentContainer.lighter(130))},
+        {"@accentContainer", hex(c::accentContainer)},
+        {"@accentHoverFaint", rgba(c::accent, 0.10)},
+        {"@accentHover", hex(c::accent.lighter(112))},
+        {"@accentPressed", hex(c::accent.darker(115))},
+        {"@accent", hex(c::accent)},
+        {"@onAccent", hex(c::onAccent)},
+        {"@background", hex(c::background)},
+        {"@surface", hex(c::surface)},
+        {"@card", hex(c::card)},
+        {"@outlineBorder", hex(c::outlineBorder)},
+        {"@border", hex(c::border)},
+        {"@textSecondary", hex(c::textSecondary)},
+        {"@textMuted", hex(c::textMuted)},
+        {"@text", hex(c::text)},
+        {"@error", hex(c::error)},
+        {"@hover", rgba(QColor(255, 255, 255), 0.05)},
+        {"@pressed", rgba(QColor(255, 255, 255), 0.09)},
+    };
+    QString sheet = QString::fromLatin1(kStyleTemplate);
+    for (const auto& [name, value] : names) {
+        sheet.replace(QLatin1String(name), value);
+    }
+    return sheet;
+}
+
+}  // namespace theme
+}  // namespace welmora::views

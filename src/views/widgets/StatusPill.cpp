@@ -1,0 +1,121 @@
+#include "views/widgets/StatusPill.h"
+
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace welmora::views {
+
+namespace {
+
+constexpr int kPadX = 9;
+constexpr int kPadY = 4;
+constexpr int kMarkGap = 6;
+constexpr int kIconSize = 13;
+constexpr qreal kDot = 5;
+
+QFont pillFont()
+{
+    return theme::fontPx(11.5, QFont::DemiBold, 0.1);
+}
+
+int textWidth(const QFont& font, const QString& text)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+}  // namespace
+
+StatusPill::StatusPill(const QString& label, StatusTone tone, std::optional<icons::Glyph> glyph,
+                       QWidget* parent)
+    : QWidget(parent), label_(label), tone_(tone), glyph_(glyph)
+{
+    setObjectName(QStringLiteral("statusPill"));
+    setFont(pillFont());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void StatusPill::setText(const QString& label)
+{
+    label_ = label;
+    updateGeometry();
+    update();
+}
+
+void StatusPill::setTone(StatusTone tone)
+{
+    tone_ = tone;
+    update();
+}
+
+QSize StatusPill::sizeHint() const
+{
+    const QFontMetricsF fm(font());
+    const int mark = glyph_ ? kIconSize : static_cast<int>(kDot);
+    const int h = std::max(kIconSize, static_cast<int>(std::ceil(fm.height()))) + 2 * kPadY;
+    return {kPadX + mark + kMarkGap + textWidth(font(), label_) + kPadX, h};
+}
+
+void StatusPill::paintEvent(QPaintEvent*)
+{
+    const ToneColors colors = toneColors(tone_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = box.height() / 2;
+    QColor edge = colors.foreground;
+    edge.setAlphaF(0.22f);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(colors.fill);
+    p.drawRoundedRect(box, radius, radius);
+
+    qreal x = kPadX;
+    const qreal cy = height() / 2.0;
+    if (glyph_) {
+        icons::paint(p, QRectF(x, cy - kIconSize / 2.0, kIconSize, kIconSize), *glyph_,
+                     colors.foreground);
+        x += kIconSize;
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors.foreground);
+        p.drawEllipse(QRectF(x, cy - kDot / 2, kDot, kDot));
+        x += kDot;
+    }
+    x += kMarkGap;
+    p.setPen(colors.foreground);
+    p.setFont(font());
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+}
+
+PillChip::PillChip(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
+{
+    setObjectName(QStringLiteral("pillChip"));
+    setFont(pillFont());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize PillChip::sizeHint() const
+{
+    const QFontMetricsF fm(font());
+    return {2 * kPadX + textWidth(font(), text_),
+            static_cast<int>(std::ceil(fm.height())) + 2 * kPadY};
+}
+
+void PillChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(theme::colors::outlineBorder, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.setPen(theme::colors::textMuted);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+}  // namespace welmora::views

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "views/theme/Icons.h"
+#include "views/theme/StatusTone.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace welmora::views {
+
+// A short status text in a fully rounded pill tinted by its tone, led by an
+// icon or, without one, by a dot.
+class StatusPill : public QWidget {
+    Q_OBJECT
+
+public:
+    StatusPill(const QString& label, StatusTone tone, std::optional<icons::Glyph> glyph = {},
+               QWidget* parent = nullptr);
+
+    QString text() const { return label_; }
+    StatusTone tone() const { return tone_; }
+    void setText(const QString& label);
+    void setTone(StatusTone tone);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString label_;
+    StatusTone tone_;
+    std::optional<icons::Glyph> glyph_;
+};
+
+// A small rounded chip with a muted text and a border.
+class PillChip : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PillChip(const QString& text, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+}  // namespace welmora::views

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/records/PolishPlural.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace welmora::views {
+
+// The Polish form of a counted noun: `one` for 1, `few` for 2-4, 22-24, ...
+// (but not 12-14), `many` for everything else, 0 and 11-21 included.
+// A negative count takes the form of its magnitude.
+using store::polishPlural;
+
+// Reads a web address as typed by a person. A text with a scheme
+// ("https://firma.pl/x", "mailto:biuro@firma.pl") is parsed as it stands; a
+// text without one ("www.firma.pl", "firma.pl:8080/kontakt") is read as an
+// https address. Leading and trailing white space is ignored. Returns none for
+// an empty text, for white space inside the address and for anything the URL
+// grammar refuses (bad characters, bad escapes, a bad host or port).
+std::optional<QUrl> tryParseUri(const QString& text);
+
+// The one or two letters of an avatar: "?" for a blank name, the first letter
+// of a single word, else the first letters of the first and the last word.
+QString initialsOf(const QString& name);
+
+}  // namespace welmora::views
