@@ -3,12 +3,12 @@
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
 #include "store/integrity/FileHasher.h"
+#include "store/integrity/SealChainService.h"
 #include "store/repositories/FirstProtocolMarker.h"
-#include "support/MemorySecretStore.h"
 #include "store/repositories/PhotoRepository.h"
 #include "store/repositories/ProtocolRepository.h"
-#include "store/integrity/SealChainService.h"
 #include "support/Await.h"
+#include "support/MemorySecretStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@ struct Services {
 
     std::unique_ptr<store::AppDatabase> db;
     store::UtcClock clock;
-    store::MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     store::DeviceKeyStore keys{secrets};
     store::DeviceIdentity identity;
     NoMarker marker;

@@ -10,6 +10,9 @@ echo "== Budowanie i testy"
 bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON
 (cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$jobs")
 
+echo "== Biblioteki bez widżetów"
+bash "$root/scripts/check-layers.sh" "$root/build"
+
 echo "== Budowanie i testy z AddressSanitizer i UndefinedBehaviorSanitizer"
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DWELMORA_WERROR=ON -DWELMORA_SANITIZE=ON -DWELMORA_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

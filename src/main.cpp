@@ -1,4 +1,5 @@
 #include "app/ErrorHandlers.h"
+#include "app/ProductionSeams.h"
 #include "app/Startup.h"
 
 int main(int argc, char** argv)

@@ -1,7 +1,7 @@
 #include "app/Pages.h"
 
-#include "shell/PlaceholderPage.h"
 #include "settings/ui/SettingsPage.h"
+#include "shell/PlaceholderPage.h"
 
 #include <stdexcept>
 
@@ -35,14 +35,14 @@ QString subtitleOf(int index)
     return QString::fromUtf8(kPageTexts[index].subtitle);
 }
 
-QWidget* placeholder(int index, AppServices& services, QWidget* parent)
+QWidget* placeholder(int index, services::AppServices& services, QWidget* parent)
 {
-    return new PlaceholderPage(services, titleOf(index), subtitleOf(index), parent);
+    return new shell::PlaceholderPage(services, titleOf(index), subtitleOf(index), parent);
 }
 
 }  // namespace
 
-QWidget* createPage(int index, AppServices& services, QWidget* parent)
+QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
 {
     if (index < 0 || index >= pages::count) {
         throw std::out_of_range("no page of this index");
@@ -50,10 +50,11 @@ QWidget* createPage(int index, AppServices& services, QWidget* parent)
     QWidget* page = nullptr;
     switch (index) {
     case pages::protocols:
-        page = new ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index), parent);
+        page = new shell::ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index),
+                                                   parent);
         break;
     case pages::settings:
-        page = new SettingsPage(services, parent);
+        page = new settings::SettingsPage(services, parent);
         break;
     default:
         page = placeholder(index, services, parent);

@@ -1,26 +1,12 @@
 #pragma once
 
-class QWidget;
+#include "services/Pages.h"
 
 namespace welmora::app {
 
-class AppServices;
+namespace pages = services::pages;
 
-// The pages of the main window by index; the sidebar's entries, the page
-// stack and `AppServices::navigationRequest` use the same numbers.
-namespace pages {
-inline constexpr int dashboard = 0;
-inline constexpr int calendar = 1;
-inline constexpr int protocols = 2;
-inline constexpr int clients = 3;
-inline constexpr int vehicles = 4;
-inline constexpr int sync = 5;
-inline constexpr int settings = 6;
-inline constexpr int count = 7;
-}  // namespace pages
-
-// Builds the page of `index` (0 to pages::count - 1) over the services. The
-// main window calls it once per page at its start and keeps every page alive.
-QWidget* createPage(int index, AppServices& services, QWidget* parent);
+// The program's page factory: the screen of each of the seven pages.
+QWidget* createPage(int index, services::AppServices& services, QWidget* parent);
 
 }  // namespace welmora::app

@@ -1,16 +1,18 @@
 #include "app/Startup.h"
 
-#include "services/AppServices.h"
-#include "settings/core/BackupService.h"
+#include "app/Entrances.h"
 #include "app/ErrorHandlers.h"
 #include "app/ErrorLog.h"
-#include "shell/MainWindow.h"
+#include "app/Pages.h"
 #include "app/StartupErrorWindow.h"
 #include "app/TelemetryClient.h"
-#include "store/schema/AppDatabase.h"
+#include "services/AppServices.h"
+#include "settings/core/BackupService.h"
+#include "shell/MainWindow.h"
 #include "store/records/ErrorText.h"
-#include "views/theme/PolishLocale.h"
+#include "store/schema/AppDatabase.h"
 #include "views/async/Spawn.h"
+#include "views/theme/PolishLocale.h"
 #include "views/theme/Theme.h"
 
 #include <QApplication>
@@ -26,9 +28,9 @@ Program::~Program()
     }
 }
 
-MainWindow* Program::mainWindow() const
+shell::MainWindow* Program::mainWindow() const
 {
-    return qobject_cast<MainWindow*>(window.get());
+    return qobject_cast<shell::MainWindow*>(window.get());
 }
 
 namespace {
@@ -62,16 +64,16 @@ void showMainWindow(Program& program)
 {
     views::buildAppTheme(application());
     installPolishLocaleOnce();
-    program.window = std::make_unique<MainWindow>(*program.services);
+    program.window = std::make_unique<shell::MainWindow>(*program.services, createPage);
     program.window->show();
 }
 
 }  // namespace
 
-QCoro::Task<void> startApp(Program& program, AppSeams appSeams)
+QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
 {
     program.seams.emplace(std::move(appSeams));
-    const AppSeams& seams = *program.seams;
+    const services::AppSeams& seams = *program.seams;
     // The error log first, so that everything after it can be logged.
     try {
         program.errorLog =
@@ -88,7 +90,7 @@ QCoro::Task<void> startApp(Program& program, AppSeams appSeams)
     // the previous "app.db" under its work name, and opening would otherwise
     // create an empty file in its place.
     try {
-        BackupService(seams.dataDir, *seams.clock).repairInterruptedRestore();
+        settings::BackupService(seams.dataDir, *seams.clock).repairInterruptedRestore();
     } catch (...) {
         // The next restore tries again.
     }
@@ -99,18 +101,20 @@ QCoro::Task<void> startApp(Program& program, AppSeams appSeams)
         showStartupError(program, *problem);
         co_return;
     }
-    co_await finishPendingRestore(*program.database, seams.dataDir, *seams.clock);
+    co_await settings::finishPendingRestore(*program.database, seams.dataDir, *seams.clock);
 
     program.telemetry = std::make_unique<TelemetryClient>(seams.dataDir, *seams.clock);
     markFirstLaunchOnce(*program.telemetry);
 
-    program.services = std::make_unique<AppServices>(*program.database, seams, *program.telemetry);
+    program.services =
+        std::make_unique<services::AppServices>(*program.database, seams, *program.telemetry);
+    wireEntrances(*program.services);
     showMainWindow(program);
 }
 
 namespace {
 
-QCoro::Task<void> guarded(Program& program, AppSeams seams)
+QCoro::Task<void> guarded(Program& program, services::AppSeams seams)
 {
     std::exception_ptr error;
     try {
@@ -130,7 +134,7 @@ QCoro::Task<void> guarded(Program& program, AppSeams seams)
 
 }  // namespace
 
-void runGuarded(Program& program, AppSeams seams)
+void runGuarded(Program& program, services::AppSeams seams)
 {
     guarded(program, std::move(seams));
 }

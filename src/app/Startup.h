@@ -8,15 +8,20 @@
 #include <memory>
 #include <optional>
 
+namespace welmora::services {
+class AppServices;
+}
+namespace welmora::shell {
+class MainWindow;
+}
+
 namespace welmora::store {
 class AppDatabase;
 }
 
 namespace welmora::app {
 
-class AppServices;
 class ErrorLog;
-class MainWindow;
 class TelemetryClient;
 
 // Everything start-up made; lives until the program ends. The members are
@@ -27,26 +32,26 @@ struct Program {
     ~Program();
 
     // The seams of this run; the services and the telemetry client use them.
-    std::optional<AppSeams> seams;
+    std::optional<services::AppSeams> seams;
     std::unique_ptr<ErrorLog> errorLog;
     std::unique_ptr<store::AppDatabase> database;
     std::unique_ptr<TelemetryClient> telemetry;
-    std::unique_ptr<AppServices> services;
+    std::unique_ptr<services::AppServices> services;
     std::unique_ptr<QWidget> window;
     // The message of the start-up error window, when that is what was shown.
     std::optional<QString> startupError;
 
     // The main window, or null when start-up showed the error window instead.
-    MainWindow* mainWindow() const;
+    shell::MainWindow* mainWindow() const;
 };
 
 // The start-up sequence: error log, handlers, database probe, then either the
 // start-up error window or the services and the main window over them. Shows
 // its window before it ends.
-QCoro::Task<void> startApp(Program& program, AppSeams seams);
+QCoro::Task<void> startApp(Program& program, services::AppSeams seams);
 
 // Runs start-up in the guarded scope: an error that escapes it is logged with
 // the source "zone" and shown in the start-up error window.
-void runGuarded(Program& program, AppSeams seams);
+void runGuarded(Program& program, services::AppSeams seams);
 
 }  // namespace welmora::app

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "store/platform/Clock.h"
+#include "services/Seams.h"
 #include "store/files/DataDir.h"
+#include "store/platform/Clock.h"
 #include "store/platform/SecretStore.h"
-#include "views/platform/Seams.h"
 
 #include <memory>
 
-namespace welmora::app {
+namespace welmora::services {
 
 // What a run of the program takes from outside: the support directory, the
 // clock, the secure store and the platform's dialogs, viewer and exit. The
@@ -16,13 +16,9 @@ struct AppSeams {
     store::DataDir dataDir;
     std::shared_ptr<const store::Clock> clock;
     std::shared_ptr<store::SecretStore> secretStore;
-    std::shared_ptr<views::FileDialogs> fileDialogs;
-    std::shared_ptr<views::DocumentOpener> documentOpener;
-    std::shared_ptr<views::AppExit> appExit;
+    std::shared_ptr<FileDialogs> fileDialogs;
+    std::shared_ptr<DocumentOpener> documentOpener;
+    std::shared_ptr<AppExit> appExit;
 };
 
-// The current user's support directory, the computer's clock, the system's
-// secure store, the native file pickers, the system viewer and a real exit.
-AppSeams productionSeams();
-
-}  // namespace welmora::app
+}  // namespace welmora::services

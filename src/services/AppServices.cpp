@@ -1,6 +1,8 @@
 #include "services/AppServices.h"
 
-namespace welmora::app {
+#include <stdexcept>
+
+namespace welmora::services {
 
 AppServices::AppServices(store::AppDatabase& db, AppSeams s,
                          store::FirstProtocolMarker& firstProtocolMarker)
@@ -20,4 +22,27 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s,
 {
 }
 
-}  // namespace welmora::app
+void AppServices::setEntrances(std::unique_ptr<ProtocolEntrances> protocolScreens,
+                               std::unique_ptr<FleetEntrances> fleetScreens)
+{
+    protocolEntrances_ = std::move(protocolScreens);
+    fleetEntrances_ = std::move(fleetScreens);
+}
+
+ProtocolEntrances& AppServices::protocolEntrances() const
+{
+    if (!protocolEntrances_) {
+        throw std::logic_error("the protocol screens were not set");
+    }
+    return *protocolEntrances_;
+}
+
+FleetEntrances& AppServices::fleetEntrances() const
+{
+    if (!fleetEntrances_) {
+        throw std::logic_error("the fleet screens were not set");
+    }
+    return *fleetEntrances_;
+}
+
+}  // namespace welmora::services

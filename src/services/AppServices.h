@@ -1,26 +1,29 @@
 #pragma once
 
 #include "services/AppSeams.h"
-#include "store/schema/AppDatabase.h"
-#include "store/repositories/AuditLog.h"
-#include "store/repositories/ClientRepository.h"
-#include "store/platform/Clock.h"
-#include "store/repositories/DamageMarkerRepository.h"
+#include "services/FleetEntrances.h"
+#include "services/ProtocolEntrances.h"
 #include "store/files/DataDir.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
+#include "store/integrity/SealChainService.h"
+#include "store/platform/Clock.h"
+#include "store/platform/Notifier.h"
 #include "store/records/Enums.h"
+#include "store/repositories/AuditLog.h"
+#include "store/repositories/ClientRepository.h"
+#include "store/repositories/DamageMarkerRepository.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/repositories/PhotoRepository.h"
 #include "store/repositories/ProtocolRepository.h"
 #include "store/repositories/ReservationRepository.h"
-#include "store/integrity/SealChainService.h"
 #include "store/repositories/VehicleRepository.h"
-#include "store/platform/Notifier.h"
+#include "store/schema/AppDatabase.h"
 
+#include <memory>
 #include <optional>
 
-namespace welmora::app {
+namespace welmora::services {
 
 // The services every screen works with, made once at start-up and passed by
 // reference to every page, pushed screen and dialog.
@@ -52,9 +55,21 @@ public:
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.
-    views::Notifier<std::optional<int>> navigationRequest;
+    store::Notifier<std::optional<int>> navigationRequest;
     // A filter for the protocols page, set before asking for page 2.
-    views::Notifier<std::optional<store::ProtocolsFilter>> protocolsFilterRequest;
+    store::Notifier<std::optional<store::ProtocolsFilter>> protocolsFilterRequest;
+
+    // The screens of other subsystems, set once by the composition root (or a
+    // test) before the first screen is built. Reaching one that was not set
+    // is a programming error and throws std::logic_error.
+    void setEntrances(std::unique_ptr<ProtocolEntrances> protocolScreens,
+                      std::unique_ptr<FleetEntrances> fleetScreens);
+    ProtocolEntrances& protocolEntrances() const;
+    FleetEntrances& fleetEntrances() const;
+
+private:
+    std::unique_ptr<ProtocolEntrances> protocolEntrances_;
+    std::unique_ptr<FleetEntrances> fleetEntrances_;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::services

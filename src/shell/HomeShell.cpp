@@ -2,14 +2,15 @@
 
 #include "services/AppServices.h"
 #include "shell/NavigationSidebar.h"
-#include "app/Pages.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
 
-namespace welmora::app {
+namespace welmora::shell {
 
-HomeShell::HomeShell(AppServices& services, QWidget* parent) : QWidget(parent), services_(services)
+HomeShell::HomeShell(services::AppServices& services, const services::PageFactory& createPage,
+                     QWidget* parent)
+    : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("homeShell"));
     auto* row = new QHBoxLayout(this);
@@ -20,7 +21,7 @@ HomeShell::HomeShell(AppServices& services, QWidget* parent) : QWidget(parent), 
         navigationEntries(), selected_, [this](int index) { selectPage(index); }, this);
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("pageStack"));
-    for (int i = 0; i < pages::count; ++i) {
+    for (int i = 0; i < services::pages::count; ++i) {
         stack_->addWidget(createPage(i, services_, stack_));
     }
     stack_->setCurrentIndex(selected_);
@@ -42,7 +43,7 @@ QWidget* HomeShell::currentPage() const
 
 void HomeShell::selectPage(int index)
 {
-    if (index < 0 || index >= pages::count || index == selected_) {
+    if (index < 0 || index >= services::pages::count || index == selected_) {
         return;
     }
     selected_ = index;
@@ -64,4 +65,4 @@ void HomeShell::onNavigationRequest()
     selectPage(*request);
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

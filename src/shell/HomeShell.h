@@ -1,12 +1,17 @@
 #pragma once
 
+#include "services/Pages.h"
+
 #include <QWidget>
 
 class QStackedWidget;
 
-namespace welmora::app {
-
+namespace welmora::services {
 class AppServices;
+}
+
+namespace welmora::shell {
+
 class NavigationSidebar;
 
 // The main window's content: the sidebar and the stack of the seven pages,
@@ -16,7 +21,8 @@ class HomeShell : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HomeShell(AppServices& services, QWidget* parent = nullptr);
+    HomeShell(services::AppServices& services, const services::PageFactory& createPage,
+              QWidget* parent = nullptr);
 
     int selectedIndex() const { return selected_; }
     // Shows page `index`; an index outside the pages changes nothing.
@@ -33,10 +39,10 @@ signals:
 private:
     void onNavigationRequest();
 
-    AppServices& services_;
+    services::AppServices& services_;
     NavigationSidebar* sidebar_;
     QStackedWidget* stack_;
     int selected_ = 0;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

@@ -3,11 +3,12 @@
 #include "shell/HomeShell.h"
 #include "views/navigation/Navigator.h"
 
-namespace welmora::app {
+namespace welmora::shell {
 
-MainWindow::MainWindow(AppServices& services, QWidget* parent)
+MainWindow::MainWindow(services::AppServices& services, const services::PageFactory& createPage,
+                       QWidget* parent)
     : QMainWindow(parent),
-      shell_(new HomeShell(services)),
+      shell_(new HomeShell(services, createPage)),
       navigator_(new views::Navigator(shell_, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -17,4 +18,4 @@ MainWindow::MainWindow(AppServices& services, QWidget* parent)
     resize(kDefaultSize);
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "services/Pages.h"
+
 #include <QMainWindow>
+
+namespace welmora::services {
+class AppServices;
+}
 
 namespace welmora::views {
 class Navigator;
 }
 
-namespace welmora::app {
+namespace welmora::shell {
 
-class AppServices;
 class HomeShell;
 
 // The program's window: the home shell at the bottom of the window's route
@@ -20,7 +25,8 @@ public:
     static constexpr QSize kDefaultSize{1280, 800};
     static constexpr QSize kMinimumSize{1100, 680};
 
-    explicit MainWindow(AppServices& services, QWidget* parent = nullptr);
+    MainWindow(services::AppServices& services, const services::PageFactory& createPage,
+               QWidget* parent = nullptr);
 
     HomeShell* shell() const { return shell_; }
     views::Navigator* navigator() const { return navigator_; }
@@ -30,4 +36,4 @@ private:
     views::Navigator* navigator_;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

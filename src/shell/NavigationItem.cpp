@@ -1,16 +1,16 @@
 #include "shell/NavigationItem.h"
 
-#include "views/widgets/ElidedLabel.h"
 #include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-namespace welmora::app {
+namespace welmora::shell {
 
 namespace colors = views::theme::colors;
 using views::icons::Glyph;
@@ -159,4 +159,4 @@ void NavigationItem::paintEvent(QPaintEvent*)
     p.fillRect(QRectF(0, 0, kBarWidth, height()), bar);
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

@@ -12,7 +12,7 @@ namespace welmora::views {
 class ElidedLabel;
 }
 
-namespace welmora::app {
+namespace welmora::shell {
 
 // One entry of the sidebar: its label, and one glyph whose regular form is
 // shown while the entry is not selected and whose filled form while it is.
@@ -73,4 +73,4 @@ private:
     Look current_;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

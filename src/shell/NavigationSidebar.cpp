@@ -1,15 +1,15 @@
 #include "shell/NavigationSidebar.h"
 
-#include "views/widgets/BrandLogoTile.h"
-#include "views/widgets/ElidedLabel.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/BrandLogoTile.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace welmora::app {
+namespace welmora::shell {
 
 namespace colors = views::theme::colors;
 
@@ -107,4 +107,4 @@ void NavigationSidebar::paintEvent(QPaintEvent*)
     p.fillRect(QRect(width() - 1, 0, 1, height()), colors::border);
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

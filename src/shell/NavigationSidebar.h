@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace welmora::app {
+namespace welmora::shell {
 
 // The column at the left of the main window: the brand block, one entry per
 // page and a note at the bottom that the data stays on this computer.
@@ -42,4 +42,4 @@ private:
     int selected_;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

@@ -5,9 +5,9 @@
 
 #include <QVBoxLayout>
 
-namespace welmora::app {
+namespace welmora::shell {
 
-PlaceholderPage::PlaceholderPage(AppServices& services, const QString& title,
+PlaceholderPage::PlaceholderPage(services::AppServices& services, const QString& title,
                                  const QString& subtitle, QWidget* parent)
     : QWidget(parent), services_(services)
 {
@@ -18,8 +18,9 @@ PlaceholderPage::PlaceholderPage(AppServices& services, const QString& title,
     column->addStretch(1);
 }
 
-ProtocolsPlaceholderPage::ProtocolsPlaceholderPage(AppServices& services, const QString& title,
-                                                   const QString& subtitle, QWidget* parent)
+ProtocolsPlaceholderPage::ProtocolsPlaceholderPage(services::AppServices& services,
+                                                   const QString& title, const QString& subtitle,
+                                                   QWidget* parent)
     : PlaceholderPage(services, title, subtitle, parent)
 {
     services.protocolsFilterRequest.listen(this, [this] { onFilterRequest(); });
@@ -35,4 +36,4 @@ void ProtocolsPlaceholderPage::onFilterRequest()
     filter_ = *request;
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

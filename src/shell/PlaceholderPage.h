@@ -4,22 +4,24 @@
 
 #include <QWidget>
 
-namespace welmora::app {
-
+namespace welmora::services {
 class AppServices;
+}
+
+namespace welmora::shell {
 
 // A page whose content is not there yet: its header over an empty area.
 class PlaceholderPage : public QWidget {
     Q_OBJECT
 
 public:
-    PlaceholderPage(AppServices& services, const QString& title, const QString& subtitle,
+    PlaceholderPage(services::AppServices& services, const QString& title, const QString& subtitle,
                     QWidget* parent = nullptr);
 
-    AppServices& services() const { return services_; }
+    services::AppServices& services() const { return services_; }
 
 private:
-    AppServices& services_;
+    services::AppServices& services_;
 };
 
 // The protocols page as far as the rest of the program relies on it: it takes
@@ -29,8 +31,8 @@ class ProtocolsPlaceholderPage : public PlaceholderPage {
     Q_OBJECT
 
 public:
-    ProtocolsPlaceholderPage(AppServices& services, const QString& title, const QString& subtitle,
-                             QWidget* parent = nullptr);
+    ProtocolsPlaceholderPage(services::AppServices& services, const QString& title,
+                             const QString& subtitle, QWidget* parent = nullptr);
 
     store::ProtocolsFilter filter() const { return filter_; }
 
@@ -40,4 +42,4 @@ private:
     store::ProtocolsFilter filter_ = store::ProtocolsFilter::all;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::shell

@@ -1,12 +1,12 @@
-#include "settings/core/BackupService.h"
 #include "app/ErrorLog.h"
 #include "app/Startup.h"
 #include "app/TelemetryClient.h"
-#include "store/schema/AppDatabase.h"
+#include "settings/core/BackupService.h"
 #include "store/repositories/AuditLog.h"
-#include "support/MemorySecretStore.h"
+#include "store/schema/AppDatabase.h"
 #include "support/Await.h"
 #include "support/FakeSeams.h"
+#include "support/MemorySecretStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <QLocale>
 
 #include "shell/MainWindow.h"
-#include "views/theme/Icons.h"
 #include "views/async/Spawn.h"
+#include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 
@@ -29,14 +29,14 @@ using namespace welmora;
 
 namespace {
 
-app::AppSeams environmentFor(const test::TempDataDir& dir)
+services::AppSeams environmentFor(const test::TempDataDir& dir)
 {
-    return app::AppSeams{dir.dataDir(),
-                         std::make_shared<store::UtcClock>(),
-                         std::make_shared<store::MemorySecretStore>(),
-                         std::make_shared<test::FakeFileDialogs>(),
-                         std::make_shared<test::FakeDocumentOpener>(),
-                         std::make_shared<test::FakeAppExit>()};
+    return services::AppSeams{dir.dataDir(),
+                              std::make_shared<store::UtcClock>(),
+                              std::make_shared<welmora::test::MemorySecretStore>(),
+                              std::make_shared<test::FakeFileDialogs>(),
+                              std::make_shared<test::FakeDocumentOpener>(),
+                              std::make_shared<test::FakeAppExit>()};
 }
 
 void setUserVersion(const QString& path, int version)
@@ -98,7 +98,7 @@ TEST(Startup, MainWindowIsDarkAndPolishAndEscapingErrorsReachTheLog)
     app::Program program;
     test::await(app::startApp(program, environmentFor(dir)));
     ASSERT_TRUE(program.mainWindow());
-    EXPECT_EQ(program.mainWindow()->minimumSize(), app::MainWindow::kMinimumSize);
+    EXPECT_EQ(program.mainWindow()->minimumSize(), shell::MainWindow::kMinimumSize);
     // The theme's own palette, whatever the system's appearance.
     EXPECT_EQ(program.mainWindow()->palette().color(QPalette::Window),
               views::theme::colors::background);
@@ -171,7 +171,7 @@ TEST(Startup, FinishesAPendingRestoreInTheRestoredDatabase)
 {
     test::TempDataDir dir;
     {
-        QFile note(dir.filePath(app::kPendingRestoreFile));
+        QFile note(dir.filePath(settings::kPendingRestoreFile));
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write("2026-03-14T09:20:30.000Z\n/media/usb/kopia\n4");
     }
@@ -179,7 +179,7 @@ TEST(Startup, FinishesAPendingRestoreInTheRestoredDatabase)
     test::await(app::startApp(program, environmentFor(dir)));
     app::setInstalledErrorLog(nullptr);
     ASSERT_FALSE(program.startupError);
-    EXPECT_FALSE(QFile::exists(dir.filePath(app::kPendingRestoreFile)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(settings::kPendingRestoreFile)));
     const auto rows = test::await(program.database->select(
         QStringLiteral("SELECT action, entity_type, entity_id, details FROM audit_events")));
     ASSERT_EQ(rows.size(), 1u);

@@ -1,6 +1,6 @@
 #include "store/integrity/DeviceKeyStore.h"
-#include "support/MemorySecretStore.h"
 #include "support/Await.h"
+#include "support/MemorySecretStore.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ QString base64(const QByteArray& data)
 
 TEST(DeviceKeyStore, EmptyStoreGetsOneSeedThatLaterKeyStoresReuse)
 {
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     DeviceKeyStore first(secrets);
     const QString publicKey = await(first.publicKeyBase64());
     EXPECT_EQ(publicKey.size(), 44);
@@ -50,7 +50,7 @@ TEST(DeviceKeyStore, EmptyStoreGetsOneSeedThatLaterKeyStoresReuse)
 
 TEST(DeviceKeyStore, KnownSeedGivesKnownKeyAndSignature)
 {
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     secrets.setValue(kKey, base64(kRfcSeed));
     DeviceKeyStore keys(secrets);
     EXPECT_EQ(await(keys.publicKeyBase64()), base64(kRfcPublicKey));
@@ -63,7 +63,7 @@ TEST(DeviceKeyStore, KnownSeedGivesKnownKeyAndSignature)
 
 TEST(DeviceKeyStore, KeptKeyPairServesEveryLaterCall)
 {
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     secrets.setValue(kKey, base64(kRfcSeed));
     DeviceKeyStore keys(secrets);
     for (int i = 0; i < 3; ++i) {
@@ -75,7 +75,7 @@ TEST(DeviceKeyStore, KeptKeyPairServesEveryLaterCall)
 
 TEST(DeviceKeyStore, SignatureVerifiesOnlyForItsMessageAndKey)
 {
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     DeviceKeyStore keys(secrets);
     const QByteArray message = QStringLiteral("GENESIS|protokół").toUtf8();
     const QString signature = await(keys.sign(message));
@@ -128,7 +128,7 @@ TEST(DeviceKeyStore, StoreFailuresFailAndLeaveTheEntryUntouched)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MemorySecretStore secrets;
+        welmora::test::MemorySecretStore secrets;
         if (c.stored) {
             secrets.setValue(kKey, *c.stored);
         }
@@ -154,7 +154,7 @@ TEST(DeviceKeyStore, StoreFailuresFailAndLeaveTheEntryUntouched)
 
 TEST(DeviceKeyStore, FailedWriteOfANewSeedFailsAndIsTriedAgain)
 {
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     secrets.failWritesWith(QStringLiteral("Odmowa dostępu"));
     DeviceKeyStore keys(secrets);
     try {
@@ -173,7 +173,7 @@ TEST(DeviceKeyStore, FailedWriteOfANewSeedFailsAndIsTriedAgain)
 
 TEST(DeviceKeyStore, OverlappingFirstCallsMakeOneSeed)
 {
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     DeviceKeyStore keys(secrets);
     DeviceKeyStore other(secrets);
     std::vector<QCoro::Task<QString>> calls;
@@ -194,7 +194,7 @@ TEST(DeviceKeyStore, OverlappingFirstCallsMakeOneSeed)
 
 TEST(DeviceKeyStore, OverlappingCallsShareOneFailure)
 {
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     secrets.failReadsWith(QStringLiteral("zablokowany"));
     DeviceKeyStore keys(secrets);
     auto a = keys.publicKeyBase64();

@@ -1,15 +1,15 @@
-#include "store/schema/AppDatabase.h"
-#include "store/records/Companions.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
+#include "store/integrity/SealChainService.h"
+#include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/repositories/FirstProtocolMarker.h"
-#include "support/MemorySecretStore.h"
 #include "store/repositories/ProtocolRepository.h"
+#include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
-#include "store/integrity/SealChainService.h"
 #include "store/sql/SingleRow.h"
 #include "support/Await.h"
+#include "support/MemorySecretStore.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
 #include "support/TempDir.h"
@@ -63,7 +63,7 @@ struct RepoFixture {
     test::TempDataDir dir;
     AppDatabase db{dir.dataDir()};
     ManualClock clock{kNow};
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     DeviceKeyStore keys{secrets};
     DeviceIdentity identity{dir.dataDir()};
     SealChainService seals{db, keys, identity, clock, dir.dataDir()};

@@ -1,13 +1,13 @@
-#include "store/schema/AppDatabase.h"
-#include "store/records/Companions.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
-#include "store/records/Domain.h"
-#include "support/MemorySecretStore.h"
-#include "store/sql/RowWriter.h"
 #include "store/integrity/SealChainService.h"
+#include "store/records/Companions.h"
+#include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
+#include "store/schema/AppDatabase.h"
+#include "store/sql/RowWriter.h"
 #include "support/Await.h"
+#include "support/MemorySecretStore.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
 #include "support/SqliteFile.h"
@@ -60,7 +60,7 @@ struct ChainFixture {
     AppDatabase db{dir.dataDir()};
     // Closing times carry milliseconds; the database keeps whole seconds.
     ManualClock clock{DateTime::utcTime(2026, 3, 5, 9, 41, 7, 250)};
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     DeviceKeyStore keys{secrets};
     DeviceIdentity identity{dir.dataDir()};
     SealChainService seals{db, keys, identity, clock, dir.dataDir()};
@@ -468,7 +468,7 @@ TEST(SealChain, RestoredIntoAnotherSupportDirectoryStillVerifies)
     // Another computer: its own database connection, key and device id.
     AppDatabase db(restored.dataDir());
     UtcClock clock;
-    MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     DeviceKeyStore keys(secrets);
     DeviceIdentity identity(restored.dataDir());
     SealChainService seals(db, keys, identity, clock, restored.dataDir());

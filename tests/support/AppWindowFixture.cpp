@@ -1,11 +1,11 @@
 #include "support/AppWindowFixture.h"
 
-#include "services/AppServices.h"
 #include "app/ErrorLog.h"
+#include "services/AppServices.h"
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
-#include "views/navigation/Navigator.h"
 #include "views/async/Spawn.h"
+#include "views/navigation/Navigator.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +14,7 @@
 namespace welmora::test {
 
 AppWindowFixture::AppWindowFixture()
-    : secrets_(std::make_shared<store::MemorySecretStore>()),
+    : secrets_(std::make_shared<welmora::test::MemorySecretStore>()),
       fileDialogs_(std::make_shared<FakeFileDialogs>()),
       documentOpener_(std::make_shared<FakeDocumentOpener>()),
       appExit_(std::make_shared<FakeAppExit>())
@@ -43,7 +43,8 @@ void AppWindowFixture::start()
 {
     clock_ = makeClock();
     program_ = std::make_unique<app::Program>();
-    app::AppSeams seams{dir_.dataDir(), clock_, secrets_, fileDialogs_, documentOpener_, appExit_};
+    services::AppSeams seams{dir_.dataDir(), clock_,          secrets_,
+                             fileDialogs_,   documentOpener_, appExit_};
     await(app::startApp(*program_, std::move(seams)));
     ASSERT_FALSE(program_->startupError) << program_->startupError->toStdString();
     ASSERT_TRUE(mainWindow());
@@ -62,17 +63,17 @@ void AppWindowFixture::stop()
     views::setZoneErrorHandler({});
 }
 
-app::AppServices& AppWindowFixture::services()
+services::AppServices& AppWindowFixture::services()
 {
     return *program_->services;
 }
 
-app::MainWindow* AppWindowFixture::mainWindow() const
+shell::MainWindow* AppWindowFixture::mainWindow() const
 {
     return program_ ? program_->mainWindow() : nullptr;
 }
 
-app::HomeShell* AppWindowFixture::shell() const
+shell::HomeShell* AppWindowFixture::shell() const
 {
     return mainWindow() ? mainWindow()->shell() : nullptr;
 }

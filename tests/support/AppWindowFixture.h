@@ -2,9 +2,9 @@
 
 #include "app/Startup.h"
 #include "store/platform/Clock.h"
-#include "support/MemorySecretStore.h"
 #include "support/Await.h"
 #include "support/FakeSeams.h"
+#include "support/MemorySecretStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,13 @@
 
 #include <memory>
 
-namespace welmora::app {
+namespace welmora::services {
 class AppServices;
+}
+namespace welmora::shell {
 class HomeShell;
 class MainWindow;
-}  // namespace welmora::app
+}  // namespace welmora::shell
 
 namespace welmora::views {
 class Navigator;
@@ -64,12 +66,12 @@ protected:
 
     const TempDataDir& dataDir() const { return dir_; }
     app::Program& program() { return *program_; }
-    app::AppServices& services();
-    app::MainWindow* mainWindow() const;
-    app::HomeShell* shell() const;
+    services::AppServices& services();
+    shell::MainWindow* mainWindow() const;
+    shell::HomeShell* shell() const;
     views::Navigator* navigator() const;
 
-    store::MemorySecretStore& secrets() { return *secrets_; }
+    welmora::test::MemorySecretStore& secrets() { return *secrets_; }
     FakeFileDialogs& fileDialogs() { return *fileDialogs_; }
     FakeDocumentOpener& documentOpener() { return *documentOpener_; }
     FakeAppExit& appExit() { return *appExit_; }
@@ -103,7 +105,7 @@ private:
 
     TempDataDir dir_;
     std::shared_ptr<const store::Clock> clock_;
-    std::shared_ptr<store::MemorySecretStore> secrets_;
+    std::shared_ptr<welmora::test::MemorySecretStore> secrets_;
     std::shared_ptr<FakeFileDialogs> fileDialogs_;
     std::shared_ptr<FakeDocumentOpener> documentOpener_;
     std::shared_ptr<FakeAppExit> appExit_;

@@ -13,7 +13,7 @@ namespace welmora::test {
 
 // File pickers that answer from queues set up by the test, at once and
 // without a window. An empty queue answers as if the user had cancelled.
-class FakeFileDialogs final : public views::FileDialogs {
+class FakeFileDialogs final : public services::FileDialogs {
 public:
     enum class Kind { openFile, openFiles, pickFolder };
     struct Call {
@@ -37,7 +37,7 @@ public:
 };
 
 // Records the paths it was asked to open; succeeds unless told otherwise.
-class FakeDocumentOpener final : public views::DocumentOpener {
+class FakeDocumentOpener final : public services::DocumentOpener {
 public:
     QStringList opened;
     bool succeeds = true;
@@ -50,7 +50,7 @@ public:
 };
 
 // Records the exit codes instead of ending the test program.
-class FakeAppExit final : public views::AppExit {
+class FakeAppExit final : public services::AppExit {
 public:
     QList<int> codes;
 

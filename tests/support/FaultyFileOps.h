@@ -12,12 +12,12 @@ namespace welmora::test {
 
 // The real file system, with failures planted at chosen calls and a log of
 // every call ("rename <from> -> <to>", "remove <path>", ...).
-class FaultyFileOps final : public app::FileOps {
+class FaultyFileOps final : public store::FileOps {
 public:
     // Makes the `nth` call (1-based) of `kind` fail, counting only calls whose
     // log line contains `pathPart` (every call when it is empty). The failing
     // call does nothing.
-    void failAt(app::FileOpKind kind, int nth, QString pathPart = {})
+    void failAt(store::FileOpKind kind, int nth, QString pathPart = {})
     {
         QMutexLocker lock(&mutex_);
         faults_.push_back(Fault{kind, nth, std::move(pathPart), 0});
@@ -63,45 +63,46 @@ public:
 
     void copyFile(const QString& from, const QString& to) override
     {
-        enter(app::FileOpKind::Copy, QStringLiteral("copy ") + from + QStringLiteral(" -> ") + to);
+        enter(store::FileOpKind::Copy,
+              QStringLiteral("copy ") + from + QStringLiteral(" -> ") + to);
         real_.copyFile(from, to);
     }
     void rename(const QString& from, const QString& to) override
     {
-        enter(app::FileOpKind::Rename,
+        enter(store::FileOpKind::Rename,
               QStringLiteral("rename ") + from + QStringLiteral(" -> ") + to);
         real_.rename(from, to);
     }
     void remove(const QString& path) override
     {
-        enter(app::FileOpKind::Remove, QStringLiteral("remove ") + path);
+        enter(store::FileOpKind::Remove, QStringLiteral("remove ") + path);
         real_.remove(path);
     }
     void makePath(const QString& path) override
     {
-        enter(app::FileOpKind::MakePath, QStringLiteral("mkpath ") + path);
+        enter(store::FileOpKind::MakePath, QStringLiteral("mkpath ") + path);
         real_.makePath(path);
     }
     void writeFile(const QString& path, const QByteArray& content) override
     {
-        enter(app::FileOpKind::Write, QStringLiteral("write ") + path);
+        enter(store::FileOpKind::Write, QStringLiteral("write ") + path);
         real_.writeFile(path, content);
     }
     QStringList listFiles(const QString& root) override
     {
-        enter(app::FileOpKind::List, QStringLiteral("list ") + root);
+        enter(store::FileOpKind::List, QStringLiteral("list ") + root);
         return real_.listFiles(root);
     }
 
 private:
     struct Fault {
-        app::FileOpKind kind;
+        store::FileOpKind kind;
         int nth;
         QString pathPart;
         int seen;
     };
 
-    void enter(app::FileOpKind kind, const QString& line)
+    void enter(store::FileOpKind kind, const QString& line)
     {
         QMutexLocker lock(&mutex_);
         log_ << line;
@@ -119,7 +120,7 @@ private:
     }
 
     mutable QMutex mutex_;
-    app::SystemFileOps real_;
+    store::SystemFileOps real_;
     std::vector<Fault> faults_;
     QStringList log_;
     int failures_ = 0;

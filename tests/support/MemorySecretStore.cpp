@@ -4,14 +4,14 @@
 
 #include <chrono>
 
-namespace welmora::store {
+namespace welmora::test {
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     ++reads_;
     if (!readError_.isEmpty()) {
-        throw SecretStoreException(readError_);
+        throw store::SecretStoreException(readError_);
     }
     co_return value(key);
 }
@@ -20,7 +20,7 @@ QCoro::Task<void> MemorySecretStore::write(QString key, QString value)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!writeError_.isEmpty()) {
-        throw SecretStoreException(writeError_);
+        throw store::SecretStoreException(writeError_);
     }
     ++writes_;
     values_.insert(key, value);
@@ -35,4 +35,4 @@ std::optional<QString> MemorySecretStore::value(const QString& key) const
     return *it;
 }
 
-}  // namespace welmora::store
+}  // namespace welmora::test

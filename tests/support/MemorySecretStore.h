@@ -4,12 +4,12 @@
 
 #include <QHash>
 
-namespace welmora::store {
+namespace welmora::test {
 
 // A secret store held in memory, for tests and tools. Reads and writes
 // complete on a later turn of the event loop, as a real store's do, and can be
 // told to fail.
-class MemorySecretStore final : public SecretStore {
+class MemorySecretStore final : public store::SecretStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
@@ -32,4 +32,4 @@ private:
     int writes_ = 0;
 };
 
-}  // namespace welmora::store
+}  // namespace welmora::test

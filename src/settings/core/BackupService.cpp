@@ -1,11 +1,11 @@
 #include "settings/core/BackupService.h"
 
-#include "store/schema/AppDatabase.h"
-#include "store/repositories/AuditLog.h"
-#include "store/sql/Background.h"
-#include "store/records/ErrorText.h"
 #include "store/files/PathGuards.h"
+#include "store/records/ErrorText.h"
 #include "store/records/StoreErrors.h"
+#include "store/repositories/AuditLog.h"
+#include "store/schema/AppDatabase.h"
+#include "store/sql/Background.h"
 #include "store/sql/SqliteConnection.h"
 
 #include <QDir>
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace welmora::app {
+namespace welmora::settings {
 namespace {
 
 const QString kDatabaseName = QStringLiteral("app.db");
@@ -91,7 +91,7 @@ bool exists(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-void removeQuietly(FileOps& files, const QString& path)
+void removeQuietly(store::FileOps& files, const QString& path)
 {
     try {
         files.remove(path);
@@ -109,7 +109,7 @@ struct TreeCopy {
 
 // Every file below `source` to the same relative path below `target`; links
 // are skipped. Stops at the first failure; files copied so far stay.
-TreeCopy copyTree(FileOps& files, const QString& source, const QString& target)
+TreeCopy copyTree(store::FileOps& files, const QString& source, const QString& target)
 {
     TreeCopy copied;
     QSet<QString> folders;
@@ -150,7 +150,7 @@ bool isInsideDataDirectory(const store::DataDir& dataDir, const QString& target)
 
 // Makes the target folder and takes away what would let a half-written copy
 // pass for a backup: the marker of an earlier backup goes first.
-void prepareTarget(FileOps& files, const QString& target)
+void prepareTarget(store::FileOps& files, const QString& target)
 {
     try {
         files.makePath(target);
@@ -210,7 +210,7 @@ struct LiveFolders {
 
 // Everything after the database copy: the copy renamed into place, the
 // folders, then the marker as the very last file.
-BackupResult copyFilesNow(FileOps& files, const QString& target, const LiveFolders& live,
+BackupResult copyFilesNow(store::FileOps& files, const QString& target, const LiveFolders& live,
                           const QString& createdLocal)
 {
     const QString database = joined(target, kDatabaseName);
@@ -336,7 +336,7 @@ struct LivePaths {
     QString pending;
 };
 
-void repairNow(FileOps& files, const LivePaths& live)
+void repairNow(store::FileOps& files, const LivePaths& live)
 {
     for (const QString& path : {live.database, live.photos, live.branding}) {
         const QString previous = path + kPrevious;
@@ -356,7 +356,7 @@ QByteArray pendingContent(const QString& momentUtc, const QString& folder, qint6
 // The staged restore. Until the swap nothing live is touched; the swap is a
 // series of renames undone on failure; the pending note is the point after
 // which the restore counts as done.
-qint64 restoreNow(FileOps& files, const LivePaths& live, const QString& folder,
+qint64 restoreNow(store::FileOps& files, const LivePaths& live, const QString& folder,
                   const QString& momentUtc)
 {
     BackupService::verifyBackupDatabase(joined(folder, kDatabaseName));
@@ -448,7 +448,7 @@ qint64 restoreNow(FileOps& files, const LivePaths& live, const QString& folder,
 }  // namespace
 
 BackupService::BackupService(store::DataDir dataDir, const store::Clock& clock,
-                             std::shared_ptr<FileOps> files)
+                             std::shared_ptr<store::FileOps> files)
     : dataDir_(std::move(dataDir)),
       clock_(clock),
       files_(std::move(files)),
@@ -470,7 +470,7 @@ QCoro::Task<BackupResult> BackupService::createBackup(QString target, store::App
         throw BackupException(kDatabaseMissing + db.filePath());
     }
 
-    std::shared_ptr<FileOps> files = files_;
+    std::shared_ptr<store::FileOps> files = files_;
     auto prepare = [files, target] {
         prepareTarget(*files, target);
     };
@@ -528,7 +528,7 @@ QCoro::Task<RestoreResult> BackupService::restore(QString folder)
     }
     const LivePaths live{databasePath_, photosPath_, brandingPath_, pendingPath_};
     const QString momentUtc = clock_.now().toUtc().toIsoString();
-    std::shared_ptr<FileOps> files = files_;
+    std::shared_ptr<store::FileOps> files = files_;
     auto work = [files, live, folder, momentUtc] {
         return restoreNow(*files, live, folder, momentUtc);
     };
@@ -578,7 +578,8 @@ BackupService openBackupService(const store::DataDir& dataDir)
 }
 
 QCoro::Task<void> finishPendingRestore(store::AppDatabase& db, store::DataDir dataDir,
-                                       const store::Clock& clock, std::shared_ptr<FileOps> files)
+                                       const store::Clock& clock,
+                                       std::shared_ptr<store::FileOps> files)
 {
     std::optional<PendingRestore> pending;
     try {
@@ -600,4 +601,4 @@ QCoro::Task<void> finishPendingRestore(store::AppDatabase& db, store::DataDir da
     }
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

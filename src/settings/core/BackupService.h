@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/files/DataDir.h"
 #include "store/files/FileOps.h"
 #include "store/platform/Clock.h"
-#include "store/files/DataDir.h"
 #include "store/sql/SqlErrors.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +15,7 @@ namespace welmora::store {
 class AppDatabase;
 }
 
-namespace welmora::app {
+namespace welmora::settings {
 
 // The file that marks a folder as a backup, and the note of a finished
 // restore that the next start writes into the audit log.
@@ -68,7 +68,7 @@ struct PendingRestore {
 class BackupService {
 public:
     BackupService(store::DataDir dataDir, const store::Clock& clock,
-                  std::shared_ptr<FileOps> files = std::make_shared<SystemFileOps>());
+                  std::shared_ptr<store::FileOps> files = std::make_shared<store::SystemFileOps>());
 
     const QString& databasePath() const { return databasePath_; }
     const QString& photosPath() const { return photosPath_; }
@@ -108,7 +108,7 @@ public:
 private:
     store::DataDir dataDir_;
     const store::Clock& clock_;
-    std::shared_ptr<FileOps> files_;
+    std::shared_ptr<store::FileOps> files_;
     QString databasePath_;
     QString photosPath_;
     QString brandingPath_;
@@ -122,6 +122,6 @@ BackupService openBackupService(const store::DataDir& dataDir);
 // the restore in the audit log of the restored database. Never fails.
 QCoro::Task<void> finishPendingRestore(
     store::AppDatabase& db, store::DataDir dataDir, const store::Clock& clock,
-    std::shared_ptr<FileOps> files = std::make_shared<SystemFileOps>());
+    std::shared_ptr<store::FileOps> files = std::make_shared<store::SystemFileOps>());
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

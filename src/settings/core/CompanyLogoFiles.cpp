@@ -15,7 +15,7 @@
 #include <windows.h>
 #endif
 
-namespace welmora::app {
+namespace welmora::settings {
 namespace {
 
 const QString kBrandingFolder = QStringLiteral("branding");
@@ -152,4 +152,4 @@ void CompanyLogoFiles::removeLogoFilesExcept(const QString& keep) const noexcept
     }
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace welmora::app {
+namespace welmora::settings {
 
 // The company logo's files in the folder "branding" of the support directory.
 //
@@ -53,4 +53,4 @@ private:
     QString folder_;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

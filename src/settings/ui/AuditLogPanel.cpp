@@ -1,16 +1,16 @@
 #include "settings/ui/AuditLogPanel.h"
 
-#include "views/widgets/BusyIndicator.h"
-#include "store/repositories/AuditLog.h"
 #include "store/records/Records.h"
+#include "store/repositories/AuditLog.h"
 #include "views/async/BindWatch.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
-#include "views/theme/Icons.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/theme/Theme.h"
-#include "views/theme/ThemeColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +21,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace welmora::app {
+namespace welmora::settings {
 namespace {
 
 namespace c = views::theme::colors;
@@ -128,7 +128,7 @@ AuditLogPanel::AuditLogPanel(store::AuditLog& log, QWidget* parent) : QWidget(pa
 
     auto* loading = new views::SurfaceCard(nullptr, 24);
     loading->setObjectName(QStringLiteral("auditLoading"));
-    loading->body()->addWidget(new BusyIndicator(24, 2.5), 0, Qt::AlignHCenter);
+    loading->body()->addWidget(new views::BusyIndicator(24, 2.5), 0, Qt::AlignHCenter);
     loadingView_ = loading;
     states_->addWidget(loadingView_);
 
@@ -290,4 +290,4 @@ void AuditLogPanel::applyFolding()
                                : QStringLiteral("Pokaż wszystkie (%1)").arg(count_));
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

@@ -17,7 +17,7 @@ class AuditLog;
 class DateTime;
 }  // namespace welmora::store
 
-namespace welmora::app {
+namespace welmora::settings {
 
 // The newest audit events (at most the log's default of 200, newest first)
 // in a card: the first eight rows, and the rest behind "Pokaż wszystkie (N)".
@@ -58,4 +58,4 @@ private:
     bool expanded_ = false;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

@@ -2,16 +2,16 @@
 
 #include "services/AppServices.h"
 #include "settings/core/BackupService.h"
-#include "views/widgets/BusyIndicator.h"
 #include "settings/ui/RestoreConfirmDialog.h"
 #include "store/records/ErrorText.h"
-#include "views/theme/Icons.h"
-#include "views/navigation/Navigator.h"
 #include "views/async/Spawn.h"
-#include "views/widgets/SurfaceCard.h"
-#include "views/widgets/TextHelpers.h"
+#include "views/navigation/Navigator.h"
+#include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace welmora::app {
+namespace welmora::settings {
 
 namespace c = views::theme::colors;
 using views::icons::Glyph;
@@ -154,12 +154,13 @@ QString formatByteSize(qint64 bytes)
     return QString::number(qRound64(static_cast<double>(bytes) / 1024.0)) + QStringLiteral(" KB");
 }
 
-BackupCard::BackupCard(AppServices& services, QWidget* parent)
-    : BackupCard(services, std::make_shared<SystemFileOps>(), parent)
+BackupCard::BackupCard(services::AppServices& services, QWidget* parent)
+    : BackupCard(services, std::make_shared<store::SystemFileOps>(), parent)
 {
 }
 
-BackupCard::BackupCard(AppServices& services, std::shared_ptr<FileOps> files, QWidget* parent)
+BackupCard::BackupCard(services::AppServices& services, std::shared_ptr<store::FileOps> files,
+                       QWidget* parent)
     : QWidget(parent), services_(services), files_(std::move(files))
 {
     setObjectName(QStringLiteral("backupCard"));
@@ -187,7 +188,7 @@ BackupCard::BackupCard(AppServices& services, std::shared_ptr<FileOps> files, QW
     views::theme::setVariant(backupButton_, "filled");
     backupButton_->setIconSize(QSize(16, 16));
     backupButton_->setIcon(views::icons::icon(Glyph::download, c::onAccent, 16));
-    backupBusy_ = new ButtonBusyIcon(backupButton_, c::onAccent, 16, 2);
+    backupBusy_ = new views::ButtonBusyIcon(backupButton_, c::onAccent, 16, 2);
     restoreButton_ = new QPushButton(QStringLiteral("Odtwórz z kopii"));
     restoreButton_->setObjectName(QStringLiteral("restoreButton"));
     views::theme::setVariant(restoreButton_, "outlined");
@@ -326,4 +327,4 @@ QCoro::Task<void> BackupCard::restoreBackup()
     Q_UNUSED(closed);
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

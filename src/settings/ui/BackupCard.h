@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/core/BackupService.h"
 #include "store/files/FileOps.h"
 
 #include <QCoro/QCoroTask>
@@ -11,11 +12,15 @@
 class QLabel;
 class QPushButton;
 
-namespace welmora::app {
-
+namespace welmora::services {
 class AppServices;
-class BackupService;
+}
+namespace welmora::views {
 class ButtonBusyIcon;
+}
+
+namespace welmora::settings {
+
 class BackupMessage;
 
 // A byte count for people: "1023 B", "1 KB", "1024 KB", "1.0 MB", "5.5 MB"
@@ -30,9 +35,10 @@ class BackupCard : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BackupCard(AppServices& services, QWidget* parent = nullptr);
+    explicit BackupCard(services::AppServices& services, QWidget* parent = nullptr);
     // With the file operations a test wants the restore to run on.
-    BackupCard(AppServices& services, std::shared_ptr<FileOps> files, QWidget* parent = nullptr);
+    BackupCard(services::AppServices& services, std::shared_ptr<store::FileOps> files,
+               QWidget* parent = nullptr);
     ~BackupCard() override;
 
     QCoro::Task<void> createBackup();
@@ -49,15 +55,15 @@ private:
     void setMessage(const QString& text, bool error);
     void clearMessage();
 
-    AppServices& services_;
-    std::shared_ptr<FileOps> files_;
+    services::AppServices& services_;
+    std::shared_ptr<store::FileOps> files_;
     bool busy_ = false;
     bool error_ = false;
     QString message_;
     QPushButton* backupButton_;
     QPushButton* restoreButton_;
-    ButtonBusyIcon* backupBusy_;
+    views::ButtonBusyIcon* backupBusy_;
     BackupMessage* messageBox_;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

@@ -1,12 +1,12 @@
 #include "settings/ui/RestoreConfirmDialog.h"
 
-#include "views/widgets/DangerButtons.h"
-#include "views/theme/Icons.h"
 #include "views/navigation/Navigator.h"
 #include "views/platform/Seams.h"
-#include "views/widgets/TextHelpers.h"
+#include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/DangerButtons.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace welmora::app {
+namespace welmora::settings {
 namespace {
 
 namespace c = views::theme::colors;
@@ -96,7 +96,7 @@ RestoreConfirmDialog::RestoreConfirmDialog(QWidget* parent) : QWidget(parent)
     views::theme::setVariant(cancel, "text");
     cancel->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(cancel);
-    confirm_ = makeDangerFilledButton(QStringLiteral("Odtwórz dane"));
+    confirm_ = views::makeDangerFilledButton(QStringLiteral("Odtwórz dane"));
     confirm_->setObjectName(QStringLiteral("restoreConfirm"));
     confirm_->setEnabled(false);
     buttons->addWidget(confirm_);
@@ -122,7 +122,7 @@ bool RestoreConfirmDialog::matchesConfirmation(const QString& typed)
     return typed.trimmed().toUpper() == kWord;
 }
 
-RestoreFinishedDialog::RestoreFinishedDialog(qint64 restoredPhotos, views::AppExit& exit,
+RestoreFinishedDialog::RestoreFinishedDialog(qint64 restoredPhotos, services::AppExit& exit,
                                              QWidget* parent)
     : QWidget(parent)
 {
@@ -161,4 +161,4 @@ RestoreFinishedDialog::RestoreFinishedDialog(qint64 restoredPhotos, views::AppEx
     connect(quit, &QPushButton::clicked, this, [&exit] { exit.exit(0); });
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

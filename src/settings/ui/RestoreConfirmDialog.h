@@ -5,11 +5,11 @@
 class QLineEdit;
 class QPushButton;
 
-namespace welmora::views {
+namespace welmora::services {
 class AppExit;
 }
 
-namespace welmora::app {
+namespace welmora::settings {
 
 // The typed confirmation of a restore. Shown as a dialog route of result
 // bool: true for "Odtwórz dane", false for "Anuluj", none when dismissed.
@@ -38,7 +38,8 @@ class RestoreFinishedDialog : public QWidget {
     Q_OBJECT
 
 public:
-    RestoreFinishedDialog(qint64 restoredPhotos, views::AppExit& exit, QWidget* parent = nullptr);
+    RestoreFinishedDialog(qint64 restoredPhotos, services::AppExit& exit,
+                          QWidget* parent = nullptr);
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

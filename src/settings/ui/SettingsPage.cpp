@@ -1,30 +1,30 @@
 #include "settings/ui/SettingsPage.h"
 
 #include "services/AppServices.h"
+#include "settings/core/CompanyLogoFiles.h"
 #include "settings/ui/AuditLogPanel.h"
 #include "settings/ui/BackupCard.h"
-#include "views/widgets/BusyIndicator.h"
-#include "settings/core/CompanyLogoFiles.h"
-#include "views/widgets/DangerButtons.h"
-#include "store/sql/Background.h"
+#include "store/files/StoredPath.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
 #include "store/records/Records.h"
+#include "store/sql/Background.h"
 #include "store/sql/RowWriter.h"
-#include "store/files/StoredPath.h"
-#include "views/widgets/ErrorPanel.h"
-#include "views/theme/Icons.h"
+#include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
+#include "views/navigation/Snackbar.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/DangerButtons.h"
+#include "views/widgets/ErrorPanel.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
-#include "views/navigation/Snackbar.h"
-#include "views/async/Spawn.h"
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TextHelpers.h"
-#include "views/theme/Theme.h"
-#include "views/theme/ThemeColors.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -50,7 +50,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace welmora::app {
+namespace welmora::settings {
 
 namespace c = views::theme::colors;
 using views::icons::Glyph;
@@ -384,7 +384,7 @@ QWidget* makeUnsavedChangesContent()
     auto* back = new QPushButton(QStringLiteral("Wróć"));
     back->setObjectName(QStringLiteral("unsavedBack"));
     views::theme::setVariant(back, "text");
-    QPushButton* discard = makeDangerTextButton(QStringLiteral("Odrzuć zmiany"));
+    QPushButton* discard = views::makeDangerTextButton(QStringLiteral("Odrzuć zmiany"));
     discard->setObjectName(QStringLiteral("unsavedDiscard"));
     auto* save = new QPushButton(QStringLiteral("Zapisz zmiany"));
     save->setObjectName(QStringLiteral("unsavedSave"));
@@ -456,7 +456,8 @@ store::CompanyProfilesCompanion profileRow(const std::array<QString, 7>& texts,
 // logo in force: the new file is staged first, the row written next, and only
 // then are old files replaced or deleted. Touches no widget. Returns the
 // stored logo path.
-QCoro::Task<std::optional<QString>> writeProfile(AppServices& services, ProfileWrite write)
+QCoro::Task<std::optional<QString>> writeProfile(services::AppServices& services,
+                                                 ProfileWrite write)
 {
     const CompanyLogoFiles logos(services.seams.dataDir);
     std::optional<QString> stored = write.shown;
@@ -567,7 +568,7 @@ std::optional<QString> SettingsPage::websiteForStorage(const QString& text)
 
 // ---- construction ----------------------------------------------------------------------
 
-SettingsPage::SettingsPage(AppServices& services, QWidget* parent)
+SettingsPage::SettingsPage(services::AppServices& services, QWidget* parent)
     : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("settingsPage"));
@@ -580,7 +581,7 @@ SettingsPage::SettingsPage(AppServices& services, QWidget* parent)
     loadingView_->setObjectName(QStringLiteral("settingsLoading"));
     auto* loadingLayout = new QVBoxLayout(loadingView_);
     loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new BusyIndicator(32, 3), 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(new views::BusyIndicator(32, 3), 0, Qt::AlignHCenter);
     loadingLayout->addStretch(1);
     states_->addWidget(loadingView_);
 
@@ -620,7 +621,7 @@ QWidget* SettingsPage::buildHeader()
     saveButton_->setCursor(Qt::PointingHandCursor);
     saveButton_->setIconSize(QSize(16, 16));
     saveButton_->setIcon(views::icons::icon(Glyph::check, c::onAccent, 16));
-    saveBusy_ = new ButtonBusyIcon(saveButton_, c::onAccent, 16, 2);
+    saveBusy_ = new views::ButtonBusyIcon(saveButton_, c::onAccent, 16, 2);
     connect(saveButton_, &QPushButton::clicked, this, [this] {
         auto save = [](SettingsPage* page) -> QCoro::Task<void> {
             bool saved = co_await page->saveCompany();
@@ -832,7 +833,7 @@ QWidget* SettingsPage::buildCompanyTab()
     connect(logoPickButton_, &QPushButton::clicked, this,
             [this] { views::spawn(this, pickLogo()); });
     logoRow->addWidget(logoPickButton_, 0, Qt::AlignVCenter);
-    logoRemoveButton_ = makeDangerTextButton(QStringLiteral("Usuń"));
+    logoRemoveButton_ = views::makeDangerTextButton(QStringLiteral("Usuń"));
     logoRemoveButton_->setObjectName(QStringLiteral("logoRemoveButton"));
     connect(logoRemoveButton_, &QPushButton::clicked, this, [this] { removeLogo(); });
     logoRow->addWidget(logoRemoveButton_, 0, Qt::AlignVCenter);
@@ -1193,4 +1194,4 @@ void SettingsPage::discardChanges()
     applyValues(remembered_);
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

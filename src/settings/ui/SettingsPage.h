@@ -14,6 +14,13 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace welmora::services {
+class AppServices;
+}
+namespace welmora::views {
+class ButtonBusyIcon;
+}
+
 namespace welmora::store {
 class CompanyProfile;
 }
@@ -21,10 +28,8 @@ namespace welmora::views {
 class Navigator;
 }
 
-namespace welmora::app {
+namespace welmora::settings {
 
-class AppServices;
-class ButtonBusyIcon;
 class LogoPreview;
 class SettingsTabButton;
 
@@ -48,7 +53,7 @@ class SettingsPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsPage(AppServices& services, QWidget* parent = nullptr);
+    explicit SettingsPage(services::AppServices& services, QWidget* parent = nullptr);
     ~SettingsPage() override;
 
     static constexpr int kMaxNameLength = 100;
@@ -124,7 +129,7 @@ private:
     void showMessage(const QString& text);
     void requestTab(SettingsTab tab);
 
-    AppServices& services_;
+    services::AppServices& services_;
     SettingsTab tab_ = SettingsTab::general;
     bool loading_ = true;
     bool saving_ = false;
@@ -140,7 +145,7 @@ private:
     QVBoxLayout* errorLayout_ = nullptr;
     QWidget* contentView_ = nullptr;
     QPushButton* saveButton_ = nullptr;
-    ButtonBusyIcon* saveBusy_ = nullptr;
+    views::ButtonBusyIcon* saveBusy_ = nullptr;
     std::array<SettingsTabButton*, 4> tabButtons_{};
     QStackedWidget* tabs_ = nullptr;
     QLabel* dataFolderLabel_ = nullptr;
@@ -151,4 +156,4 @@ private:
     QPushButton* logoRemoveButton_ = nullptr;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::settings

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace welmora::app {
+namespace welmora::store {
 namespace {
 
 std::filesystem::path nativePath(const QString& path)
@@ -118,4 +118,4 @@ QStringList SystemFileOps::listFiles(const QString& root)
     return files;
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::store

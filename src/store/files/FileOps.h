@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace welmora::app {
+namespace welmora::store {
 
 // The kinds of file operation, so that a test can make the Nth one of a kind fail.
 enum class FileOpKind { Copy, Rename, Remove, MakePath, Write, List };
@@ -42,4 +42,4 @@ public:
     QStringList listFiles(const QString& root) override;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::store

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace welmora::views {
+namespace welmora::store {
 
 // The signal of a Notifier; moc cannot handle the template itself.
 class NotifierBase : public QObject {
@@ -52,4 +52,4 @@ private:
     T value_;
 };
 
-}  // namespace welmora::views
+}  // namespace welmora::store

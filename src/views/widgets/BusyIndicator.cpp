@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-namespace welmora::app {
+namespace welmora::views {
 namespace {
 
 constexpr int kTurnMs = 900;
@@ -137,4 +137,4 @@ void ButtonBusyIcon::showFrame(qreal angle)
     button_->setIcon(icon);
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::views

@@ -8,7 +8,7 @@
 class QAbstractButton;
 class QVariantAnimation;
 
-namespace welmora::app {
+namespace welmora::views {
 
 // An indeterminate progress ring: a three-quarter arc that turns while the
 // widget is visible.
@@ -63,4 +63,4 @@ private:
     QVariantAnimation* turn_;
 };
 
-}  // namespace welmora::app
+}  // namespace welmora::views

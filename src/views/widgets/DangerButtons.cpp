@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-namespace welmora::app {
+namespace welmora::views {
 namespace {
 
 QString rgba(const QColor& color, qreal alpha)
@@ -51,4 +51,4 @@ QPushButton* makeDangerFilledButton(const QString& text)
     return button;
 }
 
-}  // namespace welmora::app
+}  // namespace welmora::views

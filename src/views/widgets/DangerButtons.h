@@ -4,11 +4,11 @@
 
 class QPushButton;
 
-namespace welmora::app {
+namespace welmora::views {
 
 // A text button in the error colour ("Usuń", "Odrzuć zmiany").
 QPushButton* makeDangerTextButton(const QString& text);
 // A filled button in the error colour with white text ("Odtwórz dane").
 QPushButton* makeDangerFilledButton(const QString& text);
 
-}  // namespace welmora::app
+}  // namespace welmora::views

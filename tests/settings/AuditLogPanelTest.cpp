@@ -1,13 +1,13 @@
 #include "settings/ui/AuditLogPanel.h"
-#include "app/PageFixture.h"
 #include "store/repositories/AuditLog.h"
+#include "support/PageFixture.h"
 #include "views/widgets/ElidedLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 using namespace welmora;
-using app::AuditLogPanel;
+using settings::AuditLogPanel;
 using test::await;
 using test::waitUntil;
 

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "services/AppServices.h"
-#include "store/schema/AppDatabase.h"
 #include "store/platform/Clock.h"
 #include "store/repositories/FirstProtocolMarker.h"
-#include "support/MemorySecretStore.h"
+#include "store/schema/AppDatabase.h"
 #include "support/Await.h"
+#include "support/MemorySecretStore.h"
 #include "support/Printers.h"
 #include "support/SqliteFile.h"
 #include "support/TempDir.h"
 #include "views/navigation/Navigator.h"
-#include "views/theme/PolishLocale.h"
-#include "views/platform/Seams.h"
 #include "views/navigation/Snackbar.h"
+#include "views/platform/Seams.h"
+#include "views/theme/PolishLocale.h"
 #include "views/theme/Theme.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ namespace welmora::test {
 
 // File and folder pickers that answer what the test queued (none when the
 // queue is empty, as a cancel) and remember what they were asked.
-class FakeFileDialogs final : public views::FileDialogs {
+class FakeFileDialogs final : public services::FileDialogs {
 public:
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QString>> folders;
@@ -69,7 +69,7 @@ private:
     }
 };
 
-class RecordingExit final : public views::AppExit {
+class RecordingExit final : public services::AppExit {
 public:
     std::vector<int> codes;
     void exit(int code) override { codes.push_back(code); }
@@ -134,10 +134,10 @@ protected:
     }
 
     // The services over `db` and the fake seams, for the support directory `data`.
-    std::unique_ptr<app::AppServices> servicesOver(const store::DataDir& data)
+    std::unique_ptr<services::AppServices> servicesOver(const store::DataDir& data)
     {
-        return std::make_unique<app::AppServices>(
-            *db, app::AppSeams{data, clock, secrets, dialogs, nullptr, exit}, marker);
+        return std::make_unique<services::AppServices>(
+            *db, services::AppSeams{data, clock, secrets, dialogs, nullptr, exit}, marker);
     }
 
     // Puts `widget` as the base of a navigator in a window of 1280 x 800.
@@ -196,11 +196,11 @@ protected:
         std::make_shared<store::ManualClock>(store::DateTime::utcTime(2026, 3, 14, 9, 20, 30));
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
-    std::shared_ptr<store::MemorySecretStore> secrets =
-        std::make_shared<store::MemorySecretStore>();
+    std::shared_ptr<welmora::test::MemorySecretStore> secrets =
+        std::make_shared<welmora::test::MemorySecretStore>();
     NoFirstProtocolMarker marker;
     std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
-    std::unique_ptr<app::AppServices> services;
+    std::unique_ptr<services::AppServices> services;
     std::unique_ptr<views::Navigator> navigator;
 };
 

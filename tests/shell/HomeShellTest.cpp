@@ -1,13 +1,13 @@
 #include "services/AppServices.h"
+#include "services/Pages.h"
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "shell/NavigationSidebar.h"
-#include "app/Pages.h"
 #include "shell/PlaceholderPage.h"
 #include "support/AppWindowFixture.h"
-#include "views/widgets/ElidedLabel.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -16,7 +16,7 @@
 #include <QTest>
 
 using namespace welmora;
-using app::pages::count;
+using services::pages::count;
 
 namespace {
 
@@ -25,7 +25,7 @@ const QStringList kLabels = {"Pulpit",  "Kalendarz",      "Protokoły", "Klienci
 
 class HomeShellTest : public test::AppWindowFixture {
 protected:
-    app::NavigationItem* item(int index) const { return shell()->sidebar()->item(index); }
+    shell::NavigationItem* item(int index) const { return shell()->sidebar()->item(index); }
 
     // The page of `index` is the one shown, and its entry the only selected one.
     void expectShown(int index) const
@@ -42,9 +42,10 @@ protected:
         }
     }
 
-    app::ProtocolsPlaceholderPage* protocolsPage() const
+    shell::ProtocolsPlaceholderPage* protocolsPage() const
     {
-        return qobject_cast<app::ProtocolsPlaceholderPage*>(shell()->page(app::pages::protocols));
+        return qobject_cast<shell::ProtocolsPlaceholderPage*>(
+            shell()->page(services::pages::protocols));
     }
 };
 
@@ -53,8 +54,8 @@ protected:
 TEST_F(HomeShellTest, WindowOpensOnTheDashboardWithTheSevenEntriesInOrder)
 {
     EXPECT_EQ(mainWindow()->windowTitle(), "Welmora — protokoły wydania i zwrotu");
-    EXPECT_EQ(mainWindow()->size(), app::MainWindow::kDefaultSize);
-    EXPECT_EQ(shell()->sidebar()->width(), app::NavigationSidebar::kWidth);
+    EXPECT_EQ(mainWindow()->size(), shell::MainWindow::kDefaultSize);
+    EXPECT_EQ(shell()->sidebar()->width(), shell::NavigationSidebar::kWidth);
     ASSERT_EQ(shell()->sidebar()->count(), count);
     ASSERT_EQ(shell()->stack()->count(), count);
     QStringList labels;
@@ -71,7 +72,7 @@ TEST_F(HomeShellTest, WindowOpensOnTheDashboardWithTheSevenEntriesInOrder)
     for (int i = 1; i < count; ++i) {
         EXPECT_GT(item(i)->y(), item(i - 1)->y());
     }
-    expectShown(app::pages::dashboard);
+    expectShown(services::pages::dashboard);
     EXPECT_EQ(item(0)->iconView()->color(), views::theme::colors::sidebarSelectedIcon);
     EXPECT_EQ(item(1)->iconView()->color(), views::theme::colors::sidebarMuted);
     auto* footer = find<views::ElidedLabel>("sidebarFooter");
@@ -86,7 +87,7 @@ TEST_F(HomeShellTest, ClickingAnEntryShowsItsPageAndKeepsEveryPageAlive)
     for (int i = 0; i < count; ++i) {
         pagesBefore.append(shell()->page(i));
     }
-    QSignalSpy changes(shell(), &app::HomeShell::pageChanged);
+    QSignalSpy changes(shell(), &shell::HomeShell::pageChanged);
     for (int index : {3, 6, 1, 0, 5, 2, 4}) {
         click(item(index));
         expectShown(index);
@@ -115,21 +116,21 @@ TEST_F(HomeShellTest, NavigationRequestSwitchesThePageAndIsEmptyAfterwards)
 
 TEST_F(HomeShellTest, RequestForThePageAlreadyShownLeavesItShownAndTheRequestEmpty)
 {
-    services().navigationRequest.set(app::pages::vehicles);
-    QSignalSpy changes(shell(), &app::HomeShell::pageChanged);
-    services().navigationRequest.set(app::pages::vehicles);
+    services().navigationRequest.set(services::pages::vehicles);
+    QSignalSpy changes(shell(), &shell::HomeShell::pageChanged);
+    services().navigationRequest.set(services::pages::vehicles);
     EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
-    expectShown(app::pages::vehicles);
+    expectShown(services::pages::vehicles);
     EXPECT_EQ(changes.count(), 0);
 }
 
 TEST_F(HomeShellTest, RequestForAPageThatDoesNotExistIsClearedAndIgnored)
 {
-    services().navigationRequest.set(app::pages::clients);
+    services().navigationRequest.set(services::pages::clients);
     for (int index : {-1, count, 42}) {
         services().navigationRequest.set(index);
         EXPECT_EQ(services().navigationRequest.value(), std::nullopt) << index;
-        expectShown(app::pages::clients);
+        expectShown(services::pages::clients);
     }
 }
 
@@ -143,17 +144,17 @@ TEST_F(HomeShellTest, FilterRequestIsTakenBeforeThePageSwitchThatFollows)
     // filter already, before anybody asks for it to be shown.
     EXPECT_EQ(services().protocolsFilterRequest.value(), std::nullopt);
     EXPECT_EQ(protocolsPage()->filter(), store::ProtocolsFilter::drafts);
-    expectShown(app::pages::dashboard);
+    expectShown(services::pages::dashboard);
 
-    services().navigationRequest.set(app::pages::protocols);
+    services().navigationRequest.set(services::pages::protocols);
     EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
     EXPECT_EQ(services().protocolsFilterRequest.value(), std::nullopt);
     EXPECT_EQ(protocolsPage()->filter(), store::ProtocolsFilter::drafts);
-    expectShown(app::pages::protocols);
+    expectShown(services::pages::protocols);
 
     // Asked for again while shown, as the screen after closing a protocol does.
     services().protocolsFilterRequest.set(store::ProtocolsFilter::all);
-    services().navigationRequest.set(app::pages::protocols);
+    services().navigationRequest.set(services::pages::protocols);
     EXPECT_EQ(protocolsPage()->filter(), store::ProtocolsFilter::all);
     EXPECT_EQ(services().protocolsFilterRequest.value(), std::nullopt);
     EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
@@ -161,10 +162,10 @@ TEST_F(HomeShellTest, FilterRequestIsTakenBeforeThePageSwitchThatFollows)
 
 TEST_F(HomeShellTest, PagesAndPushedScreensWorkWithTheOneServicesRoot)
 {
-    app::AppServices* root = program().services.get();
+    services::AppServices* root = program().services.get();
     int placeholders = 0;
     for (int i = 0; i < count; ++i) {
-        if (auto* page = qobject_cast<app::PlaceholderPage*>(shell()->page(i))) {
+        if (auto* page = qobject_cast<shell::PlaceholderPage*>(shell()->page(i))) {
             ++placeholders;
             EXPECT_EQ(&page->services(), root) << "page " << i;
             EXPECT_EQ(&page->services().vehicles, &root->vehicles) << "page " << i;
@@ -180,17 +181,17 @@ TEST_F(HomeShellTest, PagesAndPushedScreensWorkWithTheOneServicesRoot)
     EXPECT_EQ(find("pushedScreen"), screen);
     EXPECT_FALSE(shell()->isVisible());
     // A navigation request while it is open switches the page underneath.
-    services().navigationRequest.set(app::pages::calendar);
-    EXPECT_EQ(shell()->selectedIndex(), app::pages::calendar);
+    services().navigationRequest.set(services::pages::calendar);
+    EXPECT_EQ(shell()->selectedIndex(), services::pages::calendar);
     ASSERT_TRUE(navigator()->pop());
     test::await(std::move(pushed));
     EXPECT_TRUE(shell()->isVisible());
-    expectShown(app::pages::calendar);
+    expectShown(services::pages::calendar);
 }
 
 TEST_F(HomeShellTest, HoveringAnEntryTintsItAndLeavingClearsIt)
 {
-    app::NavigationItem* entry = item(3);
+    shell::NavigationItem* entry = item(3);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), entry->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(entry, &enter);
     EXPECT_TRUE(entry->isHovered());
@@ -212,14 +213,14 @@ TEST_F(HomeShellTest, HoveringAnEntryTintsItAndLeavingClearsIt)
 
 TEST(NavigationSidebar, LongLabelIsCutWithAnEllipsisOnOneLine)
 {
-    const QList<app::NavigationEntry> entries = {
+    const QList<shell::NavigationEntry> entries = {
         {QStringLiteral("Pulpit"), views::icons::Glyph::dashboard},
         {QStringLiteral("Synchronizacja z telefonem komórkowym w warsztacie"),
          views::icons::Glyph::phoneSync},
     };
     QList<int> selected;
-    app::NavigationSidebar sidebar(entries, 0, [&](int index) { selected.append(index); });
-    sidebar.resize(app::NavigationSidebar::kWidth, 600);
+    shell::NavigationSidebar sidebar(entries, 0, [&](int index) { selected.append(index); });
+    sidebar.resize(shell::NavigationSidebar::kWidth, 600);
     sidebar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
 

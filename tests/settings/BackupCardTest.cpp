@@ -1,15 +1,15 @@
-#include "settings/ui/BackupCard.h"
 #include "settings/core/BackupService.h"
-#include "app/PageFixture.h"
+#include "settings/ui/BackupCard.h"
 #include "settings/ui/RestoreConfirmDialog.h"
 #include "support/FaultyFileOps.h"
+#include "support/PageFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace welmora;
-using app::BackupCard;
+using settings::BackupCard;
 using test::await;
 using test::waitUntil;
 
@@ -17,7 +17,8 @@ namespace {
 
 class BackupCardTest : public test::PageFixture {
 protected:
-    BackupCard* open(std::shared_ptr<app::FileOps> files = std::make_shared<app::SystemFileOps>())
+    BackupCard* open(
+        std::shared_ptr<store::FileOps> files = std::make_shared<store::SystemFileOps>())
     {
         card = host(new BackupCard(*services, std::move(files)));
         return card;
@@ -53,7 +54,7 @@ protected:
         dialogs->folders.push_back(folder);
         click(QStringLiteral("restoreButton"));
         ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 1; }));
-        ASSERT_TRUE(navigator->findChild<app::RestoreConfirmDialog*>());
+        ASSERT_TRUE(navigator->findChild<settings::RestoreConfirmDialog*>());
     }
 
     void confirmRestore()
@@ -83,7 +84,7 @@ TEST(FormatByteSize, ReadsBytesKilobytesAndMegabytes)
         {10LL * 1024 * 1024 * 1024, "10240.0 MB"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::formatByteSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+        EXPECT_EQ(settings::formatByteSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
     }
 }
 
@@ -98,7 +99,7 @@ TEST(RestoreConfirmation, MatchesTheWordTrimmedInAnyCase)
         {"ODTWORZ", false}, {"ODTWÓRZ!", false}, {"", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::RestoreConfirmDialog::matchesConfirmation(QString::fromUtf8(c.typed)),
+        EXPECT_EQ(settings::RestoreConfirmDialog::matchesConfirmation(QString::fromUtf8(c.typed)),
                   c.matches)
             << c.typed;
     }
@@ -119,17 +120,18 @@ TEST_F(BackupCardTest, WritesABackupAndReportsFilesAndSize)
         const QString folder = outsidePath(QStringLiteral("kopia-%1").arg(c.photos));
         const QString message = backupInto(folder);
 
-        ASSERT_TRUE(app::BackupService::looksLikeBackup(folder));
+        ASSERT_TRUE(settings::BackupService::looksLikeBackup(folder));
         qint64 photoBytes = 0;
         for (int i = 0; i < c.photos; ++i) {
             photoBytes += 100 + i;
         }
         const qint64 total =
             QFileInfo(QDir(folder).filePath(QStringLiteral("app.db"))).size() + photoBytes;
-        EXPECT_EQ(message, QStringLiteral("Kopia zapasowa gotowa: baza danych i %1 %2 (%3) w "
-                                          "katalogu %4")
-                               .arg(c.photos)
-                               .arg(QString::fromUtf8(c.word), app::formatByteSize(total), folder));
+        EXPECT_EQ(message,
+                  QStringLiteral("Kopia zapasowa gotowa: baza danych i %1 %2 (%3) w "
+                                 "katalogu %4")
+                      .arg(c.photos)
+                      .arg(QString::fromUtf8(c.word), settings::formatByteSize(total), folder));
         EXPECT_FALSE(card->isError());
         EXPECT_EQ(find<QLabel>(QStringLiteral("backupMessageText"))->text(), message);
     }
@@ -234,7 +236,7 @@ TEST_F(BackupCardTest, RestoresAndOffersOnlyToEndTheProgram)
     startRestore(folder);
     confirmRestore();
     ASSERT_TRUE(waitUntil(
-        [this] { return navigator->findChild<app::RestoreFinishedDialog*>() != nullptr; }));
+        [this] { return navigator->findChild<settings::RestoreFinishedDialog*>() != nullptr; }));
     EXPECT_TRUE(db->isClosed());
     EXPECT_FALSE(card->isBusy());
     EXPECT_TRUE(card->message().isEmpty());
@@ -294,9 +296,9 @@ TEST_F(BackupCardTest, AFailedRestoreSaysWhetherTheDataIsIntact)
 
         // The swap of "photos" fails; when the undo of the database's swap fails as well,
         // the live data is left half swapped.
-        files->failAt(app::FileOpKind::Rename, 1, QStringLiteral("photos.restoring -> "));
+        files->failAt(store::FileOpKind::Rename, 1, QStringLiteral("photos.restoring -> "));
         if (c.undoFails) {
-            files->failAt(app::FileOpKind::Rename, 1,
+            files->failAt(store::FileOpKind::Rename, 1,
                           QStringLiteral("app.db -> ") +
                               support.filePath(QStringLiteral("app.db")) +
                               QStringLiteral(".restoring"));
@@ -338,7 +340,7 @@ TEST_F(BackupCardTest, RendersMessagesAndDialogsWithoutClippedTexts)
     shot(QStringLiteral("dialog-odtworz"));
     click(QStringLiteral("restoreConfirm"));
     ASSERT_TRUE(waitUntil(
-        [this] { return navigator->findChild<app::RestoreFinishedDialog*>() != nullptr; }));
+        [this] { return navigator->findChild<settings::RestoreFinishedDialog*>() != nullptr; }));
     test::expectNothingClipped(find<QWidget>(QStringLiteral("restoreFinishedDialog")));
     shot(QStringLiteral("dialog-odtworzono"));
 }

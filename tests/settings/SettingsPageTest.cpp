@@ -1,6 +1,6 @@
-#include "app/PageFixture.h"
 #include "settings/ui/SettingsPage.h"
 #include "store/repositories/AuditLog.h"
+#include "support/PageFixture.h"
 
 #include <QImage>
 #include <QLabel>
@@ -15,8 +15,8 @@
 #include <QTextLayout>
 
 using namespace welmora;
-using app::SettingsPage;
-using app::SettingsTab;
+using settings::SettingsPage;
+using settings::SettingsTab;
 using test::await;
 using test::fileBytes;
 using test::waitUntil;

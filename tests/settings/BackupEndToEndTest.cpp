@@ -1,18 +1,18 @@
 #include "settings/core/BackupService.h"
-#include "store/schema/AppDatabase.h"
-#include "store/repositories/ClientRepository.h"
-#include "store/records/Companions.h"
+#include "store/files/ProtocolFileStore.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
-#include "store/repositories/FirstProtocolMarker.h"
-#include "support/MemorySecretStore.h"
-#include "store/repositories/PhotoRepository.h"
-#include "store/files/ProtocolFileStore.h"
-#include "store/repositories/ProtocolRepository.h"
-#include "store/sql/RowWriter.h"
 #include "store/integrity/SealChainService.h"
+#include "store/records/Companions.h"
+#include "store/repositories/ClientRepository.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "store/repositories/PhotoRepository.h"
+#include "store/repositories/ProtocolRepository.h"
 #include "store/repositories/VehicleRepository.h"
+#include "store/schema/AppDatabase.h"
+#include "store/sql/RowWriter.h"
 #include "support/Await.h"
+#include "support/MemorySecretStore.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ store::ProtocolIntegrityStatus statusOf(Installation& at, const QString& id)
 
 TEST(BackupEndToEnd, RestoredProtocolsStillVerifyHereAndUnderAnotherSupportDirectory)
 {
-    store::MemorySecretStore secrets;
+    welmora::test::MemorySecretStore secrets;
     QTemporaryDir sources;
     QTemporaryDir backups;
     const QString backupFolder = backups.filePath(QStringLiteral("kopia"));
@@ -119,8 +119,8 @@ TEST(BackupEndToEnd, RestoredProtocolsStillVerifyHereAndUnderAnotherSupportDirec
         for (const QString& id : ids) {
             ASSERT_EQ(statusOf(live, id), store::ProtocolIntegrityStatus::valid);
         }
-        app::BackupService service(live.dataDir, live.clock);
-        const app::BackupResult result = await(service.createBackup(backupFolder, *live.db));
+        settings::BackupService service(live.dataDir, live.clock);
+        const settings::BackupResult result = await(service.createBackup(backupFolder, *live.db));
         EXPECT_EQ(result.photoFiles, 6);  // four photos and two signatures
 
         // Restoring over the same installation.
@@ -140,7 +140,7 @@ TEST(BackupEndToEnd, RestoredProtocolsStillVerifyHereAndUnderAnotherSupportDirec
     const QString otherRoot = elsewhere.filePath(QStringLiteral("inny-profil/Welmora"));
     ASSERT_TRUE(QDir().mkpath(otherRoot));
     store::UtcClock clock;
-    app::BackupService service(store::DataDir(otherRoot), clock);
+    settings::BackupService service(store::DataDir(otherRoot), clock);
     await(service.restore(backupFolder));
     Installation moved(otherRoot, secrets);
     ASSERT_FALSE(await(store::probeDatabase(*moved.db)));

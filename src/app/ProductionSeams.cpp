@@ -1,12 +1,13 @@
-#include "services/AppSeams.h"
+#include "app/ProductionSeams.h"
 
 #include "store/platform/KeychainSecretStore.h"
+#include "views/platform/Seams.h"
 
 namespace welmora::app {
 
-AppSeams productionSeams()
+services::AppSeams productionSeams()
 {
-    return AppSeams{
+    return services::AppSeams{
         store::DataDir::standard(),
         std::make_shared<store::UtcClock>(),
         std::make_shared<store::KeychainSecretStore>(),

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-using namespace welmora::views;
+using namespace welmora::store;
 
 TEST(Notifier, TellsListenersOnlyOfRealChanges)
 {

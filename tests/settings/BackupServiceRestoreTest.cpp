@@ -1,9 +1,9 @@
-#include "app/BackupFixture.h"
+#include "support/BackupFixture.h"
 
 using namespace welmora;
-using app::BackupException;
-using app::BackupService;
-using app::FileOpKind;
+using settings::BackupException;
+using settings::BackupService;
+using store::FileOpKind;
 using test::BackupFixture;
 
 namespace {
@@ -30,7 +30,7 @@ struct RestoreFixture : BackupFixture {
         files->clearLog();
     }
 
-    app::RestoreResult restore() { return test::await(service.restore(backupFolder)); }
+    settings::RestoreResult restore() { return test::await(service.restore(backupFolder)); }
 
     // The live entries below `folder` ("photos") as a tree of their own.
     QMap<QString, QByteArray> subtree(const QMap<QString, QByteArray>& tree, const QString& folder)
@@ -61,7 +61,7 @@ TEST(BackupServiceRestore, ReplacesTheDataAndLeavesANoteForTheNextStart)
     test::writeBytes(f.live("app.db-wal"), "old journal");
     test::writeBytes(f.live("app.db-shm"), "old index");
 
-    const app::RestoreResult result = f.restore();
+    const settings::RestoreResult result = f.restore();
 
     EXPECT_EQ(result.photoFiles, 3);
     const auto after = test::snapshotTree(f.dir.path());
@@ -87,8 +87,8 @@ TEST(BackupServiceRestore, ReplacesTheDataAndLeavesANoteForTheNextStart)
 
     // The next start opens the restored data and records the restore once.
     store::AppDatabase reopened(f.dir.dataDir());
-    test::await(app::finishPendingRestore(reopened, f.dir.dataDir(), f.clock, f.files));
-    test::await(app::finishPendingRestore(reopened, f.dir.dataDir(), f.clock, f.files));
+    test::await(settings::finishPendingRestore(reopened, f.dir.dataDir(), f.clock, f.files));
+    test::await(settings::finishPendingRestore(reopened, f.dir.dataDir(), f.clock, f.files));
     EXPECT_FALSE(QFile::exists(f.live("restore-pending.txt")));
     test::await(reopened.close());
     // The backup's own entry is only in the database it was taken from.
@@ -290,8 +290,8 @@ TEST(BackupServiceRestore, PendingNoteIsReadForgivinglyAndTakenOnce)
         SCOPED_TRACE(c.what);
         BackupFixture f;
         test::writeBytes(f.live("restore-pending.txt"), c.content);
-        test::await(app::finishPendingRestore(*f.db, f.dir.dataDir(), f.clock, f.files));
-        test::await(app::finishPendingRestore(*f.db, f.dir.dataDir(), f.clock, f.files));
+        test::await(settings::finishPendingRestore(*f.db, f.dir.dataDir(), f.clock, f.files));
+        test::await(settings::finishPendingRestore(*f.db, f.dir.dataDir(), f.clock, f.files));
         EXPECT_FALSE(QFile::exists(f.live("restore-pending.txt")));
         EXPECT_EQ(
             test::auditOfFile(f.live("app.db")),
@@ -304,7 +304,7 @@ TEST(BackupServiceRestore, PendingNoteThatCannotBeRemovedIsNotRecorded)
     BackupFixture f;
     test::writeBytes(f.live("restore-pending.txt"), "x\n/kopia\n1");
     f.files->failAt(FileOpKind::Remove, 1, "restore-pending.txt");
-    test::await(app::finishPendingRestore(*f.db, f.dir.dataDir(), f.clock, f.files));
+    test::await(settings::finishPendingRestore(*f.db, f.dir.dataDir(), f.clock, f.files));
     EXPECT_TRUE(f.files->failures() == 1);
     EXPECT_TRUE(QFile::exists(f.live("restore-pending.txt")));
     EXPECT_TRUE(test::auditOfFile(f.live("app.db")).isEmpty());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "settings/core/BackupService.h"
-#include "store/schema/AppDatabase.h"
 #include "store/repositories/AuditLog.h"
+#include "store/schema/AppDatabase.h"
 #include "support/Await.h"
 #include "support/FaultyFileOps.h"
 #include "support/Printers.h"
@@ -50,7 +50,7 @@ struct BackupFixture {
     QTemporaryDir outside;
     store::ManualClock clock{store::DateTime::utcTime(2026, 3, 14, 9, 20, 30)};
     std::shared_ptr<FaultyFileOps> files = std::make_shared<FaultyFileOps>();
-    app::BackupService service{dir.dataDir(), clock, files};
+    settings::BackupService service{dir.dataDir(), clock, files};
     std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
 
     BackupFixture() { EXPECT_FALSE(await(store::probeDatabase(*db))); }
@@ -68,7 +68,10 @@ struct BackupFixture {
         await(log.record(store::AuditAction::created, QStringLiteral("Protocol"), entityId));
     }
 
-    app::BackupResult backup(const QString& to) { return await(service.createBackup(to, *db)); }
+    settings::BackupResult backup(const QString& to)
+    {
+        return await(service.createBackup(to, *db));
+    }
 
     // Protocol files of two years, a signature and a logo.
     void putLiveFiles()

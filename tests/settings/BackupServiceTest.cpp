@@ -1,11 +1,11 @@
-#include "app/BackupFixture.h"
+#include "support/BackupFixture.h"
 
 #include <QDateTime>
 
 using namespace welmora;
-using app::BackupException;
-using app::BackupService;
-using app::FileOpKind;
+using settings::BackupException;
+using settings::BackupService;
+using store::FileOpKind;
 using test::BackupFixture;
 
 namespace {
@@ -34,7 +34,7 @@ TEST(BackupService, FreshInstallationGivesTheDatabaseAndTheMarkerOnly)
 {
     BackupFixture f;
     const QString target = f.target(QStringLiteral("nowy/kopia"));  // parents are made
-    const app::BackupResult result = f.backup(target);
+    const settings::BackupResult result = f.backup(target);
 
     EXPECT_EQ(result.folder, target);
     EXPECT_EQ(result.photoFiles, 0);
@@ -60,7 +60,7 @@ TEST(BackupService, CopiesTheFilesAndRecordsTheBackupInTheLiveDatabaseOnly)
     f.record(QStringLiteral("p1"));
     const QString target = f.target();
 
-    const app::BackupResult result = f.backup(target);
+    const settings::BackupResult result = f.backup(target);
 
     EXPECT_EQ(result.photoFiles, 3);  // the link is not copied
     EXPECT_EQ(result.photoBytes,
@@ -96,7 +96,7 @@ TEST(BackupService, SecondBackupIntoTheSameFolderReplacesFilesAndKeepsRemovedOne
     test::writeBytes(f.live("photos/2026/p1/a.jpg"), "photo a, retaken");
     ASSERT_TRUE(QFile::remove(f.live("photos/2025/p0/b.jpg")));
     f.clock.advanceSecs(60);
-    const app::BackupResult second = f.backup(target);
+    const settings::BackupResult second = f.backup(target);
 
     EXPECT_EQ(second.photoFiles, 2);
     const auto tree = test::snapshotTree(target);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace welmora::services {
+
+// The screens of the protocol workflow that other subsystems open. `from` is
+// any widget of the calling screen: the screens open on its window's navigator.
+// Implemented in protocols/ui, set once by the composition root.
+class ProtocolEntrances {
+public:
+    virtual ~ProtocolEntrances() = default;
+
+    // The wizard of a new handover, with a preset vehicle when one is given;
+    // completes when the wizard is closed.
+    virtual QCoro::Task<void> openIssueWizard(QWidget* from,
+                                              std::optional<QString> presetVehicleId = {}) = 0;
+    // The wizard of the return of a finalized handover; completes when closed.
+    virtual QCoro::Task<void> openReturnWizard(QWidget* from, QString issueProtocolId) = 0;
+    // Lets the user pick an open handover to take back; completes when the
+    // picker closes.
+    virtual QCoro::Task<void> chooseIssueForReturn(QWidget* from) = 0;
+    // The details of one protocol as a new full page; completes when closed.
+    virtual QCoro::Task<void> openProtocolDetails(QWidget* from, QString protocolId) = 0;
+    // Opens a protocol PDF in the system's viewer, with a message on failure.
+    virtual QCoro::Task<void> openPdf(QWidget* from, QString path) = 0;
+};
+
+}  // namespace welmora::services
