@@ -2,6 +2,7 @@
 #include "store/repositories/AuditLog.h"
 #include "support/PageFixture.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -105,15 +106,19 @@ TEST_F(AuditLogPanelTest, ShowsAFailureWithoutARetry)
     EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("errorRetry")));
 }
 
-TEST(AuditLogLabels, EveryActionHasAPolishLabel)
+TEST(AuditLogLabels, EveryActionHasItsPolishLabel)
 {
-    QSet<QString> labels;
-    for (int i = 0; i <= static_cast<int>(store::AuditAction::erased); ++i) {
-        const QString label = AuditLogPanel::actionLabel(static_cast<store::AuditAction>(i));
-        EXPECT_FALSE(label.isEmpty()) << i;
-        labels.insert(label);
+    const QStringList expected{
+        "Utworzono",        "Zmieniono",
+        "Zamknięto protokół", "Dodano korektę",
+        "Wygenerowano PDF", "Złożono podpis",
+        "Wykonano kopię zapasową", "Odtworzono dane z kopii",
+        "Usunięto dane osobowe (RODO)",
+    };
+    ASSERT_EQ(expected.size(), static_cast<int>(store::AuditAction::erased) + 1);
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(views::auditActionLabel(static_cast<store::AuditAction>(i)), expected[i]) << i;
     }
-    EXPECT_EQ(labels.size(), static_cast<int>(store::AuditAction::erased) + 1);  // all distinct
     EXPECT_EQ(AuditLogPanel::entityLabel(QStringLiteral("Client")), QStringLiteral("Klient"));
     EXPECT_EQ(AuditLogPanel::entityLabel(QStringLiteral("Nowy")), QStringLiteral("Nowy"));
 }

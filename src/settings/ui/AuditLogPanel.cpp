@@ -5,6 +5,7 @@
 #include "views/async/BindWatch.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
+#include "views/widgets/TextHelpers.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/ElidedLabel.h"
@@ -89,7 +90,7 @@ QWidget* eventRow(const store::AuditEvent& event)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* action = views::theme::makeLabel(AuditLogPanel::actionLabel(event.action()),
+    QLabel* action = views::theme::makeLabel(views::auditActionLabel(event.action()),
                                              TextRole::labelLarge, row);
     action->setObjectName(QStringLiteral("auditAction"));
     texts->addWidget(action);
@@ -169,31 +170,6 @@ AuditLogPanel::AuditLogPanel(store::AuditLog& log, QWidget* parent) : QWidget(pa
             [this](const QString& error) {
                 showError(error);
             }});
-}
-
-QString AuditLogPanel::actionLabel(store::AuditAction action)
-{
-    switch (action) {
-    case store::AuditAction::created:
-        return QStringLiteral("Utworzono");
-    case store::AuditAction::updated:
-        return QStringLiteral("Zmieniono dane");
-    case store::AuditAction::finalized:
-        return QStringLiteral("Zamknięto protokół");
-    case store::AuditAction::amended:
-        return QStringLiteral("Dodano korektę");
-    case store::AuditAction::exported:
-        return QStringLiteral("Wygenerowano PDF");
-    case store::AuditAction::signed_:
-        return QStringLiteral("Złożono podpis");
-    case store::AuditAction::backedUp:
-        return QStringLiteral("Wykonano kopię zapasową");
-    case store::AuditAction::restored:
-        return QStringLiteral("Odtworzono dane z kopii");
-    case store::AuditAction::erased:
-        return QStringLiteral("Usunięto dane osobowe");
-    }
-    return QString();
 }
 
 QString AuditLogPanel::entityLabel(const QString& entityType)

@@ -6,6 +6,7 @@
 #include "store/records/StoreErrors.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -76,6 +77,31 @@ QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QS
                                   folder);
     }
     return folder;
+}
+
+bool ProtocolFileStore::isFileOfProtocol(const DataDir& dataDir, const QString& protocolId,
+                                         const QString& path)
+{
+    if (path.isEmpty() || protocolId.isEmpty() || !QDir::isAbsolutePath(path)) {
+        return false;
+    }
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile()) {
+        return false;
+    }
+    // Compared as the file system resolves them, so that a linked folder
+    // cannot lead out of the support directory.
+    const QString photos =
+        QFileInfo(dataDir.filePath(QString::fromLatin1(kPhotosFolder))).canonicalFilePath();
+    const QFileInfo resolved(file.canonicalFilePath());
+    const QDir protocolFolder = resolved.dir();
+    QDir yearFolder = protocolFolder;
+    if (photos.isEmpty() || !yearFolder.cdUp()) {
+        return false;
+    }
+    static const QRegularExpression year(QStringLiteral("^[0-9]{1,6}$"));
+    return protocolFolder.dirName() == protocolId && year.match(yearFolder.dirName()).hasMatch() &&
+           QFileInfo(yearFolder.absolutePath()).path() == photos;
 }
 
 QCoro::Task<QString> ProtocolFileStore::protocolDirectory(QString protocolId, DateTime moment) const

@@ -34,6 +34,12 @@ public:
     QCoro::Task<QString> saveSignaturePng(QByteArray png, QString protocolId,
                                           DateTime moment) const;
 
+    // Whether `path` names an existing regular file (not a link) directly in
+    // one of the protocol's folders, of any year. Reads the file system on
+    // the calling thread.
+    static bool isFileOfProtocol(const DataDir& dataDir, const QString& protocolId,
+                                 const QString& path);
+
     // The same work done on the calling thread, for code already on a worker.
     static QString protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
                                         const DateTime& moment);

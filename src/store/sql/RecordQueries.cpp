@@ -7,6 +7,8 @@ namespace welmora::store {
 namespace {
 
 const QString kSelectProtocol = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
+const QString kHasSeals = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM protocol_seals WHERE protocol_id = ?) AS sealed");
 
 }  // namespace
 
@@ -20,11 +22,22 @@ QCoro::Task<Protocol> requireDraftProtocol(Executor& executor, QString protocolI
         throw DomainValidationException(QStringLiteral("Protokół ") + protocolId +
                                         QStringLiteral(" nie istnieje."));
     }
-    if (protocol->status() == ProtocolStatus::finalized) {
+    const bool closed = co_await isClosedProtocol(executor, *protocol);
+    if (closed) {
         throw DomainValidationException(finalizedMessage);
     }
     Protocol draft = *protocol;
     co_return draft;
+}
+
+QCoro::Task<bool> isClosedProtocol(Executor& executor, Protocol protocol)
+{
+    if (protocol.status() == ProtocolStatus::finalized) {
+        co_return true;
+    }
+    SqlArgs args{protocol.id()};
+    const SqlRows rows = co_await executor.select(kHasSeals, args);
+    co_return !rows.empty() && rows.front().integer(u"sealed") != 0;
 }
 
 }  // namespace welmora::store
