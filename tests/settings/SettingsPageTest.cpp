@@ -77,9 +77,9 @@ protected:
 
     void pick(const QString& path)
     {
-        dialogs->files.push_back(path);
+        dialogs->fileAnswers.push_back(path);
         click(QStringLiteral("logoPickButton"));
-        ASSERT_TRUE(waitUntil([this] { return dialogs->files.empty(); }));
+        ASSERT_TRUE(waitUntil([this] { return dialogs->fileAnswers.empty(); }));
     }
 
     QStringList brandingFiles() const
@@ -211,7 +211,7 @@ TEST_F(SettingsPageTest, StoresTheLogoAndReplacesItByAnotherExtension)
 
     const QString first = image(QStringLiteral("pierwsze.png"), Qt::red);
     pick(first);
-    EXPECT_EQ(dialogs->filters.value(0), QStringLiteral("Obrazy (*.png *.jpg *.jpeg)"));
+    EXPECT_EQ(dialogs->filtersAsked().value(0), QStringLiteral("Obrazy (*.png *.jpg *.jpeg)"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("logoTitle"))->text(), QStringLiteral("Logo wybrane"));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("logoPickButton"))->text(), QStringLiteral("Zmień"));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("logoRemoveButton"))->isVisible());
