@@ -276,9 +276,6 @@ const QString kLogoFilter = QStringLiteral("Obrazy (*.png *.jpg *.jpeg)");
 const QString kSaveLabel = QStringLiteral("Zapisz zmiany");
 const QString kSavedLabel = QStringLiteral("Zapisano");
 
-const QString kSelectProfile =
-    QStringLiteral("SELECT * FROM company_profiles ORDER BY rowid LIMIT 1");
-
 const QString kTaxIdError = QStringLiteral("10 cyfr, np. 123-456-32-18");
 const QString kEmailError = QStringLiteral("Nieprawidłowy adres e-mail");
 const QString kWebsiteError = QStringLiteral("Nieprawidłowy adres strony");
@@ -481,7 +478,7 @@ QCoro::Task<std::optional<QString>> writeProfile(services::AppServices& services
     try {
         const store::CompanyProfilesCompanion row =
             profileRow(write.texts, stored, services.clock.now());
-        co_await store::upsertRow(services.database, row);
+        co_await services.companyProfile.save(row);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -1045,14 +1042,7 @@ QCoro::Task<void> SettingsPage::load()
     std::optional<store::CompanyProfile> profile;
     std::optional<QString> failure;
     try {
-        store::SqlRows rows = co_await services_.database.select(kSelectProfile);
-        if (!self) {
-            co_return;
-        }
-        std::vector<store::CompanyProfile> profiles = store::readRows<store::CompanyProfile>(rows);
-        if (!profiles.empty()) {
-            profile = profiles.front();
-        }
+        profile = co_await services_.companyProfile.get();
     } catch (...) {
         failure = store::errorText(std::current_exception());
     }
