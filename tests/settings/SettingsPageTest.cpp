@@ -1,3 +1,4 @@
+#include "settings/core/CompanyProfileRules.h"
 #include "settings/ui/SettingsPage.h"
 #include "store/repositories/AuditLog.h"
 #include "support/PageFixture.h"
@@ -430,8 +431,7 @@ TEST(SettingsChecks, WebsiteForStorage)
         {"   ", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SettingsPage::websiteForStorage(QString::fromLatin1(c.typed)), c.stored)
-            << c.typed;
+        EXPECT_EQ(settings::websiteForStorage(QString::fromLatin1(c.typed)), c.stored) << c.typed;
     }
 }
 
@@ -492,7 +492,10 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
     const QString logoFile = outsidePath(QStringLiteral("brzozal.png"));
     ASSERT_TRUE(logo.save(logoFile));
     pick(logoFile);
-    find<QScrollArea>(QStringLiteral("companyTab"))->verticalScrollBar()->setValue(10000);
+    find<QWidget>(QStringLiteral("companyTab"))
+        ->findChild<QScrollArea*>()
+        ->verticalScrollBar()
+        ->setValue(10000);
     QTest::qWait(50);
     test::expectNothingClipped(find<QWidget>(QStringLiteral("settingsContent")));
     // One line of footer fits without a scroll bar; the field grows to two lines, then scrolls.
