@@ -6,7 +6,6 @@
 namespace welmora::store {
 namespace {
 
-const QString kSelectProtocol = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
 const QString kHasSeals = QStringLiteral(
     "SELECT EXISTS (SELECT 1 FROM protocol_seals WHERE protocol_id = ?) AS sealed");
 
@@ -15,19 +14,14 @@ const QString kHasSeals = QStringLiteral(
 QCoro::Task<Protocol> requireDraftProtocol(Executor& executor, QString protocolId,
                                            QString finalizedMessage)
 {
-    SqlArgs args{protocolId};
-    const SqlRows rows = co_await executor.select(kSelectProtocol, args);
-    std::optional<Protocol> protocol = firstRecord<Protocol>(rows);
-    if (!protocol) {
-        throw DomainValidationException(QStringLiteral("Protokół ") + protocolId +
-                                        QStringLiteral(" nie istnieje."));
-    }
-    const bool closed = co_await isClosedProtocol(executor, *protocol);
+    const QString missing =
+        QStringLiteral("Protokół ") + protocolId + QStringLiteral(" nie istnieje.");
+    Protocol protocol = co_await requireById<Protocol>(executor, protocolId, missing);
+    const bool closed = co_await isClosedProtocol(executor, protocol);
     if (closed) {
         throw DomainValidationException(finalizedMessage);
     }
-    Protocol draft = *protocol;
-    co_return draft;
+    co_return protocol;
 }
 
 QCoro::Task<bool> isClosedProtocol(Executor& executor, Protocol protocol)
