@@ -1,4 +1,5 @@
 #include "settings/ui/AuditLogPanel.h"
+#include "settings/ui/SecurityTab.h"
 #include "store/repositories/AuditLog.h"
 #include "support/PageFixture.h"
 #include "views/widgets/ElidedLabel.h"
@@ -124,3 +125,29 @@ TEST(AuditLogLabels, EveryActionHasItsPolishLabel)
 }
 
 }  // namespace
+
+TEST_F(AuditLogPanelTest, RowsKeepTheirNaturalHeightAtTheTopOfTheCard)
+{
+    // On its tab, in the page's column, first empty, then with one and two rows.
+    host(new settings::SecurityTab(services->auditLog));
+    ASSERT_TRUE(
+        waitUntil([this] { return find<QWidget>(QStringLiteral("auditEmpty"))->isVisible(); }));
+    for (int events = 1; events <= 2; ++events) {
+        SCOPED_TRACE(events);
+        record(1);
+        QList<QWidget*> rows;
+        ASSERT_TRUE(waitUntil([&] {
+            rows = navigator->findChildren<QWidget*>(QStringLiteral("auditRow"));
+            return rows.size() == events && rows.front()->isVisible();
+        }));
+        QCoreApplication::processEvents();
+        auto* list = find<QWidget>(QStringLiteral("auditList"));
+        int bottom = 0;
+        for (QWidget* row : rows) {
+            EXPECT_EQ(row->height(), row->sizeHint().height());
+            bottom = std::max(bottom, row->mapTo(list, QPoint(0, row->height())).y());
+        }
+        // The card ends below its last row with its own margin, nothing more.
+        EXPECT_LE(list->height() - bottom, 10 + 1);
+    }
+}
