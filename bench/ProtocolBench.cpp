@@ -87,8 +87,7 @@ QString writeClosingFile(const store::DataDir& dataDir, const QString& protocolI
     return path;
 }
 
-QCoro::Task<QString> createAndFinalize(Services& s, QStringList photoPaths,
-                                       store::DataDir dataDir)
+QCoro::Task<QString> createAndFinalize(Services& s, QStringList photoPaths, store::DataDir dataDir)
 {
     const store::Protocol draft =
         co_await s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1"));

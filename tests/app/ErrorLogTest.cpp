@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 #include <thread>

@@ -110,10 +110,14 @@ TEST_F(AuditLogPanelTest, ShowsAFailureWithoutARetry)
 TEST(AuditLogLabels, EveryActionHasItsPolishLabel)
 {
     const QStringList expected{
-        "Utworzono",        "Zmieniono",
-        "Zamknięto protokół", "Dodano korektę",
-        "Wygenerowano PDF", "Złożono podpis",
-        "Wykonano kopię zapasową", "Odtworzono dane z kopii",
+        "Utworzono",
+        "Zmieniono",
+        "Zamknięto protokół",
+        "Dodano korektę",
+        "Wygenerowano PDF",
+        "Złożono podpis",
+        "Wykonano kopię zapasową",
+        "Odtworzono dane z kopii",
         "Usunięto dane osobowe (RODO)",
     };
     ASSERT_EQ(expected.size(), static_cast<int>(store::AuditAction::erased) + 1);

@@ -11,8 +11,8 @@
 #include "store/repositories/VehicleRepository.h"
 #include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
-#include "support/FakeSeams.h"
 #include "support/Await.h"
+#include "support/FakeSeams.h"
 #include "support/MemorySecretStore.h"
 
 #include <gtest/gtest.h>

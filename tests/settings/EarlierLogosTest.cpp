@@ -111,8 +111,8 @@ struct LogoHistory {
 
 QString keptNameOf(const QByteArray& content, const QString& extension)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256)
-                                   .toHex()) +
+    return QString::fromLatin1(
+               QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()) +
            extension;
 }
 

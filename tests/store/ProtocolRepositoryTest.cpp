@@ -25,8 +25,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <type_traits>
 
 using namespace welmora;
@@ -629,11 +629,11 @@ TEST(ProtocolRepository, FinalizeRefusesFilesThatAreNotThoseOfTheProtocol)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(refusal([&] {
-                      await(f.repo.finalize(draft.id(), SignaturePngPath(c.signature),
-                                            PdfPath(c.pdf)));
-                  }),
-                  c.message);
+        EXPECT_EQ(
+            refusal([&] {
+                await(f.repo.finalize(draft.id(), SignaturePngPath(c.signature), PdfPath(c.pdf)));
+            }),
+            c.message);
     }
     // Nothing was written by any of them.
     EXPECT_EQ(await(f.repo.getById(draft.id())), draft);
@@ -641,8 +641,8 @@ TEST(ProtocolRepository, FinalizeRefusesFilesThatAreNotThoseOfTheProtocol)
     EXPECT_TRUE(f.sealsOf(draft.id()).empty());
 
     // The files of its own folder close it, also under another year's folder.
-    const QString nextYearPdf = f.writeFile(
-        QStringLiteral("photos/2027/%1/wydanie.pdf").arg(draft.id()), "%PDF");
+    const QString nextYearPdf =
+        f.writeFile(QStringLiteral("photos/2027/%1/wydanie.pdf").arg(draft.id()), "%PDF");
     const Protocol closed = await(f.repo.finalize(draft.id(), goodSignature, PdfPath(nextYearPdf)));
     EXPECT_EQ(closed.status(), ProtocolStatus::finalized);
 }
@@ -655,14 +655,13 @@ TEST(ProtocolRepository, ASealedProtocolWhoseStatusWasSetBackStaysClosed)
     const Protocol draft = await(f.repo.createIssueDraft("c1", "v1"));
     const QString photo = f.writeFile("photos/2026/" + draft.id() + "/front.jpg", "front");
     f.addPhoto(draft.id(), photo);
-    const DamageMarker marker =
-        await(markers.addMarker(draft.id(), DamageView::top, DamageKind::dent, 0.5, 0.5,
-                                std::nullopt));
+    const DamageMarker marker = await(
+        markers.addMarker(draft.id(), DamageView::top, DamageKind::dent, 0.5, 0.5, std::nullopt));
     auto [signature, pdf] = f.closingFiles(draft.id());
     const Protocol closed = await(f.repo.finalize(draft.id(), signature, pdf));
     const QString photoId =
-        readRows<Photo>(await(f.db.select("SELECT * FROM photos WHERE protocol_id = ?",
-                                          SqlArgs{draft.id()})))
+        readRows<Photo>(
+            await(f.db.select("SELECT * FROM photos WHERE protocol_id = ?", SqlArgs{draft.id()})))
             .front()
             .id();
 
@@ -689,11 +688,14 @@ TEST(ProtocolRepository, ASealedProtocolWhoseStatusWasSetBackStaysClosed)
         {"add a photo", [&] { await(photos.addPhoto(PhotoAngle::rear, other, draft.id())); }, {}},
         {"delete a photo", [&] { await(photos.deletePhoto(photoId)); }, {}},
         {"add a marker",
-         [&] { await(markers.addMarker(draft.id(), DamageView::left, DamageKind::chip, 0.1, 0.1,
-                                        std::nullopt)); },
+         [&] {
+             await(markers.addMarker(draft.id(), DamageView::left, DamageKind::chip, 0.1, 0.1,
+                                     std::nullopt));
+         },
          {}},
         {"change a marker",
-         [&] { await(markers.updateMarker(marker.id(), DamageKind::crack, std::nullopt)); }, {}},
+         [&] { await(markers.updateMarker(marker.id(), DamageKind::crack, std::nullopt)); },
+         {}},
         {"delete a marker", [&] { await(markers.deleteMarker(marker.id())); }, {}},
     };
     for (const Case& c : cases) {

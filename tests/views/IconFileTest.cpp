@@ -86,8 +86,8 @@ TEST(IconFile, RefusesImagesAnIconCannotHold)
     tooLarge.fill(Qt::black);
     QImage notSquare(32, 16, QImage::Format_ARGB32);
     notSquare.fill(Qt::black);
-    for (const QList<QImage>& images :
-         {QList<QImage>{}, QList<QImage>{tooLarge}, QList<QImage>{notSquare}, QList<QImage>{QImage()}}) {
+    for (const QList<QImage>& images : {QList<QImage>{}, QList<QImage>{tooLarge},
+                                        QList<QImage>{notSquare}, QList<QImage>{QImage()}}) {
         EXPECT_FALSE(views::writeIconFile(images, path));
         EXPECT_FALSE(QFile::exists(path));
     }

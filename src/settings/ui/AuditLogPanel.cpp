@@ -5,13 +5,13 @@
 #include "views/async/BindWatch.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
-#include "views/widgets/TextHelpers.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/PanelStates.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,8 +90,8 @@ QWidget* eventRow(const store::AuditEvent& event)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* action = views::theme::makeLabel(views::auditActionLabel(event.action()),
-                                             TextRole::labelLarge, row);
+    QLabel* action =
+        views::theme::makeLabel(views::auditActionLabel(event.action()), TextRole::labelLarge, row);
     action->setObjectName(QStringLiteral("auditAction"));
     texts->addWidget(action);
     auto* entity = new views::ElidedLabel(

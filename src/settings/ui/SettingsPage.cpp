@@ -335,7 +335,7 @@ QCoro::Task<bool> SettingsPage::confirmLeave()
 {
     QPointer<SettingsPage> self(this);
     const bool mayLeave = co_await settleUnsavedCompany();
-    co_return self && mayLeave;
+    co_return self&& mayLeave;
 }
 
 QCoro::Task<bool> SettingsPage::settleUnsavedCompany()

@@ -58,8 +58,7 @@ QString keepEarlierLogo(const DataDir& dataDir, const QString& logoFile, bool mo
     }
     if (!QFile::rename(part, kept)) {
         QFile::remove(part);
-        throw FileSystemException(QStringLiteral("Nie udało się zachować poprzedniego logo"),
-                                  kept);
+        throw FileSystemException(QStringLiteral("Nie udało się zachować poprzedniego logo"), kept);
     }
     if (move && !QFile::remove(logoFile)) {
         throw FileSystemException(QStringLiteral("Nie udało się usunąć pliku"), logoFile);

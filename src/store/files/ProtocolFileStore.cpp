@@ -1,14 +1,14 @@
 #include "store/files/ProtocolFileStore.h"
 
-#include "store/sql/Background.h"
-#include "store/records/Domain.h"
 #include "store/files/PathGuards.h"
+#include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
+#include "store/sql/Background.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace welmora::store {

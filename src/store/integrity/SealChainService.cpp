@@ -3,6 +3,7 @@
 #include "store/repositories/CompanyProfileRepository.h"
 #include "store/sql/RecordQueries.h"
 
+#include "store/files/EarlierLogos.h"
 #include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
@@ -12,7 +13,6 @@
 #include "store/records/Domain.h"
 #include "store/records/PolishPlural.h"
 #include "store/records/StoreErrors.h"
-#include "store/files/EarlierLogos.h"
 #include "store/sql/Background.h"
 #include "store/sql/Database.h"
 #include "store/sql/RowWriter.h"
@@ -338,14 +338,13 @@ QCoro::Task<PayloadInputs> readPayloadInputs(Executor& ex, DataDir dataDir, Prot
     const std::optional<QString> logoPath = profile ? profile->logoPath() : std::nullopt;
     const std::optional<QString> signaturePath = protocol.signaturePngPath();
     // The transaction waits while a worker reads the files.
-    FileDigests digests = co_await digestStoredFiles(std::move(dataDir), photoPaths,
-                                                     signaturePath, logoPath, earlierLogos);
+    FileDigests digests = co_await digestStoredFiles(std::move(dataDir), photoPaths, signaturePath,
+                                                     logoPath, earlierLogos);
     co_return PayloadInputs{std::move(client), std::move(vehicle), std::move(protocol),
                             std::move(markers), std::move(digests)};
 }
 
-std::optional<Amendment> amendmentById(const std::vector<Amendment>& amendments,
-                                       const QString& id)
+std::optional<Amendment> amendmentById(const std::vector<Amendment>& amendments, const QString& id)
 {
     for (const Amendment& amendment : amendments) {
         if (amendment.id() == id) {
@@ -398,10 +397,9 @@ std::optional<QString> findUnsealedAmendment(const std::vector<ProtocolSeal>& se
         // as found, or the chain's last entry when it ends earlier.
         qint64 position = 0;
         for (const ProtocolSeal& seal : seals) {
-            const bool before =
-                seal.kind() != SealKind::amendment ||
-                (seal.amendmentId() && rankOf(*seal.amendmentId()) >= 0 &&
-                 rankOf(*seal.amendmentId()) < static_cast<qsizetype>(i));
+            const bool before = seal.kind() != SealKind::amendment ||
+                                (seal.amendmentId() && rankOf(*seal.amendmentId()) >= 0 &&
+                                 rankOf(*seal.amendmentId()) < static_cast<qsizetype>(i));
             if (before) {
                 ++position;
             }
@@ -626,11 +624,9 @@ QCoro::Task<IntegrityReport> SealChainService::verifyProtocol(QString protocolId
     // the data disagree for a moment; a reader's one, so the check neither
     // waits for writers nor holds them up. Not a coroutine itself: the body
     // is handed over, not awaited here as a temporary.
-    return db_.transaction(
-        [this, protocolId = std::move(protocolId)](Transaction& tx) {
-            return verifyIn(tx, protocolId);
-        },
-        TransactionMode::read);
+    return db_.transaction([this, protocolId = std::move(protocolId)](
+                               Transaction& tx) { return verifyIn(tx, protocolId); },
+                           TransactionMode::read);
 }
 
 QCoro::Task<Protocol> SealChainService::loadProtocol(Executor& ex, QString protocolId)

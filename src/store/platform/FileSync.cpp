@@ -3,8 +3,8 @@
 #include <QFileDevice>
 
 #ifdef Q_OS_WIN
-#include <QDir>
 #include <windows.h>
+#include <QDir>
 #else
 #include <unistd.h>
 #endif

@@ -475,7 +475,8 @@ QCoro::Task<Protocol> ProtocolRepository::finalize(QString id, SignaturePngPath 
     };
     const auto [signatureOk, pdfOk] = co_await runInBackground(std::move(check));
     if (!signatureOk) {
-        throw DomainValidationException(notAFileOfTheProtocol(kSignatureFileLabel, signature.value));
+        throw DomainValidationException(
+            notAFileOfTheProtocol(kSignatureFileLabel, signature.value));
     }
     if (!pdfOk) {
         throw DomainValidationException(notAFileOfTheProtocol(kPdfFileLabel, pdf.value));

@@ -6,8 +6,8 @@
 namespace welmora::store {
 namespace {
 
-const QString kHasSeals = QStringLiteral(
-    "SELECT EXISTS (SELECT 1 FROM protocol_seals WHERE protocol_id = ?) AS sealed");
+const QString kHasSeals =
+    QStringLiteral("SELECT EXISTS (SELECT 1 FROM protocol_seals WHERE protocol_id = ?) AS sealed");
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 #include <QUrl>
 
 #include <coroutine>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 
 namespace welmora::views {
 namespace {

@@ -3,8 +3,8 @@
 #include "views/theme/ThemeColors.h"
 
 #include <QPainter>
-#include <QPixmap>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRadialGradient>
 #include <QSvgRenderer>
 

@@ -5,8 +5,8 @@
 
 #include <QStackedLayout>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace welmora::views {
 namespace {
