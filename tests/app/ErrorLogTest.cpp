@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -122,18 +123,23 @@ TEST(ErrorHandlers, ExceptionInAnEventHandlerIsLoggedAsPlatformError)
         QString::fromUtf8(readAll(log.currentFile())).contains("[platform] handler failed"));
 }
 
-TEST(ErrorLog, EntriesFromManyThreadsStayWholeAcrossARotation)
+TEST(ErrorLog, ThreadsMeetingAFullFileRotateItOnceAndLoseNoEntry)
 {
-    // Enough for exactly one rotation: racing rotations would drop the
-    // older file's entries, racing appends would tear entries apart.
+    // The file is over the limit when eight threads report at the same
+    // moment: exactly one of them rotates, and every entry stays whole.
     constexpr int kThreads = 8;
-    constexpr int kEntries = 90;
+    constexpr int kEntries = 20;
     const QString filler(1000, QLatin1Char('x'));
     test::TempDataDir dir;
     app::ErrorLog log(dir.filePath("logs"));
+    QDir().mkpath(log.folder());
+    writeBytes(log.currentFile(), app::ErrorLog::kRotateAbove + 1, 'a');
+    writeBytes(log.rotatedFile(), 10, 'o');
+    std::latch start(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&log, &filler, t] {
+        threads.emplace_back([&log, &filler, &start, t] {
+            start.arrive_and_wait();
             for (int i = 0; i < kEntries; ++i) {
                 log.append("qt", QStringLiteral("w%1-%2 ").arg(t).arg(i) + filler);
             }
@@ -143,8 +149,8 @@ TEST(ErrorLog, EntriesFromManyThreadsStayWholeAcrossARotation)
         thread.join();
     }
 
-    const QString text = QString::fromUtf8(readAll(log.rotatedFile())) +
-                         QString::fromUtf8(readAll(log.currentFile()));
+    EXPECT_EQ(readAll(log.rotatedFile()), QByteArray(app::ErrorLog::kRotateAbove + 1, 'a'));
+    const QString text = QString::fromUtf8(readAll(log.currentFile()));
     static const QRegularExpression entry(
         "\\[[0-9T:.-]+\\] \\[qt\\] w(\\d+)-(\\d+) x{1000}\\n\\n\\n");
     QSet<QString> seen;
