@@ -21,7 +21,7 @@ namespace {
 // through the dialog: a call queued on the dialog would be dropped with it.
 class DialogAnswer {
 public:
-    explicit DialogAnswer(QDialog* dialog) : state_(std::make_shared<State>())
+    explicit DialogAnswer(QDialog* dialog) : target_(dialog), state_(std::make_shared<State>())
     {
         state_->dialog = dialog;
     }
@@ -31,9 +31,9 @@ public:
     {
         State* state = state_.get();
         state->waiting = waiting;
-        QObject::connect(state->dialog, &QDialog::finished, &state->relay,
+        QObject::connect(target_, &QDialog::finished, &state->relay,
                          [state](int result) { state->answer(result); });
-        QObject::connect(state->dialog, &QObject::destroyed, &state->relay,
+        QObject::connect(target_, &QObject::destroyed, &state->relay,
                          [state] { state->answer(QDialog::Rejected); });
     }
     int await_resume() const noexcept { return state_->result; }
@@ -42,7 +42,8 @@ private:
     // Shared, so that the awaiter itself may be copied; the relay and its
     // connections end with the last copy.
     struct State {
-        QPointer<QDialog> dialog;
+        // Only as a QObject: while it is being destroyed it is a QDialog no more.
+        QPointer<QObject> dialog;
         QObject relay;
         std::coroutine_handle<> waiting;
         int result = QDialog::Rejected;
@@ -62,6 +63,7 @@ private:
                 &relay, [handle = waiting] { handle.resume(); }, Qt::QueuedConnection);
         }
     };
+    QDialog* target_;
     std::shared_ptr<State> state_;
 };
 
