@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocols/core/ProtocolPdfService.h"
 #include "services/AppSeams.h"
 #include "services/FleetEntrances.h"
 #include "services/ProtocolEntrances.h"
@@ -52,6 +53,7 @@ public:
     store::PhotoRepository photos;
     store::DamageMarkerRepository damageMarkers;
     store::AuditLog auditLog;
+    protocols::ProtocolPdfService pdf;
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.
