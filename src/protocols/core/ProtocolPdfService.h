@@ -23,6 +23,9 @@ public:
     // or broken photos and signature only get placeholders.
     QCoro::Task<QByteArray> buildProtocolPdf(ProtocolPdfData data) const;
 
+    // The one-page QR label of a vehicle (100 by 70 mm) that the phone scans
+    // to open its handover or return.
+    QCoro::Task<QByteArray> buildVehicleQrLabelPdf(store::Vehicle vehicle) const;
 
 private:
     store::DataDir dataDir_;
