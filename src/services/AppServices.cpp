@@ -19,6 +19,7 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s,
       photos(db, clock, seams.dataDir),
       damageMarkers(db, clock),
       auditLog(db, clock),
+      companyProfile(db),
       pdf(seams.dataDir)
 {
 }

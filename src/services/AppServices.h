@@ -13,6 +13,7 @@
 #include "store/records/Enums.h"
 #include "store/repositories/AuditLog.h"
 #include "store/repositories/ClientRepository.h"
+#include "store/repositories/CompanyProfileRepository.h"
 #include "store/repositories/DamageMarkerRepository.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/repositories/PhotoRepository.h"
@@ -53,6 +54,7 @@ public:
     store::PhotoRepository photos;
     store::DamageMarkerRepository damageMarkers;
     store::AuditLog auditLog;
+    store::CompanyProfileRepository companyProfile;
     protocols::ProtocolPdfService pdf;
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
