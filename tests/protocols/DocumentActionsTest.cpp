@@ -1,7 +1,7 @@
 #include "protocols/ui/documents/DocumentActions.h"
 #include "store/records/Companions.h"
 #include "support/Await.h"
-#include "support/DocumentActionsFixture.h"
+#include "support/PageFixture.h"
 #include "support/RecordFactory.h"
 #include "views/navigation/Snackbar.h"
 
@@ -18,7 +18,13 @@ using test::await;
 
 namespace {
 
-using DocumentActions = test::DocumentActionsFixture;
+// A page standing for the screen that acts, over the services of the fixture.
+class DocumentActions : public test::PageFixture {
+protected:
+    DocumentActions() : screen(host(new QWidget)) {}
+
+    QWidget* screen;
+};
 
 const store::DateTime kNow = store::DateTime::local(2026, 3, 2, 9, 30);
 
@@ -91,10 +97,10 @@ TEST_F(DocumentActions, OpeningAStoredPdf)
         SCOPED_TRACE(c.name);
         opener->opened.clear();
         opener->succeeds = c.viewerStarts;
-        views::Snackbar::show(screen.get(), QStringLiteral("-"));
-        await(openProtocolPdf(screen.get(), services, c.path, details));
+        views::Snackbar::show(screen, QStringLiteral("-"));
+        await(openProtocolPdf(screen, *services, c.path, details));
         EXPECT_EQ(opener->opened, c.opened);
-        const QString shown = views::Snackbar::currentText(screen.get());
+        const QString shown = views::Snackbar::currentText(screen);
         if (QString(c.name) == QStringLiteral("outside the support directory")) {
             EXPECT_TRUE(shown.startsWith(details.failed)) << shown.toStdString();
         } else {
@@ -103,8 +109,8 @@ TEST_F(DocumentActions, OpeningAStoredPdf)
     }
 
     // The screen shown after closing words the missing file its own way.
-    await(openProtocolPdf(screen.get(), services, missing, securedPdfOpenTexts()));
-    EXPECT_EQ(views::Snackbar::currentText(screen.get()),
+    await(openProtocolPdf(screen, *services, missing, securedPdfOpenTexts()));
+    EXPECT_EQ(views::Snackbar::currentText(screen),
               QStringLiteral("Plik PDF nie znajduje się w: ") + missing);
 }
 
@@ -121,18 +127,18 @@ TEST_F(DocumentActions, SendingAStoredPdf)
         ++clears;
     };
 
-    await(sendProtocolPdf(screen.get(), services, closedProtocol(std::nullopt), mark, clear));
+    await(sendProtocolPdf(screen, *services, closedProtocol(std::nullopt), mark, clear));
     EXPECT_TRUE(sharer->shared.isEmpty());
     EXPECT_EQ(marks + clears, 0);
 
-    await(sendProtocolPdf(screen.get(), services,
+    await(sendProtocolPdf(screen, *services,
                           closedProtocol(dir.filePath(QStringLiteral("photos/gone.pdf"))), mark,
                           clear));
-    EXPECT_EQ(views::Snackbar::currentText(screen.get()),
+    EXPECT_EQ(views::Snackbar::currentText(screen),
               QStringLiteral("Plik PDF nie jest już dostępny na dysku."));
     EXPECT_EQ(marks + clears, 0);
 
-    await(sendProtocolPdf(screen.get(), services, closedProtocol(stored), mark, clear));
+    await(sendProtocolPdf(screen, *services, closedProtocol(stored), mark, clear));
     ASSERT_EQ(sharer->shared.size(), 1);
     EXPECT_EQ(sharer->shared[0].path, stored);
     EXPECT_EQ(QFileInfo(sharer->shared[0].path).fileName(),
@@ -142,9 +148,9 @@ TEST_F(DocumentActions, SendingAStoredPdf)
     EXPECT_EQ(clears, 1);
 
     sharer->succeeds = false;
-    await(sendProtocolPdf(screen.get(), services, closedProtocol(stored), mark, clear));
+    await(sendProtocolPdf(screen, *services, closedProtocol(stored), mark, clear));
     EXPECT_EQ(
-        views::Snackbar::currentText(screen.get()),
+        views::Snackbar::currentText(screen),
         QStringLiteral(
             "Nie udało się otworzyć okna wysyłki: nie udało się uruchomić programu pocztowego"));
     EXPECT_EQ(marks, 2);
@@ -156,7 +162,7 @@ TEST_F(DocumentActions, PrintingALabelWritesANewFileAndOpensIt)
     const store::Vehicle vehicle = test::recordOf<store::Vehicle>(
         store::VehiclesCompanion::insert(QStringLiteral("5d3e8f1a-2b4c-4d6e-8f0a-1b2c3d4e5f60"),
                                          kNow, kNow, QStringLiteral("WX 12345")));
-    await(printVehicleQrLabel(screen.get(), services, vehicle));
+    await(printVehicleQrLabel(screen, *services, vehicle));
     ASSERT_EQ(opener->opened.size(), 1);
     const QFileInfo label(opener->opened.front());
     EXPECT_EQ(label.absolutePath(), QDir(QDir::tempPath()).absolutePath());
@@ -168,22 +174,22 @@ TEST_F(DocumentActions, PrintingALabelWritesANewFileAndOpensIt)
 
     // A viewer that does not start: the label stays written, the user is told.
     opener->succeeds = false;
-    await(printVehicleQrLabel(screen.get(), services, vehicle));
+    await(printVehicleQrLabel(screen, *services, vehicle));
     EXPECT_EQ(
-        views::Snackbar::currentText(screen.get()),
+        views::Snackbar::currentText(screen),
         QStringLiteral(
             "Nie udało się wygenerować etykiety: nie udało się uruchomić przeglądarki plików"));
     ASSERT_EQ(opener->opened.size(), 2);
     EXPECT_TRUE(QFile::remove(opener->opened.back()));
 
     // A screen closed while the label is being built is told nothing.
-    views::Snackbar::show(screen.get(), QStringLiteral("-"));
-    auto* details = new QWidget(screen.get());
+    views::Snackbar::show(screen, QStringLiteral("-"));
+    auto* details = new QWidget(screen);
     details->show();
-    auto task = printVehicleQrLabel(details, services, vehicle);
+    auto task = printVehicleQrLabel(details, *services, vehicle);
     delete details;
     await(std::move(task));
-    EXPECT_EQ(views::Snackbar::currentText(screen.get()), QStringLiteral("-"));
+    EXPECT_EQ(views::Snackbar::currentText(screen), QStringLiteral("-"));
     ASSERT_EQ(opener->opened.size(), 3);
     EXPECT_TRUE(QFile::remove(opener->opened.back()));
 }
