@@ -36,6 +36,23 @@ QByteArray readAsset(const QString& assetPath)
 
 namespace {
 
+// The asset of a view's drawing; left and right share one.
+QString drawingAssetOf(DamageView view)
+{
+    switch (view) {
+    case DamageView::top:
+        return QStringLiteral("assets/pojazd/auto-z-gory.png");
+    case DamageView::left:
+    case DamageView::right:
+        return QStringLiteral("assets/pojazd/auto-z-boku.png");
+    case DamageView::front:
+        return QStringLiteral("assets/pojazd/auto-z-przodu.png");
+    case DamageView::rear:
+        return QStringLiteral("assets/pojazd/auto-z-tylu.png");
+    }
+    return {};
+}
+
 // Kept out of the coroutine: GCC 12 mishandles static locals in coroutine frames.
 VehicleDiagramImages diagramImagesOnce()
 {
@@ -46,7 +63,7 @@ VehicleDiagramImages diagramImagesOnce()
         VehicleDiagramImages images;
         for (const DamageView view : {DamageView::top, DamageView::left, DamageView::right,
                                       DamageView::front, DamageView::rear}) {
-            images[view] = readAsset(damageViewAsset(view));
+            images[view] = readAsset(drawingAssetOf(view));
         }
         cache = std::move(images);
     }
@@ -105,22 +122,6 @@ std::optional<QImage> decodePdfImage(const QByteArray& bytes, int longSide)
         return std::nullopt;
     }
     return image;
-}
-
-QString damageViewAsset(DamageView view)
-{
-    switch (view) {
-    case DamageView::top:
-        return QStringLiteral("assets/pojazd/auto-z-gory.png");
-    case DamageView::left:
-    case DamageView::right:
-        return QStringLiteral("assets/pojazd/auto-z-boku.png");
-    case DamageView::front:
-        return QStringLiteral("assets/pojazd/auto-z-przodu.png");
-    case DamageView::rear:
-        return QStringLiteral("assets/pojazd/auto-z-tylu.png");
-    }
-    return {};
 }
 
 QCoro::Task<VehicleDiagramImages> loadVehicleDiagramImages()

@@ -43,9 +43,6 @@ QCoro::Task<PdfFont> loadPdfFont(QString assetPath);
 // (0: full size). Nothing when the bytes cannot be decoded.
 std::optional<QImage> decodePdfImage(const QByteArray& bytes, int longSide = 0);
 
-// The asset of a view's drawing; left and right share one.
-QString damageViewAsset(store::DamageView view);
-
 // The five drawings' bytes, read once per run: a second call returns the same
 // map without reading the assets. A failed read raises and leaves nothing
 // cached, so the next call tries again.
