@@ -1,12 +1,12 @@
 // The evidence sections of the protocol document: damage diagrams, the photo
 // grid with its integrity warning, and a return's comparison with its handover.
 #include "protocols/core/pdf/PdfElements.h"
+#include "protocols/core/pdf/PdfFormat.h"
 #include "protocols/core/pdf/PdfResources.h"
 #include "protocols/core/pdf/PdfText.h"
 #include "protocols/core/pdf/PdfVocabulary.h"
 #include "protocols/core/pdf/ProtocolDocument.h"
 
-#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -249,9 +249,7 @@ ProtocolDocument::Cell ProtocolDocument::photoCell(const Photo& photo, int numbe
     lines.emplace_back(caption.value_or(QString::number(number) + QStringLiteral(". ") +
                                         angleLabel(photo.angle())),
                        TextStyle{7.5, false, colors::text}, width, device_);
-    static const QLocale polish(QLocale::Polish, QLocale::Poland);
-    lines.emplace_back(polish.toString(photo.appTimestamp().toLocal().toQDateTime(),
-                                       QStringLiteral("dd.MM.yyyy HH:mm")),
+    lines.emplace_back(localText(photo.appTimestamp(), QStringLiteral("dd.MM.yyyy HH:mm")),
                        TextStyle{6.5, false, colors::muted}, width, device_);
     if (photo.source() == store::PhotoSource::imported) {
         lines.emplace_back(QStringLiteral("ZAIMPORTOWANE Z PLIKU (nie zrobione aparatem)"),

@@ -2,6 +2,7 @@
 
 #include "protocols/core/VehicleQrLabel.h"
 #include "protocols/core/pdf/PdfElements.h"
+#include "protocols/core/pdf/PdfFormat.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -16,13 +17,6 @@ namespace {
 
 constexpr double kMargin = 16;
 constexpr double kLargestCode = 130;
-
-QString makeAndModel(const store::Vehicle& vehicle)
-{
-    return (vehicle.make().value_or(QString()) + QLatin1Char(' ') +
-            vehicle.model().value_or(QString()))
-        .trimmed();
-}
 
 // The dark modules, a rectangle per horizontal run.
 QPainterPath qrPath(const QrModules& modules, const QRectF& square)
