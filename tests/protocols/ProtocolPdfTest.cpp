@@ -229,6 +229,26 @@ TEST_F(ProtocolPdf, PrintLimitsCutValuesAndNotes)
     EXPECT_EQ(runs, (std::vector<int>{60, 61, 9}));
 }
 
+TEST_F(ProtocolPdf, ALongNoteContinuesInItsBoxOnTheNextPage)
+{
+    const welmora::store::ProtocolsCompanion values =
+        protocolValues()
+            .setEquipmentNotes(QStringLiteral("Gaśnica, trójkąt i apteczka. ").repeated(70))
+            .setDamageNotes(QStringLiteral("Rysa na tylnym zderzaku. ").repeated(90) +
+                            QStringLiteral("KONIEC"));
+    const PdfReadBack pdf(build(sample(values)));
+    ASSERT_EQ(pdf.pageCount(), 2);
+    EXPECT_TRUE(
+        showsText(pdf.text(0), QStringLiteral("USZKODZENIA I UWAGI Rysa na tylnym zderzaku.")));
+    const QString second = pdf.text(1);
+    // Under the running header the note goes on, without its label again.
+    const QRegularExpression continued(QStringLiteral(
+        "^WYD/2026/0001-0A1B2C3D · WX 12345 · Jan Kowalski (Rysa|na|tylnym|zderzaku\\.) "));
+    EXPECT_TRUE(continued.match(second).hasMatch()) << second.toStdString();
+    EXPECT_TRUE(showsText(second, QStringLiteral("KONIEC Podpis wydającego Podpis klienta")));
+    EXPECT_EQ(countShown(pdf.allText(), QStringLiteral("USZKODZENIA I UWAGI")), 1);
+}
+
 TEST_F(ProtocolPdf, ContentSignatureInTheFooter)
 {
     const ProtocolPdfData data = sample();
