@@ -1,6 +1,7 @@
 // The protocol document with 20 photos of 12 megapixels: build time and size.
 #include "protocols/core/ProtocolPdfService.h"
 #include "protocols/core/pdf/PdfResources.h"
+#include "protocols/core/pdf/ProtocolDocument.h"
 #include "store/records/Companions.h"
 #include "support/Await.h"
 #include "support/RecordFactory.h"
@@ -80,9 +81,15 @@ struct PdfBenchData {
     }
 };
 
-void BM_ProtocolPdfWith20Photos(benchmark::State& state)
+PdfBenchData& benchData()
 {
     static PdfBenchData bench;
+    return bench;
+}
+
+void BM_ProtocolPdfWith20Photos(benchmark::State& state)
+{
+    PdfBenchData& bench = benchData();
     const protocols::ProtocolPdfService service{store::DataDir(bench.dir.path())};
     qint64 photoBytes = 0;
     for (const store::Photo& photo : bench.data.photos) {
@@ -96,5 +103,28 @@ void BM_ProtocolPdfWith20Photos(benchmark::State& state)
     state.counters["photos_MB"] = static_cast<double>(photoBytes) / (1 << 20);
 }
 BENCHMARK(BM_ProtocolPdfWith20Photos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The two parts of the build: reading and decoding the photos (several at a
+// time), then laying out and painting on one thread.
+void BM_ProtocolPdfDecodePhotos(benchmark::State& state)
+{
+    PdfBenchData& bench = benchData();
+    const store::DataDir dataDir(bench.dir.path());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(protocols::pdf::preparePhotos(dataDir, bench.data));
+    }
+}
+BENCHMARK(BM_ProtocolPdfDecodePhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ProtocolPdfPaint(benchmark::State& state)
+{
+    PdfBenchData& bench = benchData();
+    const protocols::pdf::PreparedPhotos photos =
+        protocols::pdf::preparePhotos(store::DataDir(bench.dir.path()), bench.data);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(protocols::pdf::renderProtocolPdf(bench.data, photos));
+    }
+}
+BENCHMARK(BM_ProtocolPdfPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
