@@ -37,7 +37,8 @@ services::AppSeams environmentFor(const test::TempDataDir& dir)
                               std::make_shared<welmora::test::MemorySecretStore>(),
                               std::make_shared<test::FakeFileDialogs>(),
                               std::make_shared<test::FakeDocumentOpener>(),
-                              std::make_shared<test::FakeAppExit>()};
+                              std::make_shared<test::FakeAppExit>(),
+                              std::make_shared<test::FakeDocumentSharer>()};
 }
 
 void setUserVersion(const QString& path, int version)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
@@ -131,6 +132,19 @@ bool SystemDocumentOpener::open(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #else
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+#endif
+}
+
+bool SystemDocumentSharer::share(const QString& path, const QString& subject)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(subject);
+    return QProcess::startDetached(QStringLiteral("explorer.exe"),
+                                   {QStringLiteral("/select,") + QDir::toNativeSeparators(path)});
+#else
+    return QProcess::startDetached(
+        QStringLiteral("xdg-email"),
+        {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), path});
 #endif
 }
 
