@@ -76,11 +76,10 @@ TEST(DamageGeometry, TapsMapToFractionsOfTheDrawingClampedToItsEdges)
         double y;
     };
     const Case cases[] = {
-        {{150, 50}, 0.5, 0.5},
-        {{50, 0}, 0, 0},       // exactly on the left and top edge
-        {{10, 40}, 0, 0.4},    // left of the drawing, in the area
-        {{250, 100}, 1, 1},    // the bottom right corner
-        {{299, -20}, 1, 0},    // beyond both
+        {{150, 50}, 0.5, 0.5},   {{50, 0}, 0, 0},  // exactly on the left and top edge
+        {{10, 40}, 0, 0.4},                        // left of the drawing, in the area
+        {{250, 100}, 1, 1},                        // the bottom right corner
+        {{299, -20}, 1, 0},                        // beyond both
         {{100, 25}, 0.25, 0.25},
     };
     for (const Case& c : cases) {

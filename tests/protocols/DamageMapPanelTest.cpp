@@ -27,14 +27,15 @@ class DamageMapPanelTest : public test::PageFixture {
 protected:
     DamageMapPanelTest()
     {
-        const store::Client client = test::await(services->clients.create(QStringLiteral("Anna Nowak")));
+        const store::Client client =
+            test::await(services->clients.create(QStringLiteral("Anna Nowak")));
         const store::Vehicle vehicle =
             test::await(services->vehicles.create(QStringLiteral("WX 12345"), "Skoda", "Octavia"));
         draft = test::await(services->protocols.createIssueDraft(client.id(), vehicle.id()));
     }
 
     void open(std::vector<DamageMarker> issueMarkers = {},
-                         std::optional<QString> legend = std::nullopt)
+              std::optional<QString> legend = std::nullopt)
     {
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
@@ -56,7 +57,10 @@ protected:
         return panel->markerList()->isVisible();
     }
 
-    std::vector<DamageMarker> stored() { return test::await(services->damageMarkers.getForProtocol(draft.id())); }
+    std::vector<DamageMarker> stored()
+    {
+        return test::await(services->damageMarkers.getForProtocol(draft.id()));
+    }
 
     DamageMarker addStored(DamageView view, DamageKind kind, double x, double y,
                            std::optional<QString> note = std::nullopt)
@@ -152,7 +156,8 @@ TEST_F(DamageMapPanelTest, CancellingTheEditorAddsNothingAndABlankNoteIsStoredAs
 
 TEST_F(DamageMapPanelTest, APinOpensTheEditorToCorrectOrDeleteItsMarker)
 {
-    addStored(DamageView::top, DamageKind::scratch, 0.5, 0.58, QStringLiteral("Wgniecenie na dachu"));
+    addStored(DamageView::top, DamageKind::scratch, 0.5, 0.58,
+              QStringLiteral("Wgniecenie na dachu"));
     open();
     QTRY_COMPARE(panel->diagram()->pins().size(), 1);
     QTRY_VERIFY(presetChipStates().contains(QStringLiteral("+Wgniecenie na dachu")));
@@ -209,7 +214,8 @@ TEST_F(DamageMapPanelTest, PresetChipsAddAndRemoveTheirMarkerOnTheSelectedView)
     click(QStringLiteral("damageViewTab_right"));
 
     // A second marker with the preset's note, then pressing the chip removes the first only.
-    addStored(DamageView::right, DamageKind::scratch, 0.3, 0.3, QStringLiteral("Otarta felga przednia"));
+    addStored(DamageView::right, DamageKind::scratch, 0.3, 0.3,
+              QStringLiteral("Otarta felga przednia"));
     QTRY_COMPARE(panel->markers().size(), 2u);
     QTest::mouseClick(panel->presets()->chips().at(0), Qt::LeftButton);
     QTRY_COMPARE(stored().size(), 1u);
@@ -229,9 +235,10 @@ TEST_F(DamageMapPanelTest, TheFortyFirstMarkerIsRefusedWithTheRepositorysMessage
     tapDrawing(0.9, 0.9);
     QTRY_VERIFY(editor());
     click(QStringLiteral("damageSaveButton"));
-    QTRY_COMPARE(snackbar(),
-                 QStringLiteral("Na jednym protokole można zaznaczyć najwyżej 40 uszkodzeń. Jeśli "
-                                "auto jest w gorszym stanie, opisz resztę w uwagach i dołóż zdjęcia."));
+    QTRY_COMPARE(
+        snackbar(),
+        QStringLiteral("Na jednym protokole można zaznaczyć najwyżej 40 uszkodzeń. Jeśli "
+                       "auto jest w gorszym stanie, opisz resztę w uwagach i dołóż zdjęcia."));
     EXPECT_EQ(stored().size(), 40u);
 
     // After deleting one, a preset goes in.
@@ -346,7 +353,8 @@ TEST_F(DamageMapPanelTest, TheSchemaShowsOnlyViewsWithMarkersAndTheLegend)
     const DamageMarker a = addStored(DamageView::front, DamageKind::crack, 0.15, 0.55,
                                      QStringLiteral("Pęknięty reflektor lewy"));
     const DamageMarker b = addStored(DamageView::top, DamageKind::scratch, 0.5, 0.03);
-    const DamageMarker c = addStored(DamageView::left, DamageKind::dent, 0.0, 1.0, QStringLiteral("próg"));
+    const DamageMarker c =
+        addStored(DamageView::left, DamageKind::dent, 0.0, 1.0, QStringLiteral("próg"));
     auto* schema = new DamageSchemaView({a, c}, {b}, std::nullopt, QStringLiteral("WX 12345"));
     host(schema);
     QStringList shown;

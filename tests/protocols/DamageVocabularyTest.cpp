@@ -29,8 +29,8 @@ DamageMarker marker(DamageView view, DamageKind kind, std::optional<QString> not
 TEST(DamageVocabulary, KindsHaveTheirLettersLabelsAndLegendLabels)
 {
     const std::vector<std::tuple<DamageKind, QString, QString>> table{
-        {DamageKind::scratch, "R", "Rysa"},         {DamageKind::dent, "W", "Wgniecenie"},
-        {DamageKind::chip, "O", "Odprysk lakieru"}, {DamageKind::crack, "P", "Pęknięcie"},
+        {DamageKind::scratch, "R", "Rysa"},          {DamageKind::dent, "W", "Wgniecenie"},
+        {DamageKind::chip, "O", "Odprysk lakieru"},  {DamageKind::crack, "P", "Pęknięcie"},
         {DamageKind::missing, "B", "Brak elementu"}, {DamageKind::other, "?", "Inne"},
     };
     for (const auto& [kind, letter, label] : table) {
@@ -98,11 +98,12 @@ TEST(DamageVocabulary, TheLegendListsDistinctKindsInOrderThenTheNotesIssueFirst)
         marker(DamageView::right, DamageKind::dent, QStringLiteral("drzwi")),
     };
     const DamageLegendText text = damageLegendText(issue, markers);
-    EXPECT_EQ(text.kindsLine, QStringLiteral("R — Rysa   ·   W — Wgniecenie   ·   P — Pęknięcie   ·   "
-                                             "B — Brak elementu"));
-    EXPECT_EQ(text.noteLines, QStringList({QStringLiteral("P · Tył — lampa"),
-                                           QStringLiteral("B · Lewa strona —  "),
-                                           QStringLiteral("W · Prawa strona — drzwi")}));
+    EXPECT_EQ(text.kindsLine,
+              QStringLiteral("R — Rysa   ·   W — Wgniecenie   ·   P — Pęknięcie   ·   "
+                             "B — Brak elementu"));
+    EXPECT_EQ(text.noteLines,
+              QStringList({QStringLiteral("P · Tył — lampa"), QStringLiteral("B · Lewa strona —  "),
+                           QStringLiteral("W · Prawa strona — drzwi")}));
     EXPECT_EQ(damageLegendText({}, {}).kindsLine, QString());
 }
 

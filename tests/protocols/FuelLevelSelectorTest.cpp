@@ -84,8 +84,9 @@ TEST_F(FuelLevelSelectorTest, DraggingAlongTheArcFollowsThePointerAndChipsSetThe
     QWidget* gauge = selector->gauge();
     QTest::mousePress(gauge, Qt::LeftButton, {}, onGauge(0.9));
     EXPECT_EQ(field->text(), QStringLiteral("Pełny"));
-    QMouseEvent move(QEvent::MouseMove, QPointF(onGauge(0.3)), gauge->mapToGlobal(QPointF(onGauge(0.3))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(onGauge(0.3)),
+                     gauge->mapToGlobal(QPointF(onGauge(0.3))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(gauge, &move);
     EXPECT_EQ(field->text(), QStringLiteral("1/4"));
     QTest::mouseRelease(gauge, Qt::LeftButton, {}, onGauge(0.3));

@@ -12,9 +12,17 @@ using welmora::store::StatusTone;
 TEST(FuelLevel, OnlyTheFiveStoredTextsHaveAFractionTrimmedAndCaseExact)
 {
     const std::vector<std::pair<QString, std::optional<double>>> table{
-        {"Pusty", 0.0},  {"1/4", 0.25},     {" 1/2 ", 0.5},       {"\t3/4\n", 0.75},
-        {"Pełny", 1.0},  {"", std::nullopt}, {"   ", std::nullopt}, {"pełny", std::nullopt},
-        {"2/4", std::nullopt}, {"50%", std::nullopt}, {"Pełny bak", std::nullopt},
+        {"Pusty", 0.0},
+        {"1/4", 0.25},
+        {" 1/2 ", 0.5},
+        {"\t3/4\n", 0.75},
+        {"Pełny", 1.0},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"pełny", std::nullopt},
+        {"2/4", std::nullopt},
+        {"50%", std::nullopt},
+        {"Pełny bak", std::nullopt},
     };
     for (const auto& [text, fraction] : table) {
         EXPECT_EQ(fuelLevelFraction(text), fraction) << text.toStdString();
@@ -24,8 +32,8 @@ TEST(FuelLevel, OnlyTheFiveStoredTextsHaveAFractionTrimmedAndCaseExact)
 TEST(FuelLevel, TheNearestStepPrefersTheLowerOneOnATie)
 {
     const std::vector<std::pair<double, int>> table{
-        {0.0, 0},  {0.125, 0}, {0.1251, 1}, {0.375, 1}, {0.5, 2},
-        {0.625, 2}, {0.87, 3}, {0.875, 3},  {0.9, 4},   {1.0, 4},
+        {0.0, 0},   {0.125, 0}, {0.1251, 1}, {0.375, 1}, {0.5, 2},
+        {0.625, 2}, {0.87, 3},  {0.875, 3},  {0.9, 4},   {1.0, 4},
     };
     for (const auto& [fraction, step] : table) {
         EXPECT_EQ(nearestFuelStep(fraction), step) << fraction;
@@ -109,7 +117,7 @@ TEST(FuelGaugeGeometry, PointerPositionsSetTheNearestQuarter)
         {g.pointAt(0.63, g.radius), "3/4"},
         {QPointF(0, g.height), "Pusty"},  // left of the arc's left end
         {QPointF(0, 0), "Pusty"},
-        {QPointF(400, 0), "Pełny"},       // right of the right end
+        {QPointF(400, 0), "Pełny"},  // right of the right end
         {QPointF(400, g.height), "Pełny"},
         {QPointF(200, g.height), "1/2"},  // straight below the top, above the centre
     };

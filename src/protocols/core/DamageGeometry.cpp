@@ -17,8 +17,8 @@ DiagramFit fitDiagram(double ratio, double width, std::optional<double> maxHeigh
     const double areaHeight = maxHeight ? *maxHeight : drawHeight;
     DiagramFit fit;
     fit.area = QSizeF(width, areaHeight);
-    fit.drawing = QRectF((width - drawWidth) / 2, (areaHeight - drawHeight) / 2, drawWidth,
-                         drawHeight);
+    fit.drawing =
+        QRectF((width - drawWidth) / 2, (areaHeight - drawHeight) / 2, drawWidth, drawHeight);
     return fit;
 }
 

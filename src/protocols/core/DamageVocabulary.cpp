@@ -20,8 +20,8 @@ const ViewFacts& factsOf(DamageView view)
     // The ratios are those of the pictures' pixel sizes (530 x 1053,
     // 1283 x 392, 753 x 539, 701 x 483).
     static const ViewFacts top{"Z góry", ":/pojazd/auto-z-gory.png", 0.50332383665717, 360, 150};
-    static const ViewFacts left{"Lewa strona", ":/pojazd/auto-z-boku.png", 3.2729591836734695,
-                                134, 300};
+    static const ViewFacts left{"Lewa strona", ":/pojazd/auto-z-boku.png", 3.2729591836734695, 134,
+                                300};
     static const ViewFacts right{"Prawa strona", ":/pojazd/auto-z-boku.png", 3.2729591836734695,
                                  134, 300};
     static const ViewFacts front{"Przód", ":/pojazd/auto-z-przodu.png", 1.3970315398886828, 210,

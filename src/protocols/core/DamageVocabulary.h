@@ -20,9 +20,8 @@ using store::DamageKind;
 using store::DamageMarker;
 using store::DamageView;
 
-inline constexpr std::array<DamageView, 5> kDamageViews{DamageView::top, DamageView::left,
-                                                        DamageView::right, DamageView::front,
-                                                        DamageView::rear};
+inline constexpr std::array<DamageView, 5> kDamageViews{
+    DamageView::top, DamageView::left, DamageView::right, DamageView::front, DamageView::rear};
 inline constexpr std::array<DamageKind, 6> kDamageKinds{DamageKind::scratch, DamageKind::dent,
                                                         DamageKind::chip,    DamageKind::crack,
                                                         DamageKind::missing, DamageKind::other};

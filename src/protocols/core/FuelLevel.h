@@ -13,9 +13,9 @@
 namespace welmora::protocols {
 
 struct FuelLevel {
-    const char* text;       // stored text and chip label (UTF-8)
+    const char* text;  // stored text and chip label (UTF-8)
     double fraction;
-    const char* scaleLabel; // under the gauge's arc
+    const char* scaleLabel;  // under the gauge's arc
 };
 
 inline constexpr std::array<FuelLevel, 5> kFuelLevels{{

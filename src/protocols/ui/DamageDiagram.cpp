@@ -101,9 +101,8 @@ DiagramFit DamageDiagram::fit() const
 {
     const QRectF area = areaRect();
     const double ratio = damageViewAspectRatio(view_);
-    DiagramFit fit = drawingSize_.isEmpty()
-                         ? fitDiagram(ratio, area.width())
-                         : fitDiagram(ratio, area.width(), area.height());
+    DiagramFit fit = drawingSize_.isEmpty() ? fitDiagram(ratio, area.width())
+                                            : fitDiagram(ratio, area.width(), area.height());
     fit.drawing.translate(area.topLeft());
     return fit;
 }
@@ -206,7 +205,8 @@ void DamageDiagram::paintEvent(QPaintEvent*)
         p.drawImage(fitCentred(QSizeF(image.size()), f.drawing), image);
     }
     if (const std::optional<QRectF> box = plateBox()) {
-        const QSizeF natural = views::RegistrationPlateBadge::naturalSize(*registration_, false, this);
+        const QSizeF natural =
+            views::RegistrationPlateBadge::naturalSize(*registration_, false, this);
         views::RegistrationPlateBadge::paint(p, fitCentred(natural, *box), *registration_, false);
     }
 }

@@ -29,9 +29,9 @@ DamageEditorDialog::DamageEditorDialog(const std::optional<store::DamageMarker>&
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
 
-    title_ = theme::makeLabel(marker ? QStringLiteral("Popraw uszkodzenie")
-                                     : QStringLiteral("Co tu jest uszkodzone?"),
-                              theme::TextRole::dialogTitle, this);
+    title_ = theme::makeLabel(
+        marker ? QStringLiteral("Popraw uszkodzenie") : QStringLiteral("Co tu jest uszkodzone?"),
+        theme::TextRole::dialogTitle, this);
     title_->setObjectName(QStringLiteral("damageEditorTitle"));
     column->addWidget(title_);
     column->addSpacing(16);

@@ -36,7 +36,8 @@ class DiagramCard : public QWidget {
 public:
     static constexpr int kPadding = 20;
 
-    DiagramCard(DamageView view, QWidget* parent) : QWidget(parent), diagram_(new DamageDiagram(view, this))
+    DiagramCard(DamageView view, QWidget* parent)
+        : QWidget(parent), diagram_(new DamageDiagram(view, this))
     {
         setObjectName(QStringLiteral("damageDiagramCard"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -108,9 +109,9 @@ private:
         }
         diagram_->setDrawingSize(drawing);
         const QRectF card = cardRect();
-        diagram_->move(static_cast<int>(std::lround(card.left())) + kPadding -
-                           DamageDiagram::kPinBleed,
-                       kPadding - DamageDiagram::kPinBleed);
+        diagram_->move(
+            static_cast<int>(std::lround(card.left())) + kPadding - DamageDiagram::kPinBleed,
+            kPadding - DamageDiagram::kPinBleed);
         update();
     }
 
@@ -237,8 +238,8 @@ DamageMapPanel::DamageMapPanel(services::AppServices& services, QString protocol
     connect(presets_, &DamageQuickPresets::removeMarker, this, &DamageMapPanel::removeMarker);
     column->addWidget(withTopGap(presets_, 12, content_));
 
-    list_ = new DamageMarkerList([this](const DamageMarker& marker) { editMarker(marker); },
-                                 content_);
+    list_ =
+        new DamageMarkerList([this](const DamageMarker& marker) { editMarker(marker); }, content_);
     column->addWidget(withTopGap(list_, 16, content_));
 
     refresh();
@@ -248,7 +249,9 @@ DamageMapPanel::DamageMapPanel(services::AppServices& services, QString protocol
         this, watch,
         views::WatchHandlers<std::vector<DamageMarker>>{
             [this](const std::vector<DamageMarker>& markers) { showMarkers(markers); },
-            [this](const QString& error) { showError(error); }});
+            [this](const QString& error) {
+                showError(error);
+            }});
 }
 
 DamageDiagram* DamageMapPanel::diagram() const
@@ -290,7 +293,9 @@ void DamageMapPanel::refresh()
 {
     tabs_->setCounts(markerCountsByView(markers_));
     card_->diagram()->setMarkers(markers_, issueMarkers_);
-    const auto onView = [this](const DamageMarker& m) { return isMarkerOnView(view_, m); };
+    const auto onView = [this](const DamageMarker& m) {
+        return isMarkerOnView(view_, m);
+    };
     const bool anyHere = std::any_of(markers_.begin(), markers_.end(), onView) ||
                          std::any_of(issueMarkers_.begin(), issueMarkers_.end(), onView);
     tapHint_->setVisible(!anyHere);
@@ -361,8 +366,8 @@ QCoro::Task<void> DamageMapPanel::addMarkerTask(DamageView view, double x, doubl
     if (!self || !result) {
         co_return;
     }
-    const QString failure = co_await failureOf(services_.damageMarkers.addMarker(
-        protocolId_, view, result->kind, x, y, result->note));
+    const QString failure = co_await failureOf(
+        services_.damageMarkers.addMarker(protocolId_, view, result->kind, x, y, result->note));
     if (self && !failure.isEmpty()) {
         showFailure(failure);
     }
@@ -379,9 +384,9 @@ QCoro::Task<void> DamageMapPanel::editMarkerTask(DamageMarker marker)
     if (!self || !result) {
         co_return;
     }
-    QCoro::Task<void> write =
-        result->remove ? services_.damageMarkers.deleteMarker(marker.id())
-                       : services_.damageMarkers.updateMarker(marker.id(), result->kind, result->note);
+    QCoro::Task<void> write = result->remove ? services_.damageMarkers.deleteMarker(marker.id())
+                                             : services_.damageMarkers.updateMarker(
+                                                   marker.id(), result->kind, result->note);
     const QString failure = co_await failureOf(std::move(write));
     if (self && !failure.isEmpty()) {
         showFailure(failure);

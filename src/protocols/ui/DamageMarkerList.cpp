@@ -8,9 +8,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,8 +50,8 @@ void fillRowText(QTextDocument& doc, const DamageMarker& marker)
 
 QString rowPlainText(const DamageMarker& marker)
 {
-    QString text = damageKindLabel(marker.kind()) + QStringLiteral(" · ") +
-                   damageViewLabel(marker.view());
+    QString text =
+        damageKindLabel(marker.kind()) + QStringLiteral(" · ") + damageViewLabel(marker.view());
     if (markerHasNote(marker)) {
         text += QStringLiteral(" — ") + *marker.note();
     }
@@ -183,7 +183,8 @@ void DamageMarkerList::setMarkers(const std::vector<DamageMarker>& markers)
 QStringList DamageMarkerList::rowTexts() const
 {
     QStringList texts;
-    for (const QAbstractButton* row : findChildren<QAbstractButton*>(QStringLiteral("damageMarkerRow"))) {
+    for (const QAbstractButton* row :
+         findChildren<QAbstractButton*>(QStringLiteral("damageMarkerRow"))) {
         if (!row->isHidden()) {
             texts << row->text();
         }

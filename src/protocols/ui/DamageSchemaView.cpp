@@ -105,9 +105,9 @@ DamageSchemaView::DamageSchemaView(const std::vector<DamageMarker>& markers,
 
     const std::vector<DamageView> views = damageViewsWithMarkers(issueMarkers, markers);
     if (views.empty()) {
-        QLabel* none = theme::makeLabel(
-            QStringLiteral("Na tym protokole nie zaznaczono żadnych uszkodzeń."),
-            theme::TextRole::bodySmall, this);
+        QLabel* none =
+            theme::makeLabel(QStringLiteral("Na tym protokole nie zaznaczono żadnych uszkodzeń."),
+                             theme::TextRole::bodySmall, this);
         theme::setTone(none, "muted");
         none->setObjectName(QStringLiteral("damageSchemaEmpty"));
         column->addWidget(none);
@@ -115,9 +115,9 @@ DamageSchemaView::DamageSchemaView(const std::vector<DamageMarker>& markers,
         return;
     }
     if (!issueMarkers.empty()) {
-        column->addWidget(makeMarkerOriginLegend(
-            issueLegendLabel.value_or(QStringLiteral("Stan przy wydaniu")),
-            QStringLiteral("Zaznaczone tutaj"), this));
+        column->addWidget(
+            makeMarkerOriginLegend(issueLegendLabel.value_or(QStringLiteral("Stan przy wydaniu")),
+                                   QStringLiteral("Zaznaczone tutaj"), this));
         column->addSpacing(16);
     }
     auto* wrapHolder = new QWidget(this);

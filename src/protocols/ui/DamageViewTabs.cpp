@@ -90,8 +90,7 @@ protected:
         qreal x = (width() - contentWidth) / 2;
         p.setFont(font);
         p.setPen(on ? colors::text : colors::textSecondary);
-        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   text());
+        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (count_ > 0) {
             x += textWidth + kBadgeGap;
             const QRectF badge(x, (height() - kBadge) / 2.0, kBadge, kBadge);
@@ -125,10 +124,9 @@ DamageViewTabs::DamageViewTabs(QWidget* parent) : QWidget(parent)
     row->setSpacing(0);
     for (size_t i = 0; i < kDamageViews.size(); ++i) {
         const store::DamageView view = kDamageViews[i];
-        auto* segment = new ViewSegment(damageViewLabel(view), i == 0, i + 1 == kDamageViews.size(),
-                                        this);
-        segment->setObjectName(QStringLiteral("damageViewTab_") +
-                               store::enumName(view));
+        auto* segment =
+            new ViewSegment(damageViewLabel(view), i == 0, i + 1 == kDamageViews.size(), this);
+        segment->setObjectName(QStringLiteral("damageViewTab_") + store::enumName(view));
         segment->setChecked(view == selected_);
         connect(segment, &QAbstractButton::clicked, this, [this, view] {
             setSelected(view);

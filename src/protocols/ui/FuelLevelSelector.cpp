@@ -240,8 +240,8 @@ FuelLevelSelector::FuelLevelSelector(QLineEdit* fuelField, QWidget* parent)
     info->setToolTip(QStringLiteral("Odczytaj ze wskaźnika w aucie i ustaw tutaj."));
     header->addWidget(info);
     header->addStretch(1);
-    pill_ = new views::StatusPill(QString(), store::StatusTone::neutral,
-                                  views::icons::Glyph::fuel, this);
+    pill_ = new views::StatusPill(QString(), store::StatusTone::neutral, views::icons::Glyph::fuel,
+                                  this);
     pill_->setObjectName(QStringLiteral("fuelPill"));
     header->addWidget(pill_);
     column->addLayout(header);
