@@ -23,14 +23,15 @@ store::PhotoIntegrity checkPhotoFileNow(const store::Photo& photo, const store::
 QCoro::Task<std::map<QString, store::PhotoIntegrity>> checkPhotoIntegrity(
     std::vector<store::Photo> photos, store::DataDir dataDir)
 {
+    auto work = [photos = std::move(photos), dataDir = std::move(dataDir)] {
+        std::map<QString, store::PhotoIntegrity> entries;
+        for (const store::Photo& photo : photos) {
+            entries[photo.id()] = checkPhotoFileNow(photo, dataDir);
+        }
+        return entries;
+    };
     std::map<QString, store::PhotoIntegrity> report =
-        co_await store::runInBackground([photos = std::move(photos), dataDir = std::move(dataDir)] {
-            std::map<QString, store::PhotoIntegrity> entries;
-            for (const store::Photo& photo : photos) {
-                entries[photo.id()] = checkPhotoFileNow(photo, dataDir);
-            }
-            return entries;
-        });
+        co_await store::runInBackground(std::move(work));
     co_return report;
 }
 

@@ -362,12 +362,14 @@ QCoro::Task<void> DamageMapPanel::addMarkerTask(DamageView view, double x, doubl
     if (!navigator) {
         co_return;
     }
-    const std::optional<DamageEditorResult> result = co_await openEditor(navigator, std::nullopt);
+    const std::optional<DamageMarker> none;
+    const std::optional<DamageEditorResult> result = co_await openEditor(navigator, none);
     if (!self || !result) {
         co_return;
     }
-    const QString failure = co_await failureOf(
-        services_.damageMarkers.addMarker(protocolId_, view, result->kind, x, y, result->note));
+    QCoro::Task<DamageMarker> write =
+        services_.damageMarkers.addMarker(protocolId_, view, result->kind, x, y, result->note);
+    const QString failure = co_await failureOf(std::move(write));
     if (self && !failure.isEmpty()) {
         showFailure(failure);
     }
@@ -396,8 +398,9 @@ QCoro::Task<void> DamageMapPanel::editMarkerTask(DamageMarker marker)
 QCoro::Task<void> DamageMapPanel::addPresetTask(DamageView view, DamagePreset preset)
 {
     QPointer<DamageMapPanel> self(this);
-    const QString failure = co_await failureOf(services_.damageMarkers.addMarker(
-        protocolId_, view, preset.kind, preset.x, preset.y, preset.note));
+    QCoro::Task<DamageMarker> write = services_.damageMarkers.addMarker(
+        protocolId_, view, preset.kind, preset.x, preset.y, preset.note);
+    const QString failure = co_await failureOf(std::move(write));
     if (self && !failure.isEmpty()) {
         showFailure(failure);
     }
@@ -406,7 +409,8 @@ QCoro::Task<void> DamageMapPanel::addPresetTask(DamageView view, DamagePreset pr
 QCoro::Task<void> DamageMapPanel::removeMarkerTask(QString markerId)
 {
     QPointer<DamageMapPanel> self(this);
-    const QString failure = co_await failureOf(services_.damageMarkers.deleteMarker(markerId));
+    QCoro::Task<void> write = services_.damageMarkers.deleteMarker(markerId);
+    const QString failure = co_await failureOf(std::move(write));
     if (self && !failure.isEmpty()) {
         showFailure(failure);
     }

@@ -79,6 +79,7 @@ PhotoComparison::PhotoComparison(const std::vector<Photo>& issuePhotos,
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);
     outer->addWidget(new views::SurfaceCard(body, 16));
+    outer->addStretch(1);
 
     const std::vector<PhotoAngle> angles = comparisonAngles(issuePhotos, returnPhotos);
     if (angles.empty()) {

@@ -59,13 +59,14 @@ QWidget* wrapOf(const std::vector<QWidget*>& items, int gap)
 // Reads the copy and judges it, on a worker thread of its own.
 QCoro::Task<std::optional<SharpnessResult>> judgeCopy(QString path)
 {
-    std::optional<SharpnessResult> verdict = co_await store::runInBackground([path] {
+    auto work = [path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             throw std::runtime_error("cannot read " + path.toStdString());
         }
         return analyzeSharpness(SharpnessParams{}, file.readAll());
-    });
+    };
+    std::optional<SharpnessResult> verdict = co_await store::runInBackground(std::move(work));
     co_return verdict;
 }
 
@@ -112,7 +113,7 @@ void ShotProgressRing::paintEvent(QPaintEvent*)
         icons::paint(p, QRectF(12, 12, 20, 20), icons::Glyph::check, tone, true);
     } else {
         p.setPen(colors::text);
-        p.setFont(theme::fontPx(11 / 0.75, QFont::Bold));
+        p.setFont(theme::fontPx(12, QFont::Bold));
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1/%2").arg(covered_).arg(total_));
     }
 }
@@ -172,8 +173,10 @@ QCoro::Task<void> PhotoStep::loadPhotos()
     QPointer<PhotoStep> self(this);
     std::optional<QString> failure;
     std::vector<Photo> loaded;
+    const QString protocolId = inputs_.protocolId;
     try {
-        loaded = co_await services_.photos.getForProtocol(inputs_.protocolId);
+        std::vector<Photo> result = co_await services_.photos.getForProtocol(protocolId);
+        loaded = std::move(result);
     } catch (...) {
         failure = QStringLiteral("Nie udało się wczytać zdjęć: ") + views::currentExceptionText();
     }
@@ -189,63 +192,78 @@ QCoro::Task<void> PhotoStep::loadPhotos()
     render();
 }
 
+QCoro::Task<PhotoStep::ImportOutcome> PhotoStep::importOne(QString chosen, PhotoAngle angle)
+{
+    QPointer<PhotoStep> self(this);
+    // The services outlive every step; the step itself may go while this runs.
+    store::PhotoRepository& repository = services_.photos;
+    const store::ProtocolFileStore fileStore(services_.seams.dataDir);
+    const QString protocolId = inputs_.protocolId;
+    const store::DateTime moment = services_.clock.nowLocal();
+    ImportOutcome outcome;
+    try {
+        QString copy = co_await fileStore.copyPhoto(protocolId, chosen, moment);
+        outcome.copy = copy;
+        const std::optional<SharpnessResult> verdict = co_await judgeCopy(copy);
+        if (!self) {
+            outcome.stopped = true;
+            co_return outcome;
+        }
+        if (verdict && verdict->isBlurry) {
+            const QString message = blurryPhotoMessage(chosen);
+            const std::optional<bool> answer = co_await confirmBlurryPhoto(this, message);
+            if (!self) {
+                outcome.stopped = true;
+                co_return outcome;
+            }
+            if (!answer.value_or(false)) {
+                co_return outcome;
+            }
+        }
+        Photo added = co_await repository.addPhoto(angle, copy, protocolId);
+        outcome.added = true;
+        Q_UNUSED(added);
+    } catch (...) {
+        outcome.failed = true;
+    }
+    co_return outcome;
+}
+
 QCoro::Task<void> PhotoStep::importTask(PhotoAngle angle)
 {
     if (busy_) {
         co_return;
     }
     QPointer<PhotoStep> self(this);
-    const std::optional<QStringList> files = co_await services_.seams.fileDialogs->openFiles(
-        this, QStringLiteral("Wybierz zdjęcia"),
-        QStringLiteral("Zdjęcia (*.jpg *.jpeg *.png *.heic *.webp)"));
+    const QString title = QStringLiteral("Wybierz zdjęcia");
+    const QString filter = QStringLiteral("Zdjęcia (*.jpg *.jpeg *.png *.heic *.webp)");
+    const std::optional<QStringList> files =
+        co_await services_.seams.fileDialogs->openFiles(this, title, filter);
     if (!self || !files || files->isEmpty() || busy_) {
         co_return;
     }
-    const bool confirmed = co_await confirmImport(this, static_cast<int>(files->size()));
+    const int count = static_cast<int>(files->size());
+    const bool confirmed = co_await confirmImport(this, count);
     if (!self || !confirmed || busy_) {
         co_return;
     }
     error_.reset();
     setBusy(true);
     render();
-    const store::ProtocolFileStore fileStore(services_.seams.dataDir);
     for (const QString& chosen : *files) {
-        QString copy;
-        bool added = false;
-        bool failed = false;
-        bool stop = false;
-        try {
-            copy = co_await fileStore.copyPhoto(inputs_.protocolId, chosen,
-                                                services_.clock.nowLocal());
-            const std::optional<SharpnessResult> verdict = co_await judgeCopy(copy);
-            bool keep = true;
-            if (!self) {
-                stop = true;
-            } else if (verdict && verdict->isBlurry) {
-                const std::optional<bool> answer =
-                    co_await confirmBlurryPhoto(this, blurryPhotoMessage(chosen));
-                stop = !self;
-                keep = answer.value_or(false);
-            }
-            if (!stop && keep) {
-                co_await services_.photos.addPhoto(angle, copy, inputs_.protocolId);
-                added = true;
-            }
-        } catch (...) {
-            failed = true;
-        }
+        const ImportOutcome outcome = co_await importOne(chosen, angle);
         // A copy that no row names is not left behind.
-        if (!added) {
-            removeCopy(copy);
+        if (!outcome.added) {
+            removeCopy(outcome.copy);
         }
-        if (!self || stop) {
+        if (!self || outcome.stopped) {
             co_return;
         }
-        if (failed) {
-            error_ =
-                QStringLiteral("Nie udało się dodać zdjęcia \"") + chosenFileName(chosen) +
-                QStringLiteral(
-                    "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest wolne miejsce.");
+        if (outcome.failed) {
+            error_ = QStringLiteral("Nie udało się dodać zdjęcia \"") + chosenFileName(chosen) +
+                     QStringLiteral(
+                         "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest "
+                         "wolne miejsce.");
             render();
         }
     }
@@ -262,7 +280,8 @@ QCoro::Task<void> PhotoStep::deleteTask(Photo photo)
     setBusy(true);
     std::optional<QString> failure;
     try {
-        co_await services_.photos.deletePhoto(photo.id());
+        const QString photoId = photo.id();
+        co_await services_.photos.deletePhoto(photoId);
         // The row goes first, so a file that cannot be removed leaves no row behind.
         const store::DataDir& dataDir = services_.seams.dataDir;
         const QString path = store::resolveStoredPath(dataDir, photo.filePath());

@@ -53,7 +53,14 @@ signals:
 
 private:
     QCoro::Task<void> loadPhotos();
+    struct ImportOutcome {
+        QString copy;  // the copy made in the protocol's folder, if any
+        bool added = false;
+        bool failed = false;
+        bool stopped = false;  // the step went away meanwhile
+    };
     QCoro::Task<void> importTask(PhotoAngle angle);
+    QCoro::Task<ImportOutcome> importOne(QString chosen, PhotoAngle angle);
     QCoro::Task<void> deleteTask(Photo photo);
     void setBusy(bool busy);
     void render();

@@ -29,35 +29,42 @@ namespace {
 const QColor kAmber{0xF5, 0x9E, 0x0B};
 constexpr qreal kRadius = 6;
 
+QFont badgeFont()
+{
+    return views::theme::fontPx(10.5, QFont::Bold);
+}
+
+// Icon, gap and the word, with 4 px on each side.
 QRect badgeRect(const QRect& box)
 {
-    return QRect(box.left() + 3, box.bottom() - 3 - 18, 58, 18);
+    const int text = QFontMetrics(badgeFont()).horizontalAdvance(QStringLiteral("import"));
+    return QRect(box.left() + 3, box.bottom() - 3 - 18, 4 + 12 + 3 + text + 5, 18);
 }
 
 }  // namespace
 
 QCoro::Task<std::optional<QImage>> loadPhotoThumbnail(QString path, QSize size)
 {
-    std::optional<QImage> image =
-        co_await store::runInBackground([path, size]() -> std::optional<QImage> {
-            if (!QFileInfo::exists(path)) {
-                return std::nullopt;
-            }
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            reader.setAllocationLimit(kPhotoDecodeLimitMb);
-            const QSize full = reader.size();
-            if (full.isValid() &&
-                (full.width() > 2 * size.width() || full.height() > 2 * size.height())) {
-                // Decoding straight to a small size is much faster for JPEG.
-                reader.setScaledSize(full.scaled(size * 2, Qt::KeepAspectRatioByExpanding));
-            }
-            QImage decoded = reader.read();
-            if (decoded.isNull()) {
-                return std::nullopt;
-            }
-            return decoded;
-        });
+    auto work = [path, size]() -> std::optional<QImage> {
+        if (!QFileInfo::exists(path)) {
+            return std::nullopt;
+        }
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        reader.setAllocationLimit(kPhotoDecodeLimitMb);
+        const QSize full = reader.size();
+        if (full.isValid() &&
+            (full.width() > 2 * size.width() || full.height() > 2 * size.height())) {
+            // Decoding straight to a small size is much faster for JPEG.
+            reader.setScaledSize(full.scaled(size * 2, Qt::KeepAspectRatioByExpanding));
+        }
+        QImage decoded = reader.read();
+        if (decoded.isNull()) {
+            return std::nullopt;
+        }
+        return decoded;
+    };
+    std::optional<QImage> image = co_await store::runInBackground(std::move(work));
     co_return image;
 }
 
@@ -79,7 +86,8 @@ QCoro::Task<void> PhotoPicture::load(QString path)
     const QSize wanted = size() * devicePixelRatioF();
     std::optional<QImage> image;
     try {
-        image = co_await loadPhotoThumbnail(path, wanted);
+        std::optional<QImage> loaded = co_await loadPhotoThumbnail(path, wanted);
+        image = std::move(loaded);
     } catch (...) {
         image.reset();
     }
@@ -125,8 +133,8 @@ void PhotoPicture::paintEvent(QPaintEvent*)
         icons::paint(p, QRectF(badge.left() + 4, badge.top() + 3, 12, 12), icons::Glyph::upload,
                      Qt::black);
         p.setPen(Qt::black);
-        p.setFont(views::theme::fontPx(10.5, QFont::Bold));
-        p.drawText(badge.adjusted(18, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        p.setFont(badgeFont());
+        p.drawText(badge.adjusted(19, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    QStringLiteral("import"));
     }
 }

@@ -220,8 +220,8 @@ QCoro::Task<void> ReturnDateChooser::pickOtherDate()
         co_return;
     }
     const ReturnDatePickerRange range = returnDatePickerRange(expected_, clock_.nowLocal());
-    const std::optional<QDate> picked =
-        co_await navigator->showDialog<QDate>(new ReturnDatePicker(range));
+    auto* picker = new ReturnDatePicker(range);
+    const std::optional<QDate> picked = co_await navigator->showDialog<QDate>(picker);
     if (!self || !picked) {
         co_return;
     }
