@@ -14,9 +14,7 @@ std::optional<double> laplacianVariance(const QImage& source, int maxWidth)
     if (source.isNull() || source.width() <= 0 || source.height() <= 0) {
         return std::nullopt;
     }
-    // 8 bits per channel, whatever the file held (16-bit and float images
-    // would otherwise be measured on another scale).
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const QImage& image = source;
     const int width = image.width();
     const int height = image.height();
     const int w = std::min(width, maxWidth);
@@ -25,14 +23,18 @@ std::optional<double> laplacianVariance(const QImage& source, int maxWidth)
         return std::nullopt;
     }
 
-    // Nearest-neighbour sampling to w x h, then grey in whole 8-bit steps.
+    // Nearest-neighbour sampling to w x h, then grey in whole 8-bit steps,
+    // whatever the depth of the file (16-bit and float images would otherwise
+    // be measured on another scale). Only the sampled pixels are read.
+    const bool plain =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
     std::vector<int> grey(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         const int sy = static_cast<int>(static_cast<qint64>(y) * height / h);
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+        const auto* row = plain ? reinterpret_cast<const QRgb*>(image.constScanLine(sy)) : nullptr;
         for (int x = 0; x < w; ++x) {
             const int sx = static_cast<int>(static_cast<qint64>(x) * width / w);
-            const QRgb pixel = row[sx];
+            const QRgb pixel = plain ? row[sx] : image.pixel(sx, sy);
             const double g = 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
             grey[static_cast<size_t>(y) * w + x] = std::clamp(static_cast<int>(g), 0, 255);
         }
