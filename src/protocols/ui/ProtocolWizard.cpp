@@ -2,6 +2,7 @@
 
 #include "protocols/ui/ClosingHandOff.h"
 #include "protocols/ui/LeaveDraftDialog.h"
+#include "protocols/ui/ProtocolPreviewPanel.h"
 #include "protocols/ui/WizardBottomBar.h"
 #include "protocols/ui/WizardHeader.h"
 #include "protocols/ui/WizardStepBody.h"
@@ -89,8 +90,19 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("wizardContent"));
-    contentLayout_ = new QVBoxLayout(content);
+    auto* contentRow = new QHBoxLayout(content);
+    contentRow->setContentsMargins(0, 0, 0, 0);
+    contentRow->setSpacing(0);
+    auto* stepHost = new QWidget;
+    contentLayout_ = new QVBoxLayout(stepHost);
     contentLayout_->setContentsMargins(0, 0, 0, 0);
+    contentRow->addWidget(stepHost, 1);
+    previewDivider_ = views::theme::makeDivider(nullptr, Qt::Vertical);
+    contentRow->addWidget(previewDivider_);
+    preview_ = new ProtocolPreviewPanel;
+    contentRow->addWidget(preview_);
+    previewDivider_->hide();
+    preview_->hide();
     layout->addWidget(content, 1);
 
     bottomBar_ = new WizardBottomBar;
@@ -103,6 +115,8 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
         return askLeave(QPointer<QWidget>(this), std::move(documentNumber));
     });
     connect(state_, &ProtocolWizardState::changed, this, &ProtocolWizard::refresh);
+    connect(state_, &ProtocolWizardState::textsChanged, this,
+            [this] { header_->showTexts(*state_); });
     connect(state_, &ProtocolWizardState::closeRequested, this, &ProtocolWizard::closeScreen);
     connect(state_, &ProtocolWizardState::closed, this, &ProtocolWizard::handOver);
     connect(state_, &ProtocolWizardState::refusedWhileStepBusy, this, [this] {
@@ -124,12 +138,33 @@ ProtocolWizard::~ProtocolWizard() = default;
 
 void ProtocolWizard::refresh()
 {
-    header_->show(*state_);
+    header_->showState(*state_);
     const std::optional<QString>& error = state_->error();
     errorBanner_->setVisible(error.has_value());
     errorText_->setText(error.value_or(QString()));
-    bottomBar_->show(*state_);
+    bottomBar_->showState(*state_);
+    if (showsPreview()) {
+        preview_->showState(*state_);
+    }
     showContent();
+}
+
+bool ProtocolWizard::showsPreview() const
+{
+    return width() >= kPreviewFromWidth;
+}
+
+void ProtocolWizard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = showsPreview();
+    if (wide != preview_->isVisibleTo(this)) {
+        if (wide) {
+            preview_->showState(*state_);
+        }
+        preview_->setVisible(wide);
+        previewDivider_->setVisible(wide);
+    }
 }
 
 void ProtocolWizard::showContent()
@@ -155,10 +190,12 @@ void ProtocolWizard::showContent()
         auto* centre = new QVBoxLayout(progress_);
         centre->addWidget(new views::BusyIndicator(28, 3), 0, Qt::AlignCenter);
         contentLayout_->addWidget(progress_);
+        progress_->show();
         return;
     }
     step_ = makeWizardStep(wanted, WizardStepContext{services_, *state_, streams_});
     contentLayout_->addWidget(step_);
+    step_->show();
 }
 
 void ProtocolWizard::closeScreen()

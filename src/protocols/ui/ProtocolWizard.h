@@ -16,6 +16,7 @@ class AppServices;
 
 namespace welmora::protocols {
 
+class ProtocolPreviewPanel;
 class WizardBottomBar;
 class WizardHeader;
 
@@ -34,6 +35,12 @@ public:
     const WizardStreams& streams() const { return streams_; }
     // The widget of the step shown now; null while only progress is shown.
     QWidget* stepWidget() const { return step_; }
+    // The preview panel stands beside the step from this content width on.
+    static constexpr int kPreviewFromWidth = 1360;
+    bool showsPreview() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -54,6 +61,8 @@ private:
     QWidget* progress_ = nullptr;
     int shownContent_ = -2;
     WizardBottomBar* bottomBar_;
+    QWidget* previewDivider_;
+    ProtocolPreviewPanel* preview_;
 };
 
 // Pushes the wizard for `input` on the navigator of `from`; completes when

@@ -45,12 +45,14 @@ WizardBottomBar::WizardBottomBar(QWidget* parent) : QWidget(parent)
     next_->setIconSize(QSize(16, 16));
     nextBusy_ = new views::ButtonBusyIcon(next_, c::onAccent, 16, 2);
     nextBusy_->setIdleIcon(views::icons::icon(Glyph::arrowRight, c::onAccent, 16));
+    // The spinner takes the label's place without changing the button's width.
+    next_->setMinimumWidth(next_->sizeHint().width());
     row->addWidget(next_);
     connect(back_, &QPushButton::clicked, this, &WizardBottomBar::backClicked);
     connect(next_, &QPushButton::clicked, this, &WizardBottomBar::nextClicked);
 }
 
-void WizardBottomBar::show(const ProtocolWizardState& state)
+void WizardBottomBar::showState(const ProtocolWizardState& state)
 {
     const int step = state.step();
     const bool leavesOnBack = step == 0 || (state.isReturn() && step == 1);

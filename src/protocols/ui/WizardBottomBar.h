@@ -22,7 +22,7 @@ class WizardBottomBar : public QWidget {
 public:
     explicit WizardBottomBar(QWidget* parent = nullptr);
 
-    void show(const ProtocolWizardState& state);
+    void showState(const ProtocolWizardState& state);
 
     QPushButton* backButton() const { return back_; }
     QPushButton* nextButton() const { return next_; }

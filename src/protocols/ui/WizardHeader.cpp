@@ -3,6 +3,7 @@
 #include "protocols/core/ProtocolWizardState.h"
 #include "protocols/core/WizardRules.h"
 #include "protocols/ui/WizardStepper.h"
+#include "store/records/Domain.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -47,6 +48,13 @@ WizardHeader::WizardHeader(QWidget* parent) : QWidget(parent)
     parties_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     partiesRow_->addWidget(parties_, 1);
     texts->addLayout(partiesRow_);
+    chips_ = new QWidget;
+    chips_->setObjectName(QStringLiteral("wizardChips"));
+    chipsRow_ = new QHBoxLayout(chips_);
+    chipsRow_->setContentsMargins(0, 4, 0, 0);
+    chipsRow_->setSpacing(8);
+    chips_->hide();
+    texts->addWidget(chips_);
     top->addLayout(texts, 1);
     saved_ = new views::StatusPill({}, views::StatusTone::success, Glyph::checkCircle);
     saved_->setObjectName(QStringLiteral("wizardSavedPill"));
@@ -66,7 +74,7 @@ WizardHeader::WizardHeader(QWidget* parent) : QWidget(parent)
     connect(close_, &QToolButton::clicked, this, &WizardHeader::closeClicked);
 }
 
-void WizardHeader::show(const ProtocolWizardState& state)
+void WizardHeader::showState(const ProtocolWizardState& state)
 {
     counter_->setText(QStringLiteral("KROK %1 Z %2").arg(state.step() + 1).arg(kWizardStepCount));
     title_->setText(state.isReturn() ? QStringLiteral("Zwrot pojazdu zastępczego")
@@ -97,7 +105,43 @@ void WizardHeader::show(const ProtocolWizardState& state)
     } else {
         saved_->hide();
     }
-    stepper_->show(state.kind(), state.step());
+    stepper_->showStep(state.kind(), state.step());
+    showTexts(state);
+}
+
+void WizardHeader::showTexts(const ProtocolWizardState& state)
+{
+    QStringList texts;
+    if (state.vehicle()) {
+        const QString mileage = store::trimmed(state.mileageText());
+        const QString fuel = store::trimmed(state.fuelText());
+        if (!mileage.isEmpty()) {
+            texts << mileage + QStringLiteral(" km");
+        }
+        if (!fuel.isEmpty()) {
+            texts << QStringLiteral("Paliwo: ") + fuel;
+        }
+    }
+    QStringList shown;
+    for (auto* chip : chips_->findChildren<views::PillChip*>(Qt::FindDirectChildrenOnly)) {
+        shown << chip->text();
+    }
+    if (shown == texts) {
+        return;
+    }
+    for (auto* chip : chips_->findChildren<views::PillChip*>(Qt::FindDirectChildrenOnly)) {
+        delete chip;
+    }
+    while (chipsRow_->count() > 0) {
+        delete chipsRow_->takeAt(0);
+    }
+    for (const QString& text : texts) {
+        auto* chip = new views::PillChip(text, chips_);
+        chip->setObjectName(QStringLiteral("wizardChip"));
+        chipsRow_->addWidget(chip);
+    }
+    chipsRow_->addStretch(1);
+    chips_->setVisible(!texts.isEmpty());
 }
 
 void WizardHeader::paintEvent(QPaintEvent*)

@@ -24,7 +24,9 @@ class WizardHeader : public QWidget {
 public:
     explicit WizardHeader(QWidget* parent = nullptr);
 
-    void show(const ProtocolWizardState& state);
+    void showState(const ProtocolWizardState& state);
+    // The mileage and fuel chips follow the texts as they are typed.
+    void showTexts(const ProtocolWizardState& state);
 
     QToolButton* closeButton() const { return close_; }
     views::ElidedLabel* partiesLabel() const { return parties_; }
@@ -42,6 +44,8 @@ private:
     QWidget* plate_ = nullptr;
     QString plateNumber_;
     views::ElidedLabel* parties_;
+    QWidget* chips_;
+    QHBoxLayout* chipsRow_;
     views::StatusPill* saved_;
     QToolButton* close_;
     WizardStepper* stepper_;

@@ -128,7 +128,7 @@ WizardStepper::WizardStepper(QWidget* parent)
     });
 }
 
-void WizardStepper::show(store::ProtocolKind kind, int current)
+void WizardStepper::showStep(store::ProtocolKind kind, int current)
 {
     if (kind == kind_ && current == current_) {
         return;

@@ -35,7 +35,7 @@ public:
 
     explicit WizardStepper(QWidget* parent = nullptr);
 
-    void show(store::ProtocolKind kind, int current);
+    void showStep(store::ProtocolKind kind, int current);
     int current() const { return current_; }
     QVariantAnimation* transition() const { return transition_; }
 
