@@ -1,22 +1,32 @@
 #pragma once
 
-#include <QMetaObject>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace welmora::test {
 
-// Fires a pending timer now, as if its interval had passed: it stops (a
-// single-shot timer would) and its timeout runs at once. False, and nothing
-// runs, when the timer is not pending.
-inline bool fireTimer(QTimer* timer)
+// Fires a running timer of a screen now instead of after its interval (the
+// wizard's autosave, the closing banner, the calendar's minute): screens
+// expose such timers for tests. A timer that is not running fails the test,
+// since firing it would hide that it was never started.
+inline void fireNow(QTimer* timer)
 {
-    if (!timer || !timer->isActive()) {
-        return false;
+    ASSERT_TRUE(timer);
+    ASSERT_TRUE(timer->isActive()) << "the timer is not running";
+    bool fired = false;
+    const auto connection = QObject::connect(timer, &QTimer::timeout, [&fired] { fired = true; });
+    const int interval = timer->interval();
+    timer->start(0);
+    for (int i = 0; i < 100 && !fired; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    if (timer->isSingleShot()) {
-        timer->stop();
+    QObject::disconnect(connection);
+    if (timer->isActive()) {
+        timer->setInterval(interval);  // a repeating timer keeps its period
     }
-    return QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    EXPECT_TRUE(fired);
 }
 
 }  // namespace welmora::test
