@@ -11,7 +11,6 @@ using protocols::ProtocolWizardState;
 using protocols::WizardInput;
 using store::ProtocolKind;
 using test::await;
-using test::fireTimer;
 
 namespace {
 
@@ -52,7 +51,7 @@ protected:
     // Runs the pending autosave now and waits until it has finished.
     void fireAutosave(ProtocolWizardState& state)
     {
-        ASSERT_TRUE(fireTimer(state.autosaveTimer()));
+        test::fireNow(state.autosaveTimer());
         ASSERT_TRUE(test::waitUntil([&] { return !state.isSaving(); }));
     }
 

@@ -163,7 +163,7 @@ TEST_F(WizardFrameTest, AnAutosaveShowsItsTimeInTheHeader)
     nextAndWait(1);
     clock->set(store::DateTime::local(2026, 3, 14, 9, 5, 40));
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("mileageField")), QStringLiteral("7"));
-    ASSERT_TRUE(test::fireTimer(wizard()->state().autosaveTimer()));
+    test::fireNow(wizard()->state().autosaveTimer());
     auto* pill = find<views::StatusPill>(QStringLiteral("wizardSavedPill"));
     ASSERT_TRUE(waitUntil([&] { return pill->isVisible(); }));
     EXPECT_EQ(pill->text(), QStringLiteral("Zapisano 09:05"));
@@ -222,7 +222,7 @@ TEST_F(ClosingBannerTest, ATapClosesTheBannerOnceAndTheTimerClosesNothingMore)
     QTest::mouseClick(banner(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return secured() != nullptr; }));
     EXPECT_EQ(navigator->depth(), 1);
-    EXPECT_FALSE(timer && test::fireTimer(timer)) << "the banner's close is spent";
+    EXPECT_FALSE(timer && timer->isActive()) << "the banner's close is spent";
     QCoreApplication::processEvents();
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_EQ(secured()->protocol().id(), closed.id());
@@ -239,7 +239,7 @@ TEST_F(ClosingBannerTest, AfterTwoSecondsTheBannerGivesWayToTheSecuredScreen)
     QTest::qWait(250);
     banner()->animation()->setCurrentTime(700);
     shot(QStringLiteral("closing-banner-return"));
-    ASSERT_TRUE(test::fireTimer(banner()->closeTimer()));
+    test::fireNow(banner()->closeTimer());
     ASSERT_TRUE(waitUntil([&] { return secured() != nullptr; }));
     EXPECT_EQ(navigator->depth(), 1);
 }
