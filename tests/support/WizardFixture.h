@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fleet/ui/FleetScreens.h"
 #include "protocols/ui/ProtocolScreens.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
@@ -15,7 +16,8 @@ class WizardFixture : public PageFixture {
 protected:
     WizardFixture()
     {
-        services->setEntrances(std::make_unique<protocols::ProtocolScreens>(*services), nullptr);
+        services->setEntrances(std::make_unique<protocols::ProtocolScreens>(*services),
+                               std::make_unique<fleet::FleetScreens>(*services));
     }
 
     store::Client addClient(const QString& name = QStringLiteral("Anna Nowak"))
