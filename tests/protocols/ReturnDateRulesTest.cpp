@@ -1,5 +1,6 @@
 #include "protocols/core/ReturnDateRules.h"
 #include "protocols/ui/ReturnDateChooser.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(ReturnDateRules, TheDueTextCountsCalendarDaysFromToday)
         {DateTime::local(2026, 4, 28, 18), "Zwrot za 31 dni"},
     };
     for (const auto& [expected, text] : table) {
-        EXPECT_EQ(returnDueText(expected, now), text);
+        EXPECT_EQ(welmora::views::describeReturnDue(expected, now), text);
     }
 }
 

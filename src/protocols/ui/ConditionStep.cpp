@@ -1,9 +1,12 @@
 #include "protocols/ui/ConditionStep.h"
 
+#include "protocols/core/ProtocolWizardState.h"
 #include "protocols/ui/DamageMapPanel.h"
 #include "protocols/ui/EquipmentSection.h"
 #include "protocols/ui/FuelLevelSelector.h"
 #include "protocols/ui/ReturnDateChooser.h"
+#include "protocols/ui/StepScrollPage.h"
+#include "protocols/ui/WizardStepContext.h"
 #include "services/AppServices.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -17,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace welmora::protocols {
@@ -115,26 +117,8 @@ ConditionStep::ConditionStep(services::AppServices& services, ConditionStepInput
     : QWidget(parent), services_(services), inputs_(std::move(inputs))
 {
     setObjectName(QStringLiteral("conditionStep"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget;
-    auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(kMaxWidth);
-    centre->addStretch(0);
-    centre->addWidget(content, 1);
-    centre->addStretch(0);
-    scroll->setWidget(page);
-
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = makeStepScrollPage(this);
+    QWidget* content = column->parentWidget();
     const bool isReturn = inputs_.isReturn;
     if (isReturn && inputs_.issue) {
         column->addWidget(issueSummary(*inputs_.issue));
@@ -161,7 +145,6 @@ ConditionStep::ConditionStep(services::AppServices& services, ConditionStepInput
     column->addSpacing(12);
     column->addWidget(new views::SectionTitle(QStringLiteral("Uwagi opisowe"), nullptr, content));
     column->addWidget(notesCard());
-    column->addStretch(1);
 
     connect(mileage_, &QLineEdit::textChanged, this, &ConditionStep::mileageEdited);
     connect(fuel_, &QLineEdit::textChanged, this, &ConditionStep::fuelEdited);
@@ -169,6 +152,43 @@ ConditionStep::ConditionStep(services::AppServices& services, ConditionStepInput
             [this] { emit equipmentEdited(equipment_->toPlainText()); });
     connect(damageNotes_, &QPlainTextEdit::textChanged, this,
             [this] { emit damageNotesEdited(damageNotes_->toPlainText()); });
+}
+
+namespace {
+
+ConditionStepInputs inputsOf(const ProtocolWizardState& state)
+{
+    ConditionStepInputs inputs;
+    inputs.isReturn = state.isReturn();
+    inputs.issue = state.issue();
+    if (state.draft()) {
+        inputs.draftId = state.draft()->id();
+    }
+    inputs.issueMarkers = state.issueMarkers();
+    if (state.vehicle()) {
+        inputs.registration = state.vehicle()->registrationNumber();
+    }
+    inputs.expectedReturn = state.expectedReturn();
+    inputs.mileage = state.mileageText();
+    inputs.fuel = state.fuelText();
+    inputs.equipment = state.equipmentText();
+    inputs.damageNotes = state.damageNotesText();
+    return inputs;
+}
+
+}  // namespace
+
+ConditionStep::ConditionStep(const WizardStepContext& context, QWidget* parent)
+    : ConditionStep(context.services, inputsOf(context.state), parent)
+{
+    ProtocolWizardState* state = &context.state;
+    connect(this, &ConditionStep::mileageEdited, state, &ProtocolWizardState::setMileageText);
+    connect(this, &ConditionStep::fuelEdited, state, &ProtocolWizardState::setFuelText);
+    connect(this, &ConditionStep::equipmentEdited, state, &ProtocolWizardState::setEquipmentText);
+    connect(this, &ConditionStep::damageNotesEdited, state,
+            &ProtocolWizardState::setDamageNotesText);
+    connect(this, &ConditionStep::expectedReturnChosen, state,
+            &ProtocolWizardState::setExpectedReturn);
 }
 
 QWidget* ConditionStep::issueSummary(const store::Protocol& issue)

@@ -17,6 +17,7 @@ class AppServices;
 
 namespace welmora::protocols {
 
+struct WizardStepContext;
 class DamageMapPanel;
 class EquipmentSection;
 class FuelLevelSelector;
@@ -49,6 +50,8 @@ class ConditionStep : public QWidget {
 public:
     ConditionStep(services::AppServices& services, ConditionStepInputs inputs,
                   QWidget* parent = nullptr);
+    // The step of the wizard: built from its state, reporting into it.
+    explicit ConditionStep(const WizardStepContext& context, QWidget* parent = nullptr);
 
     QLineEdit* mileageField() const { return mileage_; }
     QLineEdit* fuelField() const { return fuel_; }

@@ -1,8 +1,11 @@
 #include "protocols/ui/PhotoStep.h"
 
+#include "protocols/core/ProtocolWizardState.h"
 #include "protocols/core/Sharpness.h"
 #include "protocols/ui/PhotoImportDialogs.h"
 #include "protocols/ui/PhotoTile.h"
+#include "protocols/ui/StepScrollPage.h"
+#include "protocols/ui/WizardStepContext.h"
 #include "services/AppServices.h"
 #include "store/files/PathGuards.h"
 #include "store/files/ProtocolFileStore.h"
@@ -25,7 +28,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVariantAnimation>
 
 namespace welmora::protocols {
@@ -125,24 +127,32 @@ PhotoStep::PhotoStep(services::AppServices& services, PhotoStepInputs inputs, QW
       issuePlacement_(placeIssuePhotos(inputs_.issuePhotos))
 {
     setObjectName(QStringLiteral("photoStep"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* page = new QWidget;
-    auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(32, 32, 32, 32);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(1100);
-    centre->addWidget(content, 1);
-    scroll->setWidget(page);
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(12);
+    column_ = makeStepScrollPage(this, 1100);
     render();
     reload();
+}
+
+namespace {
+
+PhotoStepInputs inputsOf(const ProtocolWizardState& state)
+{
+    PhotoStepInputs inputs;
+    if (state.draft()) {
+        inputs.protocolId = state.draft()->id();
+    }
+    inputs.issuePhotos = state.issuePhotos();
+    if (state.isReturn()) {
+        inputs.comparisonHeading = QStringLiteral("Stan przy wydaniu");
+    }
+    return inputs;
+}
+
+}  // namespace
+
+PhotoStep::PhotoStep(const WizardStepContext& context, QWidget* parent)
+    : PhotoStep(context.services, inputsOf(context.state), parent)
+{
+    connect(this, &PhotoStep::busyChanged, &context.state, &ProtocolWizardState::setStepBusy);
 }
 
 void PhotoStep::reload()

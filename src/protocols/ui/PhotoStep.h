@@ -16,6 +16,7 @@ class AppServices;
 
 namespace welmora::protocols {
 
+struct WizardStepContext;
 class ShotProgressRing;
 
 struct PhotoStepInputs {
@@ -36,6 +37,9 @@ class PhotoStep : public QWidget {
 
 public:
     PhotoStep(services::AppServices& services, PhotoStepInputs inputs, QWidget* parent = nullptr);
+    // The step of the wizard: the draft's photos; an import or a deletion
+    // marks the step busy in the wizard's state while it runs.
+    explicit PhotoStep(const WizardStepContext& context, QWidget* parent = nullptr);
 
     const std::vector<Photo>& photos() const { return photos_; }
     bool isLoading() const { return loading_; }

@@ -8,6 +8,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/TextHelpers.h"
 #include "views/widgets/WrapLayout.h"
 
 #include <QCalendarWidget>
@@ -29,11 +30,6 @@ namespace {
 QDate localDate(const store::DateTime& value)
 {
     return value.toLocal().toQDateTime().date();
-}
-
-QString dayCount(qint64 n)
-{
-    return n == 1 ? QStringLiteral("1 dzień") : QString::number(n) + QStringLiteral(" dni");
 }
 
 // The picker of "Inna data": a month calendar limited to the range, "Anuluj"
@@ -78,27 +74,6 @@ private:
 };
 
 }  // namespace
-
-QString returnDueText(const std::optional<store::DateTime>& expected, const store::DateTime& now)
-{
-    if (!expected) {
-        return QStringLiteral("Termin nieustalony");
-    }
-    const qint64 days = localDate(now).daysTo(localDate(*expected));
-    if (days == 0) {
-        return QStringLiteral("Zwrot dzisiaj");
-    }
-    if (days == 1) {
-        return QStringLiteral("Zwrot jutro");
-    }
-    if (days == -1) {
-        return QStringLiteral("Dzień po terminie");
-    }
-    if (days < -1) {
-        return dayCount(-days) + QStringLiteral(" po terminie");
-    }
-    return QStringLiteral("Zwrot za ") + dayCount(days);
-}
 
 QString longPolishDate(const store::DateTime& value)
 {
@@ -204,7 +179,7 @@ void ReturnDateChooser::refresh()
         return;
     }
     icon_->setPixmap(icons::pixmap(icons::Glyph::calendarCheck, colors::accent, 18, true));
-    due_->setText(returnDueText(expected_, now) + QStringLiteral(" · "));
+    due_->setText(views::describeReturnDue(expected_, now) + QStringLiteral(" · "));
     theme::setTone(due_, "secondary");
     date_->setText(longPolishDate(*expected_));
     date_->show();

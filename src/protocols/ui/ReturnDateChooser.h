@@ -58,11 +58,6 @@ private:
     QLabel* date_;
 };
 
-// "Zwrot dzisiaj", "Zwrot jutro", "Zwrot za 5 dni", "Dzień po terminie",
-// "3 dni po terminie", or "Termin nieustalony" without a date; calendar days
-// from the local date of `now`.
-QString returnDueText(const std::optional<store::DateTime>& expected, const store::DateTime& now);
-
 // The date in words: "niedziela, 8 marca 2026".
 QString longPolishDate(const store::DateTime& value);
 
