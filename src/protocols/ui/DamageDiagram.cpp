@@ -226,11 +226,10 @@ void DamageDiagram::mouseReleaseEvent(QMouseEvent* event)
     if (!rect().contains(event->position().toPoint())) {
         return;
     }
-    const DiagramFit f = fit();
-    const QPointF local = event->position() - QPointF(0, 0);
-    // The tap counts relative to the drawing's area; the bleed clamps to its edge.
-    QPointF point = pointFromTap(f, local);
+    // A tap in the bleed around the drawing counts as one on its nearest edge.
+    const QPointF point = pointFromTap(fit(), event->position());
     if (tap_) {
+        // A copy: the action may replace this widget's actions.
         TapAction action = tap_;
         action(point.x(), point.y());
     }

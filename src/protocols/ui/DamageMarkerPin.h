@@ -29,7 +29,7 @@ private:
     bool fromIssue_;
 };
 
-// Paints a pin into the square `box` (also used by the PDF-free previews).
+// Paints a pin into the square `box`.
 void paintDamagePin(QPainter& painter, const QRectF& box, store::DamageKind kind, bool fromIssue);
 
 }  // namespace welmora::protocols
