@@ -109,6 +109,8 @@ TEST_F(DamageMapPanelTest, ATapOpensTheEditorAndStoresTheMarkerAtTheTappedPoint)
     EXPECT_EQ(editor()->chosenKind(), DamageKind::scratch);
     click(QStringLiteral("damageKindChip_dent"));
     QTest::keyClicks(editor()->noteField(), QStringLiteral("  wgniecenie tylnych drzwi  "));
+    QTest::qWait(250);  // the chips' fill is animated
+    shot(QStringLiteral("damage-editor-new"));
     click(QStringLiteral("damageSaveButton"));
 
     QTRY_COMPARE(panel->markers().size(), 1u);
@@ -167,6 +169,7 @@ TEST_F(DamageMapPanelTest, APinOpensTheEditorToCorrectOrDeleteItsMarker)
     EXPECT_EQ(editor()->titleLabel()->text(), QStringLiteral("Popraw uszkodzenie"));
     EXPECT_EQ(editor()->noteField()->text(), QStringLiteral("Wgniecenie na dachu"));
     EXPECT_EQ(editor()->saveButton()->text(), QStringLiteral("Zapisz"));
+    shot(QStringLiteral("damage-editor-existing"));
     click(QStringLiteral("damageKindChip_missing"));
     editor()->noteField()->setText(QStringLiteral("brak anteny"));
     click(QStringLiteral("damageSaveButton"));

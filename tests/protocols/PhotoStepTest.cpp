@@ -116,7 +116,7 @@ TEST_F(PhotoStepTest, ThreeFilesWithTheSecondBlurrySkippedAddTwoAndLeaveNoStrayC
 
     QTRY_VERIFY(navigator->findChild<QLabel*>(QStringLiteral("blurryPhotoText")));
     EXPECT_EQ(text(QStringLiteral("blurryPhotoText")),
-              QStringLiteral("\"") + QDir::toNativeSeparators(outsidePath("b.png")) +
+              QStringLiteral("\"b.png") +
                   QStringLiteral("\" może być trudne do odczytania na wydruku, jeśli dojdzie do "
                                  "sporu o stan pojazdu."));
     EXPECT_TRUE(step->isBusy());
@@ -170,8 +170,7 @@ TEST_F(PhotoStepTest, AFileThatCannotBeCopiedIsReportedAndTheOthersGoOn)
     ASSERT_TRUE(step->error());
     EXPECT_EQ(
         *step->error(),
-        QStringLiteral("Nie udało się dodać zdjęcia \"") +
-            QDir::toNativeSeparators(outsidePath("gone.jpg")) +
+        QStringLiteral("Nie udało się dodać zdjęcia \"gone.jpg") +
             QStringLiteral(
                 "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest wolne miejsce."));
     EXPECT_EQ(stored().at(0).angle(), PhotoAngle::other);
@@ -285,4 +284,23 @@ TEST_F(PhotoStepTest, TheComparisonListsAnglesIssueFirstAndSaysWhatIsMissing)
               QStringList({"Nie sfotografowano przy zwrocie", "Nie sfotografowano przy wydaniu"}));
     QTest::qWait(200);
     shot(QStringLiteral("photo-comparison"));
+}
+
+TEST(PhotoImportNames, TheFileNameIsThePartAfterTheLastSeparatorOfEitherKind)
+{
+    const std::vector<std::pair<QString, QString>> table{
+        {"C:\\Zdjęcia\\auto\\przód.JPG", "przód.JPG"},
+        {"C:/Users/anna/Pictures/tył.png", "tył.png"},
+        {"/home/anna/zdjęcia/bok.jpg", "bok.jpg"},
+        {"D:\\mixed/folder\\x.heic", "x.heic"},
+        {"bez-folderu.webp", "bez-folderu.webp"},
+        {"C:\\folder\\", ""},
+    };
+    for (const auto& [path, name] : table) {
+        EXPECT_EQ(chosenFileName(path), name) << path.toStdString();
+    }
+    EXPECT_EQ(blurryPhotoMessage(QStringLiteral("C:/x/a.jpg")),
+              QStringLiteral(
+                  "\"a.jpg\" może być trudne do odczytania na wydruku, jeśli dojdzie do sporu o "
+                  "stan pojazdu."));
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace welmora::protocols {
 
 namespace theme = views::theme;
@@ -44,7 +46,9 @@ QString importWarningText(int count)
 
 QString chosenFileName(const QString& chosenPath)
 {
-    const qsizetype slash = chosenPath.lastIndexOf(QLatin1Char('\\'));
+    // Qt's pickers give '/' on every system, so both separators end the folder part.
+    const qsizetype slash = std::max(chosenPath.lastIndexOf(QLatin1Char('\\')),
+                                     chosenPath.lastIndexOf(QLatin1Char('/')));
     return slash < 0 ? chosenPath : chosenPath.mid(slash + 1);
 }
 

@@ -20,7 +20,7 @@ QString importWarningText(int count);
 QCoro::Task<std::optional<bool>> confirmBlurryPhoto(QWidget* context, QString message);
 // The question about one file: its name in quotation marks and the reason.
 QString blurryPhotoMessage(const QString& chosenPath);
-// The part of a chosen path after its last backslash, or the whole path.
+// The part of a chosen path after its last backslash or slash, or the whole path.
 QString chosenFileName(const QString& chosenPath);
 
 }  // namespace welmora::protocols
