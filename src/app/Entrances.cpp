@@ -1,5 +1,7 @@
 #include "app/Entrances.h"
 
+#include "fleet/ui/FleetScreens.h"
+#include "protocols/ui/ProtocolScreens.h"
 #include "services/AppServices.h"
 
 namespace welmora::app {
@@ -7,7 +9,8 @@ namespace welmora::app {
 void wireEntrances(services::AppServices& services)
 {
     // Each subsystem's screens are set here as its ui library provides them.
-    (void)services;
+    services.setEntrances(std::make_unique<protocols::ProtocolScreens>(services),
+                          std::make_unique<fleet::FleetScreens>(services));
 }
 
 }  // namespace welmora::app

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace welmora::test {
@@ -18,9 +19,15 @@ inline void fireNow(QTimer* timer)
     bool fired = false;
     const auto connection = QObject::connect(timer, &QTimer::timeout, [&fired] { fired = true; });
     const int interval = timer->interval();
+    // What the timer runs may delete it with its owner (a banner that closes).
+    const QPointer<QTimer> alive(timer);
     timer->start(0);
     for (int i = 0; i < 100 && !fired; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (!alive) {
+        EXPECT_TRUE(fired);
+        return;
     }
     QObject::disconnect(connection);
     if (timer->isActive()) {

@@ -90,3 +90,50 @@ TEST(Initials, TakeFirstAndLastWord)
         EXPECT_EQ(initialsOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected)) << c.name;
     }
 }
+
+TEST(FormatDayCount, OnlyOneTakesTheSingular)
+{
+    EXPECT_EQ(formatDayCount(1), QStringLiteral("1 dzień"));
+    for (qint64 n : {0, 2, 4, 21, 22}) {
+        EXPECT_EQ(formatDayCount(n), QString::number(n) + QStringLiteral(" dni")) << n;
+    }
+}
+
+// Local times in Warsaw; the clocks go forward on 29 March 2026.
+TEST(ReturnDue, CountsCalendarDaysAlsoAcrossAClockChange)
+{
+    using welmora::store::DateTime;
+    using welmora::store::ReturnDue;
+    struct Case {
+        const char* what;
+        DateTime now;
+        std::optional<DateTime> expected;
+        ReturnDue due;
+        const char* text;
+    };
+    const DateTime now = DateTime::local(2026, 3, 14, 12, 0);
+    const Case cases[] = {
+        {"no date", now, std::nullopt, ReturnDue::unset, "Termin nieustalony"},
+        {"earlier today", now, DateTime::local(2026, 3, 14, 8, 0), ReturnDue::overdue,
+         "Zwrot dzisiaj"},
+        {"later today", now, DateTime::local(2026, 3, 14, 18, 0), ReturnDue::soon, "Zwrot dzisiaj"},
+        {"tomorrow", now, DateTime::local(2026, 3, 15, 18, 0), ReturnDue::soon, "Zwrot jutro"},
+        {"day after tomorrow", now, DateTime::local(2026, 3, 16, 0, 0), ReturnDue::ok,
+         "Zwrot za 2 dni"},
+        {"yesterday", now, DateTime::local(2026, 3, 13, 23, 59), ReturnDue::overdue,
+         "Dzień po terminie"},
+        {"five days ago", now, DateTime::local(2026, 3, 9, 18, 0), ReturnDue::overdue,
+         "5 dni po terminie"},
+        // 23 hours of wall clock from midnight to midnight, still one day.
+        {"tomorrow across the change", DateTime::local(2026, 3, 28, 23, 30),
+         DateTime::local(2026, 3, 29, 0, 10), ReturnDue::soon, "Zwrot jutro"},
+        {"two days across the change", DateTime::local(2026, 3, 28, 0, 30),
+         DateTime::local(2026, 3, 30, 0, 10), ReturnDue::ok, "Zwrot za 2 dni"},
+        {"behind across the autumn change", DateTime::local(2026, 10, 26, 0, 30),
+         DateTime::local(2026, 10, 24, 23, 0), ReturnDue::overdue, "2 dni po terminie"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(returnDueOf(c.expected, c.now), c.due) << c.what;
+        EXPECT_EQ(describeReturnDue(c.expected, c.now), QString::fromUtf8(c.text)) << c.what;
+    }
+}

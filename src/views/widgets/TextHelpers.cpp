@@ -49,4 +49,48 @@ QString auditActionLabel(store::AuditAction action)
     return QString();
 }
 
+QString formatDayCount(qint64 n)
+{
+    return n == 1 ? QStringLiteral("1 dzień") : QString::number(n) + QStringLiteral(" dni");
+}
+
+qint64 calendarDaysBetween(const store::DateTime& from, const store::DateTime& to)
+{
+    return from.toLocal().toQDateTime().date().daysTo(to.toLocal().toQDateTime().date());
+}
+
+store::ReturnDue returnDueOf(const std::optional<store::DateTime>& expected,
+                             const store::DateTime& now)
+{
+    if (!expected) {
+        return store::ReturnDue::unset;
+    }
+    if (now.isAfter(*expected)) {
+        return store::ReturnDue::overdue;
+    }
+    return calendarDaysBetween(now, *expected) > 1 ? store::ReturnDue::ok : store::ReturnDue::soon;
+}
+
+QString describeReturnDue(const std::optional<store::DateTime>& expected,
+                          const store::DateTime& now)
+{
+    if (!expected) {
+        return QStringLiteral("Termin nieustalony");
+    }
+    const qint64 days = calendarDaysBetween(now, *expected);
+    if (days == 0) {
+        return QStringLiteral("Zwrot dzisiaj");
+    }
+    if (days == 1) {
+        return QStringLiteral("Zwrot jutro");
+    }
+    if (days == -1) {
+        return QStringLiteral("Dzień po terminie");
+    }
+    if (days < -1) {
+        return formatDayCount(-days) + QStringLiteral(" po terminie");
+    }
+    return QStringLiteral("Zwrot za ") + formatDayCount(days);
+}
+
 }  // namespace welmora::views

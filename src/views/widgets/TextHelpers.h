@@ -1,5 +1,7 @@
 #pragma once
 
+
+#include "store/records/DateTime.h"
 #include "store/records/Enums.h"
 #include "store/records/PolishPlural.h"
 #include "store/records/UriText.h"
@@ -26,5 +28,23 @@ QString initialsOf(const QString& name);
 // The label of an audit action, the same on every screen that shows audit
 // entries: "Zamknięto protokół", "Usunięto dane osobowe (RODO)", ...
 QString auditActionLabel(store::AuditAction action);
+
+// "1 dzień" for 1, otherwise the number followed by " dni".
+QString formatDayCount(qint64 n);
+
+// Calendar days from the local date of `from` to the local date of `to`
+// (negative when `to` lies on an earlier day). A day of a clock change counts
+// as one day like any other.
+qint64 calendarDaysBetween(const store::DateTime& from, const store::DateTime& to);
+
+// The state of an expected return at `now`: unset without a date, overdue once
+// it has passed, soon when it falls later today or tomorrow, ok otherwise.
+store::ReturnDue returnDueOf(const std::optional<store::DateTime>& expected,
+                             const store::DateTime& now);
+
+// "Termin nieustalony", "Zwrot dzisiaj", "Zwrot jutro", "Zwrot za 5 dni",
+// "Dzień po terminie" or "3 dni po terminie", by calendar days from today.
+QString describeReturnDue(const std::optional<store::DateTime>& expected,
+                          const store::DateTime& now);
 
 }  // namespace welmora::views

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+namespace welmora::services {
+class AppServices;
+}
+namespace welmora::views {
+class ButtonBusyIcon;
+}
+class QHBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace welmora::fleet {
+
+class FormErrorBox;
+class FormField;
+
+// "Nowy klient": the form of a new client, shown as a dialog route of result
+// store::Client; dismissing it gives none.
+class ClientFormDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 460;
+
+    explicit ClientFormDialog(services::AppServices& services, QWidget* parent = nullptr);
+
+    bool isSaving() const { return saving_; }
+    QString errorText() const;
+
+private:
+    QCoro::Task<void> save();
+    void setSaving(bool saving);
+    void updateAvatar();
+
+    services::AppServices& services_;
+    QHBoxLayout* avatarRow_;
+    QWidget* avatar_ = nullptr;
+    FormField* name_;
+    FormField* phone_;
+    FormField* email_;
+    FormField* document_;
+    QPlainTextEdit* notes_;
+    FormErrorBox* error_;
+    QPushButton* cancel_;
+    QPushButton* save_;
+    views::ButtonBusyIcon* saveBusy_;
+    bool saving_ = false;
+};
+
+}  // namespace welmora::fleet

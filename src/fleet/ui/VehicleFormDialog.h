@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+namespace welmora::services {
+class AppServices;
+}
+namespace welmora::views {
+class ButtonBusyIcon;
+}
+class QPushButton;
+class QHBoxLayout;
+
+namespace welmora::fleet {
+
+class FormErrorBox;
+class FormField;
+
+// "Nowy pojazd zastępczy": the form of a new vehicle, shown as a dialog
+// route of result store::Vehicle; dismissing it gives none. The fields are
+// checked when the user saves; the repository's refusals stay in the dialog.
+class VehicleFormDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 460;
+
+    explicit VehicleFormDialog(services::AppServices& services, QWidget* parent = nullptr);
+
+    bool isSaving() const { return saving_; }
+    QString errorText() const;
+
+private:
+    QCoro::Task<void> save();
+    void setSaving(bool saving);
+    void updatePlate();
+
+    services::AppServices& services_;
+    QHBoxLayout* plateRow_;
+    QWidget* plate_ = nullptr;
+    FormField* registration_;
+    FormField* make_;
+    FormField* model_;
+    FormField* vin_;
+    FormField* year_;
+    FormErrorBox* error_;
+    QPushButton* cancel_;
+    QPushButton* save_;
+    views::ButtonBusyIcon* saveBusy_;
+    bool saving_ = false;
+};
+
+}  // namespace welmora::fleet

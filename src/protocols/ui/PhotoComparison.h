@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/files/DataDir.h"
+#include "store/records/Records.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace welmora::protocols {
+
+// The handover's and the return's photos side by side, one row per angle:
+// the handover's angles in order of first appearance, then those only the
+// return has. Read-only.
+class PhotoComparison : public QWidget {
+    Q_OBJECT
+
+public:
+    PhotoComparison(const std::vector<store::Photo>& issuePhotos,
+                    const std::vector<store::Photo>& returnPhotos, const store::DataDir& dataDir,
+                    QWidget* parent = nullptr);
+
+    // The rows' angle labels, in order.
+    QStringList rowLabels() const { return rows_; }
+
+private:
+    QStringList rows_;
+};
+
+}  // namespace welmora::protocols

@@ -1,0 +1,498 @@
+#include "protocols/ui/PhotoStep.h"
+
+#include "protocols/core/ProtocolWizardState.h"
+#include "protocols/core/Sharpness.h"
+#include "protocols/ui/PhotoImportDialogs.h"
+#include "protocols/ui/PhotoTile.h"
+#include "protocols/ui/StepScrollPage.h"
+#include "protocols/ui/WizardStepContext.h"
+#include "services/AppServices.h"
+#include "store/files/PathGuards.h"
+#include "store/files/ProtocolFileStore.h"
+#include "store/files/StoredPath.h"
+#include "store/sql/Background.h"
+#include "views/async/Spawn.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/IconTextButton.h"
+#include "views/widgets/SectionTitle.h"
+#include "views/widgets/StatusPill.h"
+#include "views/widgets/SurfaceCard.h"
+#include "views/widgets/WrapLayout.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVariantAnimation>
+
+namespace welmora::protocols {
+
+namespace theme = views::theme;
+namespace colors = views::theme::colors;
+namespace icons = views::icons;
+
+namespace {
+
+constexpr int kTileWidth = 132;
+
+QLabel* muted(const QString& text, QWidget* parent = nullptr)
+{
+    QLabel* label = theme::makeLabel(text, theme::TextRole::bodySmall, parent);
+    theme::setTone(label, "muted");
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* wrapOf(const std::vector<QWidget*>& items, int gap)
+{
+    auto* holder = new QWidget;
+    auto* wrap = new views::WrapLayout(holder, gap, gap);
+    for (QWidget* item : items) {
+        wrap->addWidget(item);
+    }
+    return holder;
+}
+
+// Reads the copy and judges it, on a worker thread of its own.
+QCoro::Task<std::optional<SharpnessResult>> judgeCopy(QString path)
+{
+    auto work = [path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw std::runtime_error("cannot read " + path.toStdString());
+        }
+        return analyzeSharpness(SharpnessParams{}, file.readAll());
+    };
+    std::optional<SharpnessResult> verdict = co_await store::runInBackground(std::move(work));
+    co_return verdict;
+}
+
+void removeCopy(const QString& path)
+{
+    if (!path.isEmpty()) {
+        QFile::remove(path);
+    }
+}
+
+}  // namespace
+
+ShotProgressRing::ShotProgressRing(double from, double to, int covered, int total, QWidget* parent)
+    : QWidget(parent), value_(from), covered_(covered), total_(total)
+{
+    setObjectName(QStringLiteral("shotProgressRing"));
+    setFixedSize(44, 44);
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(420);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1, 1));
+    animation->setEasingCurve(curve);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        value_ = v.toDouble();
+        update();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ShotProgressRing::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool complete = covered_ == total_;
+    const QColor tone = complete ? colors::success : colors::accent;
+    const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
+    p.setPen(QPen(colors::border, 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(ring);
+    p.setPen(QPen(tone, 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(ring, 90 * 16, -static_cast<int>(360 * 16 * std::clamp(value_, 0.0, 1.0)));
+    if (complete) {
+        icons::paint(p, QRectF(12, 12, 20, 20), icons::Glyph::check, tone, true);
+    } else {
+        p.setPen(colors::text);
+        p.setFont(theme::fontPx(12, QFont::Bold));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1/%2").arg(covered_).arg(total_));
+    }
+}
+
+PhotoStep::PhotoStep(services::AppServices& services, PhotoStepInputs inputs, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      inputs_(std::move(inputs)),
+      issuePlacement_(placeIssuePhotos(inputs_.issuePhotos))
+{
+    setObjectName(QStringLiteral("photoStep"));
+    column_ = makeStepScrollPage(this, 1100);
+    render();
+    reload();
+}
+
+namespace {
+
+PhotoStepInputs inputsOf(const ProtocolWizardState& state)
+{
+    PhotoStepInputs inputs;
+    if (state.draft()) {
+        inputs.protocolId = state.draft()->id();
+    }
+    inputs.issuePhotos = state.issuePhotos();
+    if (state.isReturn()) {
+        inputs.comparisonHeading = QStringLiteral("Stan przy wydaniu");
+    }
+    return inputs;
+}
+
+}  // namespace
+
+PhotoStep::PhotoStep(const WizardStepContext& context, QWidget* parent)
+    : PhotoStep(context.services, inputsOf(context.state), parent)
+{
+    connect(this, &PhotoStep::busyChanged, &context.state, &ProtocolWizardState::setStepBusy);
+}
+
+void PhotoStep::reload()
+{
+    views::spawn(this, loadPhotos());
+}
+
+void PhotoStep::importPhotos(PhotoAngle angle)
+{
+    views::spawn(this, importTask(angle));
+}
+
+void PhotoStep::deletePhoto(const Photo& photo)
+{
+    views::spawn(this, deleteTask(photo));
+}
+
+void PhotoStep::setBusy(bool busy)
+{
+    if (busy_ != busy) {
+        busy_ = busy;
+        emit busyChanged(busy);
+    }
+}
+
+QCoro::Task<void> PhotoStep::loadPhotos()
+{
+    QPointer<PhotoStep> self(this);
+    std::optional<QString> failure;
+    std::vector<Photo> loaded;
+    const QString protocolId = inputs_.protocolId;
+    try {
+        std::vector<Photo> result = co_await services_.photos.getForProtocol(protocolId);
+        loaded = std::move(result);
+    } catch (...) {
+        failure = QStringLiteral("Nie udało się wczytać zdjęć: ") + views::currentExceptionText();
+    }
+    if (!self) {
+        co_return;
+    }
+    loading_ = false;
+    if (failure) {
+        error_ = failure;
+    } else {
+        photos_ = std::move(loaded);
+    }
+    render();
+}
+
+QCoro::Task<PhotoStep::ImportOutcome> PhotoStep::importOne(QString chosen, PhotoAngle angle)
+{
+    QPointer<PhotoStep> self(this);
+    // The services outlive every step; the step itself may go while this runs.
+    store::PhotoRepository& repository = services_.photos;
+    const store::ProtocolFileStore fileStore(services_.seams.dataDir);
+    const QString protocolId = inputs_.protocolId;
+    const store::DateTime moment = services_.clock.nowLocal();
+    ImportOutcome outcome;
+    try {
+        QString copy = co_await fileStore.copyPhoto(protocolId, chosen, moment);
+        outcome.copy = copy;
+        const std::optional<SharpnessResult> verdict = co_await judgeCopy(copy);
+        if (!self) {
+            outcome.stopped = true;
+            co_return outcome;
+        }
+        if (verdict && verdict->isBlurry) {
+            const QString message = blurryPhotoMessage(chosen);
+            const std::optional<bool> answer = co_await confirmBlurryPhoto(this, message);
+            if (!self) {
+                outcome.stopped = true;
+                co_return outcome;
+            }
+            if (!answer.value_or(false)) {
+                co_return outcome;
+            }
+        }
+        Photo added = co_await repository.addPhoto(angle, copy, protocolId);
+        outcome.added = true;
+        Q_UNUSED(added);
+    } catch (...) {
+        outcome.failed = true;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<void> PhotoStep::importTask(PhotoAngle angle)
+{
+    if (busy_) {
+        co_return;
+    }
+    QPointer<PhotoStep> self(this);
+    const QString title = QStringLiteral("Wybierz zdjęcia");
+    const QString filter = QStringLiteral("Zdjęcia (*.jpg *.jpeg *.png *.heic *.webp)");
+    const std::optional<QStringList> files =
+        co_await services_.seams.fileDialogs->openFiles(this, title, filter);
+    if (!self || !files || files->isEmpty() || busy_) {
+        co_return;
+    }
+    const int count = static_cast<int>(files->size());
+    const bool confirmed = co_await confirmImport(this, count);
+    if (!self || !confirmed || busy_) {
+        co_return;
+    }
+    error_.reset();
+    setBusy(true);
+    render();
+    for (const QString& chosen : *files) {
+        const ImportOutcome outcome = co_await importOne(chosen, angle);
+        // A copy that no row names is not left behind.
+        if (!outcome.added) {
+            removeCopy(outcome.copy);
+        }
+        if (!self || outcome.stopped) {
+            co_return;
+        }
+        if (outcome.failed) {
+            error_ = QStringLiteral("Nie udało się dodać zdjęcia \"") + chosenFileName(chosen) +
+                     QStringLiteral(
+                         "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest "
+                         "wolne miejsce.");
+            render();
+        }
+    }
+    setBusy(false);
+    co_await loadPhotos();
+}
+
+QCoro::Task<void> PhotoStep::deleteTask(Photo photo)
+{
+    if (busy_) {
+        co_return;
+    }
+    QPointer<PhotoStep> self(this);
+    setBusy(true);
+    std::optional<QString> failure;
+    try {
+        const QString photoId = photo.id();
+        co_await services_.photos.deletePhoto(photoId);
+        // The row goes first, so a file that cannot be removed leaves no row behind.
+        const store::DataDir& dataDir = services_.seams.dataDir;
+        const QString path = store::resolveStoredPath(dataDir, photo.filePath());
+        store::ensureInsideDataDirectory(dataDir, path);
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            throw std::runtime_error("cannot remove " + path.toStdString());
+        }
+    } catch (...) {
+        failure = QStringLiteral("Nie udało się usunąć zdjęcia: ") + views::currentExceptionText();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        error_ = failure;
+    }
+    setBusy(false);
+    co_await loadPhotos();
+}
+
+void PhotoStep::render()
+{
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (loading_) {
+        auto* spinner = new views::BusyIndicator;
+        column_->addWidget(spinner, 0, Qt::AlignCenter);
+        column_->addStretch(1);
+        return;
+    }
+    column_->addWidget(progressCard());
+    if (error_) {
+        QLabel* box = theme::makeLabel(*error_, theme::TextRole::bodyMedium);
+        box->setObjectName(QStringLiteral("photoStepError"));
+        box->setWordWrap(true);
+        box->setStyleSheet(
+            QStringLiteral(
+                "QLabel { background: %1; color: %2; border-radius: 6px; padding: 10px 12px; }")
+                .arg(colors::dangerContainer.name(), colors::error.name()));
+        column_->addWidget(box);
+    }
+
+    const auto byAngle = photosByAngle(photos_);
+    column_->addWidget(new views::SectionTitle(QStringLiteral("Ujęcia pojazdu")));
+    std::vector<QWidget*> shots;
+    for (PhotoAngle angle : kRecommendedAngles) {
+        const auto found = byAngle.find(angle);
+        const auto issue = issuePlacement_.besideSlot.find(angle);
+        shots.push_back(angleSlot(
+            angle, found == byAngle.end() ? std::vector<Photo>{} : found->second,
+            issue == issuePlacement_.besideSlot.end() ? std::nullopt
+                                                      : std::optional<Photo>(issue->second)));
+    }
+    column_->addWidget(wrapOf(shots, 12));
+
+    column_->addSpacing(8);
+    column_->addWidget(new views::SectionTitle(QStringLiteral("Dodatkowe zdjęcia")));
+    auto* detailRow = new QWidget;
+    auto* row = new QHBoxLayout(detailRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    std::function<void()> addDetail;
+    if (!busy_) {
+        addDetail = [this] {
+            importPhotos(PhotoAngle::other);
+        };
+    }
+    auto* detailButton = new views::IconTextButton(
+        icons::Glyph::plus, QStringLiteral("Dodaj zdjęcie szczegółu"), addDetail);
+    detailButton->setObjectName(QStringLiteral("addDetailPhoto"));
+    row->addWidget(detailButton);
+    row->addWidget(muted(QStringLiteral("Np. zbliżenie rysy, wgniecenia albo uszkodzonej felgi.")),
+                   1);
+    column_->addWidget(detailRow);
+    if (const auto details = byAngle.find(PhotoAngle::other); details != byAngle.end()) {
+        std::vector<QWidget*> tiles;
+        for (const Photo& photo : details->second) {
+            tiles.push_back(new PhotoTile(photo, services_.seams.dataDir, kTileWidth,
+                                          [this, photo] { deletePhoto(photo); }));
+        }
+        column_->addSpacing(4);
+        column_->addWidget(wrapOf(tiles, 12));
+    }
+
+    if (!issuePlacement_.remaining.empty()) {
+        column_->addSpacing(8);
+        auto* heading = new views::SectionTitle(
+            inputs_.comparisonHeading.value_or(QStringLiteral("Materiał porównawczy")));
+        heading->setObjectName(QStringLiteral("comparisonHeading"));
+        column_->addWidget(heading);
+        column_->addWidget(muted(
+            QStringLiteral("Dodatkowe zdjęcia z wydania bez odpowiednika w ujęciach powyżej — "
+                           "pozostałe są już pokazane obok właściwego ujęcia.")));
+        std::vector<QWidget*> tiles;
+        for (const Photo& photo : issuePlacement_.remaining) {
+            auto* tile = new PhotoTile(photo, services_.seams.dataDir, 112);
+            tile->setObjectName(QStringLiteral("issueComparisonTile"));
+            tiles.push_back(tile);
+        }
+        column_->addWidget(wrapOf(tiles, 12));
+    }
+    column_->addStretch(1);
+}
+
+QWidget* PhotoStep::progressCard()
+{
+    const ShotProgress progress = shotProgress(photos_);
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* ring =
+        new ShotProgressRing(ringShown_, progress.fraction(), progress.covered, progress.total);
+    ringShown_ = progress.fraction();
+    row->addWidget(ring);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* main =
+        theme::makeLabel(progress.isComplete() ? QStringLiteral("Komplet ujęć zrobiony")
+                                               : QStringLiteral("Zrobione %1 z %2 zalecanych ujęć")
+                                                     .arg(progress.covered)
+                                                     .arg(progress.total),
+                         theme::TextRole::titleMedium);
+    main->setObjectName(QStringLiteral("shotProgressText"));
+    texts->addWidget(main);
+    QLabel* hint =
+        muted(progress.isComplete()
+                  ? QStringLiteral("Możesz jeszcze dodać zdjęcia szczegółów.")
+                  : QStringLiteral("Brakujące ujęcia możesz pominąć — to podpowiedź, nie wymóg."));
+    hint->setObjectName(QStringLiteral("shotProgressHint"));
+    texts->addWidget(hint);
+    row->addLayout(texts, 1);
+    if (progress.extra >= 1) {
+        auto* pill = new views::StatusPill(QStringLiteral("+%1 dodatkowych").arg(progress.extra),
+                                           store::StatusTone::neutral);
+        pill->setObjectName(QStringLiteral("extraPhotosPill"));
+        row->addWidget(pill);
+    }
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("shotProgressBar"));
+    bar->setRange(0, progress.total);
+    bar->setValue(progress.covered);
+    bar->setTextVisible(false);
+    bar->setFixedSize(120, 6);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; } "
+                       "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+            .arg(colors::border.name(),
+                 (progress.isComplete() ? colors::success : colors::accent).name()));
+    row->addWidget(bar);
+    auto* card = new views::SurfaceCard(body, 16);
+    card->setObjectName(QStringLiteral("shotProgressCard"));
+    return card;
+}
+
+QWidget* PhotoStep::angleSlot(PhotoAngle angle, const std::vector<Photo>& photos,
+                              const std::optional<Photo>& issuePhoto)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("angleSlot_") + store::enumName(angle));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (issuePhoto) {
+        auto* thumb = new QWidget;
+        thumb->setObjectName(QStringLiteral("issuePhotoThumb"));
+        auto* column = new QVBoxLayout(thumb);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        column->addWidget(
+            new PhotoPicture(*issuePhoto, services_.seams.dataDir, QSize(100, 75), 0.7));
+        column->addWidget(muted(QStringLiteral("Wydanie")));
+        row->addWidget(thumb, 0, Qt::AlignTop);
+    }
+    if (photos.empty()) {
+        auto* empty = new EmptyShotTile(photoAngleLabel(angle));
+        empty->setEnabled(!busy_);
+        connect(empty, &QAbstractButton::clicked, this, [this, angle] { importPhotos(angle); });
+        row->addWidget(empty, 0, Qt::AlignTop);
+        return holder;
+    }
+    auto* filled = new QWidget;
+    filled->setObjectName(QStringLiteral("filledShotSlot"));
+    auto* column = new QVBoxLayout(filled);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const Photo first = photos.front();
+    column->addWidget(new PhotoTile(first, services_.seams.dataDir, kTileWidth,
+                                    [this, first] { deletePhoto(first); }));
+    if (photos.size() > 1) {
+        QLabel* more = muted(QStringLiteral("+%1 więcej").arg(photos.size() - 1));
+        more->setObjectName(QStringLiteral("morePhotos"));
+        column->addWidget(more);
+    }
+    row->addWidget(filled, 0, Qt::AlignTop);
+    return holder;
+}
+
+}  // namespace welmora::protocols

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "protocols/core/ProtocolWizardState.h"
+#include "protocols/ui/WizardStepContext.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace welmora::services {
+class AppServices;
+}
+
+namespace welmora::protocols {
+
+class ProtocolPreviewPanel;
+class WizardBottomBar;
+class WizardHeader;
+
+// The full-window screen in which one handover or return is filled in, step
+// by step, from the parties to the signature. It shows its state (the
+// header, the error banner, the step's widget and the bottom bar) and closes
+// itself when the state asks for it or hands over a closed protocol.
+class ProtocolWizard : public QWidget {
+    Q_OBJECT
+
+public:
+    ProtocolWizard(services::AppServices& services, WizardInput input, QWidget* parent = nullptr);
+    ~ProtocolWizard() override;
+
+    ProtocolWizardState& state() const { return *state_; }
+    const WizardStreams& streams() const { return streams_; }
+    // The widget of the step shown now; null while only progress is shown.
+    QWidget* stepWidget() const { return step_; }
+    // The preview panel stands beside the step from this content width on.
+    static constexpr int kPreviewFromWidth = 1360;
+    bool showsPreview() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void showContent();
+    void closeScreen();
+    void handOver(const store::Protocol& finalized);
+    static QCoro::Task<std::optional<LeaveChoice>> askLeave(QPointer<QWidget> from,
+                                                            QString documentNumber);
+
+    services::AppServices& services_;
+    ProtocolWizardState* state_;
+    WizardStreams streams_;
+    WizardHeader* header_;
+    QWidget* errorBanner_;
+    QLabel* errorText_;
+    QVBoxLayout* contentLayout_;
+    QWidget* step_ = nullptr;
+    QWidget* progress_ = nullptr;
+    int shownContent_ = -2;
+    WizardBottomBar* bottomBar_;
+    QWidget* previewDivider_;
+    ProtocolPreviewPanel* preview_;
+};
+
+// Pushes the wizard for `input` on the navigator of `from`; completes when
+// the wizard has closed. Nothing happens when `from` is gone.
+QCoro::Task<void> openWizard(QWidget* from, services::AppServices& services, WizardInput input);
+
+}  // namespace welmora::protocols

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "store/records/Records.h"
+#include "store/sql/Watch.h"
+
+#include <vector>
+
+namespace welmora::services {
+class AppServices;
+}
+
+namespace welmora::protocols {
+
+class ProtocolWizardState;
+
+// The lists that the party step shows, made once per wizard and kept while
+// the user moves between steps.
+struct WizardStreams {
+    store::Watch<std::vector<store::Client>>* clients = nullptr;
+    store::Watch<std::vector<store::Vehicle>>* vehicles = nullptr;
+};
+
+// What the wizard hands to the widget of each step. A step reads the
+// wizard's values from `state`, reports choices through its operations
+// (chooseClient, chooseVehicle, setExpectedReturn, the text setters,
+// setStepBusy, onClosed) and listens to its signals where it shows values
+// that change while it is on screen. A step saves no draft fields itself.
+struct WizardStepContext {
+    services::AppServices& services;
+    ProtocolWizardState& state;
+    const WizardStreams& streams;
+};
+
+}  // namespace welmora::protocols

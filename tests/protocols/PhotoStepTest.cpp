@@ -1,0 +1,306 @@
+#include "protocols/core/PhotoIntegrityCheck.h"
+#include "protocols/ui/PhotoComparison.h"
+#include "protocols/ui/PhotoImportDialogs.h"
+#include "protocols/ui/PhotoStep.h"
+#include "protocols/ui/PhotoTile.h"
+#include "store/files/ProtocolFileStore.h"
+#include "support/FakeSeams.h"
+#include "support/PageFixture.h"
+#include "views/widgets/StatusPill.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace welmora;
+using namespace welmora::protocols;
+using store::Photo;
+using store::PhotoAngle;
+
+namespace {
+
+class PhotoStepTest : public test::PageFixture {
+protected:
+    PhotoStepTest()
+    {
+        const store::Client client =
+            test::await(services->clients.create(QStringLiteral("Anna Nowak")));
+        const store::Vehicle vehicle =
+            test::await(services->vehicles.create(QStringLiteral("WX 12345")));
+        draft = test::await(services->protocols.createIssueDraft(client.id(), vehicle.id()));
+    }
+
+    // A sharp picture (a checker of coloured squares) or a flat, blurry one.
+    QString picture(const QString& name, bool sharp = true)
+    {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor(120, 130, 140));
+        if (sharp) {
+            QPainter p(&image);
+            for (int y = 0; y < 240; y += 4) {
+                for (int x = (y / 4) % 2 * 4; x < 320; x += 8) {
+                    p.fillRect(x, y, 4, 4, QColor(20 + x % 200, 60, 200 - y % 150));
+                }
+            }
+        }
+        const QString path = outsidePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    void open(std::vector<Photo> issuePhotos = {}, std::optional<QString> heading = std::nullopt)
+    {
+        step = host(
+            new PhotoStep(*services, PhotoStepInputs{draft.id(), std::move(issuePhotos), heading}));
+        QTRY_VERIFY(!step->isLoading());
+        // Widgets made by the first render are shown by the next turn of the event loop.
+        QTRY_VERIFY(find(QStringLiteral("addDetailPhoto"))->isVisible());
+    }
+
+    std::vector<Photo> stored() { return test::await(services->photos.getForProtocol(draft.id())); }
+
+    QStringList filesInProtocolFolders() const
+    {
+        QStringList files;
+        QDirIterator it(dir.dataDir().root() + QStringLiteral("/photos"), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files << QFileInfo(it.next()).fileName();
+        }
+        return files;
+    }
+
+    QAbstractButton* emptySlot(PhotoAngle angle)
+    {
+        auto* slot =
+            navigator->findChild<QWidget*>(QStringLiteral("angleSlot_") + store::enumName(angle));
+        return slot ? slot->findChild<QAbstractButton*>(QStringLiteral("emptyShotTile")) : nullptr;
+    }
+
+    QString text(const QString& name) { return find<QLabel>(name)->text(); }
+
+    store::Protocol draft;
+    PhotoStep* step = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PhotoStepTest, ANewDraftShowsTenEmptyShotsAndNoExtras)
+{
+    open();
+    for (PhotoAngle angle : kRecommendedAngles) {
+        EXPECT_TRUE(emptySlot(angle)) << store::enumName(angle).toStdString();
+    }
+    EXPECT_EQ(text(QStringLiteral("shotProgressText")),
+              QStringLiteral("Zrobione 0 z 10 zalecanych ujęć"));
+    EXPECT_FALSE(navigator->findChild<views::StatusPill*>(QStringLiteral("extraPhotosPill")));
+    EXPECT_FALSE(navigator->findChild<QWidget*>(QStringLiteral("comparisonHeading")));
+}
+
+TEST_F(PhotoStepTest, ThreeFilesWithTheSecondBlurrySkippedAddTwoAndLeaveNoStrayCopy)
+{
+    open();
+    QSignalSpy busy(step, &PhotoStep::busyChanged);
+    dialogs->filesAnswers.push_back(
+        QStringList{picture("a.png"), picture("b.png", false), picture("C.PNG")});
+    QTest::mouseClick(emptySlot(PhotoAngle::front), Qt::LeftButton);
+    QTRY_VERIFY(navigator->findChild<QLabel*>(QStringLiteral("importWarningText")));
+    EXPECT_EQ(text(QStringLiteral("importWarningText")), importWarningText(3));
+    EXPECT_TRUE(
+        importWarningText(3).startsWith(QStringLiteral("Wybrane 3 pliki NIE pochodzą z aparatu")));
+    EXPECT_EQ(dialogs->calls.last().detail,
+              QStringLiteral("Zdjęcia (*.jpg *.jpeg *.png *.heic *.webp)"));
+    click(QStringLiteral("importConfirm"));
+
+    QTRY_VERIFY(navigator->findChild<QLabel*>(QStringLiteral("blurryPhotoText")));
+    EXPECT_EQ(text(QStringLiteral("blurryPhotoText")),
+              QStringLiteral("\"b.png") +
+                  QStringLiteral("\" może być trudne do odczytania na wydruku, jeśli dojdzie do "
+                                 "sporu o stan pojazdu."));
+    EXPECT_TRUE(step->isBusy());
+    shot(QStringLiteral("photo-step-blurry-question"));
+    click(QStringLiteral("blurrySkip"));
+
+    QTRY_COMPARE(step->photos().size(), 2u);
+    EXPECT_FALSE(step->isBusy());
+    EXPECT_FALSE(step->error());
+    const std::vector<Photo> photos = stored();
+    ASSERT_EQ(photos.size(), 2u);
+    for (const Photo& photo : photos) {
+        EXPECT_EQ(photo.angle(), PhotoAngle::front);
+        EXPECT_EQ(photo.source(), store::PhotoSource::imported);
+        EXPECT_TRUE(QFileInfo::exists(photo.filePath()));
+    }
+    // The capitals of the extension are lowered; the skipped copy is gone.
+    EXPECT_TRUE(photos[1].filePath().endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(filesInProtocolFolders().size(), 2);
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_EQ(text(QStringLiteral("shotProgressText")),
+              QStringLiteral("Zrobione 1 z 10 zalecanych ujęć"));
+    EXPECT_EQ(text(QStringLiteral("morePhotos")), QStringLiteral("+1 więcej"));
+    EXPECT_EQ(find<views::StatusPill>(QStringLiteral("extraPhotosPill"))->text(),
+              QStringLiteral("+1 dodatkowych"));
+}
+
+TEST_F(PhotoStepTest, CancellingTheWarningOrThePickerAddsNothing)
+{
+    open();
+    QTest::mouseClick(emptySlot(PhotoAngle::rear), Qt::LeftButton);  // picker cancelled
+    QTest::qWait(50);
+    dialogs->filesAnswers.push_back(QStringList{picture("a.png")});
+    QTest::mouseClick(emptySlot(PhotoAngle::rear), Qt::LeftButton);
+    QTRY_VERIFY(navigator->findChild<QLabel*>(QStringLiteral("importWarningText")));
+    EXPECT_EQ(text(QStringLiteral("importWarningText")), importWarningText(1));
+    click(QStringLiteral("importCancel"));
+    QTest::qWait(50);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(filesInProtocolFolders().isEmpty());
+}
+
+TEST_F(PhotoStepTest, AFileThatCannotBeCopiedIsReportedAndTheOthersGoOn)
+{
+    open();
+    dialogs->filesAnswers.push_back(QStringList{outsidePath("gone.jpg"), picture("ok.png")});
+    click(QStringLiteral("addDetailPhoto"));
+    QTRY_VERIFY(navigator->findChild<QPushButton*>(QStringLiteral("importConfirm")));
+    click(QStringLiteral("importConfirm"));
+    QTRY_COMPARE(step->photos().size(), 1u);
+    ASSERT_TRUE(step->error());
+    EXPECT_EQ(
+        *step->error(),
+        QStringLiteral("Nie udało się dodać zdjęcia \"gone.jpg") +
+            QStringLiteral(
+                "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest wolne miejsce."));
+    EXPECT_EQ(stored().at(0).angle(), PhotoAngle::other);
+    shot(QStringLiteral("photo-step-with-error"));
+}
+
+TEST_F(PhotoStepTest, DeletingRemovesTheRowAndThenTheFileAlsoWhenTheFileIsGone)
+{
+    const QString a = test::await(store::ProtocolFileStore(dir.dataDir())
+                                      .copyPhoto(draft.id(), picture("a.png"), clock->now()));
+    const QString b = test::await(store::ProtocolFileStore(dir.dataDir())
+                                      .copyPhoto(draft.id(), picture("b.png"), clock->now()));
+    test::await(services->photos.addPhoto(PhotoAngle::left, a, draft.id()));
+    test::await(services->photos.addPhoto(PhotoAngle::other, b, draft.id()));
+    QFile::remove(b);
+    open();
+    QTRY_COMPARE(step->photos().size(), 2u);
+    QList<PhotoTile*> tiles = navigator->findChildren<PhotoTile*>();
+    ASSERT_EQ(tiles.size(), 2);
+    for (PhotoTile* tile : tiles) {
+        QTRY_VERIFY(tile->picture()->hasPicture() || tile->picture()->isMissing());
+        EXPECT_EQ(tile->picture()->isMissing(), tile->photo().filePath() == b);
+    }
+    shot(QStringLiteral("photo-step-with-photos"));
+
+    for (PhotoTile* tile : tiles) {
+        if (tile->photo().filePath() == a) {
+            QTest::mouseClick(tile->deleteButton(), Qt::LeftButton);
+        }
+    }
+    QTRY_COMPARE(step->photos().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    QTRY_VERIFY(navigator->findChildren<PhotoTile*>().size() == 1);
+    QTest::mouseClick(navigator->findChildren<PhotoTile*>().at(0)->deleteButton(), Qt::LeftButton);
+    QTRY_VERIFY(step->photos().empty());
+    EXPECT_FALSE(step->error());
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(PhotoStepTest, AReturnShowsTheHandoverPhotosBesideTheirShotsAndTheRestBelow)
+{
+    // The handover's photos stand in as rows of another draft.
+    const store::Protocol other =
+        test::await(services->protocols.createIssueDraft(draft.clientId(), draft.vehicleId()));
+    std::vector<Photo> issuePhotos;
+    for (auto [angle, name] :
+         std::vector<std::pair<PhotoAngle, QString>>{{PhotoAngle::left, "l1.png"},
+                                                     {PhotoAngle::left, "l2.png"},
+                                                     {PhotoAngle::other, "d.png"}}) {
+        const QString copy = test::await(store::ProtocolFileStore(dir.dataDir())
+                                             .copyPhoto(other.id(), picture(name), clock->now()));
+        issuePhotos.push_back(test::await(services->photos.addPhoto(angle, copy, other.id())));
+    }
+    open(issuePhotos, QStringLiteral("Stan przy wydaniu"));
+    auto* leftSlot = find(QStringLiteral("angleSlot_left"));
+    EXPECT_TRUE(leftSlot->findChild<QWidget*>(QStringLiteral("issuePhotoThumb")));
+    EXPECT_FALSE(find(QStringLiteral("angleSlot_front"))
+                     ->findChild<QWidget*>(QStringLiteral("issuePhotoThumb")));
+    EXPECT_EQ(navigator->findChildren<QWidget*>(QStringLiteral("issuePhotoThumb")).size(), 1);
+    EXPECT_EQ(find(QStringLiteral("comparisonHeading"))
+                  ->findChild<QLabel*>(QStringLiteral("sectionTitleText"))
+                  ->text(),
+              QStringLiteral("STAN PRZY WYDANIU"));
+    QList<PhotoTile*> listed =
+        navigator->findChildren<PhotoTile*>(QStringLiteral("issueComparisonTile"));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0]->photo().id(), issuePhotos[1].id());
+    EXPECT_EQ(listed[1]->photo().id(), issuePhotos[2].id());
+    EXPECT_EQ(listed[0]->deleteButton(), nullptr);
+    QTest::qWait(200);
+    shot(QStringLiteral("photo-step-return"));
+}
+
+TEST_F(PhotoStepTest, IntegrityReportsOkChangedAndMissingFiles)
+{
+    std::vector<Photo> photos;
+    for (const char* name : {"ok.png", "changed.png", "missing.png"}) {
+        const QString copy = test::await(store::ProtocolFileStore(dir.dataDir())
+                                             .copyPhoto(draft.id(), picture(name), clock->now()));
+        photos.push_back(
+            test::await(services->photos.addPhoto(PhotoAngle::front, copy, draft.id())));
+    }
+    test::writeFileBytes(photos[1].filePath(), "replaced");
+    QFile::remove(photos[2].filePath());
+    const auto report = test::await(checkPhotoIntegrity(photos, dir.dataDir()));
+    EXPECT_EQ(report.at(photos[0].id()), store::PhotoIntegrity::ok);
+    EXPECT_EQ(report.at(photos[1].id()), store::PhotoIntegrity::changed);
+    EXPECT_EQ(report.at(photos[2].id()), store::PhotoIntegrity::missing);
+}
+
+TEST_F(PhotoStepTest, TheComparisonListsAnglesIssueFirstAndSaysWhatIsMissing)
+{
+    const store::Protocol other =
+        test::await(services->protocols.createIssueDraft(draft.clientId(), draft.vehicleId()));
+    auto add = [this](const store::Protocol& p, PhotoAngle angle, const QString& name) {
+        const QString copy = test::await(
+            store::ProtocolFileStore(dir.dataDir()).copyPhoto(p.id(), picture(name), clock->now()));
+        return test::await(services->photos.addPhoto(angle, copy, p.id()));
+    };
+    const std::vector<Photo> issue{add(other, PhotoAngle::rear, "r.png"),
+                                   add(other, PhotoAngle::front, "f.png")};
+    const std::vector<Photo> back{add(draft, PhotoAngle::front, "f2.png"),
+                                  add(draft, PhotoAngle::interior, "i.png")};
+    auto* comparison = host(new PhotoComparison(issue, back, dir.dataDir()));
+    EXPECT_EQ(comparison->rowLabels(), QStringList({"Tył", "Przód", "Wnętrze"}));
+    QStringList missing;
+    for (QLabel* label : comparison->findChildren<QLabel*>(QStringLiteral("comparisonMissing"))) {
+        missing << label->text();
+    }
+    EXPECT_EQ(missing,
+              QStringList({"Nie sfotografowano przy zwrocie", "Nie sfotografowano przy wydaniu"}));
+    QTest::qWait(200);
+    shot(QStringLiteral("photo-comparison"));
+}
+
+TEST(PhotoImportNames, TheFileNameIsThePartAfterTheLastSeparatorOfEitherKind)
+{
+    const std::vector<std::pair<QString, QString>> table{
+        {"C:\\Zdjęcia\\auto\\przód.JPG", "przód.JPG"},
+        {"C:/Users/anna/Pictures/tył.png", "tył.png"},
+        {"/home/anna/zdjęcia/bok.jpg", "bok.jpg"},
+        {"D:\\mixed/folder\\x.heic", "x.heic"},
+        {"bez-folderu.webp", "bez-folderu.webp"},
+        {"C:\\folder\\", ""},
+    };
+    for (const auto& [path, name] : table) {
+        EXPECT_EQ(chosenFileName(path), name) << path.toStdString();
+    }
+    EXPECT_EQ(blurryPhotoMessage(QStringLiteral("C:/x/a.jpg")),
+              QStringLiteral(
+                  "\"a.jpg\" może być trudne do odczytania na wydruku, jeśli dojdzie do sporu o "
+                  "stan pojazdu."));
+}
