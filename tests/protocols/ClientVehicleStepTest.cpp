@@ -90,15 +90,25 @@ TEST_F(ClientVehicleStepTest, AVehicleOutTodayIsChosenOnlyWhenConfirmed)
     };
     for (const Case c : {Case{"unavailableOther", false}, Case{"unavailableAnyway", true}}) {
         pick("vehicle", QStringLiteral("7788"));
+        // A dialog of the earlier round may still wait for its deletion.
+        QWidget* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            return navigator->findChild<QWidget*>(QStringLiteral("unavailableVehicleDialog"));
+            for (auto* d :
+                 navigator->findChildren<QWidget*>(QStringLiteral("unavailableVehicleDialog"))) {
+                if (d->isVisible()) {
+                    dialog = d;
+                }
+            }
+            return dialog != nullptr;
         }));
-        EXPECT_EQ(find<QLabel>(QStringLiteral("unavailableVehicleText"))->text().left(38),
-                  QStringLiteral("KR 7788C ma obecnie status \"U klienta\""));
+        EXPECT_EQ(
+            dialog->findChild<QLabel*>(QStringLiteral("unavailableVehicleText"))->text().left(38),
+            QStringLiteral("KR 7788C ma obecnie status \"U klienta\""));
         if (c.chosen) {
             shot(QStringLiteral("party-step-unavailable"));
         }
-        click(QString::fromLatin1(c.answer));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.answer)),
+                          Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(wizard()->state().vehicle().has_value(), c.chosen) << c.answer;
