@@ -42,4 +42,8 @@ store::ReturnDue returnDueOf(const std::optional<store::DateTime>& expected,
 QString describeReturnDue(const std::optional<store::DateTime>& expected,
                           const store::DateTime& now);
 
+// The label of an audit action, the same on every screen that shows audit
+// entries: "Zamknięto protokół", "Usunięto dane osobowe (RODO)", ...
+QString auditActionLabel(store::AuditAction action);
+
 }  // namespace welmora::views
