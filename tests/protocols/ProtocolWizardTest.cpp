@@ -3,7 +3,6 @@
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -26,14 +25,32 @@ protected:
 
     ProtocolWizard* wizard() const { return navigator->findChild<ProtocolWizard*>(); }
 
-    void choose(const QString& pickerName, const QString& text)
+    // Types into the picker's search field and clicks the first option.
+    void choose(const QString& prefix, const QString& text)
     {
-        auto* picker = find<QComboBox>(pickerName);
-        ASSERT_TRUE(picker);
-        ASSERT_TRUE(waitUntil([&] { return picker->findText(text) >= 0; }));
-        const int index = picker->findText(text);
-        picker->setCurrentIndex(index);
-        emit picker->activated(index);
+        QLineEdit* search = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            auto* field = navigator->findChild<QWidget*>(prefix + QStringLiteral("Search"));
+            search = field ? field->findChild<QLineEdit*>() : nullptr;
+            return search != nullptr;
+        }));
+        QApplication::setActiveWindow(navigator.get());
+        search->setFocus();
+        QTest::keyClicks(search, text);
+        QWidget* option = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto* row : navigator->findChildren<QWidget*>(QStringLiteral("pickerOption"))) {
+                if (row->isVisible()) {
+                    option = row;
+                    return true;
+                }
+            }
+            return false;
+        }));
+        QTest::mouseClick(option, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            return navigator->findChild<QWidget*>(prefix + QStringLiteral("Chosen")) != nullptr;
+        }));
     }
 
     void nextAndWait(int step)
@@ -56,8 +73,8 @@ TEST_F(WizardScreenTest, AHandoverOpensWalksItsStepsAndKeepsTheDraft)
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("wizardNext"))->isEnabled());
     EXPECT_EQ(find<QPushButton>(QStringLiteral("wizardBack"))->text(), QStringLiteral("Anuluj"));
 
-    choose(QStringLiteral("clientPicker"), QStringLiteral("Anna Nowak"));
-    choose(QStringLiteral("vehiclePicker"), QStringLiteral("WX 1234A"));
+    choose(QStringLiteral("client"), QStringLiteral("nowak"));
+    choose(QStringLiteral("vehicle"), QStringLiteral("1234"));
     shot(QStringLiteral("wizard-step0"));
     nextAndWait(1);
     auto* mileage = find<QLineEdit>(QStringLiteral("mileageField"));

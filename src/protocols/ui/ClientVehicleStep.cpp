@@ -1,100 +1,244 @@
 #include "protocols/ui/ClientVehicleStep.h"
 
+#include "protocols/core/PartyRules.h"
 #include "protocols/core/ProtocolWizardState.h"
+#include "protocols/core/VehicleStatusBoard.h"
+#include "protocols/ui/SearchablePicker.h"
 #include "protocols/ui/StepScrollPage.h"
-#include "views/async/BindWatch.h"
+#include "services/AppServices.h"
+#include "views/async/Spawn.h"
+#include "views/navigation/Navigator.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
 #include "views/widgets/SectionTitle.h"
 
-#include <QComboBox>
-
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace welmora::protocols {
 
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+
 namespace {
 
-// Fills `box` with "—" and one entry per record, keeping `chosenId` selected.
-template <class R, class Label>
-void fill(QComboBox* box, const std::vector<R>& records, const QString& chosenId, Label label)
+PickerItem clientItem(const store::Client& client)
 {
-    box->blockSignals(true);
-    box->clear();
-    box->addItem(QStringLiteral("—"), QString());
-    for (const R& record : records) {
-        box->addItem(label(record), record.id());
+    return {client.id(), client.fullName(), joinParts(clientParts(client)), {}, {}};
+}
+
+PickerItem vehicleItem(const store::Vehicle& vehicle,
+                       std::optional<store::VehicleFleetStatus> status)
+{
+    const QStringList parts = vehicleParts(vehicle, status);
+    return {vehicle.id(), vehicle.registrationNumber(), joinParts(parts),
+            vehicle.registrationNumber(), parts};
+}
+
+template <class R>
+std::optional<R> findById(const store::Watch<std::vector<R>>* watch, const QString& id)
+{
+    if (watch && watch->hasData()) {
+        for (const R& record : watch->value()) {
+            if (record.id() == id) {
+                return record;
+            }
+        }
     }
-    box->setCurrentIndex(std::max(0, box->findData(chosenId)));
-    box->blockSignals(false);
+    return std::nullopt;
 }
 
 }  // namespace
 
-// A plain pair of lists until the searchable pickers are built.
 ClientVehicleStep::ClientVehicleStep(const WizardStepContext& context, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), context_(context)
 {
     setObjectName(QStringLiteral("clientVehicleStep"));
-    ProtocolWizardState& state = context.state;
     QVBoxLayout* column = makeStepScrollPage(this);
-    auto* clients = new QComboBox;
-    clients->setObjectName(QStringLiteral("clientPicker"));
-    auto* vehicles = new QComboBox;
-    vehicles->setObjectName(QStringLiteral("vehiclePicker"));
     column->addWidget(new views::SectionTitle(QStringLiteral("Komu wydajesz pojazd")));
-    column->addWidget(clients);
-    column->addSpacing(12);
+    clients_ = new SearchablePicker({Glyph::person, QStringLiteral("Wybierz klienta"),
+                                     QStringLiteral("Wyszukaj klienta lub dodaj nowego."),
+                                     QStringLiteral("Nie masz jeszcze żadnych klientów w bazie."),
+                                     QStringLiteral("Nowy klient"), QStringLiteral("client")});
+    column->addWidget(clients_);
+    column->addSpacing(16);
     column->addWidget(new views::SectionTitle(QStringLiteral("Który pojazd")));
-    column->addWidget(vehicles);
-    clients->setEnabled(!state.partiesLocked());
-    vehicles->setEnabled(!state.partiesLocked());
+    vehicles_ = new SearchablePicker({Glyph::vehicles, QStringLiteral("Wybierz pojazd zastępczy"),
+                                      QStringLiteral("Wyszukaj po numerze rejestracyjnym."),
+                                      QStringLiteral("Nie masz jeszcze żadnych pojazdów w bazie."),
+                                      QStringLiteral("Nowy pojazd"), QStringLiteral("vehicle")});
+    column->addWidget(vehicles_);
 
-    if (context.streams.clients) {
-        views::bindWatch<std::vector<store::Client>>(
-            this, context.streams.clients,
-            views::WatchHandlers<std::vector<store::Client>>{
-                [clients, &state](const std::vector<store::Client>& list) {
-                    fill(clients, list, state.client() ? state.client()->id() : QString(),
-                         [](const store::Client& c) { return c.fullName(); });
-                },
-                {}});
-    }
-    if (context.streams.vehicles) {
-        views::bindWatch<std::vector<store::Vehicle>>(
-            this, context.streams.vehicles,
-            views::WatchHandlers<std::vector<store::Vehicle>>{
-                [vehicles, &state](const std::vector<store::Vehicle>& list) {
-                    fill(vehicles, list, state.vehicle() ? state.vehicle()->id() : QString(),
-                         [](const store::Vehicle& v) { return v.registrationNumber(); });
-                },
-                {}});
-    }
-    auto* clientWatch = context.streams.clients;
-    auto* vehicleWatch = context.streams.vehicles;
-    connect(clients, &QComboBox::activated, this, [clients, clientWatch, &state](int index) {
-        const QString id = clients->itemData(index).toString();
-        std::optional<store::Client> chosen;
-        if (clientWatch && clientWatch->hasData()) {
-            for (const store::Client& c : clientWatch->value()) {
-                if (c.id() == id) {
-                    chosen = c;
-                }
-            }
-        }
-        state.chooseClient(chosen);
+    ProtocolWizardState& state = context_.state;
+    connect(clients_, &SearchablePicker::chosen, this, [this](const QString& id) {
+        context_.state.chooseClient(findById(context_.streams.clients, id));
     });
-    connect(vehicles, &QComboBox::activated, this, [vehicles, vehicleWatch, &state](int index) {
-        const QString id = vehicles->itemData(index).toString();
-        std::optional<store::Vehicle> chosen;
-        if (vehicleWatch && vehicleWatch->hasData()) {
-            for (const store::Vehicle& v : vehicleWatch->value()) {
-                if (v.id() == id) {
-                    chosen = v;
-                }
-            }
-        }
-        state.chooseVehicle(chosen);
+    connect(clients_, &SearchablePicker::cleared, this,
+            [this] { context_.state.chooseClient(std::nullopt); });
+    connect(clients_, &SearchablePicker::createRequested, this,
+            [this] { views::spawn(this, createClient()); });
+    connect(vehicles_, &SearchablePicker::chosen, this, &ClientVehicleStep::chooseVehicle);
+    connect(vehicles_, &SearchablePicker::cleared, this,
+            [this] { context_.state.chooseVehicle(std::nullopt); });
+    connect(vehicles_, &SearchablePicker::createRequested, this,
+            [this] { views::spawn(this, createVehicle()); });
+    connect(&state, &ProtocolWizardState::changed, this, [this] {
+        showClients();
+        showVehicles();
     });
+    if (context_.streams.clients) {
+        context_.streams.clients->listen(this, [this](const auto&) { showClients(); });
+    }
+    if (context_.streams.vehicles) {
+        context_.streams.vehicles->listen(this, [this](const auto&) { showVehicles(); });
+    }
+    if (context_.streams.statuses) {
+        connect(context_.streams.statuses, &VehicleStatusBoard::changed, this,
+                &ClientVehicleStep::showVehicles);
+    }
+    showClients();
+    showVehicles();
+}
+
+void ClientVehicleStep::showClients()
+{
+    const auto* watch = context_.streams.clients;
+    std::vector<PickerItem> items;
+    if (watch && watch->hasData()) {
+        for (const store::Client& client : watch->value()) {
+            items.push_back(clientItem(client));
+        }
+    }
+    const auto& chosen = context_.state.client();
+    clients_->showItems(
+        std::move(items), !watch || watch->status() == store::WatchBase::Status::Waiting,
+        chosen ? std::optional(clientItem(*chosen)) : std::nullopt, context_.state.partiesLocked());
+}
+
+void ClientVehicleStep::showVehicles()
+{
+    const auto* watch = context_.streams.vehicles;
+    const VehicleStatusBoard* statuses = context_.streams.statuses;
+    auto statusOf = [statuses](const QString& id) {
+        return statuses ? statuses->statusOf(id) : std::nullopt;
+    };
+    std::vector<PickerItem> items;
+    if (watch && watch->hasData()) {
+        for (const store::Vehicle& vehicle : watch->value()) {
+            items.push_back(vehicleItem(vehicle, statusOf(vehicle.id())));
+        }
+    }
+    const auto& chosen = context_.state.vehicle();
+    vehicles_->showItems(
+        std::move(items), !watch || watch->status() == store::WatchBase::Status::Waiting,
+        chosen ? std::optional(vehicleItem(*chosen, statusOf(chosen->id()))) : std::nullopt,
+        context_.state.partiesLocked());
+}
+
+void ClientVehicleStep::chooseVehicle(const QString& id)
+{
+    std::optional<store::Vehicle> vehicle = findById(context_.streams.vehicles, id);
+    if (!vehicle) {
+        return;
+    }
+    const std::optional<store::VehicleFleetStatus> status =
+        context_.streams.statuses ? context_.streams.statuses->statusOf(id) : std::nullopt;
+    if (!status || *status == store::VehicleFleetStatus::available) {
+        context_.state.chooseVehicle(vehicle);
+        return;
+    }
+    views::spawn(this, confirmVehicle(*vehicle, *status));
+}
+
+QCoro::Task<void> ClientVehicleStep::confirmVehicle(store::Vehicle vehicle,
+                                                    store::VehicleFleetStatus status)
+{
+    QPointer<ClientVehicleStep> self(this);
+    views::Navigator* navigator = views::Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    auto* dialog = new UnavailableVehicleDialog(vehicle.registrationNumber(), status);
+    views::OverlayOptions options;
+    options.width = 480;
+    std::optional<bool> answer = co_await navigator->showDialog<bool>(dialog, options);
+    if (!self) {
+        co_return;
+    }
+    if (answer.value_or(false)) {
+        context_.state.chooseVehicle(vehicle);
+    }
+}
+
+QCoro::Task<void> ClientVehicleStep::createClient()
+{
+    QPointer<ClientVehicleStep> self(this);
+    std::optional<store::Client> created =
+        co_await context_.services.fleetEntrances().showNewClientDialog(this);
+    if (!self) {
+        co_return;
+    }
+    if (created) {
+        context_.state.chooseClient(created);
+    }
+}
+
+QCoro::Task<void> ClientVehicleStep::createVehicle()
+{
+    QPointer<ClientVehicleStep> self(this);
+    std::optional<store::Vehicle> created =
+        co_await context_.services.fleetEntrances().showNewVehicleDialog(this);
+    if (!self) {
+        co_return;
+    }
+    if (created) {
+        // A vehicle made just now is chosen without the availability question.
+        context_.state.chooseVehicle(created);
+    }
+}
+
+UnavailableVehicleDialog::UnavailableVehicleDialog(const QString& registration,
+                                                   store::VehicleFleetStatus status,
+                                                   QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("unavailableVehicleDialog"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* icon = new views::IconView(Glyph::warning, c::warning, 28, this);
+    icon->setFilled(true);
+    layout->addWidget(icon);
+    QLabel* title = views::theme::makeLabel(QStringLiteral("Ten pojazd nie jest dziś dostępny"),
+                                            views::theme::TextRole::dialogTitle);
+    title->setWordWrap(true);
+    layout->addWidget(title);
+    QLabel* text = views::theme::makeLabel(
+        registration + QStringLiteral(" ma obecnie status \"") + fleetStatusLabel(status) +
+            QStringLiteral("\". Jeśli to pomyłka we wcześniejszym wpisie, popraw ją zamiast "
+                           "wydawać to auto — w przeciwnym razie dwa protokoły będą twierdzić, "
+                           "że to samo auto jest w dwóch miejscach naraz."),
+        views::theme::TextRole::dialogBody);
+    text->setObjectName(QStringLiteral("unavailableVehicleText"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* other = new QPushButton(QStringLiteral("Wybierz inny pojazd"));
+    other->setObjectName(QStringLiteral("unavailableOther"));
+    views::theme::setVariant(other, "text");
+    auto* anyway = new QPushButton(QStringLiteral("Wydaj mimo to"));
+    anyway->setObjectName(QStringLiteral("unavailableAnyway"));
+    views::theme::setVariant(anyway, "filled");
+    buttons->addWidget(other);
+    buttons->addWidget(anyway);
+    layout->addLayout(buttons);
+    connect(other, &QPushButton::clicked, this, [this] { views::popFalse(this); });
+    connect(anyway, &QPushButton::clicked, this, [this] { views::popTrue(this); });
 }
 
 }  // namespace welmora::protocols

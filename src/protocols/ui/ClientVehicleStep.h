@@ -2,16 +2,44 @@
 
 #include "protocols/ui/WizardStepContext.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 namespace welmora::protocols {
 
-// Step 0: the client and the replacement vehicle of a handover.
+class SearchablePicker;
+
+// Step 0: the client and the replacement vehicle of a handover, chosen from
+// searchable lists or created on the spot. A vehicle that the fleet does not
+// show as available today is reported only once the user confirms it. Once
+// the draft exists the choices are shown without a way to change them.
 class ClientVehicleStep : public QWidget {
     Q_OBJECT
 
 public:
     explicit ClientVehicleStep(const WizardStepContext& context, QWidget* parent = nullptr);
+
+private:
+    void showClients();
+    void showVehicles();
+    void chooseVehicle(const QString& id);
+    QCoro::Task<void> confirmVehicle(store::Vehicle vehicle, store::VehicleFleetStatus status);
+    QCoro::Task<void> createClient();
+    QCoro::Task<void> createVehicle();
+
+    WizardStepContext context_;
+    SearchablePicker* clients_;
+    SearchablePicker* vehicles_;
+};
+
+// "Ten pojazd nie jest dziś dostępny": a dialog route of result bool, true
+// for "Wydaj mimo to".
+class UnavailableVehicleDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    UnavailableVehicleDialog(const QString& registration, store::VehicleFleetStatus status,
+                             QWidget* parent = nullptr);
 };
 
 }  // namespace welmora::protocols

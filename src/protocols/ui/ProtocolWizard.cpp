@@ -1,5 +1,6 @@
 #include "protocols/ui/ProtocolWizard.h"
 
+#include "protocols/core/VehicleStatusBoard.h"
 #include "protocols/ui/ClosingHandOff.h"
 #include "protocols/ui/LeaveDraftDialog.h"
 #include "protocols/ui/ProtocolPreviewPanel.h"
@@ -110,6 +111,7 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
 
     streams_.clients = services_.clients.watchAll(this);
     streams_.vehicles = services_.vehicles.watchAll(this);
+    streams_.statuses = new VehicleStatusBoard(this);
 
     state_->setLeaveQuestion([this](QString documentNumber) {
         return askLeave(QPointer<QWidget>(this), std::move(documentNumber));

@@ -46,7 +46,7 @@ WizardHeader::WizardHeader(QWidget* parent) : QWidget(parent)
     parties_->setObjectName(QStringLiteral("wizardParties"));
     parties_->setColor(c::textSecondary);
     parties_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    partiesRow_->addWidget(parties_, 1);
+    partiesRow_->addWidget(parties_, 1, Qt::AlignVCenter);
     texts->addLayout(partiesRow_);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("wizardChips"));

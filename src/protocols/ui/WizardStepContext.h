@@ -12,12 +12,15 @@ class AppServices;
 namespace welmora::protocols {
 
 class ProtocolWizardState;
+class VehicleStatusBoard;
 
 // The lists that the party step shows, made once per wizard and kept while
 // the user moves between steps.
 struct WizardStreams {
     store::Watch<std::vector<store::Client>>* clients = nullptr;
     store::Watch<std::vector<store::Vehicle>>* vehicles = nullptr;
+    // Each vehicle's fleet status today, from the wizard's fleet stream.
+    VehicleStatusBoard* statuses = nullptr;
 };
 
 // What the wizard hands to the widget of each step. A step reads the

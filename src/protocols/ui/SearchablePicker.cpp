@@ -1,0 +1,350 @@
+#include "protocols/ui/SearchablePicker.h"
+
+#include "protocols/core/PartyRules.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/IconTextButton.h"
+#include "views/widgets/InitialsAvatar.h"
+#include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/SearchField.h"
+#include "views/widgets/SectionHeader.h"
+#include "views/widgets/StatusPill.h"
+#include "views/widgets/SurfaceCard.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace welmora::protocols {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+using views::theme::TextRole;
+
+namespace {
+
+// A dense row of the options; it never takes the focus, so the search field
+// keeps it while the user clicks.
+class PickerOptionRow : public QWidget {
+public:
+    PickerOptionRow(const PickerItem& item, std::function<void()> onChoose)
+        : onChoose_(std::move(onChoose))
+    {
+        setObjectName(QStringLiteral("pickerOption"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 6, 10, 6);
+        row->setSpacing(10);
+        if (!item.plate.isEmpty()) {
+            row->addWidget(new views::RegistrationPlateBadge(item.plate, true));
+            auto* text = new views::ElidedLabel(item.subtitle.isEmpty()
+                                                    ? QStringLiteral("Marka i model nieuzupełnione")
+                                                    : item.subtitle);
+            text->setObjectName(QStringLiteral("pickerOptionText"));
+            if (item.subtitle.isEmpty()) {
+                QFont italic = text->font();
+                italic.setItalic(true);
+                text->setFont(italic);
+                text->setColor(c::textMuted);
+            }
+            row->addWidget(text, 1);
+        } else {
+            row->addWidget(new views::InitialsAvatar(item.label, 30));
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(0);
+            auto* label = new views::ElidedLabel(item.label);
+            label->setObjectName(QStringLiteral("pickerOptionText"));
+            label->setFont(views::theme::fontPx(13.5, QFont::DemiBold));
+            texts->addWidget(label);
+            if (!item.subtitle.isEmpty()) {
+                auto* subtitle = new views::ElidedLabel(item.subtitle);
+                subtitle->setColor(c::textSecondary);
+                texts->addWidget(subtitle);
+            }
+            row->addLayout(texts, 1);
+        }
+    }
+
+    void setHighlighted(bool on)
+    {
+        highlighted_ = on;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (highlighted_ || underMouse()) {
+            QPainter p(this);
+            p.fillRect(rect(), c::accentContainer);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint())) {
+            onChoose_();
+        }
+    }
+
+private:
+    std::function<void()> onChoose_;
+    bool highlighted_ = false;
+};
+
+}  // namespace
+
+SearchablePicker::SearchablePicker(PickerTexts texts, QWidget* parent)
+    : QWidget(parent), texts_(std::move(texts))
+{
+    setObjectName(texts_.name + QStringLiteral("Picker"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new views::SurfaceCard;
+    outer->addWidget(card);
+    body_ = card->body();
+    rebuild();
+}
+
+void SearchablePicker::showItems(std::vector<PickerItem> items, bool loading,
+                                 std::optional<PickerItem> selected, bool readOnly)
+{
+    if (built_ && items == items_ && loading == loading_ && selected == selected_ &&
+        readOnly == readOnly_) {
+        return;
+    }
+    items_ = std::move(items);
+    loading_ = loading;
+    selected_ = std::move(selected);
+    readOnly_ = readOnly;
+    rebuild();
+}
+
+QString SearchablePicker::searchText() const
+{
+    return searchText_;
+}
+
+QStringList SearchablePicker::optionIds() const
+{
+    QStringList ids;
+    for (size_t i : shown_) {
+        ids << items_[i].id;
+    }
+    return ids;
+}
+
+void SearchablePicker::rebuild()
+{
+    built_ = true;
+    const bool hadFocus = search_ && search_->lineEdit()->hasFocus();
+    // Later, not now: the rebuild may come from a click inside the old content.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    search_ = nullptr;
+    options_ = nullptr;
+    optionRows_ = nullptr;
+    shown_.clear();
+    content_ = new QWidget;
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    body_->addWidget(content_);
+
+    if (selected_) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        if (!selected_->plate.isEmpty()) {
+            auto* plate = new views::RegistrationPlateBadge(selected_->plate, true);
+            plate->setMinimumHeight(40);
+            row->addWidget(plate, 0, Qt::AlignVCenter);
+        } else {
+            row->addWidget(new views::InitialsAvatar(selected_->label, 40, true));
+        }
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto* label = new views::ElidedLabel(selected_->label);
+        label->setObjectName(texts_.name + QStringLiteral("Chosen"));
+        label->setFont(views::theme::fontPx(14.5, QFont::DemiBold));
+        texts->addWidget(label);
+        if (!selected_->tags.isEmpty()) {
+            auto* tags = new QHBoxLayout;
+            tags->setSpacing(8);
+            for (const QString& tag : selected_->tags) {
+                auto* chip = new views::PillChip(tag);
+                chip->setObjectName(texts_.name + QStringLiteral("Tag"));
+                tags->addWidget(chip);
+            }
+            tags->addStretch(1);
+            texts->addLayout(tags);
+        } else if (!selected_->subtitle.isEmpty()) {
+            auto* subtitle = new views::ElidedLabel(selected_->subtitle);
+            subtitle->setColor(c::textSecondary);
+            texts->addWidget(subtitle);
+        }
+        row->addLayout(texts, 1);
+        row->addWidget(new views::StatusPill(QStringLiteral("Wybrano"), views::StatusTone::success,
+                                             Glyph::check));
+        if (!readOnly_) {
+            auto* change = new QPushButton(QStringLiteral("Zmień"));
+            change->setObjectName(texts_.name + QStringLiteral("Change"));
+            views::theme::setVariant(change, "text");
+            change->setCursor(Qt::PointingHandCursor);
+            connect(change, &QPushButton::clicked, this, [this] { emit cleared(); });
+            row->addWidget(change);
+        }
+        layout->addLayout(row);
+        return;
+    }
+    if (loading_) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new views::BusyIndicator(18, 2));
+        QLabel* text = views::theme::makeLabel(QStringLiteral("Wczytywanie…"), TextRole::bodySmall);
+        row->addWidget(text, 1);
+        layout->addLayout(row);
+        return;
+    }
+    QWidget* create = nullptr;
+    if (!readOnly_) {
+        auto* button = new views::IconTextButton(Glyph::plus, texts_.createLabel,
+                                                 [this] { emit createRequested(); });
+        button->setObjectName(texts_.name + QStringLiteral("Create"));
+        create = button;
+    }
+    layout->addWidget(new views::SectionHeader(texts_.glyph, texts_.title, {}, create));
+    QLabel* hint = views::theme::makeLabel(items_.empty() ? texts_.emptyHint : texts_.hint,
+                                           TextRole::bodySmall);
+    hint->setObjectName(texts_.name + QStringLiteral("Hint"));
+    views::theme::setTone(hint, "muted");
+    layout->addWidget(hint);
+    if (items_.empty()) {
+        return;
+    }
+    search_ = new views::SearchField(QStringLiteral("Zacznij pisać, aby wyszukać…"), 10000);
+    search_->setObjectName(texts_.name + QStringLiteral("Search"));
+    search_->lineEdit()->setText(searchText_);
+    search_->lineEdit()->installEventFilter(this);
+    layout->addWidget(search_);
+    options_ = new QScrollArea;
+    options_->setObjectName(texts_.name + QStringLiteral("Options"));
+    options_->setWidgetResizable(true);
+    options_->setFocusPolicy(Qt::NoFocus);
+    options_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    options_->setMaximumSize(kOptionsWidth, kOptionsHeight);
+    auto* rows = new QWidget;
+    optionRows_ = new QVBoxLayout(rows);
+    optionRows_->setContentsMargins(0, 4, 0, 4);
+    optionRows_->setSpacing(0);
+    options_->setWidget(rows);
+    options_->hide();
+    layout->addWidget(options_);
+    connect(search_, &views::SearchField::textChanged, this, [this](const QString& text) {
+        searchText_ = text;
+        rebuildOptions(search_->lineEdit()->hasFocus());
+    });
+    rebuildOptions(hadFocus);
+    if (hadFocus) {
+        search_->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SearchablePicker::rebuildOptions(bool focused)
+{
+    if (!optionRows_) {
+        return;
+    }
+    while (QLayoutItem* item = optionRows_->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    std::vector<std::pair<QString, QString>> texts;
+    texts.reserve(items_.size());
+    for (const PickerItem& item : items_) {
+        texts.emplace_back(item.label, item.subtitle);
+    }
+    shown_ = pickerOptions(texts, searchText_);
+    for (size_t i : shown_) {
+        const QString id = items_[i].id;
+        optionRows_->addWidget(new PickerOptionRow(items_[i], [this, id] { emit chosen(id); }));
+    }
+    highlighted_ = -1;
+    const bool open = !shown_.empty() && focused;
+    options_->setVisible(open);
+    if (open) {
+        options_->setFixedHeight(
+            std::min(kOptionsHeight, options_->widget()->sizeHint().height() + 2));
+    }
+}
+
+void SearchablePicker::highlight(int index)
+{
+    if (shown_.empty()) {
+        return;
+    }
+    highlighted_ = std::clamp(index, 0, int(shown_.size()) - 1);
+    for (int i = 0; i < optionRows_->count(); ++i) {
+        if (auto* row = static_cast<PickerOptionRow*>(optionRows_->itemAt(i)->widget())) {
+            row->setHighlighted(i == highlighted_);
+            if (i == highlighted_) {
+                options_->ensureWidgetVisible(row);
+            }
+        }
+    }
+}
+
+bool SearchablePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!search_ || watched != search_->lineEdit()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        options_->setVisible(!shown_.empty());
+        if (!shown_.empty()) {
+            options_->setFixedHeight(
+                std::min(kOptionsHeight, options_->widget()->sizeHint().height() + 2));
+        }
+        break;
+    case QEvent::FocusOut:
+        options_->hide();
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down) {
+            highlight(highlighted_ + 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up) {
+            highlight(highlighted_ - 1);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && highlighted_ >= 0) {
+            emit chosen(items_[shown_[size_t(highlighted_)]].id);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace welmora::protocols

@@ -1,0 +1,178 @@
+#include "protocols/core/VehicleStatusBoard.h"
+#include "protocols/ui/ProtocolWizard.h"
+#include "protocols/ui/SearchablePicker.h"
+#include "support/WizardFixture.h"
+#include "views/async/Spawn.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace welmora;
+using protocols::ProtocolWizard;
+using protocols::SearchablePicker;
+using test::waitUntil;
+
+namespace {
+
+class ClientVehicleStepTest : public test::WizardFixture {
+protected:
+    void SetUp() override { base = host(new QWidget); }
+
+    ProtocolWizard* wizard() const { return navigator->findChild<ProtocolWizard*>(); }
+
+    void openIssue()
+    {
+        views::spawn(base, services->protocolEntrances().openIssueWizard(base));
+        ASSERT_TRUE(waitUntil([&] { return wizard() != nullptr; }));
+    }
+
+    SearchablePicker* picker(const char* prefix) const
+    {
+        return navigator->findChild<SearchablePicker*>(QString::fromLatin1(prefix) +
+                                                       QStringLiteral("Picker"));
+    }
+
+    QLineEdit* search(const char* prefix) const
+    {
+        auto* field =
+            navigator->findChild<QWidget*>(QString::fromLatin1(prefix) + QStringLiteral("Search"));
+        return field ? field->findChild<QLineEdit*>() : nullptr;
+    }
+
+    // Types `text` into the picker and clicks its first option.
+    void pick(const char* prefix, const QString& text)
+    {
+        ASSERT_TRUE(waitUntil([&] { return search(prefix) != nullptr; }));
+        QApplication::setActiveWindow(navigator.get());
+        search(prefix)->setFocus();
+        QTest::keyClicks(search(prefix), text);
+        QWidget* option = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto* row : navigator->findChildren<QWidget*>(QStringLiteral("pickerOption"))) {
+                if (row->isVisible()) {
+                    option = row;
+                    return true;
+                }
+            }
+            return false;
+        }));
+        QTest::mouseClick(option, Qt::LeftButton);
+    }
+
+    QWidget* base = nullptr;
+};
+
+TEST_F(ClientVehicleStepTest, WithNoClientsThePickerOffersOnlyToAddOne)
+{
+    addVehicle();
+    openIssue();
+    ASSERT_TRUE(waitUntil(
+        [&] { return navigator->findChild<QLabel*>(QStringLiteral("clientHint")) != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("clientHint"))->text(),
+              QStringLiteral("Nie masz jeszcze żadnych klientów w bazie."));
+    EXPECT_EQ(search("client"), nullptr);
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("clientCreate")));
+    ASSERT_TRUE(waitUntil([&] { return search("vehicle") != nullptr; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("vehicleHint"))->text(),
+              QStringLiteral("Wyszukaj po numerze rejestracyjnym."));
+}
+
+TEST_F(ClientVehicleStepTest, AVehicleOutTodayIsChosenOnlyWhenConfirmed)
+{
+    addClient();
+    const store::Vehicle out = addVehicle(QStringLiteral("KR 7788C"));
+    openIssue();
+    wizard()->streams().statuses->setStatuses({{out.id(), store::VehicleFleetStatus::issued}});
+    struct Case {
+        const char* answer;
+        bool chosen;
+    };
+    for (const Case c : {Case{"unavailableOther", false}, Case{"unavailableAnyway", true}}) {
+        pick("vehicle", QStringLiteral("7788"));
+        // A dialog of the earlier round may still wait for its deletion.
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto* d :
+                 navigator->findChildren<QWidget*>(QStringLiteral("unavailableVehicleDialog"))) {
+                if (d->isVisible()) {
+                    dialog = d;
+                }
+            }
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ(
+            dialog->findChild<QLabel*>(QStringLiteral("unavailableVehicleText"))->text().left(38),
+            QStringLiteral("KR 7788C ma obecnie status \"U klienta\""));
+        if (c.chosen) {
+            shot(QStringLiteral("party-step-unavailable"));
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.answer)),
+                          Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wizard()->state().vehicle().has_value(), c.chosen) << c.answer;
+        if (!c.chosen) {
+            search("vehicle")->clear();
+        }
+    }
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("vehicleChosen")));
+}
+
+TEST_F(ClientVehicleStepTest, AVehicleAddedFromTheStepIsChosenAtOnce)
+{
+    addClient();
+    openIssue();
+    wizard()->streams().statuses->setStatuses({});
+    ASSERT_TRUE(waitUntil([&] {
+        return navigator->findChild<QWidget*>(QStringLiteral("vehicleCreate")) != nullptr;
+    }));
+    QTest::mouseClick(find<QWidget>(QStringLiteral("vehicleCreate")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return navigator->findChild<QWidget*>(QStringLiteral("vehicleFormDialog")) != nullptr;
+    }));
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("vehicleRegistration")),
+                     QStringLiteral("po 4455"));
+    click(QStringLiteral("vehicleFormSave"));
+    ASSERT_TRUE(waitUntil([&] { return wizard()->state().vehicle().has_value(); }));
+    EXPECT_EQ(wizard()->state().vehicle()->registrationNumber(), QStringLiteral("PO 4455"));
+    EXPECT_EQ(navigator->depth(), 1) << "no question for a vehicle made just now";
+}
+
+TEST_F(ClientVehicleStepTest, ChoosingShowsTheChoiceAndZmienBringsTheSearchBack)
+{
+    addClient();
+    addVehicle();
+    openIssue();
+    pick("client", QStringLiteral("600 100"));
+    ASSERT_TRUE(waitUntil([&] { return wizard()->state().client().has_value(); }));
+    pick("vehicle", QStringLiteral("octavia"));
+    ASSERT_TRUE(waitUntil([&] { return wizard()->state().vehicle().has_value(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return navigator->findChild<QWidget*>(QStringLiteral("vehicleTag")) != nullptr; }));
+    shot(QStringLiteral("party-step-chosen"));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("wizardNext"))->isEnabled());
+    click(QStringLiteral("clientChange"));
+    EXPECT_FALSE(wizard()->state().client().has_value());
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("wizardNext"))->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return search("client") != nullptr; }));
+}
+
+TEST_F(ClientVehicleStepTest, OnceTheDraftExistsTheChoicesCannotChange)
+{
+    const store::Client client = addClient();
+    const store::Vehicle vehicle = addVehicle();
+    openIssue();
+    wizard()->state().chooseClient(client);
+    wizard()->state().chooseVehicle(vehicle);
+    click(QStringLiteral("wizardNext"));
+    ASSERT_TRUE(waitUntil([&] { return wizard()->state().step() == 1; }));
+    click(QStringLiteral("wizardBack"));
+    ASSERT_TRUE(waitUntil([&] { return wizard()->state().step() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(navigator->findChildren<QWidget*>(QStringLiteral("clientChange")).isEmpty());
+    EXPECT_TRUE(navigator->findChildren<QWidget*>(QStringLiteral("vehicleCreate")).isEmpty());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("clientChosen")));
+}
+
+}  // namespace
