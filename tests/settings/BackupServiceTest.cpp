@@ -1,6 +1,7 @@
 #include "support/BackupFixture.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 using namespace welmora;
 using settings::BackupException;
@@ -78,12 +79,17 @@ TEST(BackupService, CopiesTheFilesAndRecordsTheBackupInTheLiveDatabaseOnly)
     EXPECT_EQ(test::auditOfFile(f.live("app.db")),
               QStringList({"created|p1|", "backedUp|" + target + "|Zdjęć: 3"}));
 
-    // The earlier marker goes before anything is copied, the new one is the last file written.
-    const qsizetype markerRemoved = f.files->indexOf("remove " + target + "/welmora-backup.txt");
-    ASSERT_GE(markerRemoved, 0);
-    EXPECT_LT(markerRemoved, f.files->indexOf("rename "));
-    EXPECT_LT(markerRemoved, f.files->indexOf("copy "));
-    EXPECT_EQ(f.files->log().last(), "write " + target + "/welmora-backup.txt");
+    // Every copy is made durable by one sync before anything takes its final
+    // name, and the marker is written after the last rename.
+    const qsizetype synced = f.files->indexOf("sync " + target);
+    const qsizetype marker = f.files->indexOf("write " + target + "/welmora-backup.txt");
+    ASSERT_GE(synced, 0);
+    EXPECT_GT(synced, f.files->lastIndexOf("copy "));
+    EXPECT_LT(synced, f.files->indexOf("rename "));
+    EXPECT_GT(marker, f.files->lastIndexOf("rename "));
+    EXPECT_EQ(f.files->log().filter("sync ").size(), 1);
+    EXPECT_EQ(f.files->log().filter(" -> " + target + "/").size(),
+              f.files->log().filter("copy ").size() + 3);  // and the three entries renamed in
 }
 
 TEST(BackupService, SecondBackupIntoTheSameFolderReplacesFilesAndKeepsRemovedOnes)
@@ -111,7 +117,7 @@ TEST(BackupService, SecondBackupIntoTheSameFolderReplacesFilesAndKeepsRemovedOne
     EXPECT_TRUE(copied[0].startsWith("backedUp|"));
 }
 
-TEST(BackupService, HalfWrittenBackupIntoAnEarlierOneDoesNotPassForABackup)
+TEST(BackupService, FailedBackupIntoAnEarlierOneLeavesTheEarlierOneWhole)
 {
     struct Case {
         const char* what;
@@ -122,6 +128,9 @@ TEST(BackupService, HalfWrittenBackupIntoAnEarlierOneDoesNotPassForABackup)
         {"database copy put in place", FileOpKind::Rename, "app.db.zapisywanie"},
         {"a photo", FileOpKind::Copy, "/photos/"},
         {"the logo", FileOpKind::Copy, "/branding/"},
+        {"the sync", FileOpKind::Sync, ""},
+        {"earlier photos aside", FileOpKind::Rename, "/photos -> "},
+        {"new branding in", FileOpKind::Rename, "branding.zapisywanie -> "},
         {"the marker", FileOpKind::Write, "welmora-backup.txt"},
     };
     for (const Case& c : cases) {
@@ -130,15 +139,141 @@ TEST(BackupService, HalfWrittenBackupIntoAnEarlierOneDoesNotPassForABackup)
         f.putLiveFiles();
         const QString target = f.target();
         f.backup(target);
-        ASSERT_TRUE(BackupService::looksLikeBackup(target));
+        const auto earlier = test::snapshotTree(target);
+        test::writeBytes(f.live("photos/2026/p1/a.jpg"), "photo a, retaken");
+        test::writeBytes(f.live("branding/logo.png"), "new logo");
 
         f.files->failAt(c.kind, 1, QString::fromLatin1(c.pathPart));
         EXPECT_THROW(f.backup(target), store::FileSystemException);
         EXPECT_EQ(f.files->failures(), 1);
-        EXPECT_FALSE(BackupService::looksLikeBackup(target));
+        EXPECT_EQ(test::snapshotTree(target), earlier);
+        EXPECT_FALSE(QFile::exists(f.live("backup-in-progress.txt")));
         // No entry for a backup that failed.
         EXPECT_EQ(test::auditOfFile(f.live("app.db")).size(), 1);
     }
+}
+
+namespace {
+
+// A backup folder after a backup over an earlier one was cut short: the
+// earlier backup as it was, or the new one whole.
+enum class Outcome { earlier, replaced, mixed };
+
+struct BackupOverAnEarlierOne : BackupFixture {
+    QString folder = target();
+    QMap<QString, QByteArray> earlier;
+
+    BackupOverAnEarlierOne()
+    {
+        // Hundreds of backups: without the real sync (see FaultyFileOps).
+        files->setRealSync(false);
+        putLiveFiles();
+        backup(folder);
+        earlier = test::snapshotTree(folder);
+        test::writeBytes(live("photos/2026/p1/a.jpg"), "photo a, retaken");
+        QFile::remove(live("photos/2025/p0/b.jpg"));
+        test::writeBytes(live("photos/2027/p3/c.jpg"), "photo c");
+        test::writeBytes(live("branding/logo.png"), "new logo");
+        clock.advanceSecs(60);
+        files->clearLog();
+    }
+
+    Outcome outcome() const
+    {
+        const auto tree = test::snapshotTree(folder);
+        if (tree == earlier) {
+            return Outcome::earlier;
+        }
+        QMap<QString, QByteArray> expected{
+            {"photos", "<dir>"},
+            {"photos/2025", "<dir>"},
+            {"photos/2025/p0", "<dir>"},
+            {"photos/2025/p0/b.jpg", "photo bb"},  // kept from the earlier backup
+            {"photos/2026", "<dir>"},
+            {"photos/2026/p1", "<dir>"},
+            {"photos/2026/p1/a.jpg", "photo a, retaken"},
+            {"photos/2026/p1/podpis.png", "signature"},
+            {"photos/2027", "<dir>"},
+            {"photos/2027/p3", "<dir>"},
+            {"photos/2027/p3/c.jpg", "photo c"},
+            {"branding", "<dir>"},
+            {"branding/logo.png", "new logo"},
+            {"welmora-backup.txt", kExpectedMarker.arg(3).replace("10:20:30", "10:21:30").toUtf8()},
+        };
+        QMap<QString, QByteArray> files = tree;
+        const QByteArray database = files.take("app.db");
+        // The new copy holds the earlier backup's entry, which the earlier copy does not.
+        if (files != expected ||
+            test::auditOfFile(folder + "/app.db").size() != 1) {
+            return Outcome::mixed;
+        }
+        return database.isEmpty() ? Outcome::mixed : Outcome::replaced;
+    }
+};
+
+}  // namespace
+
+TEST(BackupService, ProcessEndedAtAnyStepLeavesTheEarlierBackupOrTheNewOne)
+{
+    int calls = 0;
+    {
+        BackupOverAnEarlierOne f;
+        f.backup(f.folder);
+        ASSERT_EQ(f.outcome(), Outcome::replaced);
+        calls = f.files->calls();
+    }
+    QSet<Outcome> seen;
+    int renames = 0;
+    // Nothing happens on disk between two calls, so ending before a call is
+    // ending after the one before it: only the first call is ended before.
+    for (int n = 1; n <= calls; ++n) {
+        for (const bool after : {false, true}) {
+            if (!after && n > 1) {
+                continue;
+            }
+            BackupOverAnEarlierOne f;
+            f.files->endProcessAt(n, after);
+            try {
+                f.backup(f.folder);  // returns when only the clean-up after the marker was cut
+            } catch (...) {
+            }
+            ASSERT_TRUE(f.files->processEnded());
+            const QString step = f.files->log().last();
+            SCOPED_TRACE(step.toStdString());
+            renames += step.startsWith("rename ") ? 1 : 0;
+
+            // The next start clears up the folder its note names.
+            BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+            const Outcome outcome = f.outcome();
+            EXPECT_NE(outcome, Outcome::mixed);
+            seen.insert(outcome);
+            EXPECT_TRUE(BackupService::looksLikeBackup(f.folder));
+            EXPECT_FALSE(QFile::exists(f.live("backup-in-progress.txt")));
+        }
+    }
+    EXPECT_EQ(renames, 7);  // the marker and three entries aside, three entries in
+    EXPECT_EQ(seen, QSet<Outcome>({Outcome::earlier, Outcome::replaced}));
+}
+
+TEST(BackupService, NextBackupIntoAFolderLeftHalfSwappedStartsFromTheEarlierBackup)
+{
+    BackupOverAnEarlierOne f;
+    // Ended after the earlier photos went aside; the note is lost with the support directory.
+    const qsizetype aside = [&] {
+        BackupOverAnEarlierOne probe;
+        probe.backup(probe.folder);
+        return probe.files->indexOf("rename " + probe.folder + "/photos -> ");
+    }();
+    ASSERT_GE(aside, 0);
+    f.files->endProcessAt(int(aside) + 1, true);
+    EXPECT_ANY_THROW(f.backup(f.folder));
+    QFile::remove(f.live("backup-in-progress.txt"));
+
+    BackupService again(f.dir.dataDir(), f.clock);
+    test::await(again.createBackup(f.folder, *f.db));
+    EXPECT_EQ(f.outcome(), Outcome::replaced);
+    EXPECT_EQ(test::snapshotTree(f.folder).keys().filter(QRegularExpression("zapisywanie|poprzednia")),
+              QStringList());
 }
 
 TEST(BackupService, TargetInTheSupportDirectoryIsRefused)
