@@ -1,5 +1,11 @@
 #include "support/BackupFixture.h"
 
+#include "store/records/ErrorText.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -356,6 +362,38 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
          {},
          QByteArray(4096, 'x'),
          damaged + "(file is not a database). Spróbuj wskazać wcześniejszą kopię."},
+        // SQLite builds a trigger from the statement text, whatever the row's type says.
+        {"a trigger whose type is written in capitals",
+         "CREATE TRIGGER trg_extra AFTER INSERT ON clients BEGIN DELETE FROM vehicles; END; "
+         "PRAGMA writable_schema = ON; "
+         "UPDATE sqlite_master SET type = 'TRIGGER' WHERE name = 'trg_extra';",
+         {},
+         foreign},
+        {"a trigger in a row of type table",
+         "CREATE TRIGGER trg_extra AFTER INSERT ON clients BEGIN DELETE FROM vehicles; END; "
+         "PRAGMA writable_schema = ON; "
+         "UPDATE sqlite_master SET type = 'table' WHERE name = 'trg_extra';",
+         {},
+         damaged + "(malformed database schema (trg_extra)). Spróbuj wskazać wcześniejszą kopię."},
+        {"a table missing", "DROP TABLE damage_markers", {},
+         damaged + "(brak tabeli damage_markers). Spróbuj wskazać wcześniejszą kopię."},
+        {"a column missing", "ALTER TABLE company_profiles DROP COLUMN website_url", {},
+         damaged + "(brak kolumny company_profiles.website_url). Spróbuj wskazać wcześniejszą "
+                   "kopię."},
+        {"a table that version 6 does not have yet", "PRAGMA user_version = 6; DROP TABLE reservations",
+         {}, damaged + "(brak tabeli reservations). Spróbuj wskazać wcześniejszą kopię."},
+        {"version 1 with what it had",
+         "PRAGMA user_version = 1; DROP TABLE damage_markers; DROP TABLE protocol_seals; "
+         "DROP TABLE reservations; ALTER TABLE protocols DROP COLUMN expected_return_at; "
+         "ALTER TABLE photos DROP COLUMN source; ALTER TABLE vehicles DROP COLUMN photo_path; "
+         "ALTER TABLE vehicles DROP COLUMN oc_expires_at; "
+         "ALTER TABLE vehicles DROP COLUMN ac_expires_at; "
+         "ALTER TABLE vehicles DROP COLUMN inspection_expires_at; "
+         "ALTER TABLE company_profiles DROP COLUMN website_url;",
+         {},
+         {}},
+        {"version 0 (a new, empty file)", "PRAGMA user_version = 0", {},
+         damaged + "(brak tabel programu). Spróbuj wskazać wcześniejszą kopię."},
     };
     BackupFixture f;
     const QString good = f.target(QStringLiteral("dobra"));
@@ -380,7 +418,86 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"app.db"});
     }
 
+    // An empty file opens as a database without a single table.
+    {
+        QTemporaryDir folder;
+        test::writeBytes(folder.filePath("app.db"), {});
+        EXPECT_EQ(messageOf([&] { BackupService::verifyBackupDatabase(folder.filePath("app.db")); }),
+                  damaged + "(brak tabel programu). Spróbuj wskazać wcześniejszą kopię.");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"app.db"});
+    }
     EXPECT_TRUE(messageOf([&] { BackupService::verifyBackupDatabase(f.target("brak/app.db")); })
                     .startsWith("Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać "
                                 "otwarty ("));
+}
+
+TEST(BackupService, TargetWithALineBreakIsRefused)
+{
+    BackupFixture f;
+    for (const QString& name : {QStringLiteral("kopia\nnowa"), QStringLiteral("kopia\r")}) {
+        EXPECT_EQ(messageOf([&] { f.backup(f.target(name)); }),
+                  "Ścieżka wybranego katalogu zawiera znak nowego wiersza, którego program nie "
+                  "obsługuje. Wybierz katalog, w którego ścieżce nie ma takiego znaku.");
+        EXPECT_FALSE(QFileInfo::exists(f.target(name)));
+    }
+}
+
+namespace {
+
+// A small file system of its own under a temporary folder, where the machine
+// lets a test mount one.
+struct SmallDisk {
+    QTemporaryDir dir;
+    bool mounted = false;
+
+    explicit SmallDisk(int kilobytes)
+    {
+#ifdef Q_OS_LINUX
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0,
+                          options.constData()) == 0;
+#else
+        Q_UNUSED(kilobytes);
+#endif
+    }
+    ~SmallDisk()
+    {
+#ifdef Q_OS_LINUX
+        if (mounted) {
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+        }
+#endif
+    }
+};
+
+}  // namespace
+
+TEST(BackupService, FullDiskIsNamedInTheMessage)
+{
+    struct Case {
+        const char* what;
+        int kilobytes;
+    };
+    // The database copy (about 100 KB) does not fit, or the photos after it do not.
+    const Case cases[] = {{"database", 48}, {"photos", 512}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(c.kilobytes);
+        if (!disk.mounted) {
+            GTEST_SKIP() << "no file system can be mounted here";
+        }
+        BackupFixture f;
+        f.putLiveFiles();
+        test::writeBytes(f.live("photos/2026/p1/big.jpg"), QByteArray(1024 * 1024, 'x'));
+        const QString target = QDir(disk.dir.path()).filePath("kopia");
+        try {
+            f.backup(target);
+            ADD_FAILURE() << "written";
+        } catch (const store::FileSystemException& e) {
+            EXPECT_TRUE(store::errorText(e).contains("Brak miejsca na dysku"))
+                << store::errorText(e).toStdString();
+        }
+        // Nothing half written is left to fill the disk.
+        EXPECT_EQ(test::snapshotTree(target).keys(), QStringList());
+    }
 }
