@@ -2,8 +2,8 @@
 #include "settings/ui/BackupCard.h"
 #include "settings/ui/RestoreConfirmDialog.h"
 #include "support/FaultyFileOps.h"
-#include "support/SqliteFile.h"
 #include "support/PageFixture.h"
+#include "support/SqliteFile.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -338,7 +338,8 @@ QMap<QString, QByteArray> restoredTree(const RestoreFixture& f)
             tree.insert(it.key(), it.value());
         }
     }
-    tree.insert("restore-pending.txt", "2026-03-14T09:20:30.000Z\n" + f.backupFolder.toUtf8() + "\n3");
+    tree.insert("restore-pending.txt",
+                "2026-03-14T09:20:30.000Z\n" + f.backupFolder.toUtf8() + "\n3");
     return tree;
 }
 
@@ -421,7 +422,7 @@ TEST(BackupServiceRestore, SwapUndoneHalfwayIsUndoneAtTheNextStart)
         plant(probe);
         EXPECT_THROW(probe.restore(), BackupException);
         undoOfPhotos = probe.files->indexOf("rename " + probe.live("photos") + " -> " +
-                                           probe.live("photos.restoring"));
+                                            probe.live("photos.restoring"));
     }
     ASSERT_GE(undoOfPhotos, 0);
     RestoreFixture f;
@@ -445,12 +446,13 @@ TEST(BackupServiceRestore, CheckReadsTheCopyThatBecomesLiveAndWritesNothingInThe
     ASSERT_TRUE(QFile::copy(f.backupFolder + "/app.db", hidden));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(hidden.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA journal_mode = WAL; CREATE TRIGGER trg_hidden AFTER INSERT ON "
-                           "clients BEGIN DELETE FROM vehicles; END; PRAGMA wal_checkpoint(TRUNCATE);"
-                           "PRAGMA wal_autocheckpoint = 0;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; CREATE TRIGGER trg_hidden AFTER INSERT ON "
+                     "clients BEGIN DELETE FROM vehicles; END; PRAGMA wal_checkpoint(TRUNCATE);"
+                     "PRAGMA wal_autocheckpoint = 0;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     QFile::remove(f.backupFolder + "/app.db");
     ASSERT_TRUE(QFile::copy(hidden, f.backupFolder + "/app.db"));
     ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER trg_hidden", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -460,7 +462,8 @@ TEST(BackupServiceRestore, CheckReadsTheCopyThatBecomesLiveAndWritesNothingInThe
         QTemporaryDir reader;
         QFile::copy(f.backupFolder + "/app.db", reader.filePath("app.db"));
         QFile::copy(f.backupFolder + "/app.db-wal", reader.filePath("app.db-wal"));
-        ASSERT_FALSE(test::schemaOfFile(reader.filePath("app.db")).join("\n").contains("trg_hidden"));
+        ASSERT_FALSE(
+            test::schemaOfFile(reader.filePath("app.db")).join("\n").contains("trg_hidden"));
     }
     const auto backupBefore = test::snapshotTree(f.backupFolder);
 
@@ -555,9 +558,9 @@ TEST(BackupServiceRestore, LinkedFoldersOfTheBackupAreNotFollowed)
 TEST(BackupServiceRestore, LeftoversOfAnInterruptedRestoreGoAtTheNextStart)
 {
     RestoreFixture f;
-    const QStringList leftovers{"app.db.restoring", "app.db.restoring-wal",
-                                "photos.restoring/2026/p1/a.jpg", "branding.przed-odtworzeniem/logo.png",
-                                "restore-pending.txt.zapis"};
+    const QStringList leftovers{
+        "app.db.restoring", "app.db.restoring-wal", "photos.restoring/2026/p1/a.jpg",
+        "branding.przed-odtworzeniem/logo.png", "restore-pending.txt.zapis"};
     for (const QString& name : leftovers) {
         test::writeBytes(f.live(name), "left over");
     }

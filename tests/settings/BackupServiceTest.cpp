@@ -209,8 +209,7 @@ struct BackupOverAnEarlierOne : BackupFixture {
         QMap<QString, QByteArray> files = tree;
         const QByteArray database = files.take("app.db");
         // The new copy holds the earlier backup's entry, which the earlier copy does not.
-        if (files != expected ||
-            test::auditOfFile(folder + "/app.db").size() != 1) {
+        if (files != expected || test::auditOfFile(folder + "/app.db").size() != 1) {
             return Outcome::mixed;
         }
         return database.isEmpty() ? Outcome::mixed : Outcome::replaced;
@@ -278,8 +277,9 @@ TEST(BackupService, NextBackupIntoAFolderLeftHalfSwappedStartsFromTheEarlierBack
     BackupService again(f.dir.dataDir(), f.clock);
     test::await(again.createBackup(f.folder, *f.db));
     EXPECT_EQ(f.outcome(), Outcome::replaced);
-    EXPECT_EQ(test::snapshotTree(f.folder).keys().filter(QRegularExpression("zapisywanie|poprzednia")),
-              QStringList());
+    EXPECT_EQ(
+        test::snapshotTree(f.folder).keys().filter(QRegularExpression("zapisywanie|poprzednia")),
+        QStringList());
 }
 
 TEST(BackupService, TargetInTheSupportDirectoryIsRefused)
@@ -375,13 +375,19 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
          "UPDATE sqlite_master SET type = 'table' WHERE name = 'trg_extra';",
          {},
          damaged + "(malformed database schema (trg_extra)). Spróbuj wskazać wcześniejszą kopię."},
-        {"a table missing", "DROP TABLE damage_markers", {},
+        {"a table missing",
+         "DROP TABLE damage_markers",
+         {},
          damaged + "(brak tabeli damage_markers). Spróbuj wskazać wcześniejszą kopię."},
-        {"a column missing", "ALTER TABLE company_profiles DROP COLUMN website_url", {},
+        {"a column missing",
+         "ALTER TABLE company_profiles DROP COLUMN website_url",
+         {},
          damaged + "(brak kolumny company_profiles.website_url). Spróbuj wskazać wcześniejszą "
                    "kopię."},
-        {"a table that version 6 does not have yet", "PRAGMA user_version = 6; DROP TABLE reservations",
-         {}, damaged + "(brak tabeli reservations). Spróbuj wskazać wcześniejszą kopię."},
+        {"a table that version 6 does not have yet",
+         "PRAGMA user_version = 6; DROP TABLE reservations",
+         {},
+         damaged + "(brak tabeli reservations). Spróbuj wskazać wcześniejszą kopię."},
         {"version 1 with what it had",
          "PRAGMA user_version = 1; DROP TABLE damage_markers; DROP TABLE protocol_seals; "
          "DROP TABLE reservations; ALTER TABLE protocols DROP COLUMN expected_return_at; "
@@ -392,7 +398,9 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
          "ALTER TABLE company_profiles DROP COLUMN website_url;",
          {},
          {}},
-        {"version 0 (a new, empty file)", "PRAGMA user_version = 0", {},
+        {"version 0 (a new, empty file)",
+         "PRAGMA user_version = 0",
+         {},
          damaged + "(brak tabel programu). Spróbuj wskazać wcześniejszą kopię."},
     };
     BackupFixture f;
@@ -422,8 +430,9 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
     {
         QTemporaryDir folder;
         test::writeBytes(folder.filePath("app.db"), {});
-        EXPECT_EQ(messageOf([&] { BackupService::verifyBackupDatabase(folder.filePath("app.db")); }),
-                  damaged + "(brak tabel programu). Spróbuj wskazać wcześniejszą kopię.");
+        EXPECT_EQ(
+            messageOf([&] { BackupService::verifyBackupDatabase(folder.filePath("app.db")); }),
+            damaged + "(brak tabel programu). Spróbuj wskazać wcześniejszą kopię.");
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"app.db"});
     }
     EXPECT_TRUE(messageOf([&] { BackupService::verifyBackupDatabase(f.target("brak/app.db")); })

@@ -80,7 +80,8 @@ TEST(SystemFileOps, WrittenFilesReplaceTheOldOneWhole)
     files.writeFile(path, "second");
     EXPECT_EQ(read(path), "second");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"note.txt"});
-    EXPECT_THROW(files.writeFile(dir.filePath("missing/note.txt"), "x"), store::FileSystemException);
+    EXPECT_THROW(files.writeFile(dir.filePath("missing/note.txt"), "x"),
+                 store::FileSystemException);
 }
 
 TEST(FileErrorReason, NamesAFullDiskInPolish)

@@ -473,7 +473,8 @@ TEST(ProtocolRepository, DeleteDraftRemovesRowsAndOnlyPhotoFilesInsideTheDataDir
     const QString otherProtocol = f.writeFile("photos/2026/inny/c.jpg", "c");
     const QString database = f.dir.filePath("app.db");
     ASSERT_TRUE(QFileInfo::exists(database));
-    for (const QString& path : {kept, missing, outside, escaping, climbing, otherProtocol, database}) {
+    for (const QString& path :
+         {kept, missing, outside, escaping, climbing, otherProtocol, database}) {
         f.addPhoto(draft.id(), path);
     }
     await(insertRow(f.db,

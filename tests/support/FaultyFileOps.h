@@ -96,8 +96,8 @@ public:
 
     void copyFile(const QString& from, const QString& to) override
     {
-        const bool endAfter =
-            enter(store::FileOpKind::Copy, QStringLiteral("copy ") + from + QStringLiteral(" -> ") + to);
+        const bool endAfter = enter(store::FileOpKind::Copy,
+                                    QStringLiteral("copy ") + from + QStringLiteral(" -> ") + to);
         real_.copyFile(from, to);
         leave(endAfter);
     }

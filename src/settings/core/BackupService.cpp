@@ -227,7 +227,8 @@ std::vector<QStringList> queryOrDamaged(sqlite3* db, const QString& sql)
 
 void checkIntegrity(sqlite3* db)
 {
-    const std::vector<QStringList> rows = queryOrDamaged(db, QStringLiteral("PRAGMA integrity_check"));
+    const std::vector<QStringList> rows =
+        queryOrDamaged(db, QStringLiteral("PRAGMA integrity_check"));
     const QString verdict = rows.empty() || rows.front().isEmpty() ? QString() : rows.front()[0];
     if (verdict != u"ok") {
         throw BackupException(kDamaged.arg(QStringLiteral("integrity_check: ") + verdict));
@@ -270,12 +271,13 @@ bool isGuard(const QString& name, const QString& table, const QString& sql)
 // missing guard is created again at the next opening.
 void checkSchemaRows(sqlite3* db)
 {
-    static const QRegularExpression createTable(
-        QStringLiteral(R"(^\s*CREATE\s+TABLE\s)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression createIndex(QStringLiteral(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s)"),
+    static const QRegularExpression createTable(QStringLiteral(R"(^\s*CREATE\s+TABLE\s)"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    const std::vector<QStringList> rows = queryOrDamaged(
-        db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+    static const QRegularExpression createIndex(
+        QStringLiteral(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const std::vector<QStringList> rows =
+        queryOrDamaged(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
     for (const QStringList& row : rows) {
         const QString type = row.value(0).toLower();
         const QString& sql = row.value(3);
@@ -593,14 +595,14 @@ struct SwapJournal {
     QString momentUtc;
     QString source;
     qint64 photoFiles = 0;
-    QStringList entries;      // in swap order
-    QSet<QString> hadLive;    // entries whose live data is moved aside
+    QStringList entries;    // in swap order
+    QSet<QString> hadLive;  // entries whose live data is moved aside
 
     QByteArray text() const
     {
         QStringList lines{QStringLiteral("welmora-restore-swap 1"),
-                          rollingBack ? QStringLiteral("undo") : QStringLiteral("swap"),
-                          momentUtc, source, QString::number(photoFiles)};
+                          rollingBack ? QStringLiteral("undo") : QStringLiteral("swap"), momentUtc,
+                          source, QString::number(photoFiles)};
         for (const QString& entry : entries) {
             lines << entry + (hadLive.contains(entry) ? QStringLiteral(" old")
                                                       : QStringLiteral(" new"));
@@ -796,7 +798,8 @@ qint64 restoreNow(store::FileOps& files, const store::DataDir& dataDir, const Li
     files.makePath(live.root);
     recoverRestore(files, live);
 
-    std::vector<Entry> entries{{kDatabaseName, live.database, joined(folder, kDatabaseName), false}};
+    std::vector<Entry> entries{
+        {kDatabaseName, live.database, joined(folder, kDatabaseName), false}};
     for (const QString& name : {kPhotosName, kBrandingName}) {
         const QString source = joined(folder, name);
         if (isRealFolder(source)) {
@@ -943,9 +946,10 @@ QCoro::Task<BackupResult> BackupService::createBackup(QString target, store::App
     BackupResult result;
     try {
         const QString copyPath = joined(target, kDatabaseName + kWork);
-        std::function<void(store::SqliteConnection&)> copy = [copyPath](store::SqliteConnection& c) {
-            copyDatabase(c.handle(), copyPath);
-        };
+        std::function<void(store::SqliteConnection&)> copy =
+            [copyPath](store::SqliteConnection& c) {
+                copyDatabase(c.handle(), copyPath);
+            };
         co_await db.run<void>(std::move(copy));
 
         const QString createdLocal = clock_.nowLocal().toIsoString();
@@ -994,7 +998,7 @@ QCoro::Task<RestoreResult> BackupService::restore(QString folder)
 {
     checkSourceFolder(dataDir_, folder);
     const LivePaths live{dataDir_.root(), databasePath_, photosPath_,    brandingPath_,
-                         pendingPath_,    journalPath_, backupNotePath_};
+                         pendingPath_,    journalPath_,  backupNotePath_};
     const QString momentUtc = clock_.now().toUtc().toIsoString();
     std::shared_ptr<store::FileOps> files = files_;
     const store::DataDir dataDir = dataDir_;
@@ -1008,7 +1012,7 @@ QCoro::Task<RestoreResult> BackupService::restore(QString folder)
 void BackupService::recoverInterruptedWork()
 {
     const LivePaths live{dataDir_.root(), databasePath_, photosPath_,    brandingPath_,
-                         pendingPath_,    journalPath_, backupNotePath_};
+                         pendingPath_,    journalPath_,  backupNotePath_};
     recoverRestore(*files_, live);
     try {
         recoverBackupNote(*files_, live);

@@ -213,7 +213,7 @@ BackupCard::BackupCard(services::AppServices& services, std::shared_ptr<store::F
 BackupCard::~BackupCard() = default;
 
 QCoro::Task<std::optional<QString>> BackupCard::checkedSource(const BackupService& service,
-                                                             QString folder)
+                                                              QString folder)
 {
     auto check = [service, folder]() -> std::optional<QString> {
         try {

@@ -55,7 +55,7 @@ private:
     // The refusal of `folder` by BackupService::checkRestoreSource, checked on
     // a pool thread; none when it may be restored.
     static QCoro::Task<std::optional<QString>> checkedSource(const BackupService& service,
-                                                            QString folder);
+                                                             QString folder);
     void setBusy(bool busy);
     void setMessage(const QString& text, bool error);
     void clearMessage();

@@ -134,7 +134,8 @@ QString fileErrorReason(const std::error_code& error)
 #endif
 #ifdef Q_OS_WIN
     // ERROR_HANDLE_DISK_FULL and ERROR_DISK_FULL.
-    if (error.category() == std::system_category() && (error.value() == 39 || error.value() == 112)) {
+    if (error.category() == std::system_category() &&
+        (error.value() == 39 || error.value() == 112)) {
         return kNoSpace;
     }
 #endif
@@ -239,8 +240,8 @@ void SystemFileOps::writeFile(const QString& path, const QByteArray& content)
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".zapis";
     ::unlink(temporary.constData());
-    Descriptor out{::open(temporary.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    Descriptor out{
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
     if (out.fd < 0) {
         fail(failure, path, fileErrorReason(lastError()));
     }
