@@ -50,8 +50,8 @@ struct BackupData {
             memcpy(photo.data() + i, &word, 8);
         }
         for (int p = 0; p < kProtocols; ++p) {
-            const QString folder =
-                support.filePath(QStringLiteral("photos/2026/protokol-%1").arg(p, 3, 10, QLatin1Char('0')));
+            const QString folder = support.filePath(
+                QStringLiteral("photos/2026/protokol-%1").arg(p, 3, 10, QLatin1Char('0')));
             QDir().mkpath(folder);
             for (int i = 0; i < kPhotosPerProtocol; ++i) {
                 photo[0] = char(p);
@@ -110,9 +110,10 @@ void BM_BackupAndRestoreBesideCopyAndSync(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         QDir().mkpath(copy);
-        run(QStringLiteral("cp"), {QStringLiteral("-a"), data.support.filePath(QStringLiteral("app.db")),
-                                   data.support.filePath(QStringLiteral("photos")),
-                                   data.support.filePath(QStringLiteral("branding")), copy});
+        run(QStringLiteral("cp"),
+            {QStringLiteral("-a"), data.support.filePath(QStringLiteral("app.db")),
+             data.support.filePath(QStringLiteral("photos")),
+             data.support.filePath(QStringLiteral("branding")), copy});
         run(QStringLiteral("sync"), {});
         const double copied = seconds(timer);
         data.clear(copy);

@@ -91,3 +91,25 @@ TEST(FileErrorReason, NamesAFullDiskInPolish)
     EXPECT_FALSE(store::fileErrorReason(std::make_error_code(std::errc::permission_denied))
                      .contains(QStringLiteral("miejsca")));
 }
+
+TEST(SystemFileOps, RemovesALargeFolderButNothingItsLinksPointTo)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    put(outside.filePath("kept.jpg"), "kept");
+    QDir().mkpath(outside.filePath("folder"));
+    put(outside.filePath("folder/also-kept.jpg"), "kept");
+    const QString folder = dir.filePath("photos");
+    for (int i = 0; i < 80; ++i) {
+        put(folder + QStringLiteral("/%1/p%2/a.jpg").arg(2020 + i % 3).arg(i), "photo");
+    }
+    ASSERT_TRUE(QFile::link(outside.filePath("kept.jpg"), folder + "/2020/link.jpg"));
+    ASSERT_TRUE(QFile::link(outside.filePath("folder"), folder + "/2021/linked-folder"));
+
+    store::SystemFileOps files;
+    files.remove(folder);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(read(outside.filePath("kept.jpg")), "kept");
+    EXPECT_EQ(read(outside.filePath("folder/also-kept.jpg")), "kept");
+    EXPECT_NO_THROW(files.remove(folder));  // already gone
+}

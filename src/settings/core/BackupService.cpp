@@ -475,7 +475,9 @@ TreeCopy buildFolder(store::FileOps& files, const QString& live, const QString& 
 {
     const QString earlier = joined(target, name);
     const QString work = earlier + kWork;
-    const bool hasLive = isRealFolder(live);
+    // The live folder may be a link to another disk; a folder of the earlier
+    // backup that is a link is not followed.
+    const bool hasLive = QFileInfo(live).isDir();
     const bool hasEarlier = isRealFolder(earlier);
     TreeCopy copied;
     if (!hasLive && !hasEarlier) {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <filesystem>
 
@@ -120,6 +122,31 @@ std::error_code copyContent(int in, int out)
 
 #endif
 
+// Files of a folder removed a few at a time: a file system that discards
+// freed blocks at once (SSDs, virtual disks) makes each removal wait, and
+// removing 1,000 photos one after another costs seconds. Best effort: what
+// is left is removed, or reported, by the caller.
+void removeFilesOfFolder(const QString& folder)
+{
+    constexpr int kParallelRemovals = 6;
+    constexpr int kWorthParallel = 32;
+    std::vector<std::filesystem::path> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.push_back(nativePath(it.next()));
+    }
+    if (files.size() < kWorthParallel) {
+        return;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(kParallelRemovals);
+    QtConcurrent::blockingMap(&pool, files, [](const std::filesystem::path& file) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    });
+}
+
 }  // namespace
 
 QString fileErrorReason(const std::error_code& error)
@@ -203,6 +230,10 @@ void SystemFileOps::remove(const QString& path)
 {
     if (!existsOrIsLink(path)) {
         return;
+    }
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        removeFilesOfFolder(path);
     }
     std::error_code error;
     std::filesystem::remove_all(nativePath(path), error);
