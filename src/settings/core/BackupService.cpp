@@ -680,7 +680,7 @@ void finishSwap(store::FileOps& files, const SwapJournal& journal, const LivePat
         }
         files.rename(path + kStaging, path);
     }
-    files.syncWritten(live.root, {});
+    // The note's writing syncs the support directory, and with it these renames.
     files.writeFile(live.pending,
                     pendingContent(journal.momentUtc, journal.source, journal.photoFiles));
     files.remove(live.journal);
@@ -705,7 +705,6 @@ void undoSwap(store::FileOps& files, const SwapJournal& journal, const LivePaths
             files.rename(path, path + kStaging);
         }
     }
-    files.syncWritten(live.root, {});
     files.remove(live.journal);
 }
 
@@ -871,7 +870,8 @@ qint64 restoreNow(store::FileOps& files, const store::DataDir& dataDir, const Li
             }
             move(entry.staging(), entry.live);
         }
-        files.syncWritten(live.root, {});
+        // Written durably with a sync of the support directory, which makes
+        // the renames above durable too.
         files.writeFile(live.pending, pendingContent(momentUtc, folder, photoFiles));
     } catch (...) {
         const QString reason = store::errorText(std::current_exception());
