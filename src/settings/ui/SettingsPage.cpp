@@ -1013,8 +1013,11 @@ void SettingsPage::refreshLogo()
     // The logo stays as it is while a save stores it.
     logoPickButton_->setEnabled(!saving_);
     logoRemoveButton_->setEnabled(!saving_);
-    logoPreview_->setFile(shown ? store::resolveStoredPath(services_.seams.dataDir, *shownLogo_)
-                                : QString());
+    // A file just picked is shown where it is; a stored one only inside the support directory.
+    const bool picked = shown && pickedLogo_ == shownLogo_;
+    logoPreview_->setFile(!shown   ? QString()
+                          : picked ? *shownLogo_
+                                   : store::resolveStoredPath(services_.seams.dataDir, *shownLogo_));
 }
 
 SettingsPage::FormValues SettingsPage::valuesOf(const std::optional<store::CompanyProfile>& profile)
