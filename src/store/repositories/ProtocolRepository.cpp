@@ -1,15 +1,15 @@
 #include "store/repositories/ProtocolRepository.h"
 
-#include "store/files/PathGuards.h"
-#include "store/files/StoredPath.h"
-#include "store/integrity/DeviceIdentity.h"
-#include "store/records/Companions.h"
-#include "store/records/Domain.h"
-#include "store/records/StoreErrors.h"
-#include "store/repositories/FirstProtocolMarker.h"
 #include "store/sql/Background.h"
-#include "store/sql/Database.h"
+#include "store/records/Companions.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/records/Domain.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "store/files/PathGuards.h"
 #include "store/sql/RowWriter.h"
+#include "store/records/StoreErrors.h"
+#include "store/files/StoredPath.h"
+#include "store/sql/Database.h"
 #include "store/sql/SingleRow.h"
 
 #include <QFile>
