@@ -319,6 +319,8 @@ TEST_F(BackupCardTest, AFailedRestoreSaysWhetherTheDataIsIntact)
         await(card->createBackup());
         await(card->restoreBackup());
         EXPECT_EQ(card->message(), message);
+        test::expectNothingClipped(card);
+        shot(QStringLiteral("odtwarzanie-nieudane-") + QString::number(c.undoFails));
         navigator.reset();
         card = nullptr;
     }
@@ -373,6 +375,7 @@ TEST_F(BackupCardTest, ABackupRefusedAtItsCheckLeavesTheDatabaseOpen)
         EXPECT_FALSE(db->isClosed());
         EXPECT_TRUE(find<QPushButton>(QStringLiteral("backupButton"))->isEnabled());
         EXPECT_TRUE(find<QPushButton>(QStringLiteral("restoreButton"))->isEnabled());
+        shot(QStringLiteral("kopia-odrzucona-") + QString::fromLatin1(c.what).replace(' ', '-'));
     }
     // The program goes on: a backup right after it works.
     EXPECT_TRUE(backupInto(outsidePath(QStringLiteral("kopia-potem")))
