@@ -365,7 +365,7 @@ TEST_F(BackupCardTest, ABackupRefusedAtItsCheckLeavesTheDatabaseOpen)
         backupInto(backup);
         const QString folder = c.spoil(backup, dir.path());
 
-        dialogs->folders.push_back(folder);
+        dialogs->folderAnswers.push_back(folder);
         click(QStringLiteral("restoreButton"));
         ASSERT_TRUE(waitUntil([this] { return !card->isBusy() && card->isError(); }));
         EXPECT_TRUE(card->message().startsWith(QString::fromUtf8(c.starts)))
