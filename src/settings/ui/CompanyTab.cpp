@@ -397,10 +397,13 @@ void CompanyTab::refreshLogo()
     logoPickButton_->setEnabled(!saving_);
     logoRemoveButton_->setEnabled(!saving_);
     // A file just picked is shown where it is; a stored one only inside the support directory.
-    const bool picked = shown && pickedLogo_ == shownLogo_;
-    logoPreview_->setFile(!shown   ? QString()
-                          : picked ? *shownLogo_
-                                   : store::resolveStoredPath(services_.seams.dataDir, *shownLogo_));
+    QString preview;
+    if (shown) {
+        preview = pickedLogo_ == shownLogo_
+                      ? *shownLogo_
+                      : store::resolveStoredPath(services_.seams.dataDir, *shownLogo_);
+    }
+    logoPreview_->setFile(preview);
 }
 
 CompanyTab::FormValues CompanyTab::valuesOf(const std::optional<store::CompanyProfile>& profile)
