@@ -121,11 +121,11 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
         [](const QString& error, const QString& stack) { logZoneError(error, stack); });
     requireEverySeam(seams);
 
-    // Before the database opens: a restore interrupted halfway may have left
-    // the previous "app.db" under its work name, and opening would otherwise
-    // create an empty file in its place.
+    // Before the database opens: a restore cut short in its swap is finished
+    // or undone (opening would otherwise create an empty "app.db" in place of
+    // one moved aside), and the work copies of a restore or a backup go.
     try {
-        settings::BackupService(seams.dataDir, *seams.clock).repairInterruptedRestore();
+        settings::BackupService(seams.dataDir, *seams.clock).recoverInterruptedWork();
     } catch (...) {
         // The next restore tries again.
     }

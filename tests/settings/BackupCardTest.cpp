@@ -3,6 +3,7 @@
 #include "settings/ui/RestoreConfirmDialog.h"
 #include "support/FaultyFileOps.h"
 #include "support/PageFixture.h"
+#include "support/SqliteFile.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -312,9 +313,73 @@ TEST_F(BackupCardTest, AFailedRestoreSaysWhetherTheDataIsIntact)
         EXPECT_EQ(message.contains(QStringLiteral("nienaruszone")), !c.undoFails);
         EXPECT_EQ(navigator->depth(), 0);
         EXPECT_TRUE(db->isClosed());  // closed for the rest of the run, as the message says
+        // Only the restart is left: nothing else can be started, and the message stays.
+        EXPECT_FALSE(find<QPushButton>(QStringLiteral("backupButton"))->isEnabled());
+        EXPECT_FALSE(find<QPushButton>(QStringLiteral("restoreButton"))->isEnabled());
+        await(card->createBackup());
+        await(card->restoreBackup());
+        EXPECT_EQ(card->message(), message);
+        test::expectNothingClipped(card);
+        shot(QStringLiteral("odtwarzanie-nieudane-") + QString::number(c.undoFails));
         navigator.reset();
         card = nullptr;
     }
+}
+
+TEST_F(BackupCardTest, ABackupRefusedAtItsCheckLeavesTheDatabaseOpen)
+{
+    struct Case {
+        const char* what;
+        QString (*spoil)(const QString& backup, const QString& support);
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"newer schema",
+         [](const QString& backup, const QString&) {
+             test::execFile(backup + "/app.db", "PRAGMA user_version = 8");
+             return backup;
+         },
+         "Ta kopia zapasowa pochodzi z nowszej wersji Welmora (schemat 8)"},
+        {"empty database",
+         [](const QString& backup, const QString&) {
+             QFile file(backup + "/app.db");
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             return backup;
+         },
+         "Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać odtworzony (brak tabel "
+         "programu)."},
+        {"inside the live data",
+         [](const QString& backup, const QString& support) {
+             const QString inside = support + "/photos/kopia";
+             QDir().mkpath(inside);
+             QFile::copy(backup + "/app.db", inside + "/app.db");
+             QFile::copy(backup + "/welmora-backup.txt", inside + "/welmora-backup.txt");
+             return inside;
+         },
+         "Nie można odtworzyć danych z katalogu danych programu"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString backup = outsidePath(QStringLiteral("kopia-") + QString::fromLatin1(c.what));
+        backupInto(backup);
+        const QString folder = c.spoil(backup, dir.path());
+
+        dialogs->folderAnswers.push_back(folder);
+        click(QStringLiteral("restoreButton"));
+        ASSERT_TRUE(waitUntil([this] { return !card->isBusy() && card->isError(); }));
+        EXPECT_TRUE(card->message().startsWith(QString::fromUtf8(c.starts)))
+            << card->message().toStdString();
+        EXPECT_FALSE(card->message().contains(QStringLiteral("URUCHOM PONOWNIE")));
+        EXPECT_EQ(navigator->depth(), 0);  // nothing to confirm
+        EXPECT_FALSE(db->isClosed());
+        EXPECT_TRUE(find<QPushButton>(QStringLiteral("backupButton"))->isEnabled());
+        EXPECT_TRUE(find<QPushButton>(QStringLiteral("restoreButton"))->isEnabled());
+        shot(QStringLiteral("kopia-odrzucona-") + QString::fromLatin1(c.what).replace(' ', '-'));
+    }
+    // The program goes on: a backup right after it works.
+    EXPECT_TRUE(backupInto(outsidePath(QStringLiteral("kopia-potem")))
+                    .startsWith(QStringLiteral("Kopia zapasowa gotowa")));
 }
 
 TEST_F(BackupCardTest, RendersMessagesAndDialogsWithoutClippedTexts)

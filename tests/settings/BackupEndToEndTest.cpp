@@ -157,3 +157,43 @@ TEST(BackupEndToEnd, RestoredProtocolsStillVerifyHereAndUnderAnotherSupportDirec
     ASSERT_FALSE(rows.empty());
     EXPECT_FALSE(rows.front().text(u"file_path").startsWith(otherRoot));
 }
+
+TEST(BackupEndToEnd, RestoredElsewhereReadsItsOwnFilesWhileTheOldFolderStillExists)
+{
+    welmora::test::MemorySecretStore secrets;
+    QTemporaryDir sources;
+    QTemporaryDir backups;
+    QTemporaryDir original;
+    const QString backupFolder = backups.filePath(QStringLiteral("kopia"));
+    QString id;
+    {
+        Installation live(original.path(), secrets);
+        ASSERT_FALSE(await(store::probeDatabase(*live.db)));
+        live.setLogo();
+        id = live.closedProtocol(QStringLiteral("WX 3333"), sources.path());
+        settings::BackupService service(live.dataDir, live.clock);
+        await(service.createBackup(backupFolder, *live.db));
+        await(live.db->close());
+    }
+
+    QTemporaryDir elsewhere;
+    store::UtcClock clock;
+    settings::BackupService service(store::DataDir(elsewhere.path()), clock);
+    await(service.restore(backupFolder));
+    Installation moved(elsewhere.path(), secrets);
+    ASSERT_FALSE(await(store::probeDatabase(*moved.db)));
+    ASSERT_EQ(statusOf(moved, id), store::ProtocolIntegrityStatus::valid);
+
+    // A photo changed in the live copy: the untouched one of the old folder must not vouch for it.
+    const auto rows = await(moved.db->select(QStringLiteral("SELECT file_path FROM photos")));
+    ASSERT_FALSE(rows.empty());
+    const QString stored = rows.front().text(u"file_path");
+    ASSERT_TRUE(stored.startsWith(original.path()));
+    ASSERT_TRUE(QFile::exists(stored));
+    const QString here = elsewhere.filePath(stored.mid(original.path().size() + 1));
+    QFile photo(here);
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly | QIODevice::Append));
+    photo.write("changed");
+    photo.close();
+    EXPECT_EQ(statusOf(moved, id), store::ProtocolIntegrityStatus::tampered);
+}

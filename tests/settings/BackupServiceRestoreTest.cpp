@@ -1,5 +1,7 @@
 #include "support/BackupFixture.h"
 
+#include <sqlite3.h>
+
 using namespace welmora;
 using settings::BackupException;
 using settings::BackupService;
@@ -15,8 +17,10 @@ struct RestoreFixture : BackupFixture {
     QMap<QString, QByteArray> backupTree;
     QMap<QString, QByteArray> liveBefore;
 
-    RestoreFixture()
+    // Without the real sync for the tests that run hundreds of restores.
+    explicit RestoreFixture(bool realSync = true)
     {
+        files->setRealSync(realSync);
         putLiveFiles();
         record(QStringLiteral("in-backup"));
         backup(backupFolder);
@@ -31,6 +35,7 @@ struct RestoreFixture : BackupFixture {
     }
 
     settings::RestoreResult restore() { return test::await(service.restore(backupFolder)); }
+    void checkSource() { service.checkRestoreSource(backupFolder); }
 
     // The live entries below `folder` ("photos") as a tree of their own.
     QMap<QString, QByteArray> subtree(const QMap<QString, QByteArray>& tree, const QString& folder)
@@ -233,7 +238,7 @@ TEST(BackupServiceRestore, FailedRollbackIsReportedAndRepairedAtTheNextStart)
     // The database was put back, the previous photos wait under their work name.
     EXPECT_EQ(test::readBytes(f.live("app.db")), f.liveBefore.value("app.db"));
 
-    BackupService(f.dir.dataDir(), f.clock).repairInterruptedRestore();
+    BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
     auto after = test::snapshotTree(f.dir.path());
     for (const QString& key : after.keys()) {
         if (key.contains(".restoring")) {
@@ -256,7 +261,7 @@ TEST(BackupServiceRestore, InterruptedRestoreIsRepairedBeforeTheNextOne)
         // An earlier restore stopped after moving the live entry aside.
         ASSERT_TRUE(QDir().rename(f.live(name), f.live(name + ".przed-odtworzeniem")));
 
-        f.service.repairInterruptedRestore();
+        f.service.recoverInterruptedWork();
         EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
 
         ASSERT_TRUE(QDir().rename(f.live(name), f.live(name + ".przed-odtworzeniem")));
@@ -308,4 +313,257 @@ TEST(BackupServiceRestore, PendingNoteThatCannotBeRemovedIsNotRecorded)
     EXPECT_TRUE(f.files->failures() == 1);
     EXPECT_TRUE(QFile::exists(f.live("restore-pending.txt")));
     EXPECT_TRUE(test::auditOfFile(f.live("app.db")).isEmpty());
+}
+
+namespace {
+
+enum class Outcome { allOld, allNew, mixed };
+
+// The live tree as the backup makes it: its database, photos and branding,
+// the pending note, and everything else as it was.
+QMap<QString, QByteArray> restoredTree(const RestoreFixture& f)
+{
+    auto isReplaced = [](const QString& key) {
+        return key == "app.db" || key == "photos" || key.startsWith("photos/") ||
+               key == "branding" || key.startsWith("branding/");
+    };
+    QMap<QString, QByteArray> tree;
+    for (auto it = f.liveBefore.begin(); it != f.liveBefore.end(); ++it) {
+        if (!isReplaced(it.key())) {
+            tree.insert(it.key(), it.value());
+        }
+    }
+    for (auto it = f.backupTree.begin(); it != f.backupTree.end(); ++it) {
+        if (isReplaced(it.key())) {
+            tree.insert(it.key(), it.value());
+        }
+    }
+    tree.insert("restore-pending.txt",
+                "2026-03-14T09:20:30.000Z\n" + f.backupFolder.toUtf8() + "\n3");
+    return tree;
+}
+
+Outcome outcomeOf(const RestoreFixture& f)
+{
+    const auto after = test::snapshotTree(f.dir.path());
+    if (after == f.liveBefore) {
+        return Outcome::allOld;
+    }
+    return after == restoredTree(f) ? Outcome::allNew : Outcome::mixed;
+}
+
+}  // namespace
+
+TEST(BackupServiceRestore, ProcessEndedAtAnyStepIsAllOldOrAllNewAfterTheNextStart)
+{
+    int calls = 0;
+    QStringList renames;
+    {
+        RestoreFixture f(false);
+        f.restore();
+        calls = f.files->calls();
+        for (const QString& line : f.files->log()) {
+            if (line.startsWith("rename ")) {
+                renames << line;
+            }
+        }
+    }
+    // The database and both folders, aside and in.
+    ASSERT_EQ(renames.size(), 6);
+
+    int endedAtRename = 0;
+    QSet<Outcome> seen;
+    // Nothing happens on disk between two calls, so ending before a call is
+    // ending after the one before it: only the first call is ended before.
+    for (int n = 1; n <= calls; ++n) {
+        for (const bool after : {false, true}) {
+            if (!after && n > 1) {
+                continue;
+            }
+            RestoreFixture f(false);
+            f.files->endProcessAt(n, after);
+            try {
+                f.restore();
+            } catch (...) {
+            }
+            ASSERT_TRUE(f.files->processEnded());
+            const QString step = f.files->log().last();
+            SCOPED_TRACE(step.toStdString());
+            endedAtRename += step.startsWith("rename ") ? 1 : 0;
+
+            // The next start, before its database opens.
+            BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+            const Outcome outcome = outcomeOf(f);
+            EXPECT_NE(outcome, Outcome::mixed);
+            seen.insert(outcome);
+            EXPECT_TRUE(f.workNames().isEmpty());
+            EXPECT_FALSE(QFile::exists(f.live("restore-journal.txt")));
+            // Once the swap began, the restore is finished and recorded.
+            const qsizetype journal = f.files->indexOf("write " + f.live("restore-journal.txt"));
+            if (journal >= 0 && journal < f.files->log().size() - 1) {
+                EXPECT_EQ(outcome, Outcome::allNew);
+            }
+        }
+    }
+    EXPECT_EQ(endedAtRename, renames.size());
+    EXPECT_EQ(seen, QSet<Outcome>({Outcome::allOld, Outcome::allNew}));
+}
+
+TEST(BackupServiceRestore, SwapUndoneHalfwayIsUndoneAtTheNextStart)
+{
+    // The branding cannot come in, so the swap is undone; the process ends
+    // while the undo has put only part of the data back.
+    const auto plant = [](RestoreFixture& f) {
+        f.files->failAt(FileOpKind::Rename, 1, "branding.restoring -> ");
+    };
+    qsizetype undoOfPhotos = -1;
+    {
+        RestoreFixture probe;
+        plant(probe);
+        EXPECT_THROW(probe.restore(), BackupException);
+        undoOfPhotos = probe.files->indexOf("rename " + probe.live("photos") + " -> " +
+                                            probe.live("photos.restoring"));
+    }
+    ASSERT_GE(undoOfPhotos, 0);
+    RestoreFixture f;
+    plant(f);
+    f.files->endProcessAt(int(undoOfPhotos) + 1, true);
+    EXPECT_ANY_THROW(f.restore());
+    ASSERT_TRUE(f.files->processEnded());
+    ASSERT_TRUE(QFile::exists(f.live("restore-journal.txt")));
+
+    BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+    EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
+}
+
+TEST(BackupServiceRestore, CheckReadsTheCopyThatBecomesLiveAndWritesNothingInTheBackup)
+{
+    RestoreFixture f;
+    // The backup's database file holds a foreign trigger, and a log beside it
+    // drops that trigger again: read through the log, the file looks clean.
+    QTemporaryDir work;
+    const QString hidden = work.filePath("hidden.db");
+    ASSERT_TRUE(QFile::copy(f.backupFolder + "/app.db", hidden));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hidden.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; CREATE TRIGGER trg_hidden AFTER INSERT ON "
+                     "clients BEGIN DELETE FROM vehicles; END; PRAGMA wal_checkpoint(TRUNCATE);"
+                     "PRAGMA wal_autocheckpoint = 0;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    QFile::remove(f.backupFolder + "/app.db");
+    ASSERT_TRUE(QFile::copy(hidden, f.backupFolder + "/app.db"));
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER trg_hidden", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(hidden + "-wal", f.backupFolder + "/app.db-wal"));
+    sqlite3_close(db);
+    {
+        QTemporaryDir reader;
+        QFile::copy(f.backupFolder + "/app.db", reader.filePath("app.db"));
+        QFile::copy(f.backupFolder + "/app.db-wal", reader.filePath("app.db-wal"));
+        ASSERT_FALSE(
+            test::schemaOfFile(reader.filePath("app.db")).join("\n").contains("trg_hidden"));
+    }
+    const auto backupBefore = test::snapshotTree(f.backupFolder);
+
+    const QString foreign = QStringLiteral(
+        "Plik bazy w kopii zapasowej zawiera nieznane wyzwalacze lub widoki i nie może zostać "
+        "odtworzony.");
+    try {
+        f.checkSource();
+        ADD_FAILURE() << "accepted";
+    } catch (const BackupException& e) {
+        EXPECT_EQ(e.message(), foreign);
+    }
+    try {
+        f.restore();
+        ADD_FAILURE() << "restored";
+    } catch (const BackupException& e) {
+        EXPECT_EQ(e.message(), foreign);
+    }
+    EXPECT_EQ(test::snapshotTree(f.backupFolder), backupBefore);
+    EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
+}
+
+TEST(BackupServiceRestore, RefusedSourcesChangeNothing)
+{
+    struct Case {
+        const char* what;
+        QString (*folder)(RestoreFixture& f);
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"inside the live photos",
+         [](RestoreFixture& f) {
+             const QString inside = f.live("photos/kopia");
+             QDir().mkpath(inside);
+             QFile::copy(f.backupFolder + "/app.db", inside + "/app.db");
+             QFile::copy(f.backupFolder + "/welmora-backup.txt", inside + "/welmora-backup.txt");
+             f.liveBefore = test::snapshotTree(f.dir.path());
+             return inside;
+         },
+         "Nie można odtworzyć danych z katalogu danych programu ani z jego podkatalogu."},
+        {"a line break in the path",
+         [](RestoreFixture& f) {
+             const QString odd = f.target("kopia\ndruga");
+             QDir().rename(f.backupFolder, odd);
+             return odd;
+         },
+         "Ścieżka wybranego katalogu zawiera znak nowego wiersza"},
+        {"an empty database",
+         [](RestoreFixture& f) {
+             test::writeBytes(f.backupFolder + "/app.db", {});
+             return f.backupFolder;
+         },
+         "Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać odtworzony (brak tabel "
+         "programu)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreFixture f;
+        const QString folder = c.folder(f);
+        for (const bool checkOnly : {true, false}) {
+            try {
+                if (checkOnly) {
+                    f.service.checkRestoreSource(folder);
+                } else {
+                    test::await(f.service.restore(folder));
+                }
+                ADD_FAILURE() << "accepted";
+            } catch (const BackupException& e) {
+                EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.messageStart)))
+                    << e.message().toStdString();
+            }
+            EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
+        }
+    }
+}
+
+TEST(BackupServiceRestore, LinkedFoldersOfTheBackupAreNotFollowed)
+{
+    RestoreFixture f;
+    // "photos" in the backup is a link to files elsewhere.
+    QTemporaryDir elsewhere;
+    test::writeBytes(elsewhere.filePath("2026/obce/x.jpg"), "not from the backup");
+    ASSERT_TRUE(QDir(f.backupFolder + "/photos").removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), f.backupFolder + "/photos"));
+
+    EXPECT_EQ(f.restore().photoFiles, 0);
+    const auto after = test::snapshotTree(f.dir.path());
+    EXPECT_EQ(f.subtree(after, "photos"), f.subtree(f.liveBefore, "photos"));
+    EXPECT_FALSE(QFileInfo(f.live("photos")).isSymLink());
+}
+
+TEST(BackupServiceRestore, LeftoversOfAnInterruptedRestoreGoAtTheNextStart)
+{
+    RestoreFixture f;
+    const QStringList leftovers{
+        "app.db.restoring", "app.db.restoring-wal", "photos.restoring/2026/p1/a.jpg",
+        "branding.przed-odtworzeniem/logo.png", "restore-pending.txt.zapis"};
+    for (const QString& name : leftovers) {
+        test::writeBytes(f.live(name), "left over");
+    }
+    BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+    EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
 }

@@ -1,6 +1,13 @@
 #include "support/BackupFixture.h"
 
+#include "store/records/ErrorText.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
+
 #include <QDateTime>
+#include <QRegularExpression>
 
 using namespace welmora;
 using settings::BackupException;
@@ -78,12 +85,17 @@ TEST(BackupService, CopiesTheFilesAndRecordsTheBackupInTheLiveDatabaseOnly)
     EXPECT_EQ(test::auditOfFile(f.live("app.db")),
               QStringList({"created|p1|", "backedUp|" + target + "|Zdjęć: 3"}));
 
-    // The earlier marker goes before anything is copied, the new one is the last file written.
-    const qsizetype markerRemoved = f.files->indexOf("remove " + target + "/welmora-backup.txt");
-    ASSERT_GE(markerRemoved, 0);
-    EXPECT_LT(markerRemoved, f.files->indexOf("rename "));
-    EXPECT_LT(markerRemoved, f.files->indexOf("copy "));
-    EXPECT_EQ(f.files->log().last(), "write " + target + "/welmora-backup.txt");
+    // Every copy is made durable by one sync before anything takes its final
+    // name, and the marker is written after the last rename.
+    const qsizetype synced = f.files->indexOf("sync " + target);
+    const qsizetype marker = f.files->indexOf("write " + target + "/welmora-backup.txt");
+    ASSERT_GE(synced, 0);
+    EXPECT_GT(synced, f.files->lastIndexOf("copy "));
+    EXPECT_LT(synced, f.files->indexOf("rename "));
+    EXPECT_GT(marker, f.files->lastIndexOf("rename "));
+    EXPECT_EQ(f.files->log().filter("sync ").size(), 1);
+    EXPECT_EQ(f.files->log().filter(" -> " + target + "/").size(),
+              f.files->log().filter("copy ").size() + 3);  // and the three entries renamed in
 }
 
 TEST(BackupService, SecondBackupIntoTheSameFolderReplacesFilesAndKeepsRemovedOnes)
@@ -111,7 +123,7 @@ TEST(BackupService, SecondBackupIntoTheSameFolderReplacesFilesAndKeepsRemovedOne
     EXPECT_TRUE(copied[0].startsWith("backedUp|"));
 }
 
-TEST(BackupService, HalfWrittenBackupIntoAnEarlierOneDoesNotPassForABackup)
+TEST(BackupService, FailedBackupIntoAnEarlierOneLeavesTheEarlierOneWhole)
 {
     struct Case {
         const char* what;
@@ -122,6 +134,9 @@ TEST(BackupService, HalfWrittenBackupIntoAnEarlierOneDoesNotPassForABackup)
         {"database copy put in place", FileOpKind::Rename, "app.db.zapisywanie"},
         {"a photo", FileOpKind::Copy, "/photos/"},
         {"the logo", FileOpKind::Copy, "/branding/"},
+        {"the sync", FileOpKind::Sync, ""},
+        {"earlier photos aside", FileOpKind::Rename, "/photos -> "},
+        {"new branding in", FileOpKind::Rename, "branding.zapisywanie -> "},
         {"the marker", FileOpKind::Write, "welmora-backup.txt"},
     };
     for (const Case& c : cases) {
@@ -130,15 +145,141 @@ TEST(BackupService, HalfWrittenBackupIntoAnEarlierOneDoesNotPassForABackup)
         f.putLiveFiles();
         const QString target = f.target();
         f.backup(target);
-        ASSERT_TRUE(BackupService::looksLikeBackup(target));
+        const auto earlier = test::snapshotTree(target);
+        test::writeBytes(f.live("photos/2026/p1/a.jpg"), "photo a, retaken");
+        test::writeBytes(f.live("branding/logo.png"), "new logo");
 
         f.files->failAt(c.kind, 1, QString::fromLatin1(c.pathPart));
         EXPECT_THROW(f.backup(target), store::FileSystemException);
         EXPECT_EQ(f.files->failures(), 1);
-        EXPECT_FALSE(BackupService::looksLikeBackup(target));
+        EXPECT_EQ(test::snapshotTree(target), earlier);
+        EXPECT_FALSE(QFile::exists(f.live("backup-in-progress.txt")));
         // No entry for a backup that failed.
         EXPECT_EQ(test::auditOfFile(f.live("app.db")).size(), 1);
     }
+}
+
+namespace {
+
+// A backup folder after a backup over an earlier one was cut short: the
+// earlier backup as it was, or the new one whole.
+enum class Outcome { earlier, replaced, mixed };
+
+struct BackupOverAnEarlierOne : BackupFixture {
+    QString folder = target();
+    QMap<QString, QByteArray> earlier;
+
+    BackupOverAnEarlierOne()
+    {
+        // Hundreds of backups: without the real sync (see FaultyFileOps).
+        files->setRealSync(false);
+        putLiveFiles();
+        backup(folder);
+        earlier = test::snapshotTree(folder);
+        test::writeBytes(live("photos/2026/p1/a.jpg"), "photo a, retaken");
+        QFile::remove(live("photos/2025/p0/b.jpg"));
+        test::writeBytes(live("photos/2027/p3/c.jpg"), "photo c");
+        test::writeBytes(live("branding/logo.png"), "new logo");
+        clock.advanceSecs(60);
+        files->clearLog();
+    }
+
+    Outcome outcome() const
+    {
+        const auto tree = test::snapshotTree(folder);
+        if (tree == earlier) {
+            return Outcome::earlier;
+        }
+        QMap<QString, QByteArray> expected{
+            {"photos", "<dir>"},
+            {"photos/2025", "<dir>"},
+            {"photos/2025/p0", "<dir>"},
+            {"photos/2025/p0/b.jpg", "photo bb"},  // kept from the earlier backup
+            {"photos/2026", "<dir>"},
+            {"photos/2026/p1", "<dir>"},
+            {"photos/2026/p1/a.jpg", "photo a, retaken"},
+            {"photos/2026/p1/podpis.png", "signature"},
+            {"photos/2027", "<dir>"},
+            {"photos/2027/p3", "<dir>"},
+            {"photos/2027/p3/c.jpg", "photo c"},
+            {"branding", "<dir>"},
+            {"branding/logo.png", "new logo"},
+            {"welmora-backup.txt", kExpectedMarker.arg(3).replace("10:20:30", "10:21:30").toUtf8()},
+        };
+        QMap<QString, QByteArray> files = tree;
+        const QByteArray database = files.take("app.db");
+        // The new copy holds the earlier backup's entry, which the earlier copy does not.
+        if (files != expected || test::auditOfFile(folder + "/app.db").size() != 1) {
+            return Outcome::mixed;
+        }
+        return database.isEmpty() ? Outcome::mixed : Outcome::replaced;
+    }
+};
+
+}  // namespace
+
+TEST(BackupService, ProcessEndedAtAnyStepLeavesTheEarlierBackupOrTheNewOne)
+{
+    int calls = 0;
+    {
+        BackupOverAnEarlierOne f;
+        f.backup(f.folder);
+        ASSERT_EQ(f.outcome(), Outcome::replaced);
+        calls = f.files->calls();
+    }
+    QSet<Outcome> seen;
+    int renames = 0;
+    // Nothing happens on disk between two calls, so ending before a call is
+    // ending after the one before it: only the first call is ended before.
+    for (int n = 1; n <= calls; ++n) {
+        for (const bool after : {false, true}) {
+            if (!after && n > 1) {
+                continue;
+            }
+            BackupOverAnEarlierOne f;
+            f.files->endProcessAt(n, after);
+            try {
+                f.backup(f.folder);  // returns when only the clean-up after the marker was cut
+            } catch (...) {
+            }
+            ASSERT_TRUE(f.files->processEnded());
+            const QString step = f.files->log().last();
+            SCOPED_TRACE(step.toStdString());
+            renames += step.startsWith("rename ") ? 1 : 0;
+
+            // The next start clears up the folder its note names.
+            BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+            const Outcome outcome = f.outcome();
+            EXPECT_NE(outcome, Outcome::mixed);
+            seen.insert(outcome);
+            EXPECT_TRUE(BackupService::looksLikeBackup(f.folder));
+            EXPECT_FALSE(QFile::exists(f.live("backup-in-progress.txt")));
+        }
+    }
+    EXPECT_EQ(renames, 7);  // the marker and three entries aside, three entries in
+    EXPECT_EQ(seen, QSet<Outcome>({Outcome::earlier, Outcome::replaced}));
+}
+
+TEST(BackupService, NextBackupIntoAFolderLeftHalfSwappedStartsFromTheEarlierBackup)
+{
+    BackupOverAnEarlierOne f;
+    // Ended after the earlier photos went aside; the note is lost with the support directory.
+    const qsizetype aside = [&] {
+        BackupOverAnEarlierOne probe;
+        probe.backup(probe.folder);
+        return probe.files->indexOf("rename " + probe.folder + "/photos -> ");
+    }();
+    ASSERT_GE(aside, 0);
+    f.files->endProcessAt(int(aside) + 1, true);
+    EXPECT_ANY_THROW(f.backup(f.folder));
+    QFile::remove(f.live("backup-in-progress.txt"));
+
+    BackupService again(f.dir.dataDir(), f.clock);
+    test::await(again.createBackup(f.folder, *f.db));
+    EXPECT_EQ(f.outcome(), Outcome::replaced);
+    EXPECT_EQ(
+        test::snapshotTree(f.folder).keys().filter(QRegularExpression("zapisywanie|poprzednia")),
+        QStringList());
 }
 
 TEST(BackupService, TargetInTheSupportDirectoryIsRefused)
@@ -221,6 +362,46 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
          {},
          QByteArray(4096, 'x'),
          damaged + "(file is not a database). Spróbuj wskazać wcześniejszą kopię."},
+        // SQLite builds a trigger from the statement text, whatever the row's type says.
+        {"a trigger whose type is written in capitals",
+         "CREATE TRIGGER trg_extra AFTER INSERT ON clients BEGIN DELETE FROM vehicles; END; "
+         "PRAGMA writable_schema = ON; "
+         "UPDATE sqlite_master SET type = 'TRIGGER' WHERE name = 'trg_extra';",
+         {},
+         foreign},
+        {"a trigger in a row of type table",
+         "CREATE TRIGGER trg_extra AFTER INSERT ON clients BEGIN DELETE FROM vehicles; END; "
+         "PRAGMA writable_schema = ON; "
+         "UPDATE sqlite_master SET type = 'table' WHERE name = 'trg_extra';",
+         {},
+         damaged + "(malformed database schema (trg_extra)). Spróbuj wskazać wcześniejszą kopię."},
+        {"a table missing",
+         "DROP TABLE damage_markers",
+         {},
+         damaged + "(brak tabeli damage_markers). Spróbuj wskazać wcześniejszą kopię."},
+        {"a column missing",
+         "ALTER TABLE company_profiles DROP COLUMN website_url",
+         {},
+         damaged + "(brak kolumny company_profiles.website_url). Spróbuj wskazać wcześniejszą "
+                   "kopię."},
+        {"a table that version 6 does not have yet",
+         "PRAGMA user_version = 6; DROP TABLE reservations",
+         {},
+         damaged + "(brak tabeli reservations). Spróbuj wskazać wcześniejszą kopię."},
+        {"version 1 with what it had",
+         "PRAGMA user_version = 1; DROP TABLE damage_markers; DROP TABLE protocol_seals; "
+         "DROP TABLE reservations; ALTER TABLE protocols DROP COLUMN expected_return_at; "
+         "ALTER TABLE photos DROP COLUMN source; ALTER TABLE vehicles DROP COLUMN photo_path; "
+         "ALTER TABLE vehicles DROP COLUMN oc_expires_at; "
+         "ALTER TABLE vehicles DROP COLUMN ac_expires_at; "
+         "ALTER TABLE vehicles DROP COLUMN inspection_expires_at; "
+         "ALTER TABLE company_profiles DROP COLUMN website_url;",
+         {},
+         {}},
+        {"version 0 (a new, empty file)",
+         "PRAGMA user_version = 0",
+         {},
+         damaged + "(brak tabel programu). Spróbuj wskazać wcześniejszą kopię."},
     };
     BackupFixture f;
     const QString good = f.target(QStringLiteral("dobra"));
@@ -245,7 +426,87 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"app.db"});
     }
 
+    // An empty file opens as a database without a single table.
+    {
+        QTemporaryDir folder;
+        test::writeBytes(folder.filePath("app.db"), {});
+        EXPECT_EQ(
+            messageOf([&] { BackupService::verifyBackupDatabase(folder.filePath("app.db")); }),
+            damaged + "(brak tabel programu). Spróbuj wskazać wcześniejszą kopię.");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"app.db"});
+    }
     EXPECT_TRUE(messageOf([&] { BackupService::verifyBackupDatabase(f.target("brak/app.db")); })
                     .startsWith("Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać "
                                 "otwarty ("));
+}
+
+TEST(BackupService, TargetWithALineBreakIsRefused)
+{
+    BackupFixture f;
+    for (const QString& name : {QStringLiteral("kopia\nnowa"), QStringLiteral("kopia\r")}) {
+        EXPECT_EQ(messageOf([&] { f.backup(f.target(name)); }),
+                  "Ścieżka wybranego katalogu zawiera znak nowego wiersza, którego program nie "
+                  "obsługuje. Wybierz katalog, w którego ścieżce nie ma takiego znaku.");
+        EXPECT_FALSE(QFileInfo::exists(f.target(name)));
+    }
+}
+
+namespace {
+
+// A small file system of its own under a temporary folder, where the machine
+// lets a test mount one.
+struct SmallDisk {
+    QTemporaryDir dir;
+    bool mounted = false;
+
+    explicit SmallDisk(int kilobytes)
+    {
+#ifdef Q_OS_LINUX
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0,
+                          options.constData()) == 0;
+#else
+        Q_UNUSED(kilobytes);
+#endif
+    }
+    ~SmallDisk()
+    {
+#ifdef Q_OS_LINUX
+        if (mounted) {
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+        }
+#endif
+    }
+};
+
+}  // namespace
+
+TEST(BackupService, FullDiskIsNamedInTheMessage)
+{
+    struct Case {
+        const char* what;
+        int kilobytes;
+    };
+    // The database copy (about 100 KB) does not fit, or the photos after it do not.
+    const Case cases[] = {{"database", 48}, {"photos", 512}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(c.kilobytes);
+        if (!disk.mounted) {
+            GTEST_SKIP() << "no file system can be mounted here";
+        }
+        BackupFixture f;
+        f.putLiveFiles();
+        test::writeBytes(f.live("photos/2026/p1/big.jpg"), QByteArray(1024 * 1024, 'x'));
+        const QString target = QDir(disk.dir.path()).filePath("kopia");
+        try {
+            f.backup(target);
+            ADD_FAILURE() << "written";
+        } catch (const store::FileSystemException& e) {
+            EXPECT_TRUE(store::errorText(e).contains("Brak miejsca na dysku"))
+                << store::errorText(e).toStdString();
+        }
+        // Nothing half written is left to fill the disk.
+        EXPECT_EQ(test::snapshotTree(target).keys(), QStringList());
+    }
 }

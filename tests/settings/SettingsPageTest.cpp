@@ -217,6 +217,9 @@ TEST_F(SettingsPageTest, StoresTheLogoAndReplacesItByAnotherExtension)
     EXPECT_EQ(find<QPushButton>(QStringLiteral("logoPickButton"))->text(), QStringLiteral("Zmień"));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("logoRemoveButton"))->isVisible());
     EXPECT_TRUE(brandingFiles().isEmpty());  // nothing is copied before a save
+    // The picked file is previewed where it lies, outside the support directory.
+    const QImage preview = find<QWidget>(QStringLiteral("logoPreview"))->grab().toImage();
+    EXPECT_EQ(preview.pixelColor(preview.rect().center()), QColor(Qt::red));
     EXPECT_EQ(save(), QStringLiteral("Dane firmy zapisane."));
     const QString png = dir.filePath(QStringLiteral("branding/logo.png"));
     EXPECT_EQ(rows(kLogoOfRow), QStringList{png});

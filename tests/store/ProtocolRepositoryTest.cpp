@@ -462,7 +462,14 @@ TEST(ProtocolRepository, DeleteDraftRemovesRowsAndOnlyPhotoFilesInsideTheDataDir
     const QString escaping =
         f.dir.filePath(folder + "../../../" + QDir(f.dir.path()).relativeFilePath(outside));
     ASSERT_TRUE(QFileInfo::exists(escaping));
-    for (const QString& path : {kept, missing, outside, escaping}) {
+    // Of another support directory, climbing back to the database; another
+    // protocol's file; the database itself.
+    const QString climbing = QStringLiteral("/x/photos/../app.db");
+    const QString otherProtocol = f.writeFile("photos/2026/inny/c.jpg", "c");
+    const QString database = f.dir.filePath("app.db");
+    ASSERT_TRUE(QFileInfo::exists(database));
+    for (const QString& path :
+         {kept, missing, outside, escaping, climbing, otherProtocol, database}) {
         f.addPhoto(draft.id(), path);
     }
     await(insertRow(f.db,
@@ -479,6 +486,8 @@ TEST(ProtocolRepository, DeleteDraftRemovesRowsAndOnlyPhotoFilesInsideTheDataDir
     EXPECT_FALSE(QFileInfo::exists(kept));
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_TRUE(QFileInfo::exists(signature));
+    EXPECT_TRUE(QFileInfo::exists(otherProtocol));
+    EXPECT_TRUE(QFileInfo::exists(database));
     EXPECT_EQ(f.auditOf(draft.id()).size(), 1u);  // the created entry stays
 }
 

@@ -10,6 +10,9 @@
 
 namespace welmora::test {
 
+// Thrown by FaultyFileOps once the process it stands for has ended.
+struct ProcessEnded {};
+
 // The real file system, with failures planted at chosen calls and a log of
 // every call ("rename <from> -> <to>", "remove <path>", ...).
 class FaultyFileOps final : public store::FileOps {
@@ -21,6 +24,34 @@ public:
     {
         QMutexLocker lock(&mutex_);
         faults_.push_back(Fault{kind, nth, std::move(pathPart), 0});
+    }
+
+    // Stands for the end of the process (a kill, a power cut) at the `nth`
+    // call of any kind (1-based): before that call does anything, or right
+    // after it is done. From then on every call does nothing and throws
+    // ProcessEnded, so the disk stays as the end left it.
+    void endProcessAt(int nth, bool afterTheCall)
+    {
+        QMutexLocker lock(&mutex_);
+        endAt_ = nth;
+        endAfter_ = afterTheCall;
+    }
+    // Whether syncWritten reaches the disk (it does unless a test says otherwise).
+    void setRealSync(bool real)
+    {
+        QMutexLocker lock(&mutex_);
+        realSync_ = real;
+    }
+    bool processEnded() const
+    {
+        QMutexLocker lock(&mutex_);
+        return ended_;
+    }
+    // Calls made so far (of any kind, ended ones not counted).
+    int calls() const
+    {
+        QMutexLocker lock(&mutex_);
+        return calls_;
     }
 
     QStringList log() const
@@ -50,10 +81,12 @@ public:
         }
         return -1;
     }
+    // Clears the log and starts counting calls afresh.
     void clearLog()
     {
         QMutexLocker lock(&mutex_);
         log_.clear();
+        calls_ = 0;
     }
     int failures() const
     {
@@ -63,35 +96,52 @@ public:
 
     void copyFile(const QString& from, const QString& to) override
     {
-        enter(store::FileOpKind::Copy,
-              QStringLiteral("copy ") + from + QStringLiteral(" -> ") + to);
+        const bool endAfter = enter(store::FileOpKind::Copy,
+                                    QStringLiteral("copy ") + from + QStringLiteral(" -> ") + to);
         real_.copyFile(from, to);
+        leave(endAfter);
     }
     void rename(const QString& from, const QString& to) override
     {
-        enter(store::FileOpKind::Rename,
-              QStringLiteral("rename ") + from + QStringLiteral(" -> ") + to);
+        const bool endAfter = enter(store::FileOpKind::Rename,
+                                    QStringLiteral("rename ") + from + QStringLiteral(" -> ") + to);
         real_.rename(from, to);
+        leave(endAfter);
     }
     void remove(const QString& path) override
     {
-        enter(store::FileOpKind::Remove, QStringLiteral("remove ") + path);
+        const bool endAfter = enter(store::FileOpKind::Remove, QStringLiteral("remove ") + path);
         real_.remove(path);
+        leave(endAfter);
     }
     void makePath(const QString& path) override
     {
-        enter(store::FileOpKind::MakePath, QStringLiteral("mkpath ") + path);
+        const bool endAfter = enter(store::FileOpKind::MakePath, QStringLiteral("mkpath ") + path);
         real_.makePath(path);
+        leave(endAfter);
     }
     void writeFile(const QString& path, const QByteArray& content) override
     {
-        enter(store::FileOpKind::Write, QStringLiteral("write ") + path);
+        const bool endAfter = enter(store::FileOpKind::Write, QStringLiteral("write ") + path);
         real_.writeFile(path, content);
+        leave(endAfter);
     }
     QStringList listFiles(const QString& root) override
     {
-        enter(store::FileOpKind::List, QStringLiteral("list ") + root);
-        return real_.listFiles(root);
+        const bool endAfter = enter(store::FileOpKind::List, QStringLiteral("list ") + root);
+        QStringList files = real_.listFiles(root);
+        leave(endAfter);
+        return files;
+    }
+    void syncWritten(const QString& root, const QStringList& files) override
+    {
+        const bool endAfter = enter(store::FileOpKind::Sync, QStringLiteral("sync ") + root);
+        // The real sync flushes the whole file system, other programs' data
+        // too: the tests that run hundreds of backups leave it out.
+        if (realSync_) {
+            real_.syncWritten(root, files);
+        }
+        leave(endAfter);
     }
 
 private:
@@ -102,10 +152,25 @@ private:
         int seen;
     };
 
-    void enter(store::FileOpKind kind, const QString& line)
+    // Logs the call and plants what is due; true when the process ends right
+    // after this call.
+    bool enter(store::FileOpKind kind, const QString& line)
     {
         QMutexLocker lock(&mutex_);
+        if (ended_) {
+            throw ProcessEnded{};
+        }
+        ++calls_;
         log_ << line;
+        if (calls_ == endAt_) {
+            if (!endAfter_) {
+                ended_ = true;
+                log_.last() += QStringLiteral(" [ended before]");
+                throw ProcessEnded{};
+            }
+            log_.last() += QStringLiteral(" [ended after]");
+            return true;
+        }
         for (Fault& fault : faults_) {
             if (fault.kind != kind || !line.contains(fault.pathPart)) {
                 continue;
@@ -117,6 +182,17 @@ private:
                                                  QStringLiteral("injected by the test"));
             }
         }
+        return false;
+    }
+
+    void leave(bool endAfter)
+    {
+        if (!endAfter) {
+            return;
+        }
+        QMutexLocker lock(&mutex_);
+        ended_ = true;
+        throw ProcessEnded{};
     }
 
     mutable QMutex mutex_;
@@ -124,6 +200,11 @@ private:
     std::vector<Fault> faults_;
     QStringList log_;
     int failures_ = 0;
+    int calls_ = 0;
+    int endAt_ = 0;
+    bool endAfter_ = false;
+    bool ended_ = false;
+    bool realSync_ = true;
 };
 
 }  // namespace welmora::test

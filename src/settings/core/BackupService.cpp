@@ -1,5 +1,7 @@
 #include "settings/core/BackupService.h"
 
+#include "settings/core/BackupDatabaseCheck.h"
+
 #include "store/files/PathGuards.h"
 #include "store/records/ErrorText.h"
 #include "store/records/StoreErrors.h"
@@ -15,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,11 +30,18 @@ const QString kPhotosName = QStringLiteral("photos");
 const QString kBrandingName = QStringLiteral("branding");
 const QString kMarkerName = QString::fromLatin1(kBackupMarkerFile);
 const QString kPendingName = QString::fromLatin1(kPendingRestoreFile);
+const QString kJournalName = QString::fromLatin1(kRestoreJournalFile);
+const QString kBackupNoteName = QString::fromLatin1(kBackupNoteFile);
 const QString kStaging = QString::fromLatin1(kStagingSuffix);
 const QString kPrevious = QString::fromLatin1(kPreviousSuffix);
-// The database copy of a backup is written under this name and renamed to
-// "app.db" once it is whole.
-const QString kDatabaseInProgress = QStringLiteral("app.db.zapisywanie");
+const QString kWork = QString::fromLatin1(kBackupWorkSuffix);
+const QString kEarlier = QString::fromLatin1(kBackupPreviousSuffix);
+// The temporary name SystemFileOps::writeFile writes a file under before it
+// renames it into place.
+const QString kWriteTemporary = QStringLiteral(".zapis");
+// The journals SQLite may keep beside a database file.
+const QStringList kJournalSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                   QStringLiteral("-journal")};
 
 const QString kAuditEntity = QStringLiteral("Backup");
 const QString kPhotoCountDetail = QStringLiteral("Zdjęć: ");
@@ -48,6 +58,12 @@ const QString kCheckpoint = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
 const QString kTargetInsideDataDir = QStringLiteral(
     "Nie można zapisać kopii zapasowej w katalogu danych programu ani w jego podkatalogu. "
     "Wybierz inny katalog.");
+const QString kSourceInsideDataDir = QStringLiteral(
+    "Nie można odtworzyć danych z katalogu danych programu ani z jego podkatalogu. Wskaż "
+    "katalog kopii zapasowej poza nim.");
+const QString kLineBreakInPath = QStringLiteral(
+    "Ścieżka wybranego katalogu zawiera znak nowego wiersza, którego program nie obsługuje. "
+    "Wybierz katalog, w którego ścieżce nie ma takiego znaku.");
 const QString kDatabaseMissing = QStringLiteral("Nie znaleziono pliku bazy danych: ");
 const QString kCannotCreateTarget = QStringLiteral(
     "Nie można utworzyć katalogu kopii zapasowej. Sprawdź, czy masz uprawnienia do zapisu w tej "
@@ -55,21 +71,6 @@ const QString kCannotCreateTarget = QStringLiteral(
 const QString kNotABackup = QStringLiteral(
     "Wskazany katalog nie wygląda na kopię zapasową tej aplikacji (brak pliku app.db lub "
     "welmora-backup.txt).");
-const QString kCannotOpen = QStringLiteral(
-    "Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać otwarty (%1). Spróbuj wskazać "
-    "wcześniejszą kopię.");
-const QString kDamaged = QStringLiteral(
-    "Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać odtworzony (%1). Spróbuj "
-    "wskazać wcześniejszą kopię.");
-const QString kTooNew = QStringLiteral(
-    "Ta kopia zapasowa pochodzi z nowszej wersji Welmora (schemat %1), a ta instalacja obsługuje "
-    "schemat do %2. Zaktualizuj program przed odtworzeniem tej kopii.");
-const QString kUnknownVersion = QStringLiteral(
-    "Plik bazy w kopii zapasowej ma nieznaną wersję schematu (%1) i nie może zostać odtworzony. "
-    "Spróbuj wskazać wcześniejszą kopię.");
-const QString kForeignSchema = QStringLiteral(
-    "Plik bazy w kopii zapasowej zawiera nieznane wyzwalacze lub widoki i nie może zostać "
-    "odtworzony.");
 const QString kSwapFailed = QStringLiteral(
     "Nie udało się podmienić danych programu na dane z kopii zapasowej (%1). Poprzednie dane "
     "zostały przywrócone bez zmian.");
@@ -79,6 +80,7 @@ const QString kRollbackFailed = QStringLiteral(
     "część sprzed odtwarzania. Poprzednie pliki pozostały w katalogu danych programu pod nazwami "
     "z końcówką „.przed-odtworzeniem” — nie usuwaj ich. Zamknij program, uruchom go ponownie i "
     "odtwórz kopię jeszcze raz.");
+const QString kNoSpace = QStringLiteral("Brak miejsca na dysku");
 
 QString joined(const QString& folder, const QString& name)
 {
@@ -91,6 +93,13 @@ bool exists(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// A folder of the backup that is itself a link is not followed.
+bool isRealFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
 void removeQuietly(store::FileOps& files, const QString& path)
 {
     try {
@@ -100,12 +109,52 @@ void removeQuietly(store::FileOps& files, const QString& path)
     }
 }
 
-// ---- backup ---------------------------------------------------------------
+bool hasLineBreak(const QString& path)
+{
+    return path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'));
+}
+
+bool isInsideDataDirectory(const store::DataDir& dataDir, const QString& folder)
+{
+    // A file in the folder lies below the support directory exactly when the
+    // folder is that directory or one of its subfolders.
+    try {
+        store::ensureInsideDataDirectory(dataDir, joined(folder, kMarkerName));
+        return true;
+    } catch (const store::InvalidArgumentException&) {
+        return false;
+    }
+}
+
+QString sqliteMessage(sqlite3* db, int rc)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// ---- copies -----------------------------------------------------------------
 
 struct TreeCopy {
     qint64 files = 0;
     qint64 bytes = 0;
+    QStringList written;  // the copies, for making them durable
 };
+
+// `relative` (a file below `source`) to the same place below `target`.
+void copyOne(store::FileOps& files, const QString& source, const QString& target,
+             const QString& relative, QSet<QString>& folders, TreeCopy& copied)
+{
+    const QString to = joined(target, relative);
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!folders.contains(folder)) {
+        files.makePath(folder);
+        folders.insert(folder);
+    }
+    const QString from = joined(source, relative);
+    files.copyFile(from, to);
+    copied.written << to;
+    copied.bytes += QFileInfo(from).size();
+    ++copied.files;
+}
 
 // Every file below `source` to the same relative path below `target`; links
 // are skipped. Stops at the first failure; files copied so far stay.
@@ -113,20 +162,14 @@ TreeCopy copyTree(store::FileOps& files, const QString& source, const QString& t
 {
     TreeCopy copied;
     QSet<QString> folders;
+    files.makePath(target);
     for (const QString& relative : files.listFiles(source)) {
-        const QString to = joined(target, relative);
-        const QString folder = QFileInfo(to).absolutePath();
-        if (!folders.contains(folder)) {
-            files.makePath(folder);
-            folders.insert(folder);
-        }
-        const QString from = joined(source, relative);
-        files.copyFile(from, to);
-        copied.bytes += QFileInfo(from).size();
-        ++copied.files;
+        copyOne(files, source, target, relative, folders, copied);
     }
     return copied;
 }
+
+// ---- backup -----------------------------------------------------------------
 
 QByteArray markerContent(const QString& createdLocal, qint64 photoFiles)
 {
@@ -136,21 +179,58 @@ QByteArray markerContent(const QString& createdLocal, qint64 photoFiles)
     return text.toUtf8();
 }
 
-bool isInsideDataDirectory(const store::DataDir& dataDir, const QString& target)
+// The entries of a backup folder, in the order they are swapped.
+const QStringList& backupEntries()
 {
-    // A file in the target lies below the support directory exactly when the
-    // target is that directory or one of its subfolders.
-    try {
-        store::ensureInsideDataDirectory(dataDir, joined(target, kMarkerName));
-        return true;
-    } catch (const store::InvalidArgumentException&) {
-        return false;
-    }
+    static const QStringList entries{kDatabaseName, kPhotosName, kBrandingName};
+    return entries;
 }
 
-// Makes the target folder and takes away what would let a half-written copy
-// pass for a backup: the marker of an earlier backup goes first.
-void prepareTarget(store::FileOps& files, const QString& target)
+// Brings a backup folder back to one whole backup after a backup into it was
+// cut short: while the marker is missing and the earlier one waits under its
+// work name, the earlier backup's entries go back in place; once the new
+// marker is there, the earlier entries go. The new copy's work names go in
+// every case.
+void recoverBackupFolder(store::FileOps& files, const QString& target)
+{
+    const QString marker = joined(target, kMarkerName);
+    const QString earlierMarker = marker + kEarlier;
+    if (!exists(marker) && exists(earlierMarker)) {
+        for (const QString& name : backupEntries()) {
+            const QString entry = joined(target, name);
+            const QString earlier = entry + kEarlier;
+            if (exists(earlier)) {
+                files.remove(entry);
+                files.rename(earlier, entry);
+            } else if (!exists(entry + kWork)) {
+                // Swapped in where the earlier backup had nothing.
+                files.remove(entry);
+            }
+        }
+        files.rename(earlierMarker, marker);
+    } else if (exists(marker)) {
+        for (const QString& name : backupEntries()) {
+            files.remove(joined(target, name) + kEarlier);
+        }
+        files.remove(earlierMarker);
+    } else {
+        // Not a backup before either: whatever was there goes back in place.
+        for (const QString& name : backupEntries()) {
+            const QString entry = joined(target, name);
+            if (exists(entry + kEarlier) && !exists(entry)) {
+                files.rename(entry + kEarlier, entry);
+            }
+        }
+    }
+    for (const QString& name : backupEntries()) {
+        files.remove(joined(target, name) + kWork);
+    }
+    files.remove(marker + kWriteTemporary);
+}
+
+// Makes the target folder, notes it in the support directory, and clears up
+// after an earlier backup into it that was cut short.
+void prepareTarget(store::FileOps& files, const QString& target, const QString& notePath)
 {
     try {
         files.makePath(target);
@@ -158,21 +238,22 @@ void prepareTarget(store::FileOps& files, const QString& target)
         throw BackupException(
             kCannotCreateTarget.arg(e.detail().isEmpty() ? e.message() : e.detail()));
     }
-    files.remove(joined(target, kMarkerName));
-    files.remove(joined(target, kDatabaseInProgress));
-}
-
-QString sqliteMessage(sqlite3* db, int rc)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    files.writeFile(notePath, target.toUtf8());
+    recoverBackupFolder(files, target);
 }
 
 // Runs on the database worker: SQLite's online backup of the open connection
 // into a new file, switched to a rollback journal so the copy is one file.
+// Not synced here: the whole backup is made durable at once.
 void copyDatabase(sqlite3* source, const QString& copyPath)
 {
     sqlite3* copy = nullptr;
-    auto fail = [&](const QString& reason) {
+    auto fail = [&](int rc) {
+        QString reason = sqliteMessage(copy, rc);
+        const int systemError = copy ? sqlite3_system_errno(copy) : 0;
+        if ((rc & 0xff) == SQLITE_FULL || systemError == ENOSPC) {
+            reason = kNoSpace;
+        }
         sqlite3_close_v2(copy);
         QFile::remove(copyPath);
         throw store::FileSystemException(QStringLiteral("Nie udało się skopiować bazy danych"),
@@ -182,138 +263,117 @@ void copyDatabase(sqlite3* source, const QString& copyPath)
     int rc = sqlite3_open_v2(path.constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     if (rc != SQLITE_OK) {
-        fail(sqliteMessage(copy, rc));
+        fail(rc);
     }
+    sqlite3_exec(copy, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
     if (!backup) {
-        fail(sqliteMessage(copy, SQLITE_ERROR));
+        fail(sqlite3_errcode(copy));
     }
     rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
-        fail(QString::fromUtf8(sqlite3_errstr(rc)));
+        fail(rc);
     }
     rc = sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        fail(sqliteMessage(copy, rc));
+        fail(rc);
     }
     rc = sqlite3_close(copy);
     if (rc != SQLITE_OK) {
-        fail(sqliteMessage(copy, rc));
+        fail(rc);
     }
 }
 
-struct LiveFolders {
-    QString photos;
-    QString branding;
+struct BackupPaths {
+    QString target;
+    QString livePhotos;
+    QString liveBranding;
+    QString note;
 };
 
-// Everything after the database copy: the copy renamed into place, the
-// folders, then the marker as the very last file.
-BackupResult copyFilesNow(store::FileOps& files, const QString& target, const LiveFolders& live,
-                          const QString& createdLocal)
+// The new copy of one folder under its work name: every live file, and the
+// files of the earlier backup's folder that the live data no longer has
+// (a backup keeps them).
+TreeCopy buildFolder(store::FileOps& files, const QString& live, const QString& target,
+                     const QString& name)
 {
-    const QString database = joined(target, kDatabaseName);
-    files.remove(database);
-    files.rename(joined(target, kDatabaseInProgress), database);
-
-    TreeCopy photos;
-    if (QFileInfo(live.photos).isDir()) {
-        photos = copyTree(files, live.photos, joined(target, kPhotosName));
+    const QString earlier = joined(target, name);
+    const QString work = earlier + kWork;
+    // The live folder may be a link to another disk; a folder of the earlier
+    // backup that is a link is not followed.
+    const bool hasLive = QFileInfo(live).isDir();
+    const bool hasEarlier = isRealFolder(earlier);
+    TreeCopy copied;
+    if (!hasLive && !hasEarlier) {
+        return copied;
     }
-    if (QFileInfo(live.branding).isDir()) {
-        copyTree(files, live.branding, joined(target, kBrandingName));
+    QSet<QString> folders;
+    files.makePath(work);
+    const QStringList liveFiles = hasLive ? files.listFiles(live) : QStringList();
+    for (const QString& relative : liveFiles) {
+        copyOne(files, live, work, relative, folders, copied);
     }
-    files.writeFile(joined(target, kMarkerName), markerContent(createdLocal, photos.files));
-    return BackupResult{target, QFileInfo(database).size(), photos.files, photos.bytes};
-}
-
-// ---- verification -----------------------------------------------------------
-
-struct QueryError {
-    QString message;
-};
-
-// The rows of a statement that takes no values, each cell as text.
-std::vector<QStringList> queryText(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        throw QueryError{sqliteMessage(db, rc)};
-    }
-    std::vector<QStringList> rows;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QStringList row;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            row << (text ? QString::fromUtf8(text) : QString());
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        throw QueryError{sqliteMessage(db, rc)};
-    }
-    return rows;
-}
-
-void checkIntegrity(sqlite3* db)
-{
-    std::vector<QStringList> rows;
-    try {
-        rows = queryText(db, "PRAGMA integrity_check");
-    } catch (const QueryError& e) {
-        throw BackupException(kDamaged.arg(e.message));
-    }
-    const QString verdict = rows.empty() || rows.front().isEmpty() ? QString() : rows.front()[0];
-    if (verdict != u"ok") {
-        throw BackupException(kDamaged.arg(QStringLiteral("integrity_check: ") + verdict));
-    }
-}
-
-void checkVersion(sqlite3* db)
-{
-    std::vector<QStringList> rows;
-    try {
-        rows = queryText(db, "PRAGMA user_version");
-    } catch (const QueryError& e) {
-        throw BackupException(kDamaged.arg(e.message));
-    }
-    const qint64 version = rows.empty() ? 0 : rows.front().value(0).toLongLong();
-    if (version > store::AppDatabase::schemaVersion) {
-        throw BackupException(kTooNew.arg(version).arg(store::AppDatabase::schemaVersion));
-    }
-    if (version < 0) {
-        throw BackupException(kUnknownVersion.arg(version));
-    }
-}
-
-// Triggers run with the program's rights at every write, and views at every
-// read of them, so a foreign file may carry only our own guards, word for
-// word. A missing guard is created again at the next opening.
-void checkTriggersAndViews(sqlite3* db)
-{
-    std::vector<QStringList> rows;
-    try {
-        rows = queryText(
-            db, "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view')");
-    } catch (const QueryError& e) {
-        throw BackupException(kDamaged.arg(e.message));
-    }
-    for (const QStringList& row : rows) {
-        bool known = false;
-        if (row.value(0) == u"trigger") {
-            for (const store::GuardTrigger& guard : store::AppDatabase::triggerStatements()) {
-                if (guard.name == row.value(1) && guard.storedSql() == row.value(2)) {
-                    known = true;
-                    break;
-                }
+    if (hasEarlier) {
+        TreeCopy kept;
+        const QSet<QString> present(liveFiles.begin(), liveFiles.end());
+        for (const QString& relative : files.listFiles(earlier)) {
+            if (!present.contains(relative)) {
+                copyOne(files, earlier, work, relative, folders, kept);
             }
         }
-        if (!known) {
-            throw BackupException(kForeignSchema);
+        copied.written << kept.written;
+    }
+    return copied;
+}
+
+// Everything after the database copy: the folders under their work names,
+// one sync, the swap, and the marker as the very last file.
+BackupResult copyFilesNow(store::FileOps& files, const BackupPaths& paths,
+                          const QString& createdLocal)
+{
+    const QString& target = paths.target;
+    const TreeCopy photos = buildFolder(files, paths.livePhotos, target, kPhotosName);
+    const TreeCopy branding = buildFolder(files, paths.liveBranding, target, kBrandingName);
+    QStringList written{joined(target, kDatabaseName + kWork)};
+    written << photos.written << branding.written;
+    files.syncWritten(target, written);
+
+    const QString marker = joined(target, kMarkerName);
+    if (exists(marker)) {
+        files.rename(marker, marker + kEarlier);
+    }
+    for (const QString& name : backupEntries()) {
+        const QString entry = joined(target, name);
+        if (!exists(entry + kWork)) {
+            continue;
         }
+        if (exists(entry)) {
+            files.rename(entry, entry + kEarlier);
+        }
+        files.rename(entry + kWork, entry);
+    }
+    files.writeFile(marker, markerContent(createdLocal, photos.files));
+
+    // Done: the earlier entries can go. What cannot be removed now goes at the
+    // next backup into this folder or the next start.
+    try {
+        recoverBackupFolder(files, target);
+        files.remove(paths.note);
+    } catch (...) {
+    }
+    return BackupResult{target, QFileInfo(joined(target, kDatabaseName)).size(), photos.files,
+                        photos.bytes};
+}
+
+// After a failed backup: the earlier backup back in place, the work names
+// gone. The failure being reported is the first one.
+void undoBackupQuietly(store::FileOps& files, const BackupPaths& paths)
+{
+    try {
+        recoverBackupFolder(files, paths.target);
+        files.remove(paths.note);
+    } catch (...) {
     }
 }
 
@@ -321,6 +381,7 @@ void checkTriggersAndViews(sqlite3* db)
 
 // One live entry that a restore replaces: the database file or a folder.
 struct Entry {
+    QString name;  // "app.db", "photos", "branding"
     QString live;
     QString source;  // in the backup
     bool folder = false;
@@ -330,21 +391,22 @@ struct Entry {
 };
 
 struct LivePaths {
+    QString root;
     QString database;
     QString photos;
     QString branding;
     QString pending;
-};
+    QString journal;
+    QString backupNote;
 
-void repairNow(store::FileOps& files, const LivePaths& live)
-{
-    for (const QString& path : {live.database, live.photos, live.branding}) {
-        const QString previous = path + kPrevious;
-        if (!exists(path) && exists(previous)) {
-            files.rename(previous, path);
+    QString pathOf(const QString& name) const
+    {
+        if (name == kDatabaseName) {
+            return database;
         }
+        return name == kPhotosName ? photos : branding;
     }
-}
+};
 
 QByteArray pendingContent(const QString& momentUtc, const QString& folder, qint64 photoFiles)
 {
@@ -353,24 +415,222 @@ QByteArray pendingContent(const QString& momentUtc, const QString& folder, qint6
         .toUtf8();
 }
 
-// The staged restore. Until the swap nothing live is touched; the swap is a
-// series of renames undone on failure; the pending note is the point after
-// which the restore counts as done.
-qint64 restoreNow(store::FileOps& files, const LivePaths& live, const QString& folder,
-                  const QString& momentUtc)
-{
-    BackupService::verifyBackupDatabase(joined(folder, kDatabaseName));
-    files.makePath(QFileInfo(live.database).absolutePath());
-    repairNow(files, live);
+// The swap journal: which entries are swapped, in which order, which of them
+// had live data before, and the pending note to write once all are in.
+struct SwapJournal {
+    bool rollingBack = false;
+    QString momentUtc;
+    QString source;
+    qint64 photoFiles = 0;
+    QStringList entries;    // in swap order
+    QSet<QString> hadLive;  // entries whose live data is moved aside
 
-    std::vector<Entry> entries{{live.database, joined(folder, kDatabaseName), false}};
-    const QString photosSource = joined(folder, kPhotosName);
-    if (QFileInfo(photosSource).isDir()) {
-        entries.push_back({live.photos, photosSource, true});
+    QByteArray text() const
+    {
+        QStringList lines{QStringLiteral("welmora-restore-swap 1"),
+                          rollingBack ? QStringLiteral("undo") : QStringLiteral("swap"), momentUtc,
+                          source, QString::number(photoFiles)};
+        for (const QString& entry : entries) {
+            lines << entry + (hadLive.contains(entry) ? QStringLiteral(" old")
+                                                      : QStringLiteral(" new"));
+        }
+        return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     }
-    const QString brandingSource = joined(folder, kBrandingName);
-    if (QFileInfo(brandingSource).isDir()) {
-        entries.push_back({live.branding, brandingSource, true});
+
+    static std::optional<SwapJournal> parse(const QByteArray& content)
+    {
+        QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty()) {
+            lines.removeLast();
+        }
+        if (lines.size() < 5 || lines[0] != u"welmora-restore-swap 1" ||
+            (lines[1] != u"swap" && lines[1] != u"undo")) {
+            return std::nullopt;
+        }
+        SwapJournal journal;
+        journal.rollingBack = lines[1] == u"undo";
+        journal.momentUtc = lines[2];
+        journal.source = lines[3];
+        journal.photoFiles = lines[4].toLongLong();
+        for (qsizetype i = 5; i < lines.size(); ++i) {
+            const QStringList parts = lines[i].split(QLatin1Char(' '));
+            if (parts.size() != 2 || !backupEntries().contains(parts[0]) ||
+                (parts[1] != u"old" && parts[1] != u"new")) {
+                return std::nullopt;
+            }
+            journal.entries << parts[0];
+            if (parts[1] == u"old") {
+                journal.hadLive.insert(parts[0]);
+            }
+        }
+        return journal;
+    }
+};
+
+std::optional<QByteArray> readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+// Every entry is either still staged or already in place.
+bool canFinish(const SwapJournal& journal, const LivePaths& live)
+{
+    for (const QString& name : journal.entries) {
+        const QString path = live.pathOf(name);
+        if (!exists(path + kStaging) && !exists(path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void finishSwap(store::FileOps& files, const SwapJournal& journal, const LivePaths& live)
+{
+    for (const QString& name : journal.entries) {
+        const QString path = live.pathOf(name);
+        if (!exists(path + kStaging)) {
+            continue;  // already in place
+        }
+        if (exists(path)) {
+            files.remove(path + kPrevious);
+            files.rename(path, path + kPrevious);
+        }
+        files.rename(path + kStaging, path);
+    }
+    // The note's writing syncs the support directory, and with it these renames.
+    files.writeFile(live.pending,
+                    pendingContent(journal.momentUtc, journal.source, journal.photoFiles));
+    files.remove(live.journal);
+}
+
+void undoSwap(store::FileOps& files, const SwapJournal& journal, const LivePaths& live)
+{
+    for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
+        const QString path = live.pathOf(*it);
+        const bool swappedIn = !exists(path + kStaging) && exists(path);
+        if (journal.hadLive.contains(*it)) {
+            if (!exists(path + kPrevious)) {
+                continue;  // never moved aside
+            }
+            if (swappedIn) {
+                files.rename(path, path + kStaging);
+            } else {
+                files.remove(path);
+            }
+            files.rename(path + kPrevious, path);
+        } else if (swappedIn) {
+            files.rename(path, path + kStaging);
+        }
+    }
+    files.remove(live.journal);
+}
+
+void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live)
+{
+    for (const QString& path : {live.database, live.photos, live.branding}) {
+        files.remove(path + kStaging);
+        if (exists(path) && exists(path + kPrevious)) {
+            files.remove(path + kPrevious);
+        }
+    }
+    for (const QString& suffix : kJournalSuffixes) {
+        files.remove(live.database + kStaging + suffix);
+    }
+    files.remove(live.journal + kWriteTemporary);
+    files.remove(live.pending + kWriteTemporary);
+}
+
+// A swap the journal says was under way is finished from the staged copies,
+// which were complete and durable before it began, unless it was being
+// undone or a staged copy is gone; then it is undone. Without a journal, a
+// previous copy whose live entry is missing goes back in place. Work copies go.
+void recoverRestore(store::FileOps& files, const LivePaths& live)
+{
+    if (exists(live.journal)) {
+        const std::optional<QByteArray> content = readWhole(live.journal);
+        const std::optional<SwapJournal> journal =
+            content ? SwapJournal::parse(*content) : std::nullopt;
+        if (journal && !journal->rollingBack && canFinish(*journal, live)) {
+            finishSwap(files, *journal, live);
+        } else if (journal) {
+            undoSwap(files, *journal, live);
+        } else if (content) {
+            files.remove(live.journal);  // unreadable as a journal: nothing was swapped under it
+        }
+    }
+    for (const QString& path : {live.database, live.photos, live.branding}) {
+        if (!exists(path) && exists(path + kPrevious)) {
+            files.rename(path + kPrevious, path);
+        }
+    }
+    removeRestoreLeftovers(files, live);
+}
+
+// A backup cut short by the end of the process: its folder, noted in the
+// support directory, is brought back to one whole backup.
+void recoverBackupNote(store::FileOps& files, const LivePaths& live)
+{
+    if (!exists(live.backupNote)) {
+        return;
+    }
+    const std::optional<QByteArray> content = readWhole(live.backupNote);
+    const QString target = content ? QString::fromUtf8(*content) : QString();
+    if (!target.isEmpty() && !hasLineBreak(target) && QFileInfo(target).isDir()) {
+        recoverBackupFolder(files, target);
+    }
+    files.remove(live.backupNote);
+}
+
+void checkSourceFolder(const store::DataDir& dataDir, const QString& folder)
+{
+    if (hasLineBreak(folder)) {
+        throw BackupException(kLineBreakInPath);
+    }
+    if (isInsideDataDirectory(dataDir, folder)) {
+        throw BackupException(kSourceInsideDataDir);
+    }
+    if (!BackupService::looksLikeBackup(folder)) {
+        throw BackupException(kNotABackup);
+    }
+}
+
+// Copies the backup's database to its staging name and checks that copy,
+// which is the file that becomes the live one.
+void stageDatabase(store::FileOps& files, const Entry& entry)
+{
+    files.remove(entry.staging());
+    for (const QString& suffix : kJournalSuffixes) {
+        files.remove(entry.staging() + suffix);
+    }
+    files.copyFile(entry.source, entry.staging());
+    BackupService::verifyBackupDatabase(entry.staging());
+}
+
+// The staged restore. Until the swap nothing live is touched; the swap is a
+// series of renames under a journal, undone on failure; the pending note is
+// the point after which the restore counts as done.
+qint64 restoreNow(store::FileOps& files, const store::DataDir& dataDir, const LivePaths& live,
+                  const QString& folder, const QString& momentUtc)
+{
+    checkSourceFolder(dataDir, folder);
+    files.makePath(live.root);
+    recoverRestore(files, live);
+
+    std::vector<Entry> entries{
+        {kDatabaseName, live.database, joined(folder, kDatabaseName), false}};
+    for (const QString& name : {kPhotosName, kBrandingName}) {
+        const QString source = joined(folder, name);
+        if (isRealFolder(source)) {
+            entries.push_back({name, live.pathOf(name), source, true});
+        }
     }
     auto removeStaging = [&] {
         for (const Entry& entry : entries) {
@@ -378,29 +638,47 @@ qint64 restoreNow(store::FileOps& files, const LivePaths& live, const QString& f
         }
     };
 
-    // 1. Staging, and the previous copies of an earlier restore cleared away.
+    // 1. Staging, checked and made durable; previous copies and the old
+    // database's journals cleared away.
     qint64 photoFiles = 0;
+    SwapJournal journal;
+    journal.momentUtc = momentUtc;
+    journal.source = folder;
     try {
+        QStringList written;
         for (const Entry& entry : entries) {
-            files.remove(entry.staging());
             if (entry.folder) {
-                files.makePath(entry.staging());
+                files.remove(entry.staging());
                 const TreeCopy copied = copyTree(files, entry.source, entry.staging());
+                written << copied.written;
                 if (entry.live == live.photos) {
                     photoFiles = copied.files;
                 }
             } else {
-                files.copyFile(entry.source, entry.staging());
+                stageDatabase(files, entry);
+                written << entry.staging();
             }
         }
         for (const Entry& entry : entries) {
             files.remove(entry.previous());
         }
-        // The journal of the previous database must never meet the restored one.
-        files.remove(live.database + QStringLiteral("-wal"));
-        files.remove(live.database + QStringLiteral("-shm"));
+        // The journals of the previous database must never meet the restored one.
+        for (const QString& suffix : kJournalSuffixes) {
+            files.remove(live.database + suffix);
+        }
+        files.syncWritten(live.root, written);
+
+        journal.photoFiles = photoFiles;
+        for (const Entry& entry : entries) {
+            journal.entries << entry.name;
+            if (exists(entry.live)) {
+                journal.hadLive.insert(entry.name);
+            }
+        }
+        files.writeFile(live.journal, journal.text());
     } catch (...) {
         removeStaging();
+        removeQuietly(files, live.journal);
         throw;
     }
 
@@ -412,14 +690,22 @@ qint64 restoreNow(store::FileOps& files, const LivePaths& live, const QString& f
     };
     try {
         for (const Entry& entry : entries) {
-            if (exists(entry.live)) {
+            if (journal.hadLive.contains(entry.name)) {
                 move(entry.live, entry.previous());
             }
             move(entry.staging(), entry.live);
         }
+        // Written durably with a sync of the support directory, which makes
+        // the renames above durable too.
         files.writeFile(live.pending, pendingContent(momentUtc, folder, photoFiles));
     } catch (...) {
         const QString reason = store::errorText(std::current_exception());
+        // Should the undo be cut short too, the next start goes on undoing.
+        journal.rollingBack = true;
+        try {
+            files.writeFile(live.journal, journal.text());
+        } catch (...) {
+        }
         QString rollbackError;
         for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
             try {
@@ -434,11 +720,13 @@ qint64 restoreNow(store::FileOps& files, const LivePaths& live, const QString& f
             throw BackupException(kRollbackFailed.arg(reason, rollbackError), true);
         }
         removeStaging();
+        removeQuietly(files, live.journal);
         throw BackupException(kSwapFailed.arg(reason));
     }
 
-    // 3. Done: the previous data can go. What cannot be removed now is
-    // removed by the next restore.
+    // 3. Done: the journal and the previous data can go. What cannot be
+    // removed now is removed at the next start.
+    removeQuietly(files, live.journal);
     for (const Entry& entry : entries) {
         removeQuietly(files, entry.previous());
     }
@@ -455,12 +743,17 @@ BackupService::BackupService(store::DataDir dataDir, const store::Clock& clock,
       databasePath_(dataDir_.filePath(kDatabaseName)),
       photosPath_(dataDir_.filePath(kPhotosName)),
       brandingPath_(dataDir_.filePath(kBrandingName)),
-      pendingPath_(dataDir_.filePath(kPendingName))
+      pendingPath_(dataDir_.filePath(kPendingName)),
+      journalPath_(dataDir_.filePath(kJournalName)),
+      backupNotePath_(dataDir_.filePath(kBackupNoteName))
 {
 }
 
 QCoro::Task<BackupResult> BackupService::createBackup(QString target, store::AppDatabase& db)
 {
+    if (hasLineBreak(target)) {
+        throw BackupException(kLineBreakInPath);
+    }
     if (isInsideDataDirectory(dataDir_, target)) {
         throw BackupException(kTargetInsideDataDir);
     }
@@ -471,23 +764,30 @@ QCoro::Task<BackupResult> BackupService::createBackup(QString target, store::App
     }
 
     std::shared_ptr<store::FileOps> files = files_;
-    auto prepare = [files, target] {
-        prepareTarget(*files, target);
+    const BackupPaths paths{target, photosPath_, brandingPath_, backupNotePath_};
+    auto prepare = [files, paths] {
+        prepareTarget(*files, paths.target, paths.note);
     };
     co_await store::runInBackground(std::move(prepare));
 
-    const QString copyPath = joined(target, kDatabaseInProgress);
-    std::function<void(store::SqliteConnection&)> copy = [copyPath](store::SqliteConnection& c) {
-        copyDatabase(c.handle(), copyPath);
-    };
-    co_await db.run<void>(std::move(copy));
+    BackupResult result;
+    try {
+        const QString copyPath = joined(target, kDatabaseName + kWork);
+        std::function<void(store::SqliteConnection&)> copy =
+            [copyPath](store::SqliteConnection& c) {
+                copyDatabase(c.handle(), copyPath);
+            };
+        co_await db.run<void>(std::move(copy));
 
-    const LiveFolders live{photosPath_, brandingPath_};
-    const QString createdLocal = clock_.nowLocal().toIsoString();
-    auto copyFiles = [files, target, live, createdLocal] {
-        return copyFilesNow(*files, target, live, createdLocal);
-    };
-    BackupResult result = co_await store::runInBackground(std::move(copyFiles));
+        const QString createdLocal = clock_.nowLocal().toIsoString();
+        auto copyFiles = [files, paths, createdLocal] {
+            return copyFilesNow(*files, paths, createdLocal);
+        };
+        result = co_await store::runInBackground(std::move(copyFiles));
+    } catch (...) {
+        undoBackupQuietly(*files, paths);
+        throw;
+    }
 
     // Written after the copy was taken, so the backup does not hold it.
     store::AuditLog log(db, clock_);
@@ -504,43 +804,41 @@ bool BackupService::looksLikeBackup(const QString& folder)
 
 void BackupService::verifyBackupDatabase(const QString& databaseFile)
 {
-    sqlite3* db = nullptr;
-    const QByteArray path = databaseFile.toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString reason = sqliteMessage(db, rc);
-        sqlite3_close_v2(db);
-        throw BackupException(kCannotOpen.arg(reason));
-    }
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close_v2(db); }
-    } closer{db};
-    checkIntegrity(db);
-    checkVersion(db);
-    checkTriggersAndViews(db);
+    checkBackupDatabaseFile(databaseFile);
+}
+
+void BackupService::checkRestoreSource(const QString& folder) const
+{
+    checkSourceFolder(dataDir_, folder);
+    verifyBackupDatabase(joined(folder, kDatabaseName));
 }
 
 QCoro::Task<RestoreResult> BackupService::restore(QString folder)
 {
-    if (!looksLikeBackup(folder)) {
-        throw BackupException(kNotABackup);
-    }
-    const LivePaths live{databasePath_, photosPath_, brandingPath_, pendingPath_};
+    checkSourceFolder(dataDir_, folder);
+    const LivePaths live{dataDir_.root(), databasePath_, photosPath_,    brandingPath_,
+                         pendingPath_,    journalPath_,  backupNotePath_};
     const QString momentUtc = clock_.now().toUtc().toIsoString();
     std::shared_ptr<store::FileOps> files = files_;
-    auto work = [files, live, folder, momentUtc] {
-        return restoreNow(*files, live, folder, momentUtc);
+    const store::DataDir dataDir = dataDir_;
+    auto work = [files, dataDir, live, folder, momentUtc] {
+        return restoreNow(*files, dataDir, live, folder, momentUtc);
     };
     const qint64 photoFiles = co_await store::runInBackground(std::move(work));
     co_return RestoreResult{photoFiles};
 }
 
-void BackupService::repairInterruptedRestore()
+void BackupService::recoverInterruptedWork()
 {
-    repairNow(*files_, LivePaths{databasePath_, photosPath_, brandingPath_, pendingPath_});
+    const LivePaths live{dataDir_.root(), databasePath_, photosPath_,    brandingPath_,
+                         pendingPath_,    journalPath_,  backupNotePath_};
+    recoverRestore(*files_, live);
+    try {
+        recoverBackupNote(*files_, live);
+    } catch (...) {
+        // The backup folder may be out of reach now; the next backup into it clears it up.
+    }
 }
-
 std::optional<PendingRestore> BackupService::takePendingRestore()
 {
     if (!QFileInfo(pendingPath_).isFile()) {

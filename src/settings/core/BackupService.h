@@ -25,6 +25,18 @@ inline constexpr const char* kPendingRestoreFile = "restore-pending.txt";
 // Suffixes of the work names of a restore, appended to a live path.
 inline constexpr const char* kStagingSuffix = ".restoring";
 inline constexpr const char* kPreviousSuffix = ".przed-odtworzeniem";
+// The swap journal of a restore in the support directory: written before the
+// first rename of the swap, removed after the last one.
+inline constexpr const char* kRestoreJournalFile = "restore-journal.txt";
+
+// Suffixes of the work names of a backup, appended to an entry of the backup
+// folder: the new copy until it is complete, the earlier backup's entry
+// until the new marker is written.
+inline constexpr const char* kBackupWorkSuffix = ".zapisywanie";
+inline constexpr const char* kBackupPreviousSuffix = ".poprzednia";
+// In the support directory while a backup runs: the backup folder, so that
+// the next start can clear up after a backup that was cut short.
+inline constexpr const char* kBackupNoteFile = "backup-in-progress.txt";
 
 // A refused or failed backup or restore; `message()` is a Polish sentence
 // shown to the user as it stands.
@@ -75,30 +87,45 @@ public:
     const QString& brandingPath() const { return brandingPath_; }
 
     // Copies the open database (SQLite's online backup), "photos" and
-    // "branding" into `target`, writes the marker last and records the backup
-    // in the live database's audit log. A target inside the support directory
-    // is refused with BackupException.
+    // "branding" into `target`, beside an earlier backup there, makes the copy
+    // durable, swaps it in with the marker written last, and records the
+    // backup in the live database's audit log. Until the marker is written the
+    // earlier backup stays whole (a failure puts it back). A target inside the
+    // support directory, or one whose path holds a line break, is refused
+    // with BackupException.
     QCoro::Task<BackupResult> createBackup(QString target, store::AppDatabase& db);
 
     // Whether `folder` holds the files "app.db" and "welmora-backup.txt".
     static bool looksLikeBackup(const QString& folder);
 
     // Refuses with BackupException a database file that cannot be opened, is
-    // damaged, has a schema version this program does not know, or holds
-    // triggers or views other than the program's own guards. Opens the file
-    // read-only on the calling thread.
+    // damaged, lacks a table or column of its schema version (1 to 7), has a
+    // version this program does not know, or holds anything in its schema but
+    // tables, indexes and the program's own guards (no view, no other
+    // trigger). Reads exactly the file: no journal beside it is read, and
+    // nothing is written beside it. Runs on the calling thread.
     static void verifyBackupDatabase(const QString& databaseFile);
 
+    // Everything a restore checks before it changes anything: the folder's
+    // path has no line break and does not lie in the support directory, it
+    // looks like a backup, and its database passes verifyBackupDatabase.
+    // Refuses with BackupException. Runs on the calling thread.
+    void checkRestoreSource(const QString& folder) const;
+
     // Replaces the live data by the backup in `folder`: everything is copied
-    // beside the live data first, then swapped in by renames that are undone
-    // when one fails, then "restore-pending.txt" is written and the previous
-    // data deleted. The application's database must be closed before, and the
+    // beside the live data and the copied database checked first, the copies
+    // made durable, then swapped in by renames under a journal (undone when
+    // one fails, finished or undone at the next start when the process ends
+    // in between), then "restore-pending.txt" is written and the previous data
+    // deleted. The application's database must be closed before, and the
     // process must end after success.
     QCoro::Task<RestoreResult> restore(QString folder);
 
-    // Puts back a previous copy left by an interrupted restore where its live
-    // counterpart is missing. Synchronous: a few renames at most.
-    void repairInterruptedRestore();
+    // Start-up, before the database opens: finishes or undoes a swap that a
+    // journal says was under way, puts back a previous copy whose live entry
+    // is missing, and removes the work copies of an interrupted restore and of
+    // an interrupted backup. Synchronous: a few renames at most.
+    void recoverInterruptedWork();
 
     // Reads and removes "restore-pending.txt"; none when there is none or it
     // cannot be read. Raises when the file cannot be removed, so that a
@@ -113,6 +140,8 @@ private:
     QString photosPath_;
     QString brandingPath_;
     QString pendingPath_;
+    QString journalPath_;
+    QString backupNotePath_;
 };
 
 // A service over the support directory with the real file system and clock.

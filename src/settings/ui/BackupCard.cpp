@@ -4,6 +4,7 @@
 #include "settings/core/BackupService.h"
 #include "settings/ui/RestoreConfirmDialog.h"
 #include "store/records/ErrorText.h"
+#include "store/sql/Background.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Icons.h"
@@ -211,6 +212,21 @@ BackupCard::BackupCard(services::AppServices& services, std::shared_ptr<store::F
 
 BackupCard::~BackupCard() = default;
 
+QCoro::Task<std::optional<QString>> BackupCard::checkedSource(const BackupService& service,
+                                                              QString folder)
+{
+    auto check = [service, folder]() -> std::optional<QString> {
+        try {
+            service.checkRestoreSource(folder);
+            return std::nullopt;
+        } catch (const BackupException& e) {
+            return e.message();
+        }
+    };
+    std::optional<QString> refusal = co_await store::runInBackground(std::move(check));
+    co_return refusal;
+}
+
 BackupService BackupCard::makeService() const
 {
     return BackupService(services_.seams.dataDir, services_.clock, files_);
@@ -219,8 +235,9 @@ BackupService BackupCard::makeService() const
 void BackupCard::setBusy(bool busy)
 {
     busy_ = busy;
-    backupButton_->setEnabled(!busy);
-    restoreButton_->setEnabled(!busy);
+    // Once the database is closed for good only a restart is left.
+    backupButton_->setEnabled(!busy && !databaseGone_);
+    restoreButton_->setEnabled(!busy && !databaseGone_);
     backupBusy_->setBusy(busy);
 }
 
@@ -240,7 +257,7 @@ void BackupCard::clearMessage()
 
 QCoro::Task<void> BackupCard::createBackup()
 {
-    if (busy_) {
+    if (busy_ || databaseGone_) {
         co_return;
     }
     QPointer<BackupCard> self(this);
@@ -273,7 +290,7 @@ QCoro::Task<void> BackupCard::createBackup()
 
 QCoro::Task<void> BackupCard::restoreBackup()
 {
-    if (busy_) {
+    if (busy_ || databaseGone_) {
         co_return;
     }
     QPointer<BackupCard> self(this);
@@ -284,6 +301,19 @@ QCoro::Task<void> BackupCard::restoreBackup()
     }
     if (!BackupService::looksLikeBackup(*folder)) {
         setMessage(kNotABackup, true);
+        co_return;
+    }
+    // Everything that can refuse the backup is checked while the database is
+    // still open: a refused backup costs nothing.
+    setBusy(true);
+    BackupService service = makeService();
+    std::optional<QString> refusal = co_await checkedSource(service, *folder);
+    if (!self) {
+        co_return;
+    }
+    setBusy(false);
+    if (refusal) {
+        setMessage(*refusal, true);
         co_return;
     }
     views::Navigator* navigator = views::Navigator::of(this);
@@ -298,11 +328,11 @@ QCoro::Task<void> BackupCard::restoreBackup()
     setBusy(true);
     clearMessage();
 
-    BackupService service = makeService();
     std::optional<RestoreResult> restored;
     QString text;
     try {
         co_await services_.database.close();
+        databaseGone_ = true;
         RestoreResult result = co_await service.restore(*folder);
         restored = result;
     } catch (const BackupException& e) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -51,6 +52,10 @@ public:
 
 private:
     BackupService makeService() const;
+    // The refusal of `folder` by BackupService::checkRestoreSource, checked on
+    // a pool thread; none when it may be restored.
+    static QCoro::Task<std::optional<QString>> checkedSource(const BackupService& service,
+                                                             QString folder);
     void setBusy(bool busy);
     void setMessage(const QString& text, bool error);
     void clearMessage();
@@ -58,6 +63,8 @@ private:
     services::AppServices& services_;
     std::shared_ptr<store::FileOps> files_;
     bool busy_ = false;
+    // Closed by a restore that then failed: the program must be restarted.
+    bool databaseGone_ = false;
     bool error_ = false;
     QString message_;
     QPushButton* backupButton_;

@@ -396,8 +396,14 @@ void CompanyTab::refreshLogo()
     // The logo stays as it is while a save stores it.
     logoPickButton_->setEnabled(!saving_);
     logoRemoveButton_->setEnabled(!saving_);
-    logoPreview_->setFile(shown ? store::resolveStoredPath(services_.seams.dataDir, *shownLogo_)
-                                : QString());
+    // A file just picked is shown where it is; a stored one only inside the support directory.
+    QString preview;
+    if (shown) {
+        preview = pickedLogo_ == shownLogo_
+                      ? *shownLogo_
+                      : store::resolveStoredPath(services_.seams.dataDir, *shownLogo_);
+    }
+    logoPreview_->setFile(preview);
 }
 
 CompanyTab::FormValues CompanyTab::valuesOf(const std::optional<store::CompanyProfile>& profile)

@@ -1,5 +1,6 @@
 #include "store/files/FileOps.h"
 
+#include "store/platform/DiskSync.h"
 #include "store/records/StoreErrors.h"
 
 #include <QDir>
@@ -7,12 +8,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <filesystem>
-#include <system_error>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+#endif
 
 namespace welmora::store {
 namespace {
+
+const QString kNoSpace = QStringLiteral("Brak miejsca na dysku");
 
 std::filesystem::path nativePath(const QString& path)
 {
@@ -23,45 +36,193 @@ std::filesystem::path nativePath(const QString& path)
 #endif
 }
 
-QString reasonOf(const std::error_code& error)
-{
-    return QString::fromLocal8Bit(error.message());
-}
-
 bool existsOrIsLink(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
 
+[[noreturn]] void fail(const QString& failure, const QString& path, const QString& detail)
+{
+    throw FileSystemException(failure, path, detail);
+}
+
+#ifndef Q_OS_WIN
+
+std::error_code lastError()
+{
+    return {errno, std::generic_category()};
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Copies the whole content of `in` to `out`: in the kernel where it can,
+// through a buffer where it cannot (another file system, a device).
+std::error_code copyContent(int in, int out)
+{
+    bool kernel = true;
+    while (kernel) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (copied == 0) {
+            return {};
+        }
+        if (copied < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                errno != EBADF) {
+                return lastError();
+            }
+            kernel = false;
+        }
+    }
+    std::vector<char> buffer(size_t(1) << 20);
+    for (;;) {
+        const ssize_t read = ::read(in, buffer.data(), buffer.size());
+        if (read == 0) {
+            return {};
+        }
+        if (read < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return lastError();
+        }
+        if (!writeAll(out, buffer.data(), static_cast<size_t>(read))) {
+            return lastError();
+        }
+    }
+}
+
+#endif
+
+// Files of a folder removed a few at a time: a file system that discards
+// freed blocks at once (SSDs, virtual disks) makes each removal wait, and
+// removing 1,000 photos one after another costs seconds. Best effort: what
+// is left is removed, or reported, by the caller.
+void removeFilesOfFolder(const QString& folder)
+{
+    constexpr int kParallelRemovals = 6;
+    constexpr int kWorthParallel = 32;
+    std::vector<std::filesystem::path> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.push_back(nativePath(it.next()));
+    }
+    if (files.size() < kWorthParallel) {
+        return;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(kParallelRemovals);
+    QtConcurrent::blockingMap(&pool, files, [](const std::filesystem::path& file) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    });
+}
+
 }  // namespace
+
+QString fileErrorReason(const std::error_code& error)
+{
+    if (error == std::errc::no_space_on_device) {
+        return kNoSpace;
+    }
+#ifdef EDQUOT
+    if (error.category() == std::generic_category() && error.value() == EDQUOT) {
+        return kNoSpace;
+    }
+#endif
+#ifdef Q_OS_WIN
+    // ERROR_HANDLE_DISK_FULL and ERROR_DISK_FULL.
+    if (error.category() == std::system_category() &&
+        (error.value() == 39 || error.value() == 112)) {
+        return kNoSpace;
+    }
+#endif
+    return QString::fromLocal8Bit(error.message());
+}
 
 void SystemFileOps::copyFile(const QString& from, const QString& to)
 {
     const QString failure = QStringLiteral("Nie udało się skopiować pliku");
-    if (existsOrIsLink(to) && !QFile::remove(to)) {
-        throw store::FileSystemException(failure, from,
-                                         QStringLiteral("nie można zastąpić pliku %1").arg(to));
+    // A link at the target is replaced, never written through.
+    if (QFileInfo(to).isSymLink() && !QFile::remove(to)) {
+        fail(failure, from, QStringLiteral("nie można zastąpić pliku %1").arg(to));
     }
-    QFile source(from);
-    if (!source.copy(to)) {
-        throw store::FileSystemException(failure, from,
-                                         QStringLiteral("do %1: %2").arg(to, source.errorString()));
+#ifdef Q_OS_WIN
+    std::error_code error;
+    std::filesystem::copy_file(nativePath(from), nativePath(to),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        fail(failure, from, QStringLiteral("do %1: %2").arg(to, fileErrorReason(error)));
     }
+#else
+    Descriptor in{::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) {
+        fail(failure, from, fileErrorReason(lastError()));
+    }
+    struct stat source {};
+    if (::fstat(in.fd, &source) != 0) {
+        fail(failure, from, fileErrorReason(lastError()));
+    }
+    const QByteArray target = QFile::encodeName(to);
+    Descriptor out{::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          source.st_mode & 0777)};
+    if (out.fd < 0) {
+        fail(failure, from, QStringLiteral("do %1: %2").arg(to, fileErrorReason(lastError())));
+    }
+    std::error_code error = copyContent(in.fd, out.fd);
+    if (!error && ::close(out.fd) != 0) {
+        error = lastError();
+    }
+    out.fd = -1;
+    if (error) {
+        struct stat written {};
+        if (::lstat(target.constData(), &written) == 0 && S_ISREG(written.st_mode)) {
+            ::unlink(target.constData());
+        }
+        fail(failure, from, QStringLiteral("do %1: %2").arg(to, fileErrorReason(error)));
+    }
+#endif
 }
 
 void SystemFileOps::rename(const QString& from, const QString& to)
 {
     const QString failure = QStringLiteral("Nie udało się zmienić nazwy");
     if (existsOrIsLink(to)) {
-        throw store::FileSystemException(failure, from,
-                                         QStringLiteral("na %1: ta nazwa jest już zajęta").arg(to));
+        fail(failure, from, QStringLiteral("na %1: ta nazwa jest już zajęta").arg(to));
     }
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);
     if (error) {
-        throw store::FileSystemException(failure, from,
-                                         QStringLiteral("na %1: %2").arg(to, reasonOf(error)));
+        fail(failure, from, QStringLiteral("na %1: %2").arg(to, fileErrorReason(error)));
     }
 }
 
@@ -70,11 +231,14 @@ void SystemFileOps::remove(const QString& path)
     if (!existsOrIsLink(path)) {
         return;
     }
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        removeFilesOfFolder(path);
+    }
     std::error_code error;
     std::filesystem::remove_all(nativePath(path), error);
     if (error) {
-        throw store::FileSystemException(QStringLiteral("Nie udało się usunąć"), path,
-                                         reasonOf(error));
+        fail(QStringLiteral("Nie udało się usunąć"), path, fileErrorReason(error));
     }
 }
 
@@ -83,25 +247,56 @@ void SystemFileOps::makePath(const QString& path)
     std::error_code error;
     std::filesystem::create_directories(nativePath(path), error);
     if (error) {
-        throw store::FileSystemException(QStringLiteral("Nie udało się utworzyć katalogu"), path,
-                                         reasonOf(error));
+        fail(QStringLiteral("Nie udało się utworzyć katalogu"), path, fileErrorReason(error));
     }
     if (!QFileInfo(path).isDir()) {
-        throw store::FileSystemException(QStringLiteral("Nie udało się utworzyć katalogu"), path,
-                                         QStringLiteral("istnieje plik o tej nazwie"));
+        fail(QStringLiteral("Nie udało się utworzyć katalogu"), path,
+             QStringLiteral("istnieje plik o tej nazwie"));
     }
 }
 
 void SystemFileOps::writeFile(const QString& path, const QByteArray& content)
 {
+    const QString failure = QStringLiteral("Nie udało się zapisać pliku");
+#ifdef Q_OS_WIN
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     if (!written || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw store::FileSystemException(QStringLiteral("Nie udało się zapisać pliku"), path,
-                                         reason);
+        fail(failure, path, reason);
     }
+#else
+    // Written beside the target and renamed over it once it is on the disk.
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".zapis";
+    ::unlink(temporary.constData());
+    Descriptor out{
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    if (out.fd < 0) {
+        fail(failure, path, fileErrorReason(lastError()));
+    }
+    std::error_code error;
+    if (!writeAll(out.fd, content.constData(), static_cast<size_t>(content.size())) ||
+        ::fdatasync(out.fd) != 0) {
+        error = lastError();
+    }
+    if (::close(out.fd) != 0 && !error) {
+        error = lastError();
+    }
+    out.fd = -1;
+    if (!error && ::rename(temporary.constData(), target.constData()) != 0) {
+        error = lastError();
+    }
+    if (error) {
+        ::unlink(temporary.constData());
+        fail(failure, path, fileErrorReason(error));
+    }
+    error = syncFolderEntries(QFileInfo(path).absolutePath());
+    if (error) {
+        fail(failure, path, fileErrorReason(error));
+    }
+#endif
 }
 
 QStringList SystemFileOps::listFiles(const QString& root)
@@ -116,6 +311,17 @@ QStringList SystemFileOps::listFiles(const QString& root)
     }
     files.sort();
     return files;
+}
+
+void SystemFileOps::syncWritten(const QString& root, const QStringList& files)
+{
+    std::error_code error = syncWrittenFiles(root, files);
+    if (!error) {
+        error = syncFolderEntries(root);
+    }
+    if (error) {
+        fail(QStringLiteral("Nie udało się zapisać danych na dysku"), root, fileErrorReason(error));
+    }
 }
 
 }  // namespace welmora::store

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <system_error>
+
 namespace welmora::store {
 
 // The kinds of file operation, so that a test can make the Nth one of a kind fail.
-enum class FileOpKind { Copy, Rename, Remove, MakePath, Write, List };
+enum class FileOpKind { Copy, Rename, Remove, MakePath, Write, List, Sync };
 
 // The file operations of backup and restore. Every failure raises
 // store::FileSystemException with the system's reason. Implementations must
@@ -16,7 +18,8 @@ class FileOps {
 public:
     virtual ~FileOps() = default;
 
-    // Copies a file, replacing a file of that name at `to`.
+    // Copies a file, replacing a file of that name at `to`. The copy is not
+    // made durable here: that is `syncWritten`, once for many copies.
     virtual void copyFile(const QString& from, const QString& to) = 0;
     // Renames a file or folder in one step; fails when `to` exists.
     virtual void rename(const QString& from, const QString& to) = 0;
@@ -24,11 +27,15 @@ public:
     virtual void remove(const QString& path) = 0;
     // Creates a folder with every missing parent.
     virtual void makePath(const QString& path) = 0;
-    // Writes a whole file in one step: a reader sees the old file or the new one.
+    // Writes a whole file in one step and durably: a reader sees the old file
+    // or the new one, also after a power cut.
     virtual void writeFile(const QString& path, const QByteArray& content) = 0;
     // The files below `root`, as paths relative to it, without following links
     // (links themselves are left out); empty when `root` does not exist.
     virtual QStringList listFiles(const QString& root) = 0;
+    // Makes everything written below `root` durable, the copies `files` among
+    // it, together with the renames done in `root` itself.
+    virtual void syncWritten(const QString& root, const QStringList& files) = 0;
 };
 
 // The real file system.
@@ -40,6 +47,11 @@ public:
     void makePath(const QString& path) override;
     void writeFile(const QString& path, const QByteArray& content) override;
     QStringList listFiles(const QString& root) override;
+    void syncWritten(const QString& root, const QStringList& files) override;
 };
+
+// The reason of a failed file operation as a user reads it: a full disk (or
+// quota) is "Brak miejsca na dysku", anything else the system's own text.
+QString fileErrorReason(const std::error_code& error);
 
 }  // namespace welmora::store

@@ -121,19 +121,15 @@ QString idKey(const QString& id)
 }
 
 // Deletes the photo files of a deleted draft. The paths come from the
-// database, so only regular files inside the support directory are touched;
-// anything else stays where it is. A file that cannot be removed ends the
-// work with an error and leaves the remaining ones.
-void removePhotoFiles(const DataDir& dataDir, const QStringList& storedPaths)
+// database, so only regular files below that protocol's own folder in this
+// support directory are touched; anything else stays where it is. A file that
+// cannot be removed ends the work with an error and leaves the remaining ones.
+void removePhotoFiles(const DataDir& dataDir, const QString& protocolId,
+                      const QStringList& storedPaths)
 {
     for (const QString& stored : storedPaths) {
         const QString path = resolveStoredPath(dataDir, stored);
-        try {
-            ensureInsideDataDirectory(dataDir, path);
-        } catch (const InvalidArgumentException&) {
-            continue;
-        }
-        if (!QFileInfo(path).isFile()) {
+        if (!liesInProtocolFolder(dataDir, path, protocolId) || !QFileInfo(path).isFile()) {
             continue;
         }
         QFile file(path);
@@ -454,8 +450,8 @@ QCoro::Task<void> ProtocolRepository::deleteDraft(QString id)
         QStringList protocolsTable{kProtocolsTable};
         co_await tx.execute(kDeleteProtocol, args, protocolsTable);
     });
-    auto work = [dataDir = dataDir_, paths = std::move(photoPaths)] {
-        removePhotoFiles(dataDir, paths);
+    auto work = [dataDir = dataDir_, id, paths = std::move(photoPaths)] {
+        removePhotoFiles(dataDir, id, paths);
     };
     co_await runInBackground(std::move(work));
 }

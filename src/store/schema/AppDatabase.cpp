@@ -143,6 +143,36 @@ const std::vector<const TableDef*>& AppDatabase::allTables()
     return tables::all();
 }
 
+std::vector<std::pair<QString, QStringList>> AppDatabase::tablesAtVersion(int version)
+{
+    std::vector<std::pair<QString, QStringList>> result;
+    if (version < 1 || version > schemaVersion) {
+        return result;
+    }
+    for (const TableDef* table : tables::all()) {
+        bool present = true;
+        QStringList columns;
+        for (const ColumnDef& column : table->columns) {
+            columns << column.sqlName;
+        }
+        // What a later upgrade step brings is not there yet.
+        for (const UpgradeStep& step : kUpgradeSteps) {
+            if (&step.table() != table || version >= step.before) {
+                continue;
+            }
+            if (step.column) {
+                columns.removeAll(QString::fromLatin1(step.column));
+            } else {
+                present = false;
+            }
+        }
+        if (present) {
+            result.emplace_back(table->sqlName, columns);
+        }
+    }
+    return result;
+}
+
 const std::vector<GuardTrigger>& AppDatabase::triggerStatements()
 {
     static const char* const kProtocolFinalized = "OLD.status = 'finalized'";

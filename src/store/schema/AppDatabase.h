@@ -3,8 +3,10 @@
 #include "store/sql/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace welmora::store {
@@ -43,6 +45,9 @@ public:
 
     // The ten tables in creation order.
     static const std::vector<const TableDef*>& allTables();
+    // The tables a file of schema `version` (1 to schemaVersion) holds, each
+    // with the columns it has at that version; empty for any other version.
+    static std::vector<std::pair<QString, QStringList>> tablesAtVersion(int version);
     // The 13 guard triggers, created at every opening.
     static const std::vector<GuardTrigger>& triggerStatements();
 

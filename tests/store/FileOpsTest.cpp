@@ -1,0 +1,115 @@
+#include "store/files/FileOps.h"
+#include "store/records/ErrorText.h"
+#include "store/records/StoreErrors.h"
+#include "support/SqliteFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace welmora;
+
+namespace {
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+TEST(SystemFileOps, CopiesReplaceFilesAndLinksButNeverWriteThroughALink)
+{
+    QTemporaryDir dir;
+    store::SystemFileOps files;
+    const QByteArray big(3 * 1024 * 1024 + 17, 'b');
+    put(dir.filePath("big.jpg"), big);
+    put(dir.filePath("kept.txt"), "kept");
+    put(dir.filePath("old.jpg"), "an older, longer content");
+    ASSERT_TRUE(QFile::link(dir.filePath("kept.txt"), dir.filePath("link.jpg")));
+
+    files.copyFile(dir.filePath("big.jpg"), dir.filePath("copy.jpg"));
+    files.copyFile(dir.filePath("big.jpg"), dir.filePath("old.jpg"));
+    files.copyFile(dir.filePath("big.jpg"), dir.filePath("link.jpg"));
+
+    EXPECT_EQ(read(dir.filePath("copy.jpg")), big);
+    EXPECT_EQ(read(dir.filePath("old.jpg")), big);
+    EXPECT_FALSE(QFileInfo(dir.filePath("link.jpg")).isSymLink());
+    EXPECT_EQ(read(dir.filePath("link.jpg")), big);
+    EXPECT_EQ(read(dir.filePath("kept.txt")), "kept");
+    EXPECT_NO_THROW(files.syncWritten(dir.path(), {dir.filePath("copy.jpg")}));
+}
+
+TEST(SystemFileOps, FullDiskIsNamedAsSuch)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    QTemporaryDir dir;
+    put(dir.filePath("a.jpg"), QByteArray(64 * 1024, 'a'));
+    store::SystemFileOps files;
+    try {
+        // A device that answers every write with "no space left".
+        files.copyFile(dir.filePath("a.jpg"), QStringLiteral("/dev/full"));
+        ADD_FAILURE() << "copied";
+    } catch (const store::FileSystemException& e) {
+        EXPECT_TRUE(store::errorText(e).contains(QStringLiteral("Brak miejsca na dysku")))
+            << store::errorText(e).toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+}
+
+TEST(SystemFileOps, WrittenFilesReplaceTheOldOneWhole)
+{
+    QTemporaryDir dir;
+    store::SystemFileOps files;
+    const QString path = dir.filePath("note.txt");
+    files.writeFile(path, "first, the longer one");
+    files.writeFile(path, "second");
+    EXPECT_EQ(read(path), "second");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"note.txt"});
+    EXPECT_THROW(files.writeFile(dir.filePath("missing/note.txt"), "x"),
+                 store::FileSystemException);
+}
+
+TEST(FileErrorReason, NamesAFullDiskInPolish)
+{
+    EXPECT_EQ(store::fileErrorReason(std::make_error_code(std::errc::no_space_on_device)),
+              QStringLiteral("Brak miejsca na dysku"));
+    EXPECT_FALSE(store::fileErrorReason(std::make_error_code(std::errc::permission_denied))
+                     .contains(QStringLiteral("miejsca")));
+}
+
+TEST(SystemFileOps, RemovesALargeFolderButNothingItsLinksPointTo)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    put(outside.filePath("kept.jpg"), "kept");
+    QDir().mkpath(outside.filePath("folder"));
+    put(outside.filePath("folder/also-kept.jpg"), "kept");
+    const QString folder = dir.filePath("photos");
+    for (int i = 0; i < 80; ++i) {
+        put(folder + QStringLiteral("/%1/p%2/a.jpg").arg(2020 + i % 3).arg(i), "photo");
+    }
+    ASSERT_TRUE(QFile::link(outside.filePath("kept.jpg"), folder + "/2020/link.jpg"));
+    ASSERT_TRUE(QFile::link(outside.filePath("folder"), folder + "/2021/linked-folder"));
+
+    store::SystemFileOps files;
+    files.remove(folder);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(read(outside.filePath("kept.jpg")), "kept");
+    EXPECT_EQ(read(outside.filePath("folder/also-kept.jpg")), "kept");
+    EXPECT_NO_THROW(files.remove(folder));  // already gone
+}
