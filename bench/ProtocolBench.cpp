@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <ctime>
+
 using namespace welmora;
 
 namespace {
@@ -135,6 +137,14 @@ void BM_VerifyProtocolWith20Photos(benchmark::State& state)
 }
 BENCHMARK(BM_VerifyProtocolWith20Photos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// CPU time of the calling thread so far.
+double windowThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Waits until the watch has delivered once more than `before`.
 bool waitForEmission(store::WatchBase* watch, const int& emissions, int before)
 {
@@ -155,13 +165,18 @@ void BM_WatchAllReemission(benchmark::State& state)
         test::await(s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
     waitForEmission(watch, emissions, 1);
     qint64 mileage = 1;
+    double windowMs = 0;
     for (auto _ : state) {
         const int before = emissions;
+        const double cpuBefore = windowThreadCpuMs();
         store::DraftConditions change;
         change.mileageKm = mileage++;
         test::await(s.protocols.updateDraft(draft.id(), change));
         waitForEmission(watch, emissions, before);
+        windowMs += windowThreadCpuMs() - cpuBefore;
     }
+    // The CPU time of this (the window's) thread: the write and the delivery.
+    state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WatchAllReemission)
     ->Arg(1000)

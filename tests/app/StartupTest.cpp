@@ -196,7 +196,7 @@ TEST(Startup, PutsBackTheDatabaseThatAnInterruptedRestoreMovedAside)
         store::AppDatabase db(dir.dataDir());
         const store::UtcClock clock;
         store::AuditLog log(db, clock);
-        test::await(log.record(store::AuditAction::created, "Protocol", "kept"));
+        test::await(log.record(db, store::AuditAction::created, "Protocol", "kept"));
         test::await(db.close());
     }
     ASSERT_TRUE(QFile::rename(dir.filePath("app.db"), dir.filePath("app.db.przed-odtworzeniem")));

@@ -144,7 +144,7 @@ QCoro::Task<ClientErasureResult> ClientRepository::erase(QString id)
 
     const std::optional<QString> detail =
         result == ClientErasureResult::anonymized ? kAnonymisedDetail : kDeletedDetail;
-    co_await auditLog().record(AuditAction::erased, kEntityType, id, detail);
+    co_await auditLog().record(db_, AuditAction::erased, kEntityType, id, detail);
     co_return result;
 }
 

@@ -1,15 +1,15 @@
 #include "store/repositories/ProtocolRepository.h"
 
-#include "store/sql/Background.h"
-#include "store/records/Companions.h"
-#include "store/integrity/DeviceIdentity.h"
-#include "store/records/Domain.h"
-#include "store/repositories/FirstProtocolMarker.h"
 #include "store/files/PathGuards.h"
-#include "store/sql/RowWriter.h"
-#include "store/records/StoreErrors.h"
 #include "store/files/StoredPath.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/records/Companions.h"
+#include "store/records/Domain.h"
+#include "store/records/StoreErrors.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "store/sql/Background.h"
 #include "store/sql/Database.h"
+#include "store/sql/RowWriter.h"
 #include "store/sql/SingleRow.h"
 
 #include <QFile>
@@ -36,6 +36,13 @@ const QString kSelectForVehicle =
     kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kNewestFirst;
 const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
 const QString kSelectById = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
+// The open handovers: closed, live handovers that no live return names. The
+// returns' ids are gathered once (an uncorrelated subquery), so the query
+// reads each protocol row once and builds records only of the open ones.
+const QString kSelectOpenHandovers = QStringLiteral(
+    "SELECT * FROM protocols WHERE is_deleted = 0 AND kind = 'issue' AND status = 'finalized' "
+    "AND id NOT IN (SELECT related_protocol_id FROM protocols WHERE is_deleted = 0 "
+    "AND kind = 'return_' AND related_protocol_id IS NOT NULL)");
 const QString kSelectNumbers =
     QStringLiteral("SELECT document_number FROM protocols WHERE document_number LIKE ?");
 const QString kSelectLiveReturnOf =
@@ -196,6 +203,17 @@ int compareOpenHandovers(const Protocol& a, const Protocol& b)
     return threeWay(a.id(), b.id());
 }
 
+namespace {
+
+std::vector<Protocol> sortOpenHandovers(std::vector<Protocol> open)
+{
+    std::sort(open.begin(), open.end(),
+              [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; });
+    return open;
+}
+
+}  // namespace
+
 std::vector<Protocol> selectOpenHandovers(const std::vector<Protocol>& live)
 {
     QSet<QString> returned;
@@ -212,9 +230,7 @@ std::vector<Protocol> selectOpenHandovers(const std::vector<Protocol>& live)
             open.push_back(protocol);
         }
     }
-    std::sort(open.begin(), open.end(),
-              [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; });
-    return open;
+    return sortOpenHandovers(std::move(open));
 }
 
 ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceIdentity& identity,
@@ -235,6 +251,7 @@ ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceI
 Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QString sql,
                                                             SqlArgs args)
 {
+    // readRows, the mapper, runs on the database worker.
     return new Watch<std::vector<Protocol>>(db_, std::move(sql), std::move(args), {kProtocolsTable},
                                             &readRows<Protocol>, owner);
 }
@@ -261,17 +278,24 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchRecent(QObject* owner)
     return watchLive(owner, kSelectRecent, SqlArgs{qint64(kRecentLimit)});
 }
 
+// Runs on the database worker: rows to records and the sort, nothing else.
+std::vector<Protocol> ProtocolRepository::readOpenHandovers(const SqlRows& rows)
+{
+    return sortOpenHandovers(readRows<Protocol>(rows));
+}
+
 Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* owner)
 {
-    return new Watch<std::vector<Protocol>>(
-        db_, kSelectLive, {}, {kProtocolsTable},
-        [](const SqlRows& rows) { return selectOpenHandovers(readRows<Protocol>(rows)); }, owner);
+    return new Watch<std::vector<Protocol>>(db_, kSelectOpenHandovers, {}, {kProtocolsTable},
+                                            &readOpenHandovers, owner);
 }
 
 QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
 {
-    const SqlRows rows = co_await db_.select(kSelectLive);
-    co_return selectOpenHandovers(readRows<Protocol>(rows));
+    SqlArgs noArgs;
+    std::vector<Protocol> open = co_await db_.selectMapped<std::vector<Protocol>>(
+        kSelectOpenHandovers, noArgs, &readOpenHandovers);
+    co_return open;
 }
 
 QCoro::Task<Protocol> ProtocolRepository::getById(QString id)
