@@ -211,3 +211,29 @@ TEST(Startup, PutsBackTheDatabaseThatAnInterruptedRestoreMovedAside)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::get<QString>(rows[0][u"entity_id"]), "kept");
 }
+
+namespace {
+
+// A transaction's body that sends a statement to the database instead of
+// its own transaction: both wait for each other for good.
+QCoro::Task<void> sendPastItsOwnTransaction(store::Transaction& tx)
+{
+    co_await tx.select(QStringLiteral("SELECT 1"));
+    co_await tx.database().select(QStringLiteral("SELECT 'past the transaction'"));
+}
+
+}  // namespace
+
+TEST(Startup, AStatementStuckBehindAnOpenTransactionIsWrittenToTheErrorLog)
+{
+    test::TempDataDir dir;
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    ASSERT_TRUE(program.errorLog);
+    auto stuck = program.database->transaction(&sendPastItsOwnTransaction);
+    const QString log = program.errorLog->currentFile();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return readAll(log).contains(QStringLiteral("SELECT 'past the transaction'")); },
+        15000));
+    EXPECT_TRUE(readAll(log).contains(QStringLiteral("] [database] Polecenie bazy danych czeka")));
+}

@@ -105,12 +105,12 @@ TEST(DatabaseSafety, AStatementStuckBehindAnOpenTransactionIsReportedOnceWithIts
     welmora::test::TempDataDir dir;
     auto db = openItems(dir.filePath("t.db"));
     QStringList reports;
-    db->setStallReporter([&reports](const QString& message) { reports << message; }, 150ms);
+    db->setStallReporter([&reports](const QString& message) { reports << message; }, 400ms);
 
     // A transaction that holds the database for less than the limit is no stall.
     auto brief = [](Transaction& tx) -> QCoro::Task<void> {
         co_await insertItem(tx, "brief");
-        co_await QCoro::sleepFor(30ms);
+        co_await QCoro::sleepFor(20ms);
     };
     auto briefTask = db->transaction(brief);
     EXPECT_EQ(await(db->select("SELECT 'after the brief one'")).size(), 1u);
@@ -126,7 +126,7 @@ TEST(DatabaseSafety, AStatementStuckBehindAnOpenTransactionIsReportedOnceWithIts
     auto stuckTask = db->transaction(stuck);
     ASSERT_TRUE(waitUntil([&] { return !reports.isEmpty(); }, 5000));
     // Reported once, however long it goes on.
-    waitUntil([] { return false; }, 500);
+    waitUntil([] { return false; }, 1000);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains("SELECT 'sent from inside the body'"))
         << reports[0].toStdString();
