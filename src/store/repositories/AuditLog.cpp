@@ -73,7 +73,7 @@ QCoro::Task<void> AuditLog::record(Executor& executor, AuditAction action, QStri
 
 Watch<std::vector<AuditEvent>>* AuditLog::watchRecent(QObject* owner, int limit)
 {
-    // readRows runs on the database worker.
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<AuditEvent>>(
         db_,
         QStringLiteral("SELECT * FROM audit_events ") + kNewestFirst + QStringLiteral(" LIMIT ?"),

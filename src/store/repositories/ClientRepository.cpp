@@ -72,6 +72,7 @@ AuditLog& ClientRepository::auditLog()
 
 Watch<std::vector<Client>>* ClientRepository::watchAll(QObject* owner)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Client>>(db_, kSelectLive, {}, {kTable}, &readRows<Client>, owner);
 }
 
@@ -83,6 +84,7 @@ QCoro::Task<std::vector<Client>> ClientRepository::getAll()
 
 Watch<std::optional<Client>>* ClientRepository::watchById(QObject* owner, QString id)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::optional<Client>>(db_, kSelectById, SqlArgs{std::move(id)}, {kTable},
                                             &firstClient, owner);
 }

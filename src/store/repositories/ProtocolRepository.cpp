@@ -251,7 +251,7 @@ ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceI
 Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QString sql,
                                                             SqlArgs args)
 {
-    // readRows, the mapper, runs on the database worker.
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Protocol>>(db_, std::move(sql), std::move(args), {kProtocolsTable},
                                             &readRows<Protocol>, owner);
 }
@@ -286,6 +286,7 @@ std::vector<Protocol> ProtocolRepository::readOpenHandovers(const SqlRows& rows)
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* owner)
 {
+    // The mapper runs on the database worker (see readOpenHandovers).
     return new Watch<std::vector<Protocol>>(db_, kSelectOpenHandovers, {}, {kProtocolsTable},
                                             &readOpenHandovers, owner);
 }

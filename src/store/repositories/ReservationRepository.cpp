@@ -85,6 +85,7 @@ AuditLog& ReservationRepository::auditLog()
 
 Watch<std::vector<Reservation>>* ReservationRepository::watchPlanned(QObject* owner)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Reservation>>(db_, kSelectPlanned, {}, {kTable},
                                                &readRows<Reservation>, owner);
 }
