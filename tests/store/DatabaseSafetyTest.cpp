@@ -81,6 +81,43 @@ auto probingBody()
     };
 }
 
+// A closure of plain values, copied as such: it is made in the frame of the
+// function it is handed to, so it is gone as soon as that function returns
+// unless the function is itself a coroutine that keeps it.
+auto plainBody(quint64 value)
+{
+    const quint64 complement = ~value;
+    return [value, complement](Transaction& tx) -> QCoro::Task<bool> {
+        co_await insertItem(tx, "plain");
+        co_return (value ^ complement) == ~quint64(0);
+    };
+}
+
+// Overwrites the stack below the caller, where a dead closure would have lain.
+[[gnu::noinline]] void scribbleOnTheStack()
+{
+    volatile char scratch[16384];
+    for (size_t i = 0; i < sizeof(scratch); ++i) {
+        scratch[i] = char(0xA5);
+    }
+}
+
+// Hands the closure to inTransaction from a frame that ends at once.
+[[gnu::noinline]] QCoro::Task<bool> startPlainBody(Transaction& tx)
+{
+    static volatile quint64 seed = 0x5157'4954'4e45'5353;
+    auto body = plainBody(seed);
+    return inTransaction(tx, std::move(body));
+}
+
+QCoro::Task<bool> nestedPlainProbe(Transaction& tx)
+{
+    auto inner = startPlainBody(tx);
+    scribbleOnTheStack();
+    const bool intact = co_await std::move(inner);
+    co_return intact;
+}
+
 QCoro::Task<bool> nestedProbe(Transaction& tx)
 {
     auto body = probingBody();
@@ -97,7 +134,9 @@ TEST(DatabaseSafety, InTransactionKeepsACapturingBodyAliveUntilItHasFinished)
     // Joining the caller's transaction, and opening one of its own.
     EXPECT_TRUE(await(db->transaction(&nestedProbe)));
     EXPECT_TRUE(await(inTransaction(*db, probingBody())));
-    EXPECT_EQ(await(db->select("SELECT * FROM items")).size(), 2u);
+    // A closure of plain values, which the caller does not keep alive for it.
+    EXPECT_TRUE(await(db->transaction(&nestedPlainProbe)));
+    EXPECT_EQ(await(db->select("SELECT * FROM items")).size(), 3u);
 }
 
 TEST(DatabaseSafety, AStatementStuckBehindAnOpenTransactionIsReportedOnceWithItsSql)
