@@ -1,5 +1,7 @@
 #include "store/repositories/ProtocolRepository.h"
 
+#include "store/sql/RecordQueries.h"
+
 #include "store/files/PathGuards.h"
 #include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
@@ -35,7 +37,6 @@ const QString kSelectForClient = kSelectLive + QStringLiteral(" AND client_id = 
 const QString kSelectForVehicle =
     kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kNewestFirst;
 const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
-const QString kSelectById = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
 // The open handovers: closed, live handovers that no live return names. The
 // returns' ids are gathered once (an uncorrelated subquery), so the query
 // reads each protocol row once and builds records only of the open ones.
@@ -301,12 +302,8 @@ QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
 
 QCoro::Task<Protocol> ProtocolRepository::getById(QString id)
 {
-    SqlArgs args{id};
-    const SqlRows rows = co_await db_.select(kSelectById, args);
-    if (rows.empty()) {
-        throw DomainValidationException(missingProtocol(id));
-    }
-    co_return readRow<Protocol>(rows.front());
+    Protocol protocol = co_await requireById<Protocol>(db_, id, missingProtocol(id));
+    co_return protocol;
 }
 
 QCoro::Task<std::pair<Client, Vehicle>> ProtocolRepository::getClientAndVehicle(Protocol protocol)
