@@ -14,7 +14,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+
+#include <ctime>
 
 using namespace welmora;
 
@@ -150,10 +154,40 @@ void BM_VerifyProtocolWith20Photos(benchmark::State& state)
 }
 BENCHMARK(BM_VerifyProtocolWith20Photos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Waits until the watch has delivered once more than `before`.
+// CPU time of the calling thread so far.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// CPU time of the database worker's thread so far.
+double workerThreadCpuMs(store::Database& db)
+{
+    std::function<double(store::SqliteConnection&)> read = [](store::SqliteConnection&) {
+        return threadCpuMs();
+    };
+    return test::await(db.run<double>(read));
+}
+
+// Waits until the watch has delivered once more than `before`. The event
+// loop sleeps while it waits, so this thread's CPU time is only its work.
 bool waitForEmission(store::WatchBase* watch, const int& emissions, int before)
 {
-    return test::waitUntil([&] { return emissions > before || watch->hasError(); }, 60000);
+    const auto delivered = [&] {
+        return emissions > before || watch->hasError();
+    };
+    QEventLoop loop;
+    QObject::connect(watch, &store::WatchBase::changed, &loop, &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(60000);
+    while (!delivered() && timeout.isActive()) {
+        loop.exec();
+    }
+    return delivered();
 }
 
 // The delay from a change of a draft until watchAll has delivered again.
@@ -170,13 +204,23 @@ void BM_WatchAllReemission(benchmark::State& state)
         test::await(s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
     waitForEmission(watch, emissions, 1);
     qint64 mileage = 1;
+    double windowMs = 0;
+    double workerMs = 0;
     for (auto _ : state) {
         const int before = emissions;
+        const double workerBefore = workerThreadCpuMs(*s.db);
+        const double cpuBefore = threadCpuMs();
         store::DraftConditions change;
         change.mileageKm = mileage++;
         test::await(s.protocols.updateDraft(draft.id(), change));
         waitForEmission(watch, emissions, before);
+        windowMs += threadCpuMs() - cpuBefore;
+        workerMs += workerThreadCpuMs(*s.db) - workerBefore;
     }
+    // The CPU time of this (the window's) thread: the write and the delivery;
+    // and of the database worker: the write, the query, mapping and comparing.
+    state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
+    state.counters["worker_ms"] = benchmark::Counter(workerMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WatchAllReemission)
     ->Arg(1000)

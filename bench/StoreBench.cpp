@@ -1,7 +1,7 @@
 #include "BenchData.h"
 
-#include "store/repositories/AuditLog.h"
 #include "store/integrity/FileHasher.h"
+#include "store/repositories/AuditLog.h"
 #include "support/Await.h"
 
 #include <benchmark/benchmark.h>
@@ -38,20 +38,21 @@ QCoro::Task<void> recordInOneTransaction(store::AppDatabase& db, store::AuditLog
     });
 }
 
-QCoro::Task<void> recordOneByOne(store::AuditLog& log, int count)
+QCoro::Task<void> recordOneByOne(store::AppDatabase& db, store::AuditLog& log, int count)
 {
     for (int i = 0; i < count; ++i) {
-        co_await log.record(store::AuditAction::updated, QStringLiteral("Reservation"),
+        co_await log.record(db, store::AuditAction::updated, QStringLiteral("Reservation"),
                             QStringLiteral("r%1").arg(i));
     }
 }
 
 // 1,000 audit entries, in one transaction and one by one, over a log that
-// already holds the entries of 10,000 protocols.
+// already holds `stored` entries (three for each closed protocol).
 void BM_AuditInserts(benchmark::State& state)
 {
     const bool oneTransaction = state.range(0) == 1;
-    const bench::BenchData data(0, 5000);
+    const int stored = int(state.range(1));
+    const bench::BenchData data(0, stored / 6);
     auto db = data.open();
     store::UtcClock clock;
     store::AuditLog log(*db, clock);
@@ -59,19 +60,14 @@ void BM_AuditInserts(benchmark::State& state)
         if (oneTransaction) {
             test::await(recordInOneTransaction(*db, log, 1000));
         } else {
-            test::await(recordOneByOne(log, 1000));
+            test::await(recordOneByOne(*db, log, 1000));
         }
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_AuditInserts)
-    ->Arg(1)
-    ->ArgName("oneTransaction")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_AuditInserts)
-    ->Arg(0)
-    ->ArgName("oneTransaction")
+    ->ArgsProduct({{1, 0}, {2000, 20000}})
+    ->ArgNames({"oneTransaction", "stored"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

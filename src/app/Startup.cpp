@@ -131,6 +131,12 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
     }
 
     program.database = std::make_unique<store::AppDatabase>(seams.dataDir);
+    // A statement stuck behind an open transaction is written down, so that a
+    // hang (a statement sent past its own transaction) can be found.
+    if (ErrorLog* log = program.errorLog.get()) {
+        program.database->setStallReporter(
+            [log](const QString& message) { log->append(QStringLiteral("database"), message); });
+    }
     const std::optional<QString> problem = co_await store::probeDatabase(*program.database);
     if (problem) {
         showStartupError(program, *problem);

@@ -198,7 +198,7 @@ TEST(Startup, PutsBackTheDatabaseThatAnInterruptedRestoreMovedAside)
         store::AppDatabase db(dir.dataDir());
         const store::UtcClock clock;
         store::AuditLog log(db, clock);
-        test::await(log.record(store::AuditAction::created, "Protocol", "kept"));
+        test::await(log.record(db, store::AuditAction::created, "Protocol", "kept"));
         test::await(db.close());
     }
     ASSERT_TRUE(QFile::rename(dir.filePath("app.db"), dir.filePath("app.db.przed-odtworzeniem")));
@@ -265,4 +265,30 @@ TEST(Startup, EveryWindowCarriesTheProgramsIconFromTheBrandDrawing)
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
         EXPECT_EQ(image, views::BrandLogoTile::tileImage(side).convertToFormat(image.format()));
     }
+}
+
+namespace {
+
+// A transaction's body that sends a statement to the database instead of
+// its own transaction: both wait for each other for good.
+QCoro::Task<void> sendPastItsOwnTransaction(store::Transaction& tx)
+{
+    co_await tx.select(QStringLiteral("SELECT 1"));
+    co_await tx.database().select(QStringLiteral("SELECT 'past the transaction'"));
+}
+
+}  // namespace
+
+TEST(Startup, AStatementStuckBehindAnOpenTransactionIsWrittenToTheErrorLog)
+{
+    test::TempDataDir dir;
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    ASSERT_TRUE(program.errorLog);
+    auto stuck = program.database->transaction(&sendPastItsOwnTransaction);
+    const QString log = program.errorLog->currentFile();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return readAll(log).contains(QStringLiteral("SELECT 'past the transaction'")); },
+        15000));
+    EXPECT_TRUE(readAll(log).contains(QStringLiteral("] [database] Polecenie bazy danych czeka")));
 }

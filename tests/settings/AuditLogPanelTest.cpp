@@ -26,9 +26,9 @@ protected:
     void record(int count)
     {
         for (int i = 0; i < count; ++i) {
-            await(services->auditLog.record(store::AuditAction::backedUp, QStringLiteral("Backup"),
-                                            QStringLiteral("/media/kopia-%1").arg(i),
-                                            QStringLiteral("Zdjęć: %1").arg(i)));
+            await(services->auditLog.record(
+                services->database, store::AuditAction::backedUp, QStringLiteral("Backup"),
+                QStringLiteral("/media/kopia-%1").arg(i), QStringLiteral("Zdjęć: %1").arg(i)));
             clock->advanceSecs(60);
         }
     }

@@ -442,7 +442,7 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
 {
     store::AuditLog log(*db, *clock);
     for (int i = 0; i < 10; ++i) {
-        await(log.record(store::AuditAction::backedUp, QStringLiteral("Backup"),
+        await(log.record(*db, store::AuditAction::backedUp, QStringLiteral("Backup"),
                          QStringLiteral("/media/pendrive/kopia-%1").arg(i),
                          QStringLiteral("Zdjęć: %1").arg(i * 7)));
         clock->advanceSecs(3600);

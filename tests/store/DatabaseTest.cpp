@@ -10,6 +10,10 @@
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 using namespace welmora::store;
 using welmora::test::await;
 using welmora::test::waitUntil;
@@ -198,4 +202,119 @@ TEST(Database, CloseStopsWatchesAndRefusesLaterStatements)
     await(db->close());
     EXPECT_TRUE(watch->isStopped());
     EXPECT_THROW(await(db->select("SELECT 1")), DatabaseClosedException);
+}
+
+// Not in an anonymous namespace: coroutine frames over it need linkage.
+namespace watch_test {
+
+// A value that notes on which thread each of its live copies is destroyed.
+struct ThreadNotes {
+    std::mutex mutex;
+    std::vector<std::thread::id> destroyedOn;
+};
+
+struct Noted {
+    qint64 count = 0;
+    std::thread::id madeOn;
+    std::shared_ptr<ThreadNotes> notes;
+
+    Noted(qint64 n, std::shared_ptr<ThreadNotes> log)
+        : count(n), madeOn(std::this_thread::get_id()), notes(std::move(log))
+    {
+    }
+    Noted(const Noted&) = default;
+    Noted(Noted&& other) noexcept = default;
+    ~Noted()
+    {
+        if (notes) {
+            std::lock_guard lock(notes->mutex);
+            notes->destroyedOn.push_back(std::this_thread::get_id());
+        }
+    }
+    bool operator==(const Noted& other) const { return count == other.count; }
+};
+
+}  // namespace watch_test
+
+namespace {
+
+using watch_test::Noted;
+using watch_test::ThreadNotes;
+
+std::thread::id workerThread(Database& db)
+{
+    std::function<std::thread::id(SqliteConnection&)> id = [](SqliteConnection&) {
+        return std::this_thread::get_id();
+    };
+    return await(db.run<std::thread::id>(id));
+}
+
+}  // namespace
+
+TEST(Watch, MapsAndComparesOnTheWorkerAndFreesReplacedValuesThere)
+{
+    welmora::test::TempDataDir dir;
+    auto db = makeDb(dir);
+    auto notes = std::make_shared<ThreadNotes>();
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    QObject owner;
+    // The mapper runs on the database worker: it only reads the rows.
+    auto* watch = new Watch<Noted>(
+        *db, "SELECT COUNT(*) AS n FROM items", {}, {"items"},
+        [notes, runs](const SqlRows& r) {
+            ++*runs;
+            return Noted(r[0].integer(u"n"), notes);
+        },
+        &owner);
+    int announced = 0;
+    watch->listen(&owner, [&announced](const Watch<Noted>&) { ++announced; });
+    ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
+    const std::thread::id worker = workerThread(*db);
+    ASSERT_NE(worker, std::this_thread::get_id());
+    EXPECT_EQ(watch->value().madeOn, worker);
+
+    // A change of its table that leaves the result as it was: run again, not announced.
+    db->notifyChanged({"items"});
+    ASSERT_TRUE(waitUntil([&] { return *runs == 2; }));
+    workerThread(*db);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, 1);
+
+    await(insertItem(*db, "a"));
+    ASSERT_TRUE(waitUntil([&] { return watch->value().count == 1; }));
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(watch->value().madeOn, worker);
+
+    // The value it replaced, and the equal one that was never announced, were
+    // freed on the worker, not here.
+    workerThread(*db);
+    std::lock_guard lock(notes->mutex);
+    EXPECT_FALSE(notes->destroyedOn.empty());
+    for (const std::thread::id& thread : notes->destroyedOn) {
+        EXPECT_EQ(thread, worker);
+    }
+}
+
+TEST(Watch, AnErrorOfTheQueryKeepsItsTypeAndDataComesBackAfterIt)
+{
+    welmora::test::TempDataDir dir;
+    auto db = makeDb(dir);
+    QObject owner;
+    auto* watch = new Watch<qint64>(
+        *db, "SELECT COUNT(*) AS n FROM items", {}, {"items"},
+        [](const SqlRows& r) {
+            const qint64 n = r[0].integer(u"n");
+            if (n == 1) {
+                throw NoRowFoundException("items", "n = 1");
+            }
+            return n;
+        },
+        &owner);
+    ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
+    await(insertItem(*db, "a"));
+    ASSERT_TRUE(waitUntil([&] { return watch->hasError(); }));
+    EXPECT_THROW(std::rethrow_exception(watch->error()), NoRowFoundException);
+    await(insertItem(*db, "b"));
+    ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
+    EXPECT_EQ(watch->value(), 2);
 }

@@ -942,3 +942,60 @@ TEST(ProtocolRepository, LookUps)
         ProtocolsCompanion::insert("o", kNow, kNow, "v1", "c-missing", ProtocolKind::issue, "N"));
     EXPECT_THROW(await(f.repo.getClientAndVehicle(noClient)), NoRowFoundException);
 }
+
+TEST(ProtocolRepository, OpenHandoversChosenInTheDatabaseMatchTheSelectionInMemory)
+{
+    RepoFixture f;
+    const DateTime march3 = DateTime::local(2026, 3, 3, 12, 0);
+    const DateTime march5 = DateTime::local(2026, 3, 5, 12, 0);
+    const DateTime early = DateTime::local(2026, 2, 1, 9, 0);
+    const DateTime late = DateTime::local(2026, 2, 10, 9, 0);
+    int n = 0;
+    const auto issue = [&](const QString& id, std::optional<DateTime> due,
+                           std::optional<DateTime> closedAt) {
+        f.insert(RepoFixture::row(id, QStringLiteral("WYD/%1").arg(++n))
+                     .setStatus(ProtocolStatus::finalized)
+                     .setExpectedReturnAt(due)
+                     .setFinalizedAt(closedAt));
+    };
+    const auto returnOf = [&](const QString& id, std::optional<QString> issueId, bool deleted,
+                              ProtocolStatus status = ProtocolStatus::draft) {
+        f.insert(RepoFixture::row(id, QStringLiteral("ZWR/%1").arg(++n), ProtocolKind::return_)
+                     .setRelatedProtocolId(issueId)
+                     .setIsDeleted(deleted)
+                     .setStatus(status));
+    };
+    issue("due5", march5, early);
+    issue("noDueEarly", std::nullopt, early);
+    issue("due3", march3, early);
+    issue("noDueLate", std::nullopt, late);
+    issue("tieB", march5, late);
+    issue("tieA", march5, late);
+    issue("legacyNoClosingTime", std::nullopt, std::nullopt);
+    issue("returnedByDraft", march3, early);
+    returnOf("retDraft", QString("returnedByDraft"), false);
+    issue("returnedAndClosed", std::nullopt, early);
+    returnOf("retClosed", QString("returnedAndClosed"), false, ProtocolStatus::finalized);
+    issue("onlyDeletedReturn", std::nullopt, late);
+    returnOf("retGone", QString("onlyDeletedReturn"), true);
+    issue("oneOfTwoDeleted", march5, early);
+    returnOf("retGoneToo", QString("oneOfTwoDeleted"), true);
+    returnOf("retLive", QString("oneOfTwoDeleted"), false);
+    // A return from the phone that names no issue hides nothing.
+    returnOf("retOfNothing", std::nullopt, false);
+    f.insert(RepoFixture::row("issueDraft", "WYD/draft"));
+    f.insert(RepoFixture::row("deletedIssue", "WYD/deleted")
+                 .setStatus(ProtocolStatus::finalized)
+                 .setIsDeleted(true));
+
+    const std::vector<Protocol> live = readRows<Protocol>(
+        await(f.db.select(QStringLiteral("SELECT * FROM protocols WHERE is_deleted = 0"))));
+    const std::vector<Protocol> inMemory = selectOpenHandovers(live);
+    ASSERT_EQ(inMemory.size(), 8u) << idsOf(inMemory);
+    EXPECT_EQ(idsOf(await(f.repo.getOpenHandovers())), idsOf(inMemory));
+
+    QObject owner;
+    auto* watch = f.repo.watchOpenHandovers(&owner);
+    ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
+    EXPECT_EQ(idsOf(watch->value()), idsOf(inMemory));
+}

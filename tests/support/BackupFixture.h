@@ -65,7 +65,7 @@ struct BackupFixture {
     void record(const QString& entityId)
     {
         store::AuditLog log(*db, clock);
-        await(log.record(store::AuditAction::created, QStringLiteral("Protocol"), entityId));
+        await(log.record(*db, store::AuditAction::created, QStringLiteral("Protocol"), entityId));
     }
 
     settings::BackupResult backup(const QString& to)

@@ -792,7 +792,7 @@ QCoro::Task<BackupResult> BackupService::createBackup(QString target, store::App
     // Written after the copy was taken, so the backup does not hold it.
     store::AuditLog log(db, clock_);
     const QString details = kPhotoCountDetail + QString::number(result.photoFiles);
-    co_await log.record(store::AuditAction::backedUp, kAuditEntity, target, details);
+    co_await log.record(db, store::AuditAction::backedUp, kAuditEntity, target, details);
     co_return result;
 }
 
@@ -892,7 +892,7 @@ QCoro::Task<void> finishPendingRestore(store::AppDatabase& db, store::DataDir da
     try {
         store::AuditLog log(db, clock);
         const QString details = kPhotoCountDetail + QString::number(pending->photoFiles);
-        co_await log.record(store::AuditAction::restored, kAuditEntity, pending->sourceFolder,
+        co_await log.record(db, store::AuditAction::restored, kAuditEntity, pending->sourceFolder,
                             details);
     } catch (...) {
         // Start-up goes on; the note is already gone, so nothing is written twice.

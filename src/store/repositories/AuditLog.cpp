@@ -16,45 +16,64 @@ const QString kForProtocol =
         R"(SELECT * FROM audit_events WHERE entity_type = 'Protocol' AND entity_id = ? )") +
     kNewestFirst;
 
-QCoro::Task<void> writeEntry(Transaction& tx, const Clock& clock, AuditAction action,
-                             QString entityType, QString entityId, std::optional<QString> details)
-{
-    const SqlRows rows = co_await tx.select(kNewestTimestamp);
-    DateTime stamp = clock.now();
-    const SqlValue& newest = rows.front()[u"newest"];
-    if (const auto* secs = std::get_if<qint64>(&newest)) {
-        const DateTime stored = DateTime::fromSecsSinceEpoch(*secs, true);
-        if (stored.isAfter(stamp)) {
-            stamp = stored;
-        }
-    }
-    auto entry = AuditEventsCompanion::insert(newId(), std::move(entityType), std::move(entityId),
-                                              action, stamp);
-    if (details) {
-        entry.setDetails(*details);
-    }
-    co_await insertRow(tx, entry);
-}
+// The newest timestamp of the log, in stored whole seconds, carried in
+// memory: this program is the only writer of its database, so it is read
+// once and then raised by every entry written. One per database, shared by
+// every AuditLog over it; read again after a rollback (an entry it counted
+// may be gone) and after the database was closed.
+struct NewestAuditStamp {
+    bool known = false;
+    quint64 epoch = 0;
+    std::optional<qint64> newestSecs;
+
+    bool validIn(const Database& db) const { return known && epoch == db.memoryEpoch(); }
+};
 
 }  // namespace
 
 QCoro::Task<void> AuditLog::record(Executor& executor, AuditAction action, QString entityType,
                                    QString entityId, std::optional<QString> details)
 {
-    const Clock& clock = clock_;
-    co_await inTransaction(executor, [&](Transaction& tx) -> QCoro::Task<void> {
-        co_await writeEntry(tx, clock, action, entityType, entityId, details);
-    });
-}
-
-QCoro::Task<void> AuditLog::record(AuditAction action, QString entityType, QString entityId,
-                                   std::optional<QString> details)
-{
-    co_await record(db_, action, std::move(entityType), std::move(entityId), std::move(details));
+    Database& db = executor.database();
+    if (!db.sharedState<NewestAuditStamp>().validIn(db)) {
+        const quint64 epoch = db.memoryEpoch();
+        const SqlRows rows = co_await executor.select(kNewestTimestamp);
+        const SqlValue& newest = rows.front()[u"newest"];
+        NewestAuditStamp& state = db.sharedState<NewestAuditStamp>();
+        if (epoch == db.memoryEpoch()) {
+            state.known = true;
+            state.epoch = epoch;
+            const auto* secs = std::get_if<qint64>(&newest);
+            state.newestSecs = secs ? std::optional<qint64>(*secs) : std::nullopt;
+        }
+    }
+    const NewestAuditStamp& before = db.sharedState<NewestAuditStamp>();
+    DateTime stamp = clock_.now();
+    if (before.newestSecs) {
+        const DateTime stored = DateTime::fromSecsSinceEpoch(*before.newestSecs, true);
+        if (stored.isAfter(stamp)) {
+            stamp = stored;
+        }
+    }
+    const quint64 epoch = db.memoryEpoch();
+    auto entry = AuditEventsCompanion::insert(newId(), std::move(entityType), std::move(entityId),
+                                              action, stamp);
+    if (details) {
+        entry.setDetails(*details);
+    }
+    co_await insertRow(executor, entry);
+    NewestAuditStamp& after = db.sharedState<NewestAuditStamp>();
+    if (after.validIn(db) && after.epoch == epoch) {
+        const qint64 written = stamp.secsSinceEpoch();
+        if (!after.newestSecs || written > *after.newestSecs) {
+            after.newestSecs = written;
+        }
+    }
 }
 
 Watch<std::vector<AuditEvent>>* AuditLog::watchRecent(QObject* owner, int limit)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<AuditEvent>>(
         db_,
         QStringLiteral("SELECT * FROM audit_events ") + kNewestFirst + QStringLiteral(" LIMIT ?"),

@@ -12,21 +12,24 @@
 
 namespace welmora::store {
 
-// The append-only log of events that matter as evidence. It keeps no state of
-// its own: any number of logs over one database behave as one.
+// The append-only log of events that matter as evidence. What it remembers
+// (the newest timestamp) is kept with the database, so any number of logs
+// over one database behave as one.
 class AuditLog {
 public:
     static constexpr int kDefaultRecentLimit = 200;
 
     AuditLog(Database& db, const Clock& clock) : db_(db), clock_(clock) {}
 
-    // Writes one entry inside the executor's transaction (or a short one of
-    // its own), stamped now or with the newest stored timestamp when that is
-    // later, so the log never goes back in time.
+    // Writes one entry through `executor`: inside the caller's transaction
+    // when it is one, as a statement of its own when it is the database.
+    // There is no form without an executor, so that a transaction's body
+    // cannot send an entry past its own transaction (it would wait for it).
+    // The entry is stamped now, or with the newest timestamp of the log when
+    // that is later, so the log never goes back in time. The newest
+    // timestamp is read once per database and then carried in memory.
     QCoro::Task<void> record(Executor& executor, AuditAction action, QString entityType,
                              QString entityId, std::optional<QString> details = std::nullopt);
-    QCoro::Task<void> record(AuditAction action, QString entityType, QString entityId,
-                             std::optional<QString> details = std::nullopt);
 
     // The newest entries first (at most `limit`), again after every change.
     Watch<std::vector<AuditEvent>>* watchRecent(QObject* owner, int limit = kDefaultRecentLimit);

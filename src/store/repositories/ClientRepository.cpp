@@ -70,6 +70,7 @@ AuditLog& ClientRepository::auditLog()
 
 Watch<std::vector<Client>>* ClientRepository::watchAll(QObject* owner)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Client>>(db_, kSelectLive, {}, {kTable}, &readRows<Client>, owner);
 }
 
@@ -81,6 +82,7 @@ QCoro::Task<std::vector<Client>> ClientRepository::getAll()
 
 Watch<std::optional<Client>>* ClientRepository::watchById(QObject* owner, QString id)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::optional<Client>>(db_, kSelectById, SqlArgs{std::move(id)}, {kTable},
                                             &firstClient, owner);
 }
@@ -141,7 +143,7 @@ QCoro::Task<ClientErasureResult> ClientRepository::erase(QString id)
 
     const std::optional<QString> detail =
         result == ClientErasureResult::anonymized ? kAnonymisedDetail : kDeletedDetail;
-    co_await auditLog().record(AuditAction::erased, kEntityType, id, detail);
+    co_await auditLog().record(db_, AuditAction::erased, kEntityType, id, detail);
     co_return result;
 }
 

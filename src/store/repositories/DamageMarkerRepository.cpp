@@ -63,6 +63,7 @@ DamageMarkerRepository::DamageMarkerRepository(Database& db, const Clock& clock)
 Watch<std::vector<DamageMarker>>* DamageMarkerRepository::watchForProtocol(QObject* owner,
                                                                            QString protocolId)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<DamageMarker>>(db_, kSelectForProtocol,
                                                 SqlArgs{std::move(protocolId)}, {kTable},
                                                 &readRows<DamageMarker>, owner);

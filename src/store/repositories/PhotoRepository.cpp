@@ -72,6 +72,7 @@ PhotoRepository::PhotoRepository(Database& db, const Clock& clock, DataDir dataD
 
 Watch<qint64>* PhotoRepository::watchCount(QObject* owner)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<qint64>(db_, kCount, {}, {kTable}, &countOf, owner);
 }
 

@@ -38,6 +38,13 @@ const QString kSelectForClient = kSelectLive + QStringLiteral(" AND client_id = 
 const QString kSelectForVehicle =
     kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kNewestFirst;
 const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
+// The open handovers: closed, live handovers that no live return names. The
+// returns' ids are gathered once (an uncorrelated subquery), so the query
+// reads each protocol row once and builds records only of the open ones.
+const QString kSelectOpenHandovers = QStringLiteral(
+    "SELECT * FROM protocols WHERE is_deleted = 0 AND kind = 'issue' AND status = 'finalized' "
+    "AND id NOT IN (SELECT related_protocol_id FROM protocols WHERE is_deleted = 0 "
+    "AND kind = 'return_' AND related_protocol_id IS NOT NULL)");
 const QString kSelectNumbers =
     QStringLiteral("SELECT document_number FROM protocols WHERE document_number LIKE ?");
 const QString kSelectLiveReturnOf =
@@ -203,6 +210,17 @@ int compareOpenHandovers(const Protocol& a, const Protocol& b)
     return threeWay(a.id(), b.id());
 }
 
+namespace {
+
+std::vector<Protocol> sortOpenHandovers(std::vector<Protocol> open)
+{
+    std::sort(open.begin(), open.end(),
+              [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; });
+    return open;
+}
+
+}  // namespace
+
 std::vector<Protocol> selectOpenHandovers(const std::vector<Protocol>& live)
 {
     QSet<QString> returned;
@@ -219,9 +237,7 @@ std::vector<Protocol> selectOpenHandovers(const std::vector<Protocol>& live)
             open.push_back(protocol);
         }
     }
-    std::sort(open.begin(), open.end(),
-              [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; });
-    return open;
+    return sortOpenHandovers(std::move(open));
 }
 
 ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceIdentity& identity,
@@ -242,6 +258,7 @@ ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceI
 Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QString sql,
                                                             SqlArgs args)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Protocol>>(db_, std::move(sql), std::move(args), {kProtocolsTable},
                                             &readRows<Protocol>, owner);
 }
@@ -268,17 +285,25 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchRecent(QObject* owner)
     return watchLive(owner, kSelectRecent, SqlArgs{qint64(kRecentLimit)});
 }
 
+// Runs on the database worker: rows to records and the sort, nothing else.
+std::vector<Protocol> ProtocolRepository::readOpenHandovers(const SqlRows& rows)
+{
+    return sortOpenHandovers(readRows<Protocol>(rows));
+}
+
 Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* owner)
 {
-    return new Watch<std::vector<Protocol>>(
-        db_, kSelectLive, {}, {kProtocolsTable},
-        [](const SqlRows& rows) { return selectOpenHandovers(readRows<Protocol>(rows)); }, owner);
+    // The mapper runs on the database worker (see readOpenHandovers).
+    return new Watch<std::vector<Protocol>>(db_, kSelectOpenHandovers, {}, {kProtocolsTable},
+                                            &readOpenHandovers, owner);
 }
 
 QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
 {
-    const SqlRows rows = co_await db_.select(kSelectLive);
-    co_return selectOpenHandovers(readRows<Protocol>(rows));
+    SqlArgs noArgs;
+    std::vector<Protocol> open = co_await db_.selectMapped<std::vector<Protocol>>(
+        kSelectOpenHandovers, noArgs, &readOpenHandovers);
+    co_return open;
 }
 
 QCoro::Task<Protocol> ProtocolRepository::getById(QString id)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/repositories/AuditLog.h"
-#include "store/platform/Clock.h"
 #include "store/files/DataDir.h"
+#include "store/integrity/SealChainService.h"
+#include "store/platform/Clock.h"
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
-#include "store/integrity/SealChainService.h"
+#include "store/repositories/AuditLog.h"
 #include "store/sql/Watch.h"
 
 #include <QCoro/QCoroTask>
@@ -98,6 +98,8 @@ public:
 
 private:
     Watch<std::vector<Protocol>>* watchLive(QObject* owner, QString sql, SqlArgs args);
+    // The mapper of the open handovers, run on the database worker.
+    static std::vector<Protocol> readOpenHandovers(const SqlRows& rows);
 
     Database& db_;
     const Clock& clock_;

@@ -85,6 +85,7 @@ AuditLog& ReservationRepository::auditLog()
 
 Watch<std::vector<Reservation>>* ReservationRepository::watchPlanned(QObject* owner)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Reservation>>(db_, kSelectPlanned, {}, {kTable},
                                                &readRows<Reservation>, owner);
 }
@@ -111,7 +112,7 @@ QCoro::Task<Reservation> ReservationRepository::create(QString vehicleId, Reserv
     co_await insertRow(db_, row);
 
     const std::optional<QString> detail = createdDetail(kind, trimmedTitle);
-    co_await auditLog().record(AuditAction::created, kEntityType, id, detail);
+    co_await auditLog().record(db_, AuditAction::created, kEntityType, id, detail);
 
     SqlArgs args{id};
     const SqlRows rows = co_await db_.select(kSelectById, args);
@@ -163,7 +164,7 @@ QCoro::Task<Reservation> ReservationRepository::update(QString id, DateTime star
     co_await updateRows(db_, change, kWhereId, args);
 
     const std::optional<QString> detail = kUpdatedDetail;
-    co_await auditLog().record(AuditAction::updated, kEntityType, id, detail);
+    co_await auditLog().record(db_, AuditAction::updated, kEntityType, id, detail);
 
     const SqlRows rows = co_await db_.select(kSelectById, args);
     co_return readRow<Reservation>(rows.at(0));
@@ -184,7 +185,7 @@ QCoro::Task<void> ReservationRepository::setStatus(Reservation reservation,
     co_await updateRows(db_, change, kWhereId, args);
 
     const std::optional<QString> details = std::move(detail);
-    co_await auditLog().record(AuditAction::updated, kEntityType, reservation.id(), details);
+    co_await auditLog().record(db_, AuditAction::updated, kEntityType, reservation.id(), details);
 }
 
 QCoro::Task<void> ReservationRepository::cancel(QString id)

@@ -60,6 +60,7 @@ QString VehicleRepository::normaliseRegistration(const QString& registrationNumb
 
 Watch<std::vector<Vehicle>>* VehicleRepository::watchAll(QObject* owner)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Vehicle>>(db_, kSelectLive, {}, {kTable}, &readRows<Vehicle>,
                                            owner);
 }
@@ -72,6 +73,7 @@ QCoro::Task<std::optional<Vehicle>> VehicleRepository::getById(QString id)
 
 Watch<std::optional<Vehicle>>* VehicleRepository::watchById(QObject* owner, QString id)
 {
+    // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::optional<Vehicle>>(db_, kSelectById, SqlArgs{std::move(id)}, {kTable},
                                              &firstVehicle, owner);
 }

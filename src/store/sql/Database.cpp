@@ -25,9 +25,43 @@ Database::~Database()
     worker_.reset();
 }
 
-QCoro::Task<void> Database::runJob(quint64 tx, std::function<void(SqliteConnection&)> fn)
+QCoro::Task<void> Database::runJob(quint64 tx, std::function<void(SqliteConnection&)> fn,
+                                   QString sql)
 {
-    co_await worker_->post(tx, std::move(fn));
+    co_await worker_->post(tx, std::move(fn), std::move(sql));
+}
+
+void Database::setStallReporter(StallReporter reporter, std::chrono::milliseconds limit)
+{
+    if (!reporter) {
+        worker_->setStallReporter(limit, {});
+        return;
+    }
+    auto shared = std::make_shared<const StallReporter>(std::move(reporter));
+    // Called on the worker; the report is written on this object's thread.
+    worker_->setStallReporter(
+        limit, [this, shared](const QString& sql, std::chrono::milliseconds waited) {
+            QMetaObject::invokeMethod(
+                this, [shared, message = stallMessage(sql, waited)] { (*shared)(message); },
+                Qt::QueuedConnection);
+        });
+}
+
+QString Database::stallMessage(const QString& sql, std::chrono::milliseconds waited)
+{
+    return QStringLiteral(
+               "Polecenie bazy danych czeka od %1 ms na koniec otwartej transakcji. Jeśli "
+               "wysłano je do bazy z wnętrza tej transakcji, nie skończy się ani ono, ani "
+               "transakcja. SQL: %2")
+        .arg(waited.count())
+        .arg(sql);
+}
+
+void Database::releaseOnWorker(std::shared_ptr<const void> value)
+{
+    if (value) {
+        worker_->releaseLater(std::move(value));
+    }
 }
 
 void Database::expand(const QString& sql, QSet<QString>& tables) const
@@ -40,14 +74,16 @@ void Database::expand(const QString& sql, QSet<QString>& tables) const
 QCoro::Task<SqlRows> Database::select(QString sql, SqlArgs args)
 {
     SqlRows rows;
-    co_await runJob(0, [&](SqliteConnection& c) { rows = c.query(sql, args); });
+    co_await runJob(
+        0, [&](SqliteConnection& c) { rows = c.query(sql, args); }, sql);
     co_return rows;
 }
 
 QCoro::Task<qint64> Database::execute(QString sql, SqlArgs args, QStringList tables)
 {
     qint64 changes = 0;
-    co_await runJob(0, [&](SqliteConnection& c) { changes = c.execute(sql, args); });
+    co_await runJob(
+        0, [&](SqliteConnection& c) { changes = c.execute(sql, args); }, sql);
     if (changes > 0) {
         QSet<QString> changed(tables.begin(), tables.end());
         expand(sql, changed);
@@ -62,17 +98,20 @@ QCoro::Task<std::unique_ptr<Transaction>> Database::begin(TransactionMode mode)
     DbWorker* worker = worker_.get();
     const QString statement = mode == TransactionMode::read ? QStringLiteral("BEGIN DEFERRED")
                                                             : QStringLiteral("BEGIN IMMEDIATE");
-    co_await runJob(0, [worker, id, statement](SqliteConnection& c) {
-        c.executeScript(statement);
-        worker->setActiveTransaction(id);
-    });
+    co_await runJob(
+        0,
+        [worker, id, statement](SqliteConnection& c) {
+            c.executeScript(statement);
+            worker->setActiveTransaction(id);
+        },
+        statement);
     co_return std::unique_ptr<Transaction>(new Transaction(*this, id));
 }
 
 QCoro::Task<void> Database::commit(Transaction& tx)
 {
     DbWorker* worker = worker_.get();
-    co_await runJob(tx.id_, [worker](SqliteConnection& c) {
+    auto body = [worker](SqliteConnection& c) {
         try {
             c.executeScript(QStringLiteral("COMMIT"));
         } catch (...) {
@@ -86,7 +125,18 @@ QCoro::Task<void> Database::commit(Transaction& tx)
             throw;
         }
         worker->setActiveTransaction(0);
-    });
+    };
+    std::exception_ptr error;
+    try {
+        const QString label = QStringLiteral("COMMIT");
+        co_await runJob(tx.id_, std::move(body), label);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        ++memoryEpoch_;
+        std::rethrow_exception(error);
+    }
     if (!tx.changed_.isEmpty()) {
         notifyChanged(std::move(tx.changed_));
     }
@@ -94,14 +144,17 @@ QCoro::Task<void> Database::commit(Transaction& tx)
 
 QCoro::Task<void> Database::rollback(Transaction& tx)
 {
+    ++memoryEpoch_;
     DbWorker* worker = worker_.get();
+    auto body = [worker](SqliteConnection& c) {
+        worker->setActiveTransaction(0);
+        if (c.inTransaction()) {
+            c.executeScript(QStringLiteral("ROLLBACK"));
+        }
+    };
     try {
-        co_await runJob(tx.id_, [worker](SqliteConnection& c) {
-            worker->setActiveTransaction(0);
-            if (c.inTransaction()) {
-                c.executeScript(QStringLiteral("ROLLBACK"));
-            }
-        });
+        const QString label = QStringLiteral("ROLLBACK");
+        co_await runJob(tx.id_, std::move(body), label);
     } catch (...) {
         // The body's error is what the caller needs to see.
     }
@@ -113,6 +166,7 @@ QCoro::Task<void> Database::close()
         co_return;
     }
     closed_ = true;
+    ++memoryEpoch_;
     for (const QPointer<WatchBase>& watch : std::as_const(watches_)) {
         if (watch) {
             watch->stop();
@@ -121,7 +175,9 @@ QCoro::Task<void> Database::close()
     watches_.clear();
     DbWorker* worker = worker_.get();
     try {
-        co_await runJob(0, [worker](SqliteConnection&) { worker->closeConnection(); });
+        const QString label = QStringLiteral("(zamknięcie)");
+        co_await runJob(
+            0, [worker](SqliteConnection&) { worker->closeConnection(); }, label);
     } catch (...) {
         // A connection that never opened has nothing to close.
     }
@@ -141,14 +197,16 @@ void Database::registerWatch(WatchBase* watch)
 QCoro::Task<SqlRows> Transaction::select(QString sql, SqlArgs args)
 {
     SqlRows rows;
-    co_await db_.runJob(id_, [&](SqliteConnection& c) { rows = c.query(sql, args); });
+    co_await db_.runJob(
+        id_, [&](SqliteConnection& c) { rows = c.query(sql, args); }, sql);
     co_return rows;
 }
 
 QCoro::Task<qint64> Transaction::execute(QString sql, SqlArgs args, QStringList tables)
 {
     qint64 changes = 0;
-    co_await db_.runJob(id_, [&](SqliteConnection& c) { changes = c.execute(sql, args); });
+    co_await db_.runJob(
+        id_, [&](SqliteConnection& c) { changes = c.execute(sql, args); }, sql);
     if (changes > 0) {
         for (const QString& t : tables) {
             changed_.insert(t);

@@ -10,7 +10,9 @@
 #include <concepts>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace welmora::store {
 
@@ -65,21 +67,30 @@ private:
 // reads has changed. It belongs to `owner` and ends with it. Listeners get the
 // current state right away and every later one; a run whose result equals the
 // previous one is not announced again.
+//
+// The query, the mapper and the comparison with the previous value all run on
+// the database worker; this thread only receives a finished value that
+// differs from the last one. So a mapper touches no QObject and no window
+// state: it turns rows into values and nothing else. The value replaced by a
+// newer one is freed on the worker as well.
+//
+// Several panels of one screen share one watch through a WatchShare.
 template <class T>
 class Watch final : public WatchBase {
 public:
+    // Runs on the database worker (see above).
     using Mapper = std::function<T(const SqlRows&)>;
 
     Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, Mapper map, QObject* owner)
         : WatchBase(db, std::move(tables), owner),
           sql_(std::move(sql)),
           args_(std::move(args)),
-          map_(std::move(map))
+          map_(std::make_shared<const Mapper>(std::move(map)))
     {
         start();
     }
 
-    // The latest data; only valid while hasData().
+    // The latest data; only valid while hasData(), and until the next change.
     const T& value() const { return *value_; }
 
     // Calls fn(*this) now when there is a state to show, and on every change.
@@ -96,14 +107,17 @@ protected:
     QCoro::Task<void> runOnce() override
     {
         QPointer<WatchBase> self(this);
-        std::optional<T> result;
+        std::shared_ptr<const T> previous = status_ == Status::Data ? value_ : nullptr;
+        Outcome outcome;
         std::exception_ptr error;
+        // Named, not temporaries of the co_await: GCC 12 may destroy those twice.
+        MapAndCompare work{map_, std::move(previous)};
+        QString sql = sql_;
+        SqlArgs args = args_;
         try {
-            SqlRows rows = co_await db_->select(sql_, args_);
-            if (!self) {
-                co_return;
-            }
-            result.emplace(map_(rows));
+            Outcome done = co_await db_->template selectMapped<Outcome>(
+                std::move(sql), std::move(args), std::move(work));
+            outcome = std::move(done);
         } catch (...) {
             error = std::current_exception();
         }
@@ -113,26 +127,50 @@ protected:
         if (error) {
             status_ = Status::Error;
             error_ = error;
-            value_.reset();
+            db_->releaseOnWorker(std::exchange(value_, nullptr));
             emit changed();
             co_return;
         }
-        if constexpr (std::equality_comparable<T>) {
-            if (status_ == Status::Data && value_ && *value_ == *result) {
-                co_return;
-            }
+        if (outcome.same) {
+            co_return;
         }
-        value_ = std::move(result);
+        std::shared_ptr<const T> replaced = std::exchange(value_, std::move(outcome.value));
         status_ = Status::Data;
         error_ = nullptr;
         emit changed();
+        db_->releaseOnWorker(std::move(replaced));
     }
 
 private:
+    // What a run hands back: a new value, or word that it equals the previous one.
+    struct Outcome {
+        std::shared_ptr<const T> value;
+        bool same = false;
+    };
+
+    // The work of one run on the worker. It lets go of the previous value
+    // there, so that only the watch itself still holds it.
+    struct MapAndCompare {
+        std::shared_ptr<const Mapper> map;
+        std::shared_ptr<const T> previous;
+
+        Outcome operator()(const SqlRows& rows)
+        {
+            const std::shared_ptr<const T> before = std::move(previous);
+            auto fresh = std::make_shared<const T>((*map)(rows));
+            if constexpr (std::equality_comparable<T>) {
+                if (before && *before == *fresh) {
+                    return Outcome{nullptr, true};
+                }
+            }
+            return Outcome{std::move(fresh), false};
+        }
+    };
+
     QString sql_;
     SqlArgs args_;
-    Mapper map_;
-    std::optional<T> value_;
+    std::shared_ptr<const Mapper> map_;
+    std::shared_ptr<const T> value_;
 };
 
 }  // namespace welmora::store
