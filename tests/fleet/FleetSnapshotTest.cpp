@@ -1,6 +1,7 @@
 #include "fleet/core/FleetDates.h"
 #include "fleet/core/FleetSnapshot.h"
 #include "store/records/Companions.h"
+#include "support/Printers.h"
 #include "support/RecordFactory.h"
 
 #include <gtest/gtest.h>
