@@ -1,5 +1,6 @@
 #include "app/Entrances.h"
 
+#include "fleet/ui/FleetScreens.h"
 #include "services/AppServices.h"
 
 namespace welmora::app {
@@ -7,7 +8,7 @@ namespace welmora::app {
 void wireEntrances(services::AppServices& services)
 {
     // Each subsystem's screens are set here as its ui library provides them.
-    (void)services;
+    services.setEntrances(nullptr, std::make_unique<fleet::FleetScreens>(services));
 }
 
 }  // namespace welmora::app

@@ -2,6 +2,7 @@
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
 #include "support/PageFixture.h"
+#include "support/Timers.h"
 
 #include <QThread>
 #include <QTimer>
@@ -140,13 +141,13 @@ TEST_F(FleetModelTest, TheExpectedReturnRebuildsTheSnapshotWithoutATableChange)
     // Fired early (a computer woken from sleep, say): nothing is rebuilt.
     int seen = announcements;
     clock->advanceSecs(1800);
-    QMetaObject::invokeMethod(timer, "timeout");
+    test::fireNow(timer);
     QTest::qWait(50);
     EXPECT_EQ(announcements, seen);
     EXPECT_TRUE(timer->isActive());
 
     clock->set(expected.addSecs(60));
-    QMetaObject::invokeMethod(timer, "timeout");
+    test::fireNow(timer);
     waitPast(seen);
     const FleetEvent& e = stream->value().events[0];
     EXPECT_FALSE(e.end.has_value());

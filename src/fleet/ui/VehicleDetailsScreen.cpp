@@ -150,7 +150,7 @@ void VehicleDetailsScreen::buildHeader(const std::optional<store::Vehicle>& vehi
                                       services_.clock.nowLocal());
         auto* pill = new views::StatusPill(vehicleStatusLabel(*status), vehicleStatusTone(*status),
                                            vehicleStatusGlyph(*status));
-        pill->setObjectName(QStringLiteral("statusPill"));
+        pill->setObjectName(QStringLiteral("fleetStatusPill"));
         header_->addWidget(pill);
     }
     header_->addStretch(1);

@@ -174,7 +174,7 @@ QWidget* vehicleCard(services::AppServices& services, const store::Vehicle& vehi
     column->addStretch(1);
     auto* statusRow = new QHBoxLayout;
     auto* pill = new views::StatusPill(vehicleStatusLabel(status), vehicleStatusTone(status));
-    pill->setObjectName(QStringLiteral("statusPill"));
+    pill->setObjectName(QStringLiteral("fleetStatusPill"));
     statusRow->addWidget(pill);
     statusRow->addStretch(1);
     if (mileage) {
