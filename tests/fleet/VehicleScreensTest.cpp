@@ -29,6 +29,13 @@ using test::waitUntil;
 
 namespace {
 
+QImage filledImage()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(0x4A, 0x6F, 0x8F));
+    return image;
+}
+
 class VehicleScreensTest : public test::PageFixture {
 protected:
     test::RecordingProtocolEntrances* protocolScreens = nullptr;
@@ -181,7 +188,7 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
 {
     addVehicle("v1", "WX 1", "Skoda", "Octavia");
     const QString photo = dir.filePath("vehicle_photos/v1/zdjecie.png");
-    QImage(40, 30, QImage::Format_RGB32)
+    filledImage()
         .save(photo.isEmpty() ? QString() : (QDir().mkpath(QFileInfo(photo).path()), photo));
     execute(QStringLiteral("UPDATE vehicles SET photo_path = '%1', oc_expires_at = %2")
                 .arg(photo)
@@ -225,7 +232,7 @@ TEST_F(VehicleScreensTest, PickingAPhotoStoresItAndTheCardFollows)
     addVehicle("v1", "WX 1");
     details();
     const QString picked = outsidePath("Auto.PNG");
-    QImage(40, 30, QImage::Format_RGB32).save(picked, "PNG");
+    filledImage().save(picked, "PNG");
     dialogs->fileAnswers.push_back(picked);
     press("pickPhotoButton");
     ASSERT_TRUE(waitUntil([&] { return shown("vehiclePhoto") != nullptr; }));
@@ -297,6 +304,7 @@ TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
     EXPECT_EQ(chipText("chip_all"), "Wszystkie · 3");
     EXPECT_EQ(chipText("chip_issued"), "U klienta · 1");
     EXPECT_EQ(chipText("chip_available"), "Dostępny · 2");
+    QTest::qWait(400);  // the cards' entrance
     shot("vehicles-page");
 
     QLineEdit* search = shown<views::SearchField>("vehicleSearch")->lineEdit();

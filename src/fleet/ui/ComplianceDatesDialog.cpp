@@ -54,7 +54,7 @@ public:
     {
         setObjectName(QStringLiteral("datePicker"));
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 18, 20, 16);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         column->addWidget(views::theme::makeLabel(heading, TextRole::titleLarge, this));
         calendar_ = new QCalendarWidget(this);
@@ -92,7 +92,7 @@ ComplianceDatesDialog::ComplianceDatesDialog(services::AppServices& services,
               dateOf(vehicle_.inspectionExpiresAt())};
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 18);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(
         views::theme::makeLabel(QStringLiteral("Terminy ważności"), TextRole::dialogTitle, this));
@@ -224,7 +224,7 @@ QCoro::Task<void> ComplianceDatesDialog::show(QWidget* from, services::AppServic
     }
     auto* dialog = new ComplianceDatesDialog(services, std::move(vehicle));
     views::OverlayOptions options;
-    options.width = 380 + 48;
+    options.width = 380;
     co_await navigator->showDialog<bool>(dialog, options);
 }
 

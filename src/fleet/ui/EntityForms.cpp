@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -146,24 +145,14 @@ void showSaving(QPushButton* save, const QString& label, bool saving)
     }
 }
 
-// The dialog's column in a scroll area, so that it fits a small window.
+// The dialog's column, 460 wide.
 QVBoxLayout* formColumn(QWidget* dialog, const QString& title)
 {
-    auto* outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    inner->setFixedWidth(kFormWidth + 48);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(24, 22, 24, 18);
+    dialog->setFixedWidth(kFormWidth);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(views::theme::makeLabel(title, TextRole::dialogTitle, inner));
-    scroll->setWidget(inner);
-    scroll->setMinimumWidth(kFormWidth + 48);
-    outer->addWidget(scroll);
+    column->addWidget(views::theme::makeLabel(title, TextRole::dialogTitle, dialog));
     return column;
 }
 
