@@ -2,6 +2,7 @@
 
 #include "fleet/core/Compliance.h"
 #include "fleet/core/VehicleRules.h"
+#include "fleet/ui/EntityForms.h"
 #include "fleet/ui/FleetUi.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
 #include "services/AppServices.h"
@@ -303,8 +304,9 @@ void VehiclesPage::setStatusFilter(std::optional<VehicleFleetStatus> status)
 
 void VehiclesPage::onNewVehicle()
 {
+    // The new vehicle arrives through the fleet stream; the result is not needed.
     views::spawn(this, [](QWidget* from, services::AppServices* services) -> QCoro::Task<void> {
-        co_await services->fleetEntrances().showNewVehicleDialog(from);
+        co_await VehicleFormDialog::show(from, *services);
     }(this, &services_));
 }
 
