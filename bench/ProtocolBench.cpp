@@ -73,16 +73,31 @@ QCoro::Task<void> hashAll(QStringList paths)
     }
 }
 
-QCoro::Task<QString> createAndFinalize(Services& s, QStringList photoPaths)
+// A small file in the protocol's own folder, as closing needs for its
+// signature image and PDF.
+QString writeClosingFile(const store::DataDir& dataDir, const QString& protocolId,
+                         const QString& name)
+{
+    const QString folder = dataDir.filePath(QStringLiteral("photos/2026/") + protocolId);
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(4096, 'p'));
+    return path;
+}
+
+QCoro::Task<QString> createAndFinalize(Services& s, QStringList photoPaths, store::DataDir dataDir)
 {
     const store::Protocol draft =
         co_await s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1"));
     for (const QString& path : photoPaths) {
         co_await s.photos.addPhoto(store::PhotoAngle::other, path, draft.id());
     }
-    const store::Protocol closed =
-        co_await s.protocols.finalize(draft.id(), store::SignaturePngPath(photoPaths.front()),
-                                      store::PdfPath(photoPaths.front()));
+    const store::SignaturePngPath signature(
+        writeClosingFile(dataDir, draft.id(), QStringLiteral("podpis.png")));
+    const store::PdfPath pdf(writeClosingFile(dataDir, draft.id(), QStringLiteral("wydanie.pdf")));
+    const store::Protocol closed = co_await s.protocols.finalize(draft.id(), signature, pdf);
     co_return closed.id();
 }
 
@@ -103,7 +118,7 @@ void BM_CreateAndFinalizeWith20Photos(benchmark::State& state)
         test::await(hashAll(photos));
         const double hashOnce = double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
-        benchmark::DoNotOptimize(test::await(createAndFinalize(s, photos)));
+        benchmark::DoNotOptimize(test::await(createAndFinalize(s, photos, data.dataDir())));
         const double whole = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(whole / 1000.0);
         hashMs += 2 * hashOnce;
@@ -125,7 +140,7 @@ void BM_VerifyProtocolWith20Photos(benchmark::State& state)
     Services s(data);
     const QStringList photos = writePhotos(
         data.dataDir().filePath(QStringLiteral("photos/2026/bench")), 20, 4 * 1024 * 1024);
-    const QString id = test::await(createAndFinalize(s, photos));
+    const QString id = test::await(createAndFinalize(s, photos, data.dataDir()));
     for (auto _ : state) {
         const store::IntegrityReport report = test::await(s.protocols.integrityStatus(id));
         if (report.status != store::ProtocolIntegrityStatus::valid) {

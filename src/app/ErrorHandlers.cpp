@@ -10,9 +10,7 @@ QtMessageHandler g_previousHandler = nullptr;
 
 void append(const char* source, const QString& error, const QString& stack)
 {
-    if (ErrorLog* log = installedErrorLog()) {
-        log->append(QString::fromLatin1(source), error, stack);
-    }
+    appendToInstalledLog(QString::fromLatin1(source), error, stack);
 }
 
 void toolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)

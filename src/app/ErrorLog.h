@@ -17,6 +17,7 @@ public:
     QString rotatedFile() const;
 
     // Writes "[local time] [source] error\nstack\n\n" and flushes it to disk.
+    // Entries from several threads are written one after another.
     void append(const QString& source, const QString& error, const QString& stack = {}) const;
 
 private:
@@ -24,7 +25,11 @@ private:
 };
 
 // The log the process-wide handlers write to; none until start-up made one.
+// Safe from any thread: setting another log (or none) waits until appends
+// to the previous one have ended, so it may be destroyed right after.
 ErrorLog* installedErrorLog();
 void setInstalledErrorLog(ErrorLog* log);
+// Appends to the installed log, when there is one.
+void appendToInstalledLog(const QString& source, const QString& error, const QString& stack);
 
 }  // namespace welmora::app

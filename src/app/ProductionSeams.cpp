@@ -14,6 +14,7 @@ services::AppSeams productionSeams()
         std::make_shared<views::QtFileDialogs>(),
         std::make_shared<views::SystemDocumentOpener>(),
         std::make_shared<views::ProcessExit>(),
+        std::make_shared<views::SystemDocumentSharer>(),
     };
 }
 

@@ -14,8 +14,13 @@
 #include "views/async/Spawn.h"
 #include "views/theme/PolishLocale.h"
 #include "views/theme/Theme.h"
+#include "views/widgets/BrandLogoTile.h"
 
 #include <QApplication>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace welmora::app {
 
@@ -40,12 +45,19 @@ QApplication& application()
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
+// The theme and the program's icon, for whichever window start-up shows.
+void applyLook()
+{
+    views::buildAppTheme(application());
+    QApplication::setWindowIcon(views::BrandLogoTile::applicationIcon());
+}
+
 // The start-up error window has the theme but keeps the toolkit's own texts
 // in their default language.
 void showStartupError(Program& program, const QString& message)
 {
     program.startupError = message;
-    views::buildAppTheme(application());
+    applyLook();
     program.window = std::make_unique<StartupErrorWindow>(message);
     program.window->show();
 }
@@ -62,10 +74,32 @@ void installPolishLocaleOnce()
 
 void showMainWindow(Program& program)
 {
-    views::buildAppTheme(application());
+    applyLook();
     installPolishLocaleOnce();
     program.window = std::make_unique<shell::MainWindow>(*program.services, createPage);
     program.window->show();
+}
+
+}  // namespace
+
+namespace {
+
+// Every later step relies on all of them; a missing one ends start-up here,
+// with a reason, instead of at its first use.
+void requireEverySeam(const services::AppSeams& seams)
+{
+    const std::pair<bool, const char*> given[] = {
+        {bool(seams.clock), "zegar"},
+        {bool(seams.secretStore), "bezpieczny magazyn kluczy"},
+        {bool(seams.fileDialogs), "okna wyboru plików"},
+        {bool(seams.documentOpener), "otwieranie dokumentów"},
+        {bool(seams.appExit), "zamykanie programu"},
+    };
+    for (const auto& [present, name] : given) {
+        if (!present) {
+            throw std::invalid_argument(std::string("Brak usługi platformy: ") + name + ".");
+        }
+    }
 }
 
 }  // namespace
@@ -85,6 +119,7 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
     installToolkitErrorHandler();
     views::setZoneErrorHandler(
         [](const QString& error, const QString& stack) { logZoneError(error, stack); });
+    requireEverySeam(seams);
 
     // Before the database opens: a restore interrupted halfway may have left
     // the previous "app.db" under its work name, and opening would otherwise

@@ -10,7 +10,7 @@
 namespace welmora::services {
 
 // What a run of the program takes from outside: the support directory, the
-// clock, the secure store and the platform's dialogs, viewer and exit. The
+// clock, the secure store and the platform's dialogs, viewer, exit and sending of documents. The
 // program runs over the real ones; tests pass a temporary directory and fakes.
 struct AppSeams {
     store::DataDir dataDir;
@@ -19,6 +19,7 @@ struct AppSeams {
     std::shared_ptr<FileDialogs> fileDialogs;
     std::shared_ptr<DocumentOpener> documentOpener;
     std::shared_ptr<AppExit> appExit;
+    std::shared_ptr<DocumentSharer> documentSharer;
 };
 
 }  // namespace welmora::services

@@ -19,7 +19,8 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s,
       photos(db, clock, seams.dataDir),
       damageMarkers(db, clock),
       auditLog(db, clock),
-      companyProfile(db)
+      companyProfile(db),
+      pdf(seams.dataDir)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocols/core/ProtocolPdfService.h"
 #include "services/AppSeams.h"
 #include "services/FleetEntrances.h"
 #include "services/ProtocolEntrances.h"
@@ -54,6 +55,7 @@ public:
     store::DamageMarkerRepository damageMarkers;
     store::AuditLog auditLog;
     store::CompanyProfileRepository companyProfile;
+    protocols::ProtocolPdfService pdf;
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.

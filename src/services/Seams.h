@@ -33,6 +33,15 @@ public:
     virtual bool open(const QString& path) = 0;
 };
 
+// Hands a document to the system's way of sending it (a new e-mail with the
+// file attached on Linux).
+class DocumentSharer {
+public:
+    virtual ~DocumentSharer() = default;
+    // False when nothing could be started.
+    virtual bool share(const QString& path, const QString& subject) = 0;
+};
+
 // Ends the program.
 class AppExit {
 public:

@@ -3,7 +3,11 @@
 #include "services/AppServices.h"
 #include "shell/NavigationSidebar.h"
 
+#include "views/async/Spawn.h"
+#include "views/navigation/LeaveGuard.h"
+
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace welmora::shell {
@@ -42,6 +46,45 @@ QWidget* HomeShell::currentPage() const
 }
 
 void HomeShell::selectPage(int index)
+{
+    if (index < 0 || index >= services::pages::count || index == selected_ || asking_) {
+        return;
+    }
+    auto* guard = dynamic_cast<views::LeaveGuard*>(currentPage());
+    if (guard && guard->hasUnsavedChanges()) {
+        views::spawn(this, leaveThenSelect(index));
+        return;
+    }
+    revealPage(index);
+}
+
+QCoro::Task<void> HomeShell::leaveThenSelect(int index)
+{
+    QPointer<HomeShell> self(this);
+    asking_ = true;
+    // The sidebar keeps showing the page in sight until it may be left.
+    sidebar_->setSelectedIndex(selected_);
+    auto* guard = dynamic_cast<views::LeaveGuard*>(currentPage());
+    bool mayLeave = false;
+    std::exception_ptr error;
+    try {
+        mayLeave = co_await guard->confirmLeave();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    asking_ = false;
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if (mayLeave) {
+        revealPage(index);
+    }
+}
+
+void HomeShell::revealPage(int index)
 {
     if (index < 0 || index >= services::pages::count || index == selected_) {
         return;

@@ -2,6 +2,7 @@
 
 #include "services/Pages.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 class QStackedWidget;
@@ -25,8 +26,14 @@ public:
               QWidget* parent = nullptr);
 
     int selectedIndex() const { return selected_; }
-    // Shows page `index`; an index outside the pages changes nothing.
+    // Shows page `index`; an index outside the pages changes nothing. A page
+    // with unsaved edits is asked first (views::LeaveGuard) and may keep the
+    // user where they are.
     void selectPage(int index);
+    // Shows page `index` without asking the page in sight.
+    void revealPage(int index);
+    // Whether a page is asking the user about unsaved edits right now.
+    bool isAskingToLeave() const { return asking_; }
 
     QWidget* page(int index) const;
     QWidget* currentPage() const;
@@ -38,11 +45,13 @@ signals:
 
 private:
     void onNavigationRequest();
+    QCoro::Task<void> leaveThenSelect(int index);
 
     services::AppServices& services_;
     NavigationSidebar* sidebar_;
     QStackedWidget* stack_;
     int selected_ = 0;
+    bool asking_ = false;
 };
 
 }  // namespace welmora::shell

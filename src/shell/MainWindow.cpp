@@ -1,7 +1,13 @@
 #include "shell/MainWindow.h"
 
+#include "services/Pages.h"
 #include "shell/HomeShell.h"
+#include "views/async/Spawn.h"
+#include "views/navigation/LeaveGuard.h"
 #include "views/navigation/Navigator.h"
+
+#include <QCloseEvent>
+#include <QPointer>
 
 namespace welmora::shell {
 
@@ -16,6 +22,70 @@ MainWindow::MainWindow(services::AppServices& services, const services::PageFact
     setCentralWidget(navigator_);
     setMinimumSize(kMinimumSize);
     resize(kDefaultSize);
+}
+
+namespace {
+
+// The first page that would lose edits, or -1.
+int pageWithUnsavedChanges(const HomeShell& shell)
+{
+    for (int i = 0; i < services::pages::count; ++i) {
+        auto* guard = dynamic_cast<views::LeaveGuard*>(shell.page(i));
+        if (guard && guard->hasUnsavedChanges()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeSettled_ || pageWithUnsavedChanges(*shell_) < 0) {
+        closeSettled_ = false;
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (!settling_) {
+        views::spawn(this, settleThenClose());
+    }
+}
+
+QCoro::Task<void> MainWindow::settleThenClose()
+{
+    QPointer<MainWindow> self(this);
+    settling_ = true;
+    bool mayClose = true;
+    std::exception_ptr error;
+    try {
+        for (int index = 0; index < services::pages::count && mayClose; ++index) {
+            auto* guard = dynamic_cast<views::LeaveGuard*>(shell_->page(index));
+            if (!guard || !guard->hasUnsavedChanges()) {
+                continue;
+            }
+            // The question stands over the edits it is about.
+            shell_->revealPage(index);
+            mayClose = co_await guard->confirmLeave();
+            if (!self) {
+                co_return;
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    settling_ = false;
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    if (mayClose) {
+        closeSettled_ = true;
+        close();
+    }
 }
 
 }  // namespace welmora::shell

@@ -2,6 +2,7 @@
 
 #include "services/Pages.h"
 
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
 
 namespace welmora::services {
@@ -31,9 +32,18 @@ public:
     HomeShell* shell() const { return shell_; }
     views::Navigator* navigator() const { return navigator_; }
 
+protected:
+    // A page with unsaved edits is asked first; the window closes only when
+    // every such page may be left.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    QCoro::Task<void> settleThenClose();
+
     HomeShell* shell_;
     views::Navigator* navigator_;
+    bool closeSettled_ = false;
+    bool settling_ = false;
 };
 
 }  // namespace welmora::shell

@@ -8,6 +8,12 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
 
 using namespace welmora;
 
@@ -83,6 +89,7 @@ void previousHandler(QtMsgType, const QMessageLogContext&, const QString&)
 {
     ++g_previousCalls;
 }
+void quietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
 }  // namespace
 
 TEST(ErrorHandlers, ToolkitErrorIsLoggedOnceAndPassedOn)
@@ -114,6 +121,84 @@ TEST(ErrorHandlers, ExceptionInAnEventHandlerIsLoggedAsPlatformError)
     app::setInstalledErrorLog(nullptr);
     EXPECT_TRUE(
         QString::fromUtf8(readAll(log.currentFile())).contains("[platform] handler failed"));
+}
+
+TEST(ErrorLog, ThreadsMeetingAFullFileRotateItOnceAndLoseNoEntry)
+{
+    // The file is over the limit when eight threads report at the same
+    // moment: exactly one of them rotates, and every entry stays whole.
+    constexpr int kThreads = 8;
+    constexpr int kEntries = 20;
+    const QString filler(1000, QLatin1Char('x'));
+    test::TempDataDir dir;
+    app::ErrorLog log(dir.filePath("logs"));
+    QDir().mkpath(log.folder());
+    writeBytes(log.currentFile(), app::ErrorLog::kRotateAbove + 1, 'a');
+    writeBytes(log.rotatedFile(), 10, 'o');
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&log, &filler, &start, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kEntries; ++i) {
+                log.append("qt", QStringLiteral("w%1-%2 ").arg(t).arg(i) + filler);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    EXPECT_EQ(readAll(log.rotatedFile()), QByteArray(app::ErrorLog::kRotateAbove + 1, 'a'));
+    const QString text = QString::fromUtf8(readAll(log.currentFile()));
+    static const QRegularExpression entry(
+        "\\[[0-9T:.-]+\\] \\[qt\\] w(\\d+)-(\\d+) x{1000}\\n\\n\\n");
+    QSet<QString> seen;
+    qsizetype end = 0;
+    for (auto it = entry.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_EQ(m.capturedStart(), end) << "torn or foreign text at " << end;
+        end = m.capturedEnd();
+        seen.insert(m.captured(1) + QLatin1Char('-') + m.captured(2));
+    }
+    EXPECT_EQ(end, text.size());
+    EXPECT_EQ(seen.size(), kThreads * kEntries);
+}
+
+TEST(ErrorHandlers, ALogTakenAwayWhileThreadsReportIsNoLongerWritten)
+{
+    test::TempDataDir dir;
+    auto log = std::make_unique<app::ErrorLog>(dir.filePath("logs"));
+    app::setInstalledErrorLog(log.get());
+    const QtMessageHandler original = qInstallMessageHandler(quietHandler);
+    app::installToolkitErrorHandler();
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> reported = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            while (!stop) {
+                qCritical("wątek w tle");
+                ++reported;
+            }
+        });
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return reported > 200; }));
+    // At exit: the log goes while the threads still report.
+    app::setInstalledErrorLog(nullptr);
+    const QByteArray written = readAll(log->currentFile());
+    log.reset();
+    const int after = reported;
+    ASSERT_TRUE(test::waitUntil([&] { return reported > after + 200; }));
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    qInstallMessageHandler(original);
+
+    EXPECT_GT(written.count("[qt] wątek w tle"), 0);
+    EXPECT_EQ(readAll(dir.filePath("logs/errors.log")), written);
 }
 
 TEST(TelemetryClient, WritesTheMarkerOnceInUtc)

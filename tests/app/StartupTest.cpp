@@ -22,6 +22,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/BrandLogoTile.h"
 
 #include <sqlite3.h>
 
@@ -36,7 +37,8 @@ services::AppSeams environmentFor(const test::TempDataDir& dir)
                               std::make_shared<welmora::test::MemorySecretStore>(),
                               std::make_shared<test::FakeFileDialogs>(),
                               std::make_shared<test::FakeDocumentOpener>(),
-                              std::make_shared<test::FakeAppExit>()};
+                              std::make_shared<test::FakeAppExit>(),
+                              std::make_shared<test::FakeDocumentSharer>()};
 }
 
 void setUserVersion(const QString& path, int version)
@@ -210,4 +212,57 @@ TEST(Startup, PutsBackTheDatabaseThatAnInterruptedRestoreMovedAside)
         test::await(program.database->select(QStringLiteral("SELECT entity_id FROM audit_events")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::get<QString>(rows[0][u"entity_id"]), "kept");
+}
+
+TEST(Startup, AFailureOutsideTheProbeShowsTheErrorWindowWithItsReason)
+{
+    test::TempDataDir dir;
+    services::AppSeams seams = environmentFor(dir);
+    seams.secretStore.reset();
+    app::Program program;
+    app::runGuarded(program, seams);
+    ASSERT_TRUE(test::waitUntil([&] { return program.window != nullptr; }));
+    app::setInstalledErrorLog(nullptr);
+
+    const QString expected = QStringLiteral(
+        "Nie udało się uruchomić programu.\n\nSzczegóły: Brak usługi platformy: bezpieczny "
+        "magazyn kluczy.");
+    ASSERT_TRUE(program.startupError);
+    EXPECT_EQ(*program.startupError, expected);
+    EXPECT_FALSE(program.mainWindow());
+    EXPECT_EQ(program.window->windowTitle(), "Welmora — błąd startu");
+    EXPECT_TRUE(program.window->isVisible());
+    auto* message = program.window->findChild<QLabel*>("startupErrorMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), expected);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    auto* heading = program.window->findChild<QLabel*>("startupErrorHeading");
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), "Nie można uruchomić programu");
+    // Logged as an error of the guarded scope; nothing else was started.
+    EXPECT_TRUE(readAll(dir.filePath("logs/errors.log"))
+                    .contains("] [zone] Brak usługi platformy: bezpieczny magazyn kluczy.\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("app.db")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(app::kFirstLaunchMarker)));
+}
+
+TEST(Startup, EveryWindowCarriesTheProgramsIconFromTheBrandDrawing)
+{
+    test::TempDataDir dir;
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_TRUE(program.mainWindow());
+    const QIcon icon = program.mainWindow()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int side : {16, 32, 48, 256}) {
+        SCOPED_TRACE(side);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side)));
+        const QImage image = icon.pixmap(side, side).toImage();
+        // The dark tile with the drawing: nearly opaque inside, see-through at its
+        // rounded corners.
+        EXPECT_GT(qAlpha(image.pixel(side / 2, side / 4)), 200);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(image, views::BrandLogoTile::tileImage(side).convertToFormat(image.format()));
+    }
 }

@@ -1,7 +1,9 @@
 #include "settings/ui/AuditLogPanel.h"
+#include "settings/ui/SecurityTab.h"
 #include "store/repositories/AuditLog.h"
 #include "support/PageFixture.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -105,17 +107,51 @@ TEST_F(AuditLogPanelTest, ShowsAFailureWithoutARetry)
     EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("errorRetry")));
 }
 
-TEST(AuditLogLabels, EveryActionHasAPolishLabel)
+TEST(AuditLogLabels, EveryActionHasItsPolishLabel)
 {
-    QSet<QString> labels;
-    for (int i = 0; i <= static_cast<int>(store::AuditAction::erased); ++i) {
-        const QString label = AuditLogPanel::actionLabel(static_cast<store::AuditAction>(i));
-        EXPECT_FALSE(label.isEmpty()) << i;
-        labels.insert(label);
+    const QStringList expected{
+        "Utworzono",
+        "Zmieniono",
+        "Zamknięto protokół",
+        "Dodano korektę",
+        "Wygenerowano PDF",
+        "Złożono podpis",
+        "Wykonano kopię zapasową",
+        "Odtworzono dane z kopii",
+        "Usunięto dane osobowe (RODO)",
+    };
+    ASSERT_EQ(expected.size(), static_cast<int>(store::AuditAction::erased) + 1);
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(views::auditActionLabel(static_cast<store::AuditAction>(i)), expected[i]) << i;
     }
-    EXPECT_EQ(labels.size(), static_cast<int>(store::AuditAction::erased) + 1);  // all distinct
     EXPECT_EQ(AuditLogPanel::entityLabel(QStringLiteral("Client")), QStringLiteral("Klient"));
     EXPECT_EQ(AuditLogPanel::entityLabel(QStringLiteral("Nowy")), QStringLiteral("Nowy"));
 }
 
 }  // namespace
+
+TEST_F(AuditLogPanelTest, RowsKeepTheirNaturalHeightAtTheTopOfTheCard)
+{
+    // On its tab, in the page's column, first empty, then with one and two rows.
+    host(new settings::SecurityTab(services->auditLog));
+    ASSERT_TRUE(
+        waitUntil([this] { return find<QWidget>(QStringLiteral("auditEmpty"))->isVisible(); }));
+    for (int events = 1; events <= 2; ++events) {
+        SCOPED_TRACE(events);
+        record(1);
+        QList<QWidget*> rows;
+        ASSERT_TRUE(waitUntil([&] {
+            rows = navigator->findChildren<QWidget*>(QStringLiteral("auditRow"));
+            return rows.size() == events && rows.front()->isVisible();
+        }));
+        QCoreApplication::processEvents();
+        auto* list = find<QWidget>(QStringLiteral("auditList"));
+        int bottom = 0;
+        for (QWidget* row : rows) {
+            EXPECT_EQ(row->height(), row->sizeHint().height());
+            bottom = std::max(bottom, row->mapTo(list, QPoint(0, row->height())).y());
+        }
+        // The card ends below its last row with its own margin, nothing more.
+        EXPECT_LE(list->height() - bottom, 10 + 1);
+    }
+}

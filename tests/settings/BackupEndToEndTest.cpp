@@ -11,14 +11,15 @@
 #include "store/repositories/VehicleRepository.h"
 #include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
-#include "support/FakeSeams.h"
 #include "support/Await.h"
+#include "support/FakeSeams.h"
 #include "support/MemorySecretStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace welmora;
@@ -60,8 +61,13 @@ struct Installation {
         }
         const QString signature = await(
             files.saveSignaturePng(QByteArray("png signature"), draft.id(), clock.nowLocal()));
+        const QString pdf = QFileInfo(signature).dir().filePath(QStringLiteral("wydanie.pdf"));
+        QFile pdfFile(pdf);
+        EXPECT_TRUE(pdfFile.open(QIODevice::WriteOnly));
+        pdfFile.write("%PDF");
+        pdfFile.close();
         const store::Protocol closed = await(protocols.finalize(
-            draft.id(), store::SignaturePngPath(signature), store::PdfPath(signature + ".pdf")));
+            draft.id(), store::SignaturePngPath(signature), store::PdfPath(pdf)));
         return closed.id();
     }
 
@@ -118,7 +124,7 @@ TEST(BackupEndToEnd, RestoredProtocolsStillVerifyHereAndUnderAnotherSupportDirec
         }
         settings::BackupService service(live.dataDir, live.clock);
         const settings::BackupResult result = await(service.createBackup(backupFolder, *live.db));
-        EXPECT_EQ(result.photoFiles, 6);  // four photos and two signatures
+        EXPECT_EQ(result.photoFiles, 8);  // four photos, two signatures and two PDFs
 
         // Restoring over the same installation.
         await(live.db->close());

@@ -503,14 +503,16 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
     const int oneLine = footer->height();
     EXPECT_FALSE(footer->verticalScrollBar()->isVisible());
     footer->setPlainText(QStringLiteral("Pierwsza linia\nDruga linia"));
-    QTest::qWait(20);
+    // The field fits itself after the document's layout, which may take a
+    // few turns of the event loop on a slow machine.
+    EXPECT_TRUE(waitUntil([&] {
+        return footer->height() > oneLine && !footer->verticalScrollBar()->isVisible();
+    }));
     const int twoLines = footer->height();
-    EXPECT_GT(twoLines, oneLine);
-    EXPECT_FALSE(footer->verticalScrollBar()->isVisible());
     footer->setPlainText(QStringLiteral("1\n2\n3\n4"));
-    QTest::qWait(20);
-    EXPECT_EQ(footer->height(), twoLines);
-    EXPECT_TRUE(footer->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(waitUntil([&] {
+        return footer->verticalScrollBar()->isVisible() && footer->height() == twoLines;
+    })) << footer->height() << " instead of " << twoLines;
     footer->setPlainText(
         QStringLiteral("Protokół sporządzony w dwóch jednobrzmiących egzemplarzach."));
     QTest::qWait(20);

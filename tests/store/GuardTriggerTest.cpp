@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace welmora::store;
 using welmora::test::await;
 using welmora::test::joinRows;
@@ -143,4 +145,81 @@ TEST_F(GuardTriggers, ADraftStaysEditableAndCanBeDeletedWithItsPhotosAndMarkers)
               (QStringList{"p1", "p2"}));
     EXPECT_EQ(joinRows(await(db.select("SELECT id FROM photos"))), QStringList{"f1"});
     EXPECT_EQ(joinRows(await(db.select("SELECT id FROM damage_markers"))), QStringList{"m1"});
+}
+
+TEST(GuardTriggerRepair, AGuardChangedOutsideTheProgramIsOursAgainAfterTheNextOpening)
+{
+    struct Case {
+        const char* name;
+        const char* tamper;  // run on a connection of its own while the program is closed
+        const char* refused;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"rewritten to fire never",
+         "DROP TRIGGER trg_protocol_seals_no_delete; CREATE TRIGGER trg_protocol_seals_no_delete "
+         "BEFORE DELETE ON protocol_seals WHEN 0 BEGIN SELECT RAISE(ABORT, "
+         "'Lancuch integralnosci jest append-only.'); END",
+         "DELETE FROM protocol_seals", "Lancuch integralnosci jest append-only."},
+        {"dropped", "DROP TRIGGER trg_protocols_no_update_after_finalize",
+         "UPDATE protocols SET mileage_km = 1 WHERE id = 'p1'",
+         "Zamknietego protokolu nie mozna edytowac."},
+        {"same name in other letters, doing nothing",
+         "DROP TRIGGER trg_audit_events_no_update; CREATE TRIGGER TRG_AUDIT_EVENTS_NO_UPDATE "
+         "BEFORE UPDATE ON audit_events WHEN 0 BEGIN SELECT 1; END",
+         "UPDATE audit_events SET details = 'x'", "Dziennik audytu jest append-only."},
+        {"moved to another table",
+         "DROP TRIGGER trg_amendments_no_delete; CREATE TRIGGER trg_amendments_no_delete BEFORE "
+         "DELETE ON clients BEGIN SELECT RAISE(ABORT, 'Korekty sa append-only.'); END",
+         "DELETE FROM amendments", "Korekty sa append-only."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        welmora::test::TempDataDir dir;
+        {
+            AppDatabase db(dir.dataDir());
+            ASSERT_EQ(await(probeDatabase(db)), std::nullopt);
+            for (const char* sql : kSeed) {
+                await(db.execute(QString::fromLatin1(sql), {}, {}));
+            }
+            await(db.execute(QStringLiteral("UPDATE protocols SET status = 'finalized' WHERE id "
+                                            "= 'p1'"),
+                             {}, {}));
+            await(db.close());
+        }
+        welmora::test::execFile(dir.filePath("app.db"), QString::fromLatin1(c.tamper));
+
+        AppDatabase db(dir.dataDir());
+        ASSERT_EQ(await(probeDatabase(db)), std::nullopt);
+        EXPECT_EQ(refusal(db, c.refused), QString::fromLatin1(c.message));
+        const SqlRows stored = await(db.select(QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name")));
+        ASSERT_EQ(stored.size(), AppDatabase::triggerStatements().size());
+        for (const GuardTrigger& trigger : AppDatabase::triggerStatements()) {
+            const auto ours = std::find_if(stored.begin(), stored.end(), [&](const SqlRow& row) {
+                return row.text(u"name") == trigger.name;
+            });
+            ASSERT_NE(ours, stored.end()) << trigger.name.toStdString();
+            EXPECT_EQ(ours->text(u"sql"), trigger.storedSql());
+        }
+    }
+}
+
+TEST(GuardTriggerRepair, TheConnectionKeepsItsSchemaOutOfReach)
+{
+    welmora::test::TempDataDir dir;
+    AppDatabase db(dir.dataDir());
+    ASSERT_EQ(await(probeDatabase(db)), std::nullopt);
+    EXPECT_EQ(joinRows(await(db.select(QStringLiteral("PRAGMA trusted_schema")))),
+              QStringList{"0"});
+    // With the defensive setting the schema cannot be written as a table,
+    // which would otherwise slip a trigger past every check.
+    await(db.execute(QStringLiteral("PRAGMA writable_schema = ON"), {}, {}));
+    EXPECT_THROW(await(db.execute(QStringLiteral("UPDATE sqlite_master SET sql = 'x' WHERE type = "
+                                                 "'trigger'"),
+                                  {}, {})),
+                 SqlException);
+    EXPECT_EQ(joinRows(await(db.select(QStringLiteral(
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND sql = 'x'")))),
+              QStringList{"0"});
 }

@@ -77,6 +77,8 @@ TEST_F(ProtocolFiles, UnsafeIdIsRefusedBeforeAnythingIsCreated)
         const QString source = makeSource(QStringLiteral("a.jpg"));
         EXPECT_THROW(await(store_.copyPhoto(id, source, june_)), InvalidArgumentException);
         EXPECT_THROW(await(store_.saveSignaturePng("png", id, june_)), InvalidArgumentException);
+        EXPECT_THROW(await(store_.savePdf("%PDF", QStringLiteral("WYD/2026/0001"), id, june_)),
+                     InvalidArgumentException);
     }
     EXPECT_FALSE(QFileInfo::exists(data_.filePath(QStringLiteral("photos"))));
 }
@@ -159,4 +161,37 @@ TEST_F(ProtocolFiles, WriteFailureKeepsItsTypeAndTheCreatedFolder)
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("podpis.png")));
     EXPECT_THROW(await(store_.saveSignaturePng("png", kProtocol, june_)), FileSystemException);
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(ProtocolFiles, PdfIsNamedAfterTheDocumentNumberBesideTheSignature)
+{
+    const QString signature = await(store_.saveSignaturePng("png", kProtocol, june_));
+    const QString first =
+        await(store_.savePdf("%PDF-1", QStringLiteral("WYD/2026/0001-0A1B2C3D"), kProtocol, june_));
+    EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("WYD-2026-0001-0A1B2C3D.pdf"));
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(signature).absolutePath());
+    // Written again, the file is replaced whole and no temporary file stays.
+    const QString second =
+        await(store_.savePdf("%PDF-2", QStringLiteral("WYD/2026/0001-0A1B2C3D"), kProtocol, june_));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(contentOf(second), QByteArray("%PDF-2"));
+    EXPECT_EQ(QDir(QFileInfo(first).absolutePath()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ProtocolFiles, PdfNumberThatCannotBeAFileNameIsRefused)
+{
+    for (const QString& number : {QStringLiteral("WYD/../../x"), QStringLiteral("ZW/2026 0001"),
+                                  QString(), QStringLiteral("WYD/2026/0001.")}) {
+        SCOPED_TRACE(number.toStdString());
+        try {
+            await(store_.savePdf("%PDF", number, kProtocol, june_));
+            ADD_FAILURE() << "accepted";
+        } catch (const InvalidArgumentException& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("numeru dokumentu")))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(data_.filePath(QStringLiteral("photos/2026/") + kProtocol))
+                    .entryList(QDir::Files)
+                    .isEmpty());
 }

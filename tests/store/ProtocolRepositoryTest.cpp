@@ -3,7 +3,9 @@
 #include "store/integrity/SealChainService.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
+#include "store/repositories/DamageMarkerRepository.h"
 #include "store/repositories/FirstProtocolMarker.h"
+#include "store/repositories/PhotoRepository.h"
 #include "store/repositories/ProtocolRepository.h"
 #include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <type_traits>
 
 using namespace welmora;
@@ -120,14 +123,20 @@ struct RepoFixture {
                                                     QString(64, QLatin1Char('0')), kNow)));
     }
 
+    // The signature image and the PDF that closing a protocol needs, in its folder.
+    std::pair<SignaturePngPath, PdfPath> closingFiles(const QString& protocolId)
+    {
+        const QString folder = QStringLiteral("photos/2026/%1/").arg(protocolId);
+        return {SignaturePngPath(writeFile(folder + QStringLiteral("podpis.png"), "png")),
+                PdfPath(writeFile(folder + QStringLiteral("wydanie.pdf"), "%PDF"))};
+    }
+
     // A closed handover made through the repository, with its seal.
     Protocol finalizedIssue()
     {
         const Protocol draft = await(repo.createIssueDraft("c1", "v1"));
-        const QString signature = writeFile(
-            QStringLiteral("photos/2026/%1/podpis.png").arg(draft.id()), QByteArray("png"));
-        return await(repo.finalize(draft.id(), SignaturePngPath(signature),
-                                   PdfPath(dir.filePath(QStringLiteral("wydanie.pdf")))));
+        auto [signature, pdf] = closingFiles(draft.id());
+        return await(repo.finalize(draft.id(), signature, pdf));
     }
 };
 
@@ -491,7 +500,7 @@ TEST(ProtocolRepository, FinalizeClosesSealsAndAuditsInOneGo)
     const Protocol draft = await(f.repo.createIssueDraft("c1", "v1"));
     f.clock.advanceSecs(300);
     const QString signature = f.writeFile("photos/2026/" + draft.id() + "/podpis.png", "png");
-    const QString pdf = f.dir.filePath("wydanie.pdf");
+    const QString pdf = f.writeFile("photos/2026/" + draft.id() + "/wydanie.pdf", "%PDF");
 
     const Protocol closed =
         await(f.repo.finalize(draft.id(), SignaturePngPath(signature), PdfPath(pdf)));
@@ -535,9 +544,8 @@ TEST(ProtocolRepository, FailureWhileSealingRollsBackTheClosingOrTheAmendment)
     f.execute(
         "CREATE TRIGGER test_seal_down BEFORE INSERT ON protocol_seals "
         "BEGIN SELECT RAISE(ABORT, 'seal down'); END");
-    EXPECT_THROW(await(f.repo.finalize(draft.id(), SignaturePngPath(f.dir.filePath("s.png")),
-                                       PdfPath(f.dir.filePath("p.pdf")))),
-                 SqlException);
+    auto [signature, pdf] = f.closingFiles(draft.id());
+    EXPECT_THROW(await(f.repo.finalize(draft.id(), signature, pdf)), SqlException);
     const Protocol after = await(f.repo.getById(draft.id()));
     EXPECT_EQ(after, draft);
     EXPECT_EQ(f.auditOf(draft.id()).size(), 1u);
@@ -560,11 +568,152 @@ TEST(ProtocolRepository, UnavailableSecretStoreFailsFinalizeBeforeAnythingIsWrit
     RepoFixture f;
     const Protocol draft = await(f.repo.createIssueDraft("c1", "v1"));
     f.secrets.failReadsWith("Magazyn kluczy jest zablokowany.");
-    EXPECT_ANY_THROW(await(f.repo.finalize(draft.id(), SignaturePngPath(f.dir.filePath("s.png")),
-                                           PdfPath(f.dir.filePath("p.pdf")))));
+    auto [signature, pdf] = f.closingFiles(draft.id());
+    EXPECT_THROW(await(f.repo.finalize(draft.id(), signature, pdf)), SigningKeyException);
     EXPECT_EQ(await(f.repo.getById(draft.id())), draft);
     EXPECT_EQ(f.auditOf(draft.id()).size(), 1u);
     EXPECT_TRUE(f.sealsOf(draft.id()).empty());
+}
+
+TEST(ProtocolRepository, FinalizeRefusesFilesThatAreNotThoseOfTheProtocol)
+{
+    RepoFixture f;
+    const Protocol draft = await(f.repo.createIssueDraft("c1", "v1"));
+    const Protocol other = await(f.repo.createIssueDraft("c1", "v1"));
+    const auto [goodSignature, goodPdf] = f.closingFiles(draft.id());
+    const QString folder = QStringLiteral("photos/2026/") + draft.id();
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath(QStringLiteral("wydanie.pdf"));
+    QFile(outsideFile).open(QIODevice::WriteOnly);
+    const QString linked = f.dir.filePath(folder + QStringLiteral("/link.pdf"));
+    ASSERT_TRUE(QFile::link(outsideFile, linked));
+    QDir().mkpath(f.dir.filePath(folder + QStringLiteral("/folder.png")));
+
+    const QString signatureRefused = QStringLiteral(
+        "Nie można zamknąć protokołu: obraz podpisu (%1) nie jest istniejącym plikiem w "
+        "folderze tego protokołu.");
+    const QString pdfRefused = QStringLiteral(
+        "Nie można zamknąć protokołu: plik PDF (%1) nie jest istniejącym plikiem w folderze "
+        "tego protokołu.");
+    struct Case {
+        const char* name;
+        QString signature;
+        QString pdf;
+        QString message;
+    };
+    const QString missing = f.dir.filePath(folder + QStringLiteral("/brak.png"));
+    const QString elsewhere = f.writeFile(QStringLiteral("podpis.png"), "png");
+    const QString ofOther =
+        f.writeFile(QStringLiteral("photos/2026/%1/podpis.png").arg(other.id()), "png");
+    const QString inYearFolder = f.writeFile(QStringLiteral("photos/2026/wydanie.pdf"), "%PDF");
+    const QString folderPng = f.dir.filePath(folder + QStringLiteral("/folder.png"));
+    const Case cases[] = {
+        {"signature names no file", missing, goodPdf.value, signatureRefused.arg(missing)},
+        {"signature empty", QString(), goodPdf.value, signatureRefused.arg(QString())},
+        {"signature is a folder", folderPng, goodPdf.value, signatureRefused.arg(folderPng)},
+        {"signature in the support directory, not the folder", elsewhere, goodPdf.value,
+         signatureRefused.arg(elsewhere)},
+        {"signature of another protocol", ofOther, goodPdf.value, signatureRefused.arg(ofOther)},
+        {"relative signature path", folder + QStringLiteral("/podpis.png"), goodPdf.value,
+         signatureRefused.arg(folder + QStringLiteral("/podpis.png"))},
+        {"PDF outside the support directory", goodSignature.value, outsideFile,
+         pdfRefused.arg(outsideFile)},
+        {"PDF through a link that leads outside", goodSignature.value, linked,
+         pdfRefused.arg(linked)},
+        {"PDF in the year folder", goodSignature.value, inYearFolder, pdfRefused.arg(inYearFolder)},
+        {"PDF path leaving the folder", goodSignature.value,
+         f.dir.filePath(folder + QStringLiteral("/../../2026/") + draft.id() +
+                        QStringLiteral("/../wydanie.pdf")),
+         pdfRefused.arg(f.dir.filePath(folder + QStringLiteral("/../../2026/") + draft.id() +
+                                       QStringLiteral("/../wydanie.pdf")))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            refusal([&] {
+                await(f.repo.finalize(draft.id(), SignaturePngPath(c.signature), PdfPath(c.pdf)));
+            }),
+            c.message);
+    }
+    // Nothing was written by any of them.
+    EXPECT_EQ(await(f.repo.getById(draft.id())), draft);
+    EXPECT_EQ(f.auditOf(draft.id()).size(), 1u);
+    EXPECT_TRUE(f.sealsOf(draft.id()).empty());
+
+    // The files of its own folder close it, also under another year's folder.
+    const QString nextYearPdf =
+        f.writeFile(QStringLiteral("photos/2027/%1/wydanie.pdf").arg(draft.id()), "%PDF");
+    const Protocol closed = await(f.repo.finalize(draft.id(), goodSignature, PdfPath(nextYearPdf)));
+    EXPECT_EQ(closed.status(), ProtocolStatus::finalized);
+}
+
+TEST(ProtocolRepository, ASealedProtocolWhoseStatusWasSetBackStaysClosed)
+{
+    RepoFixture f;
+    PhotoRepository photos(f.db, f.clock, f.dir.dataDir());
+    DamageMarkerRepository markers(f.db, f.clock);
+    const Protocol draft = await(f.repo.createIssueDraft("c1", "v1"));
+    const QString photo = f.writeFile("photos/2026/" + draft.id() + "/front.jpg", "front");
+    f.addPhoto(draft.id(), photo);
+    const DamageMarker marker = await(
+        markers.addMarker(draft.id(), DamageView::top, DamageKind::dent, 0.5, 0.5, std::nullopt));
+    auto [signature, pdf] = f.closingFiles(draft.id());
+    const Protocol closed = await(f.repo.finalize(draft.id(), signature, pdf));
+    const QString photoId =
+        readRows<Photo>(
+            await(f.db.select("SELECT * FROM photos WHERE protocol_id = ?", SqlArgs{draft.id()})))
+            .front()
+            .id();
+
+    // Outside the program: the guard out of the way, the status back to draft.
+    f.execute("DROP TRIGGER trg_protocols_no_update_after_finalize");
+    f.execute("DROP TRIGGER trg_photos_no_delete_after_finalize");
+    f.execute("DROP TRIGGER trg_damage_markers_no_update_after_finalize");
+    f.execute("UPDATE protocols SET status = 'draft' WHERE id = '" + draft.id() + "'");
+
+    const QString other = f.writeFile("photos/2026/" + draft.id() + "/rear.jpg", "rear");
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        QString message;  // empty: any refusal of the repository
+    };
+    const Case cases[] = {
+        {"update", [&] { await(f.repo.updateDraft(draft.id(), DraftConditions{})); },
+         "Protokół " + closed.documentNumber() +
+             " jest zamknięty. Aby udokumentować zmianę, dodaj korektę."},
+        {"delete", [&] { await(f.repo.deleteDraft(draft.id())); },
+         "Nie można usunąć zamkniętego protokołu."},
+        {"finalize again", [&] { await(f.repo.finalize(draft.id(), signature, pdf)); },
+         "Protokół " + draft.id() + " jest już zamknięty."},
+        {"add a photo", [&] { await(photos.addPhoto(PhotoAngle::rear, other, draft.id())); }, {}},
+        {"delete a photo", [&] { await(photos.deletePhoto(photoId)); }, {}},
+        {"add a marker",
+         [&] {
+             await(markers.addMarker(draft.id(), DamageView::left, DamageKind::chip, 0.1, 0.1,
+                                     std::nullopt));
+         },
+         {}},
+        {"change a marker",
+         [&] { await(markers.updateMarker(marker.id(), DamageKind::crack, std::nullopt)); },
+         {}},
+        {"delete a marker", [&] { await(markers.deleteMarker(marker.id())); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = refusal(c.run);
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(message.startsWith("no error") || message.startsWith("other error"))
+                << message.toStdString();
+        } else {
+            EXPECT_EQ(message, c.message);
+        }
+    }
+    EXPECT_EQ(f.count("SELECT COUNT(*) AS n FROM photos WHERE protocol_id = ?", {draft.id()}), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) AS n FROM damage_markers WHERE protocol_id = ? AND "
+                      "is_deleted = 0 AND kind = 'dent'",
+                      {draft.id()}),
+              1);
+    EXPECT_EQ(await(f.repo.integrityStatus(draft.id())).status, ProtocolIntegrityStatus::tampered);
 }
 
 TEST(ProtocolRepository, IntegrityIsValidAfterClosingAndTamperedWhenAPhotoChanges)
@@ -573,8 +722,8 @@ TEST(ProtocolRepository, IntegrityIsValidAfterClosingAndTamperedWhenAPhotoChange
     const Protocol draft = await(f.repo.createIssueDraft("c1", "v1"));
     const QString photo = f.writeFile("photos/2026/" + draft.id() + "/front.jpg", "front");
     f.addPhoto(draft.id(), photo);
-    await(f.repo.finalize(draft.id(), SignaturePngPath(f.dir.filePath("none.png")),
-                          PdfPath(f.dir.filePath("p.pdf"))));
+    auto [signature, pdf] = f.closingFiles(draft.id());
+    await(f.repo.finalize(draft.id(), signature, pdf));
 
     const IntegrityReport valid = await(f.repo.integrityStatus(draft.id()));
     EXPECT_EQ(valid.status, ProtocolIntegrityStatus::valid);

@@ -1,3 +1,4 @@
+#include "store/files/EarlierLogos.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
 #include "store/integrity/SealChainService.h"
@@ -417,6 +418,84 @@ TEST(SealChain, ChangesAfterSealingAreReported)
          QStringLiteral("Ostatni wpis integralności odwołuje się do korekty, której nie ma już "
                         "w bazie."),
          2},
+        {"status set back to draft", 1,
+         [](ChainFixture& f, const Sealed& s) {
+             f.tamperRaw(QStringLiteral("UPDATE protocols SET status = 'draft' WHERE id = ?"),
+                         SqlArgs{s.id});
+         },
+         tampered, kPayloadChanged, 2},
+        {"seal of the last amendment removed", 2,
+         [](ChainFixture& f, const Sealed& s) {
+             f.tamperRaw(QStringLiteral(
+                             "DELETE FROM protocol_seals WHERE protocol_id = ? AND sequence = 2"),
+                         SqlArgs{s.id});
+         },
+         tampered,
+         QStringLiteral("Brakujące ogniwo łańcucha integralności (oczekiwano pozycji 2, "
+                        "znaleziono 1) — ktoś usunął lub wstawił wpis poza aplikacją."),
+         2},
+        {"seal of the only amendment removed", 1,
+         [](ChainFixture& f, const Sealed& s) {
+             f.tamperRaw(QStringLiteral(
+                             "DELETE FROM protocol_seals WHERE protocol_id = ? AND sequence = 1"),
+                         SqlArgs{s.id});
+         },
+         tampered,
+         QStringLiteral("Brakujące ogniwo łańcucha integralności (oczekiwano pozycji 1, "
+                        "znaleziono 0) — ktoś usunął lub wstawił wpis poza aplikacją."),
+         1},
+        {"an amendment sealed a second time", 2,
+         [](ChainFixture& f, const Sealed& s) {
+             SealChainService& service = f.seals;
+             const QString amendmentId = s.amendmentIds[0];
+             auto again = [&service, &s, amendmentId](Transaction& tx) -> QCoro::Task<void> {
+                 SqlArgs byId{amendmentId};
+                 const SqlRows rows = co_await tx.select(kSelectAmendment, byId);
+                 co_await service.sealAmendment(tx, s.id, readRow<Amendment>(rows.front()));
+             };
+             await(f.db.transaction(again));
+         },
+         tampered,
+         QStringLiteral("Brakujące ogniwo łańcucha integralności (oczekiwano pozycji 1, "
+                        "znaleziono 3) — ktoś usunął lub wstawił wpis poza aplikacją."),
+         4},
+        {"reason of the first of two amendments changed", 2,
+         [](ChainFixture& f, const Sealed& s) {
+             f.tamperRaw(QStringLiteral("UPDATE amendments SET reason = 'inny' WHERE id = ?"),
+                         SqlArgs{s.amendmentIds[0]});
+         },
+         tampered, kPayloadChanged, 3},
+        {"seal kind that names nothing", 1,
+         [sealsOf](ChainFixture& f, const Sealed& s) {
+             f.tamperRaw(sealsOf.arg(QStringLiteral("kind = 'pieczec'")) +
+                             QStringLiteral(" AND sequence = 1"),
+                         SqlArgs{s.id});
+         },
+         tampered,
+         QStringLiteral("Wpis integralności na pozycji 1 został zmieniony po zapisaniu — "
+                        "przeliczony hash się nie zgadza z zapisanym."),
+         2},
+        {"a byte changed in the kept earlier logo", 0,
+         [](ChainFixture& f, const Sealed& s) {
+             const QString kept = keepEarlierLogo(f.dir.dataDir(), s.logoPath, true);
+             writeFile(s.logoPath, "png-new-logo");
+             writeFile(kept, "png-lOgo");
+         },
+         tampered, kPayloadChanged, 1},
+        // A logo changed or removed as the program does it keeps the old file.
+        {"logo replaced, the earlier one kept", 1,
+         [](ChainFixture& f, const Sealed& s) {
+             keepEarlierLogo(f.dir.dataDir(), s.logoPath, false);
+             writeFile(s.logoPath, "png-new-logo");
+         },
+         valid, QStringLiteral("Łańcuch integralności kompletny i zweryfikowany (2 wpisy)."), 2},
+        {"logo removed, the earlier one kept", 0,
+         [](ChainFixture& f, const Sealed& s) {
+             keepEarlierLogo(f.dir.dataDir(), s.logoPath, true);
+             await(f.db.execute(QStringLiteral("UPDATE company_profiles SET logo_path = NULL"), {},
+                                QStringList{QStringLiteral("company_profiles")}));
+         },
+         valid, oneEntry, 1},
         // Not sealed: marker notes, and photos and markers marked deleted.
         {"marker note changed", 0,
          [](ChainFixture& f, const Sealed& s) {
@@ -506,4 +585,19 @@ TEST(SealChain, AFailedSealRollsTheCallersTransactionBack)
     };
     EXPECT_THROW(await(f.db.transaction(mismatched)), InvalidArgumentException);
     EXPECT_TRUE(f.chain(s.id).empty());
+}
+
+TEST(SealChain, VerifyingDoesNotWaitForAWriterOnAnotherConnection)
+{
+    ChainFixture f;
+    const Sealed s = f.sealedProtocol(1);
+    // Another connection holds the write lock, as a long write elsewhere would.
+    SqliteConnection writer(f.db.filePath());
+    writer.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    IntegrityReport report{ProtocolIntegrityStatus::draft, QString(), 0};
+    EXPECT_NO_THROW(report = f.verify(s.id));
+    EXPECT_EQ(report.status, ProtocolIntegrityStatus::valid) << report.message.toStdString();
+    // And the check left no lock behind: the writer commits.
+    writer.execute(QStringLiteral("UPDATE clients SET notes = 'x'"));
+    EXPECT_NO_THROW(writer.executeScript(QStringLiteral("COMMIT")));
 }

@@ -17,7 +17,8 @@ AppWindowFixture::AppWindowFixture()
     : secrets_(std::make_shared<welmora::test::MemorySecretStore>()),
       fileDialogs_(std::make_shared<FakeFileDialogs>()),
       documentOpener_(std::make_shared<FakeDocumentOpener>()),
-      appExit_(std::make_shared<FakeAppExit>())
+      appExit_(std::make_shared<FakeAppExit>()),
+      documentSharer_(std::make_shared<FakeDocumentSharer>())
 {
 }
 
@@ -43,8 +44,8 @@ void AppWindowFixture::start()
 {
     clock_ = makeClock();
     program_ = std::make_unique<app::Program>();
-    services::AppSeams seams{dir_.dataDir(), clock_,          secrets_,
-                             fileDialogs_,   documentOpener_, appExit_};
+    services::AppSeams seams{dir_.dataDir(),  clock_,   secrets_,       fileDialogs_,
+                             documentOpener_, appExit_, documentSharer_};
     await(app::startApp(*program_, std::move(seams)));
     ASSERT_FALSE(program_->startupError) << program_->startupError->toStdString();
     ASSERT_TRUE(mainWindow());

@@ -74,6 +74,7 @@ protected:
     welmora::test::MemorySecretStore& secrets() { return *secrets_; }
     FakeFileDialogs& fileDialogs() { return *fileDialogs_; }
     FakeDocumentOpener& documentOpener() { return *documentOpener_; }
+    FakeDocumentSharer& documentSharer() { return *documentSharer_; }
     FakeAppExit& appExit() { return *appExit_; }
     const store::Clock& clock() const { return *clock_; }
 
@@ -109,6 +110,7 @@ private:
     std::shared_ptr<FakeFileDialogs> fileDialogs_;
     std::shared_ptr<FakeDocumentOpener> documentOpener_;
     std::shared_ptr<FakeAppExit> appExit_;
+    std::shared_ptr<FakeDocumentSharer> documentSharer_;
     std::unique_ptr<app::Program> program_;
 };
 

@@ -58,6 +58,23 @@ public:
     }
 };
 
+// Records what it was asked to send; succeeds unless told otherwise.
+class FakeDocumentSharer final : public services::DocumentSharer {
+public:
+    struct Shared {
+        QString path;
+        QString subject;
+    };
+    QList<Shared> shared;
+    bool succeeds = true;
+
+    bool share(const QString& path, const QString& subject) override
+    {
+        shared.append(Shared{path, subject});
+        return succeeds;
+    }
+};
+
 // Records the exit codes instead of ending the test program.
 class FakeAppExit final : public services::AppExit {
 public:

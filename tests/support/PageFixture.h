@@ -5,13 +5,13 @@
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/schema/AppDatabase.h"
 #include "support/Await.h"
+#include "support/FakeSeams.h"
 #include "support/MemorySecretStore.h"
 #include "support/Printers.h"
 #include "support/SqliteFile.h"
 #include "support/TempDir.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
-#include "support/FakeSeams.h"
 #include "views/theme/PolishLocale.h"
 #include "views/theme/Theme.h"
 
@@ -91,7 +91,7 @@ protected:
     std::unique_ptr<services::AppServices> servicesOver(const store::DataDir& data)
     {
         return std::make_unique<services::AppServices>(
-            *db, services::AppSeams{data, clock, secrets, dialogs, opener, exit}, marker);
+            *db, services::AppSeams{data, clock, secrets, dialogs, opener, exit, sharer}, marker);
     }
 
     // Puts `widget` as the base of a navigator in a window of 1280 x 800.
@@ -151,6 +151,7 @@ protected:
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<FakeDocumentOpener> opener = std::make_shared<FakeDocumentOpener>();
     std::shared_ptr<FakeAppExit> exit = std::make_shared<FakeAppExit>();
+    std::shared_ptr<FakeDocumentSharer> sharer = std::make_shared<FakeDocumentSharer>();
     std::shared_ptr<welmora::test::MemorySecretStore> secrets =
         std::make_shared<welmora::test::MemorySecretStore>();
     RecordingFirstProtocolMarker marker;

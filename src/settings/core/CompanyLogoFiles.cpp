@@ -1,5 +1,6 @@
 #include "settings/core/CompanyLogoFiles.h"
 
+#include "store/files/EarlierLogos.h"
 #include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
 
@@ -57,7 +58,7 @@ void replaceFile(const QString& from, const QString& to)
 }  // namespace
 
 CompanyLogoFiles::CompanyLogoFiles(const store::DataDir& dataDir)
-    : folder_(dataDir.filePath(kBrandingFolder))
+    : dataDir_(dataDir), folder_(dataDir.filePath(kBrandingFolder))
 {
 }
 
@@ -98,6 +99,11 @@ CompanyLogoFiles::Staged CompanyLogoFiles::stage(const QString& pickedFile,
         return staged;
     }
     try {
+        // A file under that name that is not the logo in force may still be
+        // covered by a seal: it is kept before it is replaced.
+        if (QFileInfo(staged.storedPath).isFile()) {
+            store::keepEarlierLogo(dataDir_, staged.storedPath, false);
+        }
         replaceFile(copy, staged.storedPath);
     } catch (...) {
         QFile::remove(copy);
@@ -111,6 +117,10 @@ void CompanyLogoFiles::commit(const Staged& staged) const
 {
     if (!staged.pendingPath.isEmpty()) {
         try {
+            // The logo in force is covered by the seals made under it.
+            if (QFileInfo(staged.storedPath).isFile()) {
+                store::keepEarlierLogo(dataDir_, staged.storedPath, false);
+            }
             replaceFile(staged.pendingPath, staged.storedPath);
         } catch (...) {
             QFile::remove(staged.pendingPath);
@@ -146,8 +156,15 @@ void CompanyLogoFiles::removeLogoFilesExcept(const QString& keep) const noexcept
         }
         const bool logo = entry.completeBaseName().compare(kLogoName, fileNameCase()) == 0;
         const bool pending = name.startsWith(kPendingPrefix) && name.endsWith(kPendingSuffix);
-        if (logo || pending) {
+        if (pending) {
             QFile::remove(entry.absoluteFilePath());
+        } else if (logo) {
+            // Never deleted: a seal may cover it. One that cannot be kept now
+            // stays where it is and goes at the next save.
+            try {
+                store::keepEarlierLogo(dataDir_, entry.absoluteFilePath(), true);
+            } catch (...) {
+            }
         }
     }
 }

@@ -7,6 +7,9 @@
 namespace welmora::settings {
 
 // The company logo's files in the folder "branding" of the support directory.
+// A logo that is replaced or removed is never deleted but kept among the
+// earlier logos (store/files/EarlierLogos.h), since the seals made under it
+// cover its content.
 //
 // A new logo is stored in two steps around the write of the profile row, so
 // that a failure at any point leaves the previous logo in force (see
@@ -35,21 +38,24 @@ public:
     // once; otherwise it waits under a temporary name for commit(). Raises
     // FileSystemException; nothing is left behind then.
     Staged stage(const QString& pickedFile, const QString& currentFile) const;
-    // After the row was written: the waiting copy replaces the final file in
-    // one step, then the other logo files go (a leftover that cannot be
-    // removed now is harmless and goes at the next save). Raises
-    // FileSystemException when the replacement fails; the previous file then
-    // stays as it was.
+    // After the row was written: the logo in force is kept among the earlier
+    // logos and the waiting copy replaces it in one step; then the other logo
+    // files move there too (one that cannot be moved now stays and goes at
+    // the next save). Raises FileSystemException when keeping or replacing
+    // fails; the previous file then stays as it was.
     void commit(const Staged& staged) const;
     // After the row failed: removes what stage() made; the logo in force stays.
     void abandon(const Staged& staged) const noexcept;
-    // After the row was written without a logo: every logo file in the folder goes.
+    // After the row was written without a logo: every logo file in the folder
+    // moves to the earlier logos.
     void removeAll() const noexcept;
 
 private:
-    // Removes the files "logo.*" and the temporary copies, except `keep`.
+    // Moves the files "logo.*" to the earlier logos and removes the temporary
+    // copies, except `keep`.
     void removeLogoFilesExcept(const QString& keep) const noexcept;
 
+    store::DataDir dataDir_;
     QString folder_;
 };
 

@@ -11,6 +11,7 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/PanelStates.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,8 +90,8 @@ QWidget* eventRow(const store::AuditEvent& event)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* action = views::theme::makeLabel(AuditLogPanel::actionLabel(event.action()),
-                                             TextRole::labelLarge, row);
+    QLabel* action =
+        views::theme::makeLabel(views::auditActionLabel(event.action()), TextRole::labelLarge, row);
     action->setObjectName(QStringLiteral("auditAction"));
     texts->addWidget(action);
     auto* entity = new views::ElidedLabel(
@@ -161,31 +162,6 @@ AuditLogPanel::AuditLogPanel(store::AuditLog& log, QWidget* parent) : QWidget(pa
             [this](const QString& error) {
                 showError(error);
             }});
-}
-
-QString AuditLogPanel::actionLabel(store::AuditAction action)
-{
-    switch (action) {
-    case store::AuditAction::created:
-        return QStringLiteral("Utworzono");
-    case store::AuditAction::updated:
-        return QStringLiteral("Zmieniono dane");
-    case store::AuditAction::finalized:
-        return QStringLiteral("Zamknięto protokół");
-    case store::AuditAction::amended:
-        return QStringLiteral("Dodano korektę");
-    case store::AuditAction::exported:
-        return QStringLiteral("Wygenerowano PDF");
-    case store::AuditAction::signed_:
-        return QStringLiteral("Złożono podpis");
-    case store::AuditAction::backedUp:
-        return QStringLiteral("Wykonano kopię zapasową");
-    case store::AuditAction::restored:
-        return QStringLiteral("Odtworzono dane z kopii");
-    case store::AuditAction::erased:
-        return QStringLiteral("Usunięto dane osobowe");
-    }
-    return QString();
 }
 
 QString AuditLogPanel::entityLabel(const QString& entityType)

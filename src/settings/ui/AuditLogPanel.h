@@ -33,8 +33,6 @@ public:
 
     explicit AuditLogPanel(store::AuditLog& log, QWidget* parent = nullptr);
 
-    // "Zamknięto protokół", "Wykonano kopię zapasową", ...
-    static QString actionLabel(store::AuditAction action);
     // "Protokół", "Klient", ...; an unknown type as it stands.
     static QString entityLabel(const QString& entityType);
     // The local time in Polish: "14 mar 2026, 10:20:30".

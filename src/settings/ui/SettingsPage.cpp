@@ -316,36 +316,58 @@ QCoro::Task<void> SettingsPage::switchTab(SettingsTab tab)
     if (tab == tab_ || switching_) {
         co_return;
     }
-    if (tab_ == SettingsTab::company && company_->isDirty()) {
-        views::Navigator* navigator = views::Navigator::of(this);
-        if (!navigator) {
-            co_return;
-        }
+    if (tab_ == SettingsTab::company) {
         QPointer<SettingsPage> self(this);
-        switching_ = true;
-        std::optional<UnsavedChangesChoice> answer = co_await showUnsavedChangesDialog(*navigator);
-        if (!self) {
+        const bool mayLeave = co_await settleUnsavedCompany();
+        if (!self || !mayLeave) {
             co_return;
-        }
-        switching_ = false;
-        if (!answer || *answer == UnsavedChangesChoice::cancel) {
-            co_return;
-        }
-        if (*answer == UnsavedChangesChoice::discard) {
-            company_->discardChanges();
-        } else {
-            switching_ = true;
-            const bool saved = co_await company_->saveCompany();
-            if (!self) {
-                co_return;
-            }
-            switching_ = false;
-            if (!saved) {
-                co_return;
-            }
         }
     }
     selectTab(tab);
+}
+
+bool SettingsPage::hasUnsavedChanges() const
+{
+    return company_->isDirty();
+}
+
+QCoro::Task<bool> SettingsPage::confirmLeave()
+{
+    QPointer<SettingsPage> self(this);
+    const bool mayLeave = co_await settleUnsavedCompany();
+    co_return self&& mayLeave;
+}
+
+QCoro::Task<bool> SettingsPage::settleUnsavedCompany()
+{
+    if (!company_->isDirty()) {
+        co_return true;
+    }
+    views::Navigator* navigator = views::Navigator::of(this);
+    if (!navigator || switching_) {
+        co_return false;
+    }
+    QPointer<SettingsPage> self(this);
+    switching_ = true;
+    std::optional<UnsavedChangesChoice> answer = co_await showUnsavedChangesDialog(*navigator);
+    if (!self) {
+        co_return false;
+    }
+    switching_ = false;
+    if (!answer || *answer == UnsavedChangesChoice::cancel) {
+        co_return false;
+    }
+    if (*answer == UnsavedChangesChoice::discard) {
+        company_->discardChanges();
+        co_return true;
+    }
+    switching_ = true;
+    const bool saved = co_await company_->saveCompany();
+    if (!self) {
+        co_return false;
+    }
+    switching_ = false;
+    co_return saved;
 }
 
 }  // namespace welmora::settings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ui/UnsavedChangesDialog.h"
+#include "views/navigation/LeaveGuard.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -30,10 +31,10 @@ enum class SettingsTab { general, company, security, backup };
 
 // The page "Ustawienia": a header with the save button of the company form,
 // a bar of four tabs and the tabs themselves (one widget each). It lives for
-// the whole run, so unsaved company data survives a visit to another page;
-// leaving the tab "Firma" with unsaved data asks first. Dialogs go on the
+// the whole run; leaving the tab "Firma", the page or the window with unsaved
+// company data asks first (keep, discard or stay). Dialogs go on the
 // navigator of its window.
-class SettingsPage : public QWidget {
+class SettingsPage : public QWidget, public views::LeaveGuard {
     Q_OBJECT
 
 public:
@@ -54,12 +55,20 @@ public:
     // Selects `tab`, asking first when company data would be left unsaved.
     QCoro::Task<void> switchTab(SettingsTab tab);
 
+    // The company data not saved yet; leaving asks the same question as
+    // leaving the tab.
+    bool hasUnsavedChanges() const override;
+    QCoro::Task<bool> confirmLeave() override;
+
 private:
     QWidget* buildHeader();
     QWidget* buildTabBar();
     void selectTab(SettingsTab tab);
     void requestTab(SettingsTab tab);
     void refreshHeader();
+    // Asks about unsaved company data and saves or discards it as answered;
+    // true when the user may go on (nothing unsaved, saved, or discarded).
+    QCoro::Task<bool> settleUnsavedCompany();
 
     services::AppServices& services_;
     SettingsTab tab_ = SettingsTab::general;

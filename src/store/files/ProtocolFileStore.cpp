@@ -1,13 +1,14 @@
 #include "store/files/ProtocolFileStore.h"
 
-#include "store/sql/Background.h"
-#include "store/records/Domain.h"
 #include "store/files/PathGuards.h"
+#include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
+#include "store/sql/Background.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace welmora::store {
@@ -61,6 +62,28 @@ QString saveSignatureNow(const DataDir& dataDir, const QByteArray& png, const QS
     return target;
 }
 
+QString savePdfNow(const DataDir& dataDir, const QByteArray& pdf, const QString& documentNumber,
+                   const QString& protocolId, const DateTime& moment)
+{
+    const QString folder = ProtocolFileStore::protocolDirectoryNow(dataDir, protocolId, moment);
+    QString name = documentNumber;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name = checkSafeIdentifier(name, QStringLiteral("numeru dokumentu")) +
+           QString::fromLatin1(ProtocolFileStore::kPdfExtension);
+    const QString target = QDir(folder).filePath(name);
+    ensureInsideDataDirectory(dataDir, target);
+    // Through a temporary file and a rename: a reader never sees half a document.
+    QSaveFile file(target);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+    if (!written || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileSystemException(QStringLiteral("Nie udało się zapisać pliku PDF"), target,
+                                  reason);
+    }
+    return target;
+}
+
 }  // namespace
 
 QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
@@ -76,6 +99,31 @@ QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QS
                                   folder);
     }
     return folder;
+}
+
+bool ProtocolFileStore::isFileOfProtocol(const DataDir& dataDir, const QString& protocolId,
+                                         const QString& path)
+{
+    if (path.isEmpty() || protocolId.isEmpty() || !QDir::isAbsolutePath(path)) {
+        return false;
+    }
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile()) {
+        return false;
+    }
+    // Compared as the file system resolves them, so that a linked folder
+    // cannot lead out of the support directory.
+    const QString photos =
+        QFileInfo(dataDir.filePath(QString::fromLatin1(kPhotosFolder))).canonicalFilePath();
+    const QFileInfo resolved(file.canonicalFilePath());
+    const QDir protocolFolder = resolved.dir();
+    QDir yearFolder = protocolFolder;
+    if (photos.isEmpty() || !yearFolder.cdUp()) {
+        return false;
+    }
+    static const QRegularExpression year(QStringLiteral("^[0-9]{1,6}$"));
+    return protocolFolder.dirName() == protocolId && year.match(yearFolder.dirName()).hasMatch() &&
+           QFileInfo(yearFolder.absolutePath()).path() == photos;
 }
 
 QCoro::Task<QString> ProtocolFileStore::protocolDirectory(QString protocolId, DateTime moment) const
@@ -104,6 +152,18 @@ QCoro::Task<QString> ProtocolFileStore::saveSignaturePng(QByteArray png, QString
     auto work = [dataDir = dataDir_, png = std::move(png), protocolId = std::move(protocolId),
                  moment] {
         return saveSignatureNow(dataDir, png, protocolId, moment);
+    };
+    QString file = co_await runInBackground(std::move(work));
+    co_return file;
+}
+
+QCoro::Task<QString> ProtocolFileStore::savePdf(QByteArray pdf, QString documentNumber,
+                                                QString protocolId, DateTime moment) const
+{
+    auto work = [dataDir = dataDir_, pdf = std::move(pdf),
+                 documentNumber = std::move(documentNumber), protocolId = std::move(protocolId),
+                 moment] {
+        return savePdfNow(dataDir, pdf, documentNumber, protocolId, moment);
     };
     QString file = co_await runInBackground(std::move(work));
     co_return file;

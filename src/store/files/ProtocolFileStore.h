@@ -18,6 +18,7 @@ class ProtocolFileStore {
 public:
     static constexpr auto kPhotosFolder = "photos";
     static constexpr auto kSignatureFileName = "podpis.png";
+    static constexpr auto kPdfExtension = ".pdf";
 
     explicit ProtocolFileStore(DataDir dataDir) : dataDir_(std::move(dataDir)) {}
 
@@ -33,6 +34,19 @@ public:
     // one step: a reader sees the old file or the new one, never a part.
     QCoro::Task<QString> saveSignaturePng(QByteArray png, QString protocolId,
                                           DateTime moment) const;
+
+    // Whether `path` names an existing regular file (not a link) directly in
+    // one of the protocol's folders, of any year. Reads the file system on
+    // the calling thread.
+    static bool isFileOfProtocol(const DataDir& dataDir, const QString& protocolId,
+                                 const QString& path);
+
+    // Writes a protocol's document into its folder as the document number
+    // with "/" replaced by "-" and ".pdf" (WYD-2026-0001-0A1B2C3D.pdf),
+    // replacing an earlier one in one step; returns the file. Refuses a number
+    // or id that cannot be a file name (InvalidArgumentException).
+    QCoro::Task<QString> savePdf(QByteArray pdf, QString documentNumber, QString protocolId,
+                                 DateTime moment) const;
 
     // The same work done on the calling thread, for code already on a worker.
     static QString protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,

@@ -3,6 +3,7 @@
 #include "store/repositories/CompanyProfileRepository.h"
 #include "store/sql/RecordQueries.h"
 
+#include "store/files/EarlierLogos.h"
 #include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTime>
 
 #include <algorithm>
@@ -37,6 +39,8 @@ const QString kSelectLastSeal = QStringLiteral(
     "SELECT * FROM protocol_seals WHERE protocol_id = ? ORDER BY sequence DESC LIMIT 1");
 const QString kSelectChain = QStringLiteral(
     "SELECT * FROM protocol_seals WHERE protocol_id = ? ORDER BY sequence ASC, rowid ASC");
+const QString kSelectAmendmentsOf = QStringLiteral(
+    "SELECT * FROM amendments WHERE original_protocol_id = ? ORDER BY created_at ASC, rowid ASC");
 
 const QString kIdKey = QStringLiteral("id = ");
 
@@ -185,20 +189,27 @@ struct FileDigests {
     QStringList photos;  // in the order of the paths given
     QString signature;
     QString logo;
+    QStringList earlierLogos;  // of the kept earlier logo files, when asked for
 };
 
 QCoro::Task<FileDigests> digestStoredFiles(DataDir dataDir, QStringList photoPaths,
                                            std::optional<QString> signaturePath,
-                                           std::optional<QString> logoPath)
+                                           std::optional<QString> logoPath, bool earlierLogos)
 {
     auto work = [dataDir = std::move(dataDir), photoPaths = std::move(photoPaths),
-                 signaturePath = std::move(signaturePath), logoPath = std::move(logoPath)] {
+                 signaturePath = std::move(signaturePath), logoPath = std::move(logoPath),
+                 earlierLogos] {
         FileDigests digests;
         for (const QString& path : photoPaths) {
             digests.photos.append(digestOfStoredFile(dataDir, path));
         }
         digests.signature = digestOfStoredFile(dataDir, signaturePath);
         digests.logo = digestOfStoredFile(dataDir, logoPath);
+        if (earlierLogos) {
+            for (const QString& file : earlierLogoFiles(dataDir)) {
+                digests.earlierLogos.append(digestOfStoredFile(dataDir, file));
+            }
+        }
         return digests;
     };
     FileDigests digests = co_await runInBackground(std::move(work));
@@ -281,6 +292,138 @@ QString wholeNumberText(double whole)
         return QString::number(static_cast<quint64>(whole));
     }
     return QString::number(whole, 'f', 0);
+}
+
+// Everything a payload is made of but the logo and the amendment, read once
+// and used for every seal of a chain.
+struct PayloadInputs {
+    Client client;
+    Vehicle vehicle;
+    Protocol protocol;
+    std::vector<DamageMarker> markers;
+    FileDigests digests;
+
+    QString textWith(const QString& logoDigest, const std::optional<Amendment>& amendment) const
+    {
+        // The stored sha256_hash of a photo is not used: the file's content now counts.
+        static const std::vector<DamageMarker> noMarkers;
+        return payloadText(client, vehicle, protocol, digests.photos, markers, noMarkers,
+                           digests.signature, logoDigest, amendment);
+    }
+};
+
+// The protocol's client and vehicle (NoRowFoundException when one is
+// missing), its live photos hashed now, its live markers, its signature image
+// and the company logo; with `earlierLogos`, the kept earlier logos too.
+QCoro::Task<PayloadInputs> readPayloadInputs(Executor& ex, DataDir dataDir, Protocol protocol,
+                                             bool earlierLogos)
+{
+    Client client = co_await requireRow<Client>(ex, protocol.clientId());
+    Vehicle vehicle = co_await requireRow<Vehicle>(ex, protocol.vehicleId());
+
+    SqlArgs photoArgs{protocol.id()};
+    const SqlRows photoRows = co_await ex.select(kSelectLivePhotos, photoArgs);
+    const std::vector<Photo> photos = readRows<Photo>(photoRows);
+
+    SqlArgs markerArgs{protocol.id()};
+    const SqlRows markerRows = co_await ex.select(kSelectLiveMarkers, markerArgs);
+    std::vector<DamageMarker> markers = readRows<DamageMarker>(markerRows);
+
+    const std::optional<CompanyProfile> profile = co_await CompanyProfileRepository::get(ex);
+
+    QStringList photoPaths;
+    for (const Photo& photo : photos) {
+        photoPaths.append(photo.filePath());
+    }
+    const std::optional<QString> logoPath = profile ? profile->logoPath() : std::nullopt;
+    const std::optional<QString> signaturePath = protocol.signaturePngPath();
+    // The transaction waits while a worker reads the files.
+    FileDigests digests = co_await digestStoredFiles(std::move(dataDir), photoPaths, signaturePath,
+                                                     logoPath, earlierLogos);
+    co_return PayloadInputs{std::move(client), std::move(vehicle), std::move(protocol),
+                            std::move(markers), std::move(digests)};
+}
+
+std::optional<Amendment> amendmentById(const std::vector<Amendment>& amendments, const QString& id)
+{
+    for (const Amendment& amendment : amendments) {
+        if (amendment.id() == id) {
+            return amendment;
+        }
+    }
+    return std::nullopt;
+}
+
+// Once a protocol has seals, every amendment made from its first seal on is
+// named by exactly one amendment seal; a chain cut short at its end, or one
+// with an amendment sealed twice, otherwise still walks cleanly. The
+// missing-link message of the first such finding, or none. `amendments` are
+// in the order they were made.
+std::optional<QString> findUnsealedAmendment(const std::vector<ProtocolSeal>& seals,
+                                             const std::vector<Amendment>& amendments)
+{
+    const qint64 firstSealSecs = seals.front().timestamp().secsSinceEpoch();
+    const auto rankOf = [&amendments](const QString& id) -> qsizetype {
+        for (size_t i = 0; i < amendments.size(); ++i) {
+            if (amendments[i].id() == id) {
+                return static_cast<qsizetype>(i);
+            }
+        }
+        return -1;
+    };
+    const qint64 last = seals.back().sequence();
+
+    // A second seal of one amendment: its only place is the first one.
+    QHash<QString, qint64> sealedAt;
+    for (const ProtocolSeal& seal : seals) {
+        if (seal.kind() != SealKind::amendment || !seal.amendmentId()) {
+            continue;
+        }
+        const auto earlier = sealedAt.constFind(*seal.amendmentId());
+        if (earlier != sealedAt.constEnd()) {
+            return kMissingLinkMessage.arg(*earlier).arg(seal.sequence());
+        }
+        sealedAt.insert(*seal.amendmentId(), seal.sequence());
+    }
+
+    for (size_t i = 0; i < amendments.size(); ++i) {
+        const Amendment& amendment = amendments[i];
+        if (amendment.createdAt().secsSinceEpoch() < firstSealSecs ||
+            sealedAt.contains(amendment.id())) {
+            continue;
+        }
+        // It would stand after the closing seal and the seals of the
+        // amendments made before it; what stands there instead is reported
+        // as found, or the chain's last entry when it ends earlier.
+        qint64 position = 0;
+        for (const ProtocolSeal& seal : seals) {
+            const bool before = seal.kind() != SealKind::amendment ||
+                                (seal.amendmentId() && rankOf(*seal.amendmentId()) >= 0 &&
+                                 rankOf(*seal.amendmentId()) < static_cast<qsizetype>(i));
+            if (before) {
+                ++position;
+            }
+        }
+        const qint64 found = position <= last ? position : last;
+        return kMissingLinkMessage.arg(position).arg(found);
+    }
+    return std::nullopt;
+}
+
+// The logo digests a seal may have covered, most likely first: the current
+// logo, each kept earlier one, and no logo at all.
+QStringList logoCandidates(const FileDigests& digests)
+{
+    QStringList candidates{digests.logo};
+    for (const QString& digest : digests.earlierLogos) {
+        if (!candidates.contains(digest)) {
+            candidates.append(digest);
+        }
+    }
+    if (!candidates.contains(emptyDigest())) {
+        candidates.append(emptyDigest());
+    }
+    return candidates;
 }
 
 }  // namespace
@@ -471,43 +614,19 @@ QCoro::Task<ProtocolSeal> SealChainService::appendIn(Transaction& tx, QString pr
 QCoro::Task<QString> SealChainService::currentPayloadHash(Executor& ex, Protocol protocol,
                                                           std::optional<Amendment> amendment)
 {
-    const Client client = co_await requireRow<Client>(ex, protocol.clientId());
-    const Vehicle vehicle = co_await requireRow<Vehicle>(ex, protocol.vehicleId());
-
-    SqlArgs photoArgs{protocol.id()};
-    const SqlRows photoRows = co_await ex.select(kSelectLivePhotos, photoArgs);
-    const std::vector<Photo> photos = readRows<Photo>(photoRows);
-
-    SqlArgs markerArgs{protocol.id()};
-    const SqlRows markerRows = co_await ex.select(kSelectLiveMarkers, markerArgs);
-    const std::vector<DamageMarker> markers = readRows<DamageMarker>(markerRows);
-
-    const std::optional<CompanyProfile> profile = co_await CompanyProfileRepository::get(ex);
-
-    QStringList photoPaths;
-    for (const Photo& photo : photos) {
-        photoPaths.append(photo.filePath());
-    }
-    const std::optional<QString> logoPath = profile ? profile->logoPath() : std::nullopt;
-    // The transaction waits while a worker reads the files.
-    const FileDigests digests =
-        co_await digestStoredFiles(dataDir_, photoPaths, protocol.signaturePngPath(), logoPath);
-
-    // The stored sha256_hash of a photo is not used: the file's content now counts.
-    const std::vector<DamageMarker> noMarkers;
-    const QString text = payloadText(client, vehicle, protocol, digests.photos, markers, noMarkers,
-                                     digests.signature, digests.logo, amendment);
-    co_return payloadHashOf(text);
+    const PayloadInputs inputs = co_await readPayloadInputs(ex, dataDir_, protocol, false);
+    co_return payloadHashOf(inputs.textWith(inputs.digests.logo, amendment));
 }
 
 QCoro::Task<IntegrityReport> SealChainService::verifyProtocol(QString protocolId)
 {
     // One transaction, so a seal appended meanwhile cannot make the chain and
-    // the data disagree for a moment. Not a coroutine itself: the body is
-    // handed over, not awaited here as a temporary.
-    return db_.transaction([this, protocolId = std::move(protocolId)](Transaction& tx) {
-        return verifyIn(tx, protocolId);
-    });
+    // the data disagree for a moment; a reader's one, so the check neither
+    // waits for writers nor holds them up. Not a coroutine itself: the body
+    // is handed over, not awaited here as a temporary.
+    return db_.transaction([this, protocolId = std::move(protocolId)](
+                               Transaction& tx) { return verifyIn(tx, protocolId); },
+                           TransactionMode::read);
 }
 
 QCoro::Task<Protocol> SealChainService::loadProtocol(Executor& ex, QString protocolId)
@@ -519,28 +638,42 @@ QCoro::Task<Protocol> SealChainService::loadProtocol(Executor& ex, QString proto
 QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString protocolId)
 {
     const Protocol protocol = co_await loadProtocol(tx, protocolId);
-    if (protocol.status() != ProtocolStatus::finalized) {
-        co_return report(ProtocolIntegrityStatus::draft, kDraftMessage, 0);
-    }
 
     SqlArgs chainArgs{protocolId};
     const SqlRows chainRows = co_await tx.select(kSelectChain, chainArgs);
-    const std::vector<ProtocolSeal> seals = readRows<ProtocolSeal>(chainRows);
-    if (seals.empty()) {
+    // A protocol with seals is closed whatever its status says: a status set
+    // back to draft is checked like any other change.
+    if (chainRows.empty()) {
+        if (protocol.status() != ProtocolStatus::finalized) {
+            co_return report(ProtocolIntegrityStatus::draft, kDraftMessage, 0);
+        }
         co_return report(ProtocolIntegrityStatus::legacySealed, kLegacyMessage, 0);
     }
 
-    const int count = static_cast<int>(seals.size());
+    const int count = static_cast<int>(chainRows.size());
     const auto tampered = [count](QString message) {
         return report(ProtocolIntegrityStatus::tampered, std::move(message), count);
     };
 
+    std::vector<ProtocolSeal> seals;
     QString expectedPrev = QString::fromLatin1(kChainStartMarker);
     for (int j = 0; j < count; ++j) {
-        const ProtocolSeal& seal = seals[static_cast<size_t>(j)];
-        if (seal.sequence() != j) {
-            co_return tampered(kMissingLinkMessage.arg(j).arg(seal.sequence()));
+        const SqlRow& row = chainRows[static_cast<size_t>(j)];
+        const qint64 sequence = row.integer(u"sequence", -1);
+        if (sequence != j) {
+            co_return tampered(kMissingLinkMessage.arg(j).arg(sequence));
         }
+        // A kind that names nothing (or any other value that no seal can
+        // hold) is a changed entry.
+        std::optional<ProtocolSeal> read;
+        try {
+            read = readRow<ProtocolSeal>(row);
+        } catch (const DataException&) {
+        }
+        if (!read) {
+            co_return tampered(kChangedEntryMessage.arg(j));
+        }
+        const ProtocolSeal& seal = *read;
         if (seal.prevHash() != expectedPrev) {
             co_return tampered(kBrokenLinkMessage.arg(j));
         }
@@ -555,23 +688,40 @@ QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString
         if (!verifySignature(nodeBytes, seal.signature(), seal.devicePublicKey())) {
             co_return tampered(kBadSignatureMessage.arg(j));
         }
+        seals.push_back(seal);
     }
 
-    const ProtocolSeal& last = seals.back();
-    std::optional<Amendment> amendment;
-    if (last.amendmentId()) {
-        amendment = co_await findById<Amendment>(tx, *last.amendmentId());
-        if (!amendment) {
-            co_return tampered(kMissingAmendmentMessage);
+    SqlArgs amendmentArgs{protocolId};
+    const SqlRows amendmentRows = co_await tx.select(kSelectAmendmentsOf, amendmentArgs);
+    const std::vector<Amendment> amendments = readRows<Amendment>(amendmentRows);
+    if (const std::optional<QString> gap = findUnsealedAmendment(seals, amendments)) {
+        co_return tampered(*gap);
+    }
+
+    // Every seal's payload, not only the last one's: the protocol's own data
+    // cannot change after closing, so each seal must match it with its own
+    // amendment, under the logo it covered.
+    const PayloadInputs inputs = co_await readPayloadInputs(tx, dataDir_, protocol, true);
+    const QStringList logos = logoCandidates(inputs.digests);
+    for (int j = 0; j < count; ++j) {
+        const ProtocolSeal& seal = seals[static_cast<size_t>(j)];
+        std::optional<Amendment> amendment;
+        if (seal.amendmentId()) {
+            amendment = amendmentById(amendments, *seal.amendmentId());
+            if (!amendment) {
+                co_return tampered(j == count - 1 ? kMissingAmendmentMessage
+                                                  : kPayloadMismatchMessage);
+            }
         }
-    }
-    if (last.kind() != SealKind::amendment) {
-        amendment.reset();
-    }
-
-    const QString payloadHash = co_await currentPayloadHash(tx, protocol, amendment);
-    if (payloadHash != last.payloadHash()) {
-        co_return tampered(kPayloadMismatchMessage);
+        if (seal.kind() != SealKind::amendment) {
+            amendment.reset();
+        }
+        const bool matches = std::any_of(logos.begin(), logos.end(), [&](const QString& logo) {
+            return payloadHashOf(inputs.textWith(logo, amendment)) == seal.payloadHash();
+        });
+        if (!matches) {
+            co_return tampered(kPayloadMismatchMessage);
+        }
     }
     const QString word = polishPlural(count, kEntryOne, kEntryFew, kEntryMany);
     co_return report(ProtocolIntegrityStatus::valid, kValidMessage.arg(count).arg(word), count);

@@ -124,8 +124,11 @@ QCoro::Task<void> PhotoRepository::deletePhoto(QString photoId)
     SqlArgs protocolArgs{photo->protocolId()};
     const SqlRows protocolRows = co_await db_.select(kSelectProtocol, protocolArgs);
     const std::optional<Protocol> protocol = firstRecord<Protocol>(protocolRows);
-    if (protocol && protocol->status() == ProtocolStatus::finalized) {
-        refuseDeleteFromFinalized();
+    if (protocol) {
+        const bool closed = co_await isClosedProtocol(db_, *protocol);
+        if (closed) {
+            refuseDeleteFromFinalized();
+        }
     }
     QStringList tables{kTable};
     co_await db_.execute(kDelete, args, tables);

@@ -3,6 +3,7 @@
 #include "store/sql/RecordQueries.h"
 
 #include "store/files/PathGuards.h"
+#include "store/files/ProtocolFileStore.h"
 #include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/records/Companions.h"
@@ -84,6 +85,15 @@ const QString kCannotDeleteClosed = QStringLiteral("Nie można usunąć zamknię
 QString alreadyClosed(const QString& id)
 {
     return QStringLiteral("Protokół ") + id + QStringLiteral(" jest już zamknięty.");
+}
+
+const QString kSignatureFileLabel = QStringLiteral("obraz podpisu");
+const QString kPdfFileLabel = QStringLiteral("plik PDF");
+
+QString notAFileOfTheProtocol(const QString& what, const QString& path)
+{
+    return QStringLiteral("Nie można zamknąć protokołu: ") + what + QStringLiteral(" (") + path +
+           QStringLiteral(") nie jest istniejącym plikiem w folderze tego protokołu.");
 }
 
 const QString kAmendOnlyClosed = QStringLiteral(
@@ -400,7 +410,8 @@ QCoro::Task<Protocol> ProtocolRepository::createReturnDraft(QString issueId)
 QCoro::Task<Protocol> ProtocolRepository::updateDraft(QString id, DraftConditions conditions)
 {
     const Protocol protocol = co_await getById(id);
-    if (protocol.status() == ProtocolStatus::finalized) {
+    const bool closed = co_await isClosedProtocol(db_, protocol);
+    if (closed) {
         throw DomainValidationException(closedForEdits(protocol.documentNumber()));
     }
     checkMaxLength(conditions.fuelLevel, kFuelLabel, kShortTextLimit);
@@ -425,7 +436,8 @@ QCoro::Task<Protocol> ProtocolRepository::updateDraft(QString id, DraftCondition
 QCoro::Task<void> ProtocolRepository::deleteDraft(QString id)
 {
     const Protocol protocol = co_await getById(id);
-    if (protocol.status() == ProtocolStatus::finalized) {
+    const bool closed = co_await isClosedProtocol(db_, protocol);
+    if (closed) {
         throw DomainValidationException(kCannotDeleteClosed);
     }
     QStringList photoPaths;
@@ -452,8 +464,22 @@ QCoro::Task<Protocol> ProtocolRepository::finalize(QString id, SignaturePngPath 
                                                    PdfPath pdf)
 {
     const Protocol protocol = co_await getById(id);
-    if (protocol.status() == ProtocolStatus::finalized) {
+    const bool closed = co_await isClosedProtocol(db_, protocol);
+    if (closed) {
         throw DomainValidationException(alreadyClosed(id));
+    }
+    // Both files are sealed with the protocol: each must be one of its own.
+    auto check = [dataDir = dataDir_, id, signaturePath = signature.value, pdfPath = pdf.value] {
+        return std::pair{ProtocolFileStore::isFileOfProtocol(dataDir, id, signaturePath),
+                         ProtocolFileStore::isFileOfProtocol(dataDir, id, pdfPath)};
+    };
+    const auto [signatureOk, pdfOk] = co_await runInBackground(std::move(check));
+    if (!signatureOk) {
+        throw DomainValidationException(
+            notAFileOfTheProtocol(kSignatureFileLabel, signature.value));
+    }
+    if (!pdfOk) {
+        throw DomainValidationException(notAFileOfTheProtocol(kPdfFileLabel, pdf.value));
     }
     const DateTime now = clock_.now();
     co_await seals_.prepareSigning();
@@ -478,8 +504,8 @@ QCoro::Task<Protocol> ProtocolRepository::finalize(QString id, SignaturePngPath 
     });
     // Started, not awaited: closing does not wait for the first-protocol note.
     markFirstProtocolQuietly(marker_);
-    Protocol closed = co_await getById(id);
-    co_return closed;
+    Protocol finalized = co_await getById(id);
+    co_return finalized;
 }
 
 QCoro::Task<Amendment> ProtocolRepository::addAmendment(QString protocolId, QString reason,

@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 namespace welmora::store {
 namespace {
 
@@ -59,11 +61,36 @@ void upgrade(SqliteConnection& c, qint64 storedVersion)
     }
 }
 
-void createTriggers(SqliteConnection& c)
+// Each guard exactly as we wrote it: a missing one is created, and one that
+// differs from ours in any way (rewritten to do nothing, moved to another
+// table) is dropped and created anew.
+void restoreTriggers(SqliteConnection& c)
 {
+    static const QString selectStored = QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE");
     for (const GuardTrigger& trigger : AppDatabase::triggerStatements()) {
+        const SqlRows rows = c.query(selectStored, SqlArgs{trigger.name});
+        if (rows.size() == 1 && rows.front().text(u"sql") == trigger.storedSql()) {
+            continue;
+        }
+        c.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS \"") + trigger.name +
+                        QLatin1Char('"'));
         c.executeScript(trigger.sql);
     }
+}
+
+// Settings of the connection that guard the file against statements hidden
+// in its own schema: no writes to the schema itself, and no functions with
+// side effects called from triggers or views.
+void hardenConnection(SqliteConnection& c)
+{
+    int enabled = 0;
+    if (sqlite3_db_config(c.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, &enabled) != SQLITE_OK ||
+        enabled != 1) {
+        throw DataException(
+            QStringLiteral("Nie udało się włączyć trybu obronnego połączenia z bazą danych."));
+    }
+    c.executeScript(QStringLiteral("PRAGMA trusted_schema = OFF"));
 }
 
 GuardTrigger guard(const char* name, const char* table, const char* event, const char* when,
@@ -158,6 +185,7 @@ const std::vector<GuardTrigger>& AppDatabase::triggerStatements()
 // Runs on the database worker before any other statement of the run.
 void AppDatabase::openConnection(SqliteConnection& c)
 {
+    hardenConnection(c);
     const qint64 stored = c.userVersion();
     if (stored > schemaVersion) {
         throw SchemaTooNewException(stored, schemaVersion);
@@ -179,7 +207,7 @@ void AppDatabase::openConnection(SqliteConnection& c)
         } else {
             upgrade(c, stored);
         }
-        createTriggers(c);
+        restoreTriggers(c);
         if (stored != schemaVersion) {
             c.setUserVersion(schemaVersion);
         }

@@ -56,12 +56,14 @@ QCoro::Task<qint64> Database::execute(QString sql, SqlArgs args, QStringList tab
     co_return changes;
 }
 
-QCoro::Task<std::unique_ptr<Transaction>> Database::begin()
+QCoro::Task<std::unique_ptr<Transaction>> Database::begin(TransactionMode mode)
 {
     const quint64 id = nextTx_++;
     DbWorker* worker = worker_.get();
-    co_await runJob(0, [worker, id](SqliteConnection& c) {
-        c.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    const QString statement = mode == TransactionMode::read ? QStringLiteral("BEGIN DEFERRED")
+                                                            : QStringLiteral("BEGIN IMMEDIATE");
+    co_await runJob(0, [worker, id, statement](SqliteConnection& c) {
+        c.executeScript(statement);
         worker->setActiveTransaction(id);
     });
     co_return std::unique_ptr<Transaction>(new Transaction(*this, id));

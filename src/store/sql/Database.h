@@ -14,6 +14,12 @@ namespace welmora::store {
 
 class WatchBase;
 
+// How a transaction begins. `write` takes the write lock at once (BEGIN
+// IMMEDIATE); `read` takes no lock until its first statement and then only a
+// reader's (BEGIN DEFERRED), so it neither waits for nor holds up writers
+// elsewhere. A body that writes must use `write`.
+enum class TransactionMode { write, read };
+
 // One open transaction. Its statements run in order; statements from outside
 // wait until it has ended. Changes are announced after the commit only.
 class Transaction final : public Executor {
@@ -66,7 +72,8 @@ public:
     // body throws, the transaction is rolled back and the error passes on
     // unchanged. The body object is kept alive until the transaction ends.
     template <class Body>
-    auto transaction(Body body) -> std::invoke_result_t<Body, Transaction&>;
+    auto transaction(Body body, TransactionMode mode = TransactionMode::write)
+        -> std::invoke_result_t<Body, Transaction&>;
 
     // Stops every watch and closes the connection; later statements fail.
     QCoro::Task<void> close();
@@ -83,7 +90,7 @@ private:
     friend class Transaction;
 
     QCoro::Task<void> runJob(quint64 tx, std::function<void(SqliteConnection&)> fn);
-    QCoro::Task<std::unique_ptr<Transaction>> begin();
+    QCoro::Task<std::unique_ptr<Transaction>> begin(TransactionMode mode);
     QCoro::Task<void> commit(Transaction& tx);
     QCoro::Task<void> rollback(Transaction& tx);
     void expand(const QString& sql, QSet<QString>& tables) const;
@@ -141,10 +148,11 @@ struct TaskValue<QCoro::Task<T>> {
 }  // namespace detail
 
 template <class Body>
-auto Database::transaction(Body body) -> std::invoke_result_t<Body, Transaction&>
+auto Database::transaction(Body body, TransactionMode mode)
+    -> std::invoke_result_t<Body, Transaction&>
 {
     using R = typename detail::TaskValue<std::invoke_result_t<Body, Transaction&>>::type;
-    std::unique_ptr<Transaction> tx = co_await begin();
+    std::unique_ptr<Transaction> tx = co_await begin(mode);
     std::exception_ptr error;
     if constexpr (std::is_void_v<R>) {
         try {

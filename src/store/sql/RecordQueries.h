@@ -59,6 +59,10 @@ QCoro::Task<R> requireById(Executor& executor, QString id, QString missingMessag
     co_return found;
 }
 
+// Whether the protocol is closed: finalized, or sealed whatever its status
+// says (a status set back to draft outside the program does not reopen it).
+QCoro::Task<bool> isClosedProtocol(Executor& executor, Protocol protocol);
+
 // The protocol with that id, which must exist ("Protokół <id> nie istnieje.")
 // and still be a draft (else `finalizedMessage`): the check before a change
 // of a protocol's photos or damage markers.

@@ -21,6 +21,14 @@ public:
     bool open(const QString& path) override;
 };
 
+// xdg-email with the subject and the file as arguments on Linux (never
+// through a shell); on Windows the file shown selected in Explorer, from
+// where it can be dropped into a message.
+class SystemDocumentSharer final : public services::DocumentSharer {
+public:
+    bool share(const QString& path, const QString& subject) override;
+};
+
 class ProcessExit final : public services::AppExit {
 public:
     void exit(int code) override;

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRadialGradient>
 #include <QSvgRenderer>
 
@@ -24,8 +25,17 @@ bool BrandLogoTile::hasDrawing() const
 void BrandLogoTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintTile(p, QRectF(rect()), *drawing_);
+}
+
+void BrandLogoTile::paintTile(QPainter& p, const QRectF& area, QSvgRenderer& drawing)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Drawn in the tile's own 48 x 48 units.
+    p.translate(area.topLeft());
+    p.scale(area.width() / side, area.height() / side);
+    const QRectF tile = QRectF(0, 0, side, side).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(tile, 14, 14);
 
@@ -42,16 +52,36 @@ void BrandLogoTile::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(255, 255, 255, qRound(0.06 * 255)), 1));
     p.drawPath(shape);
 
-    if (!drawing_->isValid()) {
-        return;
+    if (drawing.isValid()) {
+        // Fit the drawing into a 44 x 34 box in the middle, keeping its proportions.
+        const QRectF box((side - 44) / 2.0, (side - 34) / 2.0, 44, 34);
+        QSizeF size = drawing.defaultSize();
+        size.scale(box.size(), Qt::KeepAspectRatio);
+        const QRectF target(box.center().x() - size.width() / 2,
+                            box.center().y() - size.height() / 2, size.width(), size.height());
+        drawing.render(&p, target);
     }
-    // Fit the drawing into a 44 x 34 box in the middle, keeping its proportions.
-    const QRectF box((side - 44) / 2.0, (side - 34) / 2.0, 44, 34);
-    QSizeF size = drawing_->defaultSize();
-    size.scale(box.size(), Qt::KeepAspectRatio);
-    const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
-                        size.width(), size.height());
-    drawing_->render(&p, target);
+    p.restore();
+}
+
+QImage BrandLogoTile::tileImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer drawing{QString::fromLatin1(drawingPath)};
+    QPainter p(&image);
+    paintTile(p, QRectF(0, 0, size, size), drawing);
+    p.end();
+    return image;
+}
+
+QIcon BrandLogoTile::applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+        icon.addPixmap(QPixmap::fromImage(tileImage(size)));
+    }
+    return icon;
 }
 
 }  // namespace welmora::views

@@ -3,15 +3,66 @@
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/ErrorPanel.h"
 
-#include <QStackedWidget>
+#include <QStackedLayout>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace welmora::views {
+namespace {
+
+// A stack that, unless it fills its place, is exactly as tall as the view in
+// sight. QStackedLayout takes the tallest height-for-width of all its views,
+// the hidden ones included, so a tall empty state would stretch a short list
+// shown after it.
+class ViewStack final : public QStackedLayout {
+public:
+    ViewStack(QWidget* parent, bool fill) : QStackedLayout(parent), fill_(fill) {}
+
+    bool hasHeightForWidth() const override
+    {
+        if (fill_) {
+            return QStackedLayout::hasHeightForWidth();
+        }
+        return currentWidget() && currentWidget()->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        if (fill_) {
+            return QStackedLayout::heightForWidth(width);
+        }
+        QWidget* current = currentWidget();
+        if (!current || !current->hasHeightForWidth()) {
+            return -1;
+        }
+        return std::max(current->heightForWidth(width), current->minimumSizeHint().height());
+    }
+    QSize sizeHint() const override
+    {
+        if (fill_ || !currentWidget()) {
+            return QStackedLayout::sizeHint();
+        }
+        return currentWidget()->sizeHint();
+    }
+    QSize minimumSize() const override
+    {
+        if (fill_ || !currentWidget()) {
+            return QStackedLayout::minimumSize();
+        }
+        return currentWidget()->minimumSizeHint().expandedTo(currentWidget()->minimumSize());
+    }
+
+private:
+    bool fill_;
+};
+
+}  // namespace
 
 PanelStates::PanelStates(QWidget* loadingView, QWidget* emptyView, QWidget* contentView, bool fill,
                          QWidget* parent)
     : QWidget(parent),
-      stack_(new QStackedWidget),
+      stackBox_(new QWidget),
+      stack_(new ViewStack(stackBox_, fill)),
       loadingView_(loadingView),
       emptyView_(emptyView),
       contentView_(contentView),
@@ -21,7 +72,8 @@ PanelStates::PanelStates(QWidget* loadingView, QWidget* emptyView, QWidget* cont
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(stack_);
+    outer->addWidget(stackBox_);
+    stack_->setContentsMargins(0, 0, 0, 0);
     errorLayout_->setContentsMargins(fill ? QMargins(28, 28, 28, 28) : QMargins());
     for (QWidget* view : {loadingView_, emptyView_, contentView_, errorView_}) {
         if (view) {
@@ -89,7 +141,8 @@ void PanelStates::show(QWidget* view, State state)
         }
     }
     stack_->setCurrentWidget(view);
-    stack_->updateGeometry();
+    stack_->invalidate();
+    stackBox_->updateGeometry();
 }
 
 }  // namespace welmora::views

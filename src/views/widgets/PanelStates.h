@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class QStackedWidget;
+class QStackedLayout;
 class QVBoxLayout;
 
 namespace welmora::views {
@@ -40,7 +40,8 @@ public:
 private:
     void show(QWidget* view, State state);
 
-    QStackedWidget* stack_;
+    QWidget* stackBox_;
+    QStackedLayout* stack_;
     QWidget* loadingView_;
     QWidget* emptyView_;
     QWidget* contentView_;

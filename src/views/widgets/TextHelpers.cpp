@@ -24,4 +24,29 @@ QString initialsOf(const QString& name)
     return first(parts.first()) + first(parts.last());
 }
 
+QString auditActionLabel(store::AuditAction action)
+{
+    switch (action) {
+    case store::AuditAction::created:
+        return QStringLiteral("Utworzono");
+    case store::AuditAction::updated:
+        return QStringLiteral("Zmieniono");
+    case store::AuditAction::finalized:
+        return QStringLiteral("Zamknięto protokół");
+    case store::AuditAction::amended:
+        return QStringLiteral("Dodano korektę");
+    case store::AuditAction::exported:
+        return QStringLiteral("Wygenerowano PDF");
+    case store::AuditAction::signed_:
+        return QStringLiteral("Złożono podpis");
+    case store::AuditAction::backedUp:
+        return QStringLiteral("Wykonano kopię zapasową");
+    case store::AuditAction::restored:
+        return QStringLiteral("Odtworzono dane z kopii");
+    case store::AuditAction::erased:
+        return QStringLiteral("Usunięto dane osobowe (RODO)");
+    }
+    return QString();
+}
+
 }  // namespace welmora::views

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/records/Enums.h"
 #include "store/records/PolishPlural.h"
 #include "store/records/UriText.h"
 
@@ -21,5 +22,9 @@ using store::tryParseUri;
 // The one or two letters of an avatar: "?" for a blank name, the first letter
 // of a single word, else the first letters of the first and the last word.
 QString initialsOf(const QString& name);
+
+// The label of an audit action, the same on every screen that shows audit
+// entries: "Zamknięto protokół", "Usunięto dane osobowe (RODO)", ...
+QString auditActionLabel(store::AuditAction action);
 
 }  // namespace welmora::views

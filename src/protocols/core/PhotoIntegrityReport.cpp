@@ -1,0 +1,67 @@
+#include "protocols/core/PhotoIntegrityReport.h"
+
+#include "store/records/PolishPlural.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace welmora::protocols {
+
+using store::PhotoIntegrity;
+
+namespace {
+
+int countOf(const std::map<QString, PhotoIntegrity>& entries, PhotoIntegrity wanted)
+{
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                          [wanted](const auto& e) { return e.second == wanted; }));
+}
+
+// The fixed wording of the document; the participle after "zostały" stays as printed.
+QString changedPhrase(int n)
+{
+    return store::polishPlural(n, QStringLiteral("plik został"), QStringLiteral("pliki zostały"),
+                               QStringLiteral("plików zostało"));
+}
+
+}  // namespace
+
+PhotoIntegrity PhotoIntegrityReport::of(const QString& photoId) const
+{
+    const auto it = entries_.find(photoId);
+    return it == entries_.end() ? PhotoIntegrity::ok : it->second;
+}
+
+int PhotoIntegrityReport::missingCount() const
+{
+    return countOf(entries_, PhotoIntegrity::missing);
+}
+
+int PhotoIntegrityReport::changedCount() const
+{
+    return countOf(entries_, PhotoIntegrity::changed);
+}
+
+std::optional<QString> PhotoIntegrityReport::summary() const
+{
+    const int changed = changedCount();
+    const int missing = missingCount();
+    if (changed == 0 && missing == 0) {
+        return std::nullopt;
+    }
+    QStringList parts;
+    if (changed > 0) {
+        parts.append(QString::number(changed) + QLatin1Char(' ') + changedPhrase(changed) +
+                     QStringLiteral(" zmieniony po zamknięciu protokołu"));
+    }
+    if (missing > 0) {
+        parts.append(
+            QString::number(missing) + QLatin1Char(' ') +
+            (missing == 1 ? QStringLiteral("pliku nie ma") : QStringLiteral("plików nie ma")) +
+            QStringLiteral(" na dysku"));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace welmora::protocols

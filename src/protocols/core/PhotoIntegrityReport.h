@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/records/Enums.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace welmora::protocols {
+
+// For each photo of a protocol (by id), how its file compares with the hash
+// stored when it was added.
+class PhotoIntegrityReport {
+public:
+    PhotoIntegrityReport() = default;
+    explicit PhotoIntegrityReport(std::map<QString, store::PhotoIntegrity> entries)
+        : entries_(std::move(entries))
+    {
+    }
+
+    const std::map<QString, store::PhotoIntegrity>& entries() const { return entries_; }
+    void set(const QString& photoId, store::PhotoIntegrity integrity)
+    {
+        entries_[photoId] = integrity;
+    }
+    // The photo's entry, or ok when the report has none.
+    store::PhotoIntegrity of(const QString& photoId) const;
+
+    int missingCount() const;
+    int changedCount() const;
+    bool isClean() const { return missingCount() == 0 && changedCount() == 0; }
+    // "2 pliki zostały zmieniony po zamknięciu protokołu, 1 pliku nie ma na
+    // dysku"; none when clean.
+    std::optional<QString> summary() const;
+
+    bool operator==(const PhotoIntegrityReport&) const = default;
+
+private:
+    std::map<QString, store::PhotoIntegrity> entries_;
+};
+
+}  // namespace welmora::protocols

@@ -1,0 +1,16 @@
+#include "protocols/core/ProtocolPdfData.h"
+
+#include "protocols/core/pdf/PdfText.h"
+#include "store/integrity/SealChainService.h"
+
+namespace welmora::protocols {
+
+QString pdfContentSignature(const ProtocolPdfData& data)
+{
+    const QString digest = store::protocolPayloadHash(
+        data.client, data.vehicle, data.protocol, data.photos, data.markers, data.signaturePng,
+        std::nullopt, std::nullopt, data.issueMarkers);
+    return formatContentSignature(digest);
+}
+
+}  // namespace welmora::protocols

@@ -1,0 +1,133 @@
+#include "protocols/core/pdf/PdfResources.h"
+
+#include "store/records/StoreErrors.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QMutex>
+#include <QRawFont>
+#include <QSet>
+
+namespace welmora::protocols {
+
+using store::DamageView;
+
+QString assetResourcePath(const QString& assetPath)
+{
+    QString relative = assetPath;
+    if (relative.startsWith(QStringLiteral("assets/"))) {
+        relative = relative.mid(7);
+    }
+    return QStringLiteral(":/") + relative;
+}
+
+QByteArray readAsset(const QString& assetPath)
+{
+    QFile file(assetResourcePath(assetPath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw store::FileSystemException(QStringLiteral("Nie udało się wczytać pliku aplikacji"),
+                                         assetPath, file.errorString());
+    }
+    return file.readAll();
+}
+
+namespace {
+
+// The asset of a view's drawing; left and right share one.
+QString drawingAssetOf(DamageView view)
+{
+    switch (view) {
+    case DamageView::top:
+        return QStringLiteral("assets/pojazd/auto-z-gory.png");
+    case DamageView::left:
+    case DamageView::right:
+        return QStringLiteral("assets/pojazd/auto-z-boku.png");
+    case DamageView::front:
+        return QStringLiteral("assets/pojazd/auto-z-przodu.png");
+    case DamageView::rear:
+        return QStringLiteral("assets/pojazd/auto-z-tylu.png");
+    }
+    return {};
+}
+
+// Kept out of the coroutine: GCC 12 mishandles static locals in coroutine frames.
+VehicleDiagramImages diagramImagesOnce()
+{
+    static QMutex mutex;
+    static std::optional<VehicleDiagramImages> cache;
+    QMutexLocker lock(&mutex);
+    if (!cache) {
+        VehicleDiagramImages images;
+        for (const DamageView view : {DamageView::top, DamageView::left, DamageView::right,
+                                      DamageView::front, DamageView::rear}) {
+            images[view] = readAsset(drawingAssetOf(view));
+        }
+        cache = std::move(images);
+    }
+    return *cache;
+}
+
+// Registers a face with the font database once per run.
+void registerFontOnce(const QByteArray& data, const QString& assetPath)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> registered;
+    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    QMutexLocker lock(&mutex);
+    if (registered.contains(digest)) {
+        return;
+    }
+    if (QFontDatabase::addApplicationFontFromData(data) < 0) {
+        throw store::FileSystemException(
+            QStringLiteral("Nie udało się załadować czcionki dokumentu"), assetPath);
+    }
+    registered.insert(digest);
+}
+
+}  // namespace
+
+QCoro::Task<PdfFont> loadPdfFont(QString assetPath)
+{
+    const QByteArray data = readAsset(assetPath);
+    const QRawFont face(data, 12);
+    if (!face.isValid()) {
+        throw store::FileSystemException(
+            QStringLiteral("Plik aplikacji nie jest czcionką TrueType"), assetPath);
+    }
+    registerFontOnce(data, assetPath);
+    co_return PdfFont{face.familyName(), face.weight() >= QFont::Bold};
+}
+
+std::optional<QImage> decodePdfImage(const QByteArray& bytes, int longSide)
+{
+    if (bytes.isEmpty()) {
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    // The scaled size is that of the stored picture, before its orientation
+    // is applied; the long side is the same either way.
+    const QSize stored = reader.size();
+    if (longSide > 0 && stored.isValid() && std::max(stored.width(), stored.height()) > longSide) {
+        reader.setScaledSize(stored.scaled(longSide, longSide, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+QCoro::Task<VehicleDiagramImages> loadVehicleDiagramImages()
+{
+    VehicleDiagramImages images = diagramImagesOnce();
+    co_return images;
+}
+
+}  // namespace welmora::protocols

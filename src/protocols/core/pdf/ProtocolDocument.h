@@ -1,0 +1,101 @@
+#pragma once
+
+#include "protocols/core/ProtocolPdfData.h"
+#include "protocols/core/pdf/PdfCanvas.h"
+#include "protocols/core/pdf/PdfFlow.h"
+#include "store/files/DataDir.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+class QPainter;
+class QPaintDevice;
+
+namespace welmora::protocols::pdf {
+
+// A photo's file as the document shows it.
+struct PreparedPhoto {
+    bool fileExists = false;
+    // None when the file is missing, unreadable or no image.
+    std::optional<QImage> image;
+};
+// By photo id, for the protocol's and the handover's photos.
+using PreparedPhotos = std::map<QString, PreparedPhoto>;
+
+// Reads and decodes every photo file of the document, several at a time.
+PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfData& data);
+
+// Lays out and paints the protocol document; returns the PDF bytes with the
+// title and author set. Raises when a diagram picture cannot be decoded.
+QByteArray renderProtocolPdf(const ProtocolPdfData& data, const PreparedPhotos& photos);
+
+// The document's layout: built over the paint device it measures text on.
+class ProtocolDocument {
+public:
+    ProtocolDocument(const ProtocolPdfData& data, const PreparedPhotos& photos,
+                     QPaintDevice* device, QSizeF pageSize);
+
+    int pageCount() { return flow_.pageCount(); }
+    void paintPage(QPainter& painter, int page, int pageCount);
+
+private:
+    static constexpr double kMarginLeft = 36;
+    static constexpr double kMarginTop = 32;
+    static constexpr double kMarginRight = 36;
+    static constexpr double kMarginBottom = 40;
+
+    PdfFlow::PageArea areaOf(int page) const;
+    double width() const { return pageSize_.width() - kMarginLeft - kMarginRight; }
+
+    // Frame (ProtocolDocument.cpp).
+    void measureFrame();
+    void paintCompanyHeader(QPainter& painter) const;
+    void paintRunningHeader(QPainter& painter) const;
+    void paintFooter(QPainter& painter, int page, int pageCount) const;
+
+    // Text sections (ProtocolDocument.cpp).
+    void addTitleBar();
+    void addParties();
+    void addVehicleState();
+    void addTextSection(const QString& label, const QString& text);
+    void addSignatureRow();
+    void addHeading(const QString& text);
+    void addParagraph(const QString& text, const TextStyle& style, double spaceBelow = 0);
+
+    // Evidence (ProtocolDocumentEvidence.cpp).
+    void addDamageSection();
+    void addPhotoGrid(const std::vector<store::Photo>& photos, bool withIntegrity);
+    void addIntegrityWarning(const QString& summary);
+    void addComparison();
+
+    struct Cell {
+        double height = 0;
+        std::function<void(QPainter&, QPointF)> paint;
+    };
+    Cell photoCell(const store::Photo& photo, int number, store::PhotoIntegrity integrity,
+                   const std::optional<QString>& caption, double width) const;
+    Cell missingReturnCell(const QString& caption, double width) const;
+    Cell diagramCell(store::DamageView view, const QImage& picture) const;
+
+    const ProtocolPdfData& data_;
+    const PreparedPhotos& photos_;
+    QPaintDevice* device_;
+    QSizeF pageSize_;
+    PdfFlow flow_;
+
+    TextBox companyName_;
+    TextBox companyContact_;
+    double companyHeaderHeight_ = 0;
+    TextBox runningHeader_;
+    double runningHeaderHeight_ = 0;
+    TextBox footerNote_;
+    TextBox footerStatement_;
+    double footerHeight_ = 0;
+    double footerRowHeight_ = 0;
+};
+
+}  // namespace welmora::protocols::pdf
