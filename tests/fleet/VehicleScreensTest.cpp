@@ -188,8 +188,8 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
 {
     addVehicle("v1", "WX 1", "Skoda", "Octavia");
     const QString photo = dir.filePath("vehicle_photos/v1/zdjecie.png");
-    filledImage()
-        .save(photo.isEmpty() ? QString() : (QDir().mkpath(QFileInfo(photo).path()), photo));
+    filledImage().save(photo.isEmpty() ? QString()
+                                       : (QDir().mkpath(QFileInfo(photo).path()), photo));
     execute(QStringLiteral("UPDATE vehicles SET photo_path = '%1', oc_expires_at = %2")
                 .arg(photo)
                 .arg(DateTime::local(2026, 3, 14).secsSinceEpoch()));
@@ -215,6 +215,26 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
     EXPECT_EQ(shown<QPushButton>("pickPhotoButton")->text(), "Dodaj zdjęcie");
     EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));
+}
+
+TEST_F(VehicleScreensTest, TheQrLabelIsWrittenToTheTemporaryFolderAndOpened)
+{
+    addVehicle("v1", "WX 12-34", "Skoda", "Octavia");
+    details();
+    press("qrLabelButton");
+    ASSERT_TRUE(waitUntil([&] { return !opener->opened.isEmpty(); }, 20000));
+    const QString path = opener->opened.first();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("etykieta-qr-WX_12_34-"));
+    EXPECT_TRUE(test::fileBytes(path).startsWith("%PDF"));
+    QFile::remove(path);
+
+    opener->succeeds = false;
+    press("qrLabelButton");
+    ASSERT_TRUE(waitUntil([&] { return !snackbar().isEmpty(); }, 20000));
+    EXPECT_TRUE(snackbar().startsWith("Nie udało się wygenerować etykiety: "))
+        << snackbar().toStdString();
+    QFile::remove(opener->opened.last());
 }
 
 TEST_F(VehicleScreensTest, DetailsWithoutProtocols)

@@ -7,6 +7,7 @@
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetUi.h"
 #include "fleet/ui/ProtocolHistoryRow.h"
+#include "protocols/core/VehicleQrLabel.h"
 #include "services/AppServices.h"
 #include "store/files/FileOps.h"
 #include "store/records/Domain.h"
@@ -26,6 +27,7 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,8 +266,19 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
         card->body()->addWidget(
             new views::LabelValueRow(QStringLiteral("Uwagi"), *vehicle.notes()));
     }
-    // The QR label ("Drukuj etykietę QR") is made by the protocol workflow,
-    // which offers no entrance for it yet; the button joins this card with it.
+    card->body()->addSpacing(6);
+    QPushButton* print =
+        textButton(QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"),
+                   [this, vehicle] { views::spawn(this, printQrLabel(vehicle)); });
+    print->setIcon(views::icons::icon(Glyph::qrCode, c::accent, 16));
+    card->body()->addWidget(print, 0, Qt::AlignLeft);
+    QLabel* hint = views::theme::makeLabel(
+        QStringLiteral("Nalep na aucie. Zeskanowana telefonem od razu otwiera wydanie albo zwrot "
+                       "TEGO pojazdu — bez szukania na liście i bez ponownego wpisywania tablicy."),
+        TextRole::bodySmall);
+    hint->setWordWrap(true);
+    views::theme::setTone(hint, "muted");
+    card->body()->addWidget(hint);
     return card;
 }
 
@@ -351,6 +364,27 @@ QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
         co_await replaceVehiclePhoto(photos_, services_.vehicles, vehicle.id(), *chosen);
     } catch (...) {
         failure = failureText(QStringLiteral("Nie udało się zapisać zdjęcia: "));
+    }
+    if (self && !failure.isEmpty()) {
+        views::Snackbar::show(this, failure);
+    }
+}
+
+QCoro::Task<void> VehicleDetailsScreen::printQrLabel(store::Vehicle vehicle)
+{
+    QPointer<VehicleDetailsScreen> self(this);
+    QString failure;
+    try {
+        const QByteArray pdf = co_await services_.pdf.buildVehicleQrLabelPdf(vehicle);
+        const QString path =
+            protocols::writeVehicleQrLabel(pdf, QDir::tempPath(), vehicle.registrationNumber());
+        if (!services_.seams.documentOpener->open(path)) {
+            failure = QStringLiteral("Nie udało się wygenerować etykiety: ") +
+                      QStringLiteral("nie można otworzyć pliku ") + path;
+        }
+    } catch (...) {
+        failure =
+            QStringLiteral("Nie udało się wygenerować etykiety: ") + views::currentExceptionText();
     }
     if (self && !failure.isEmpty()) {
         views::Snackbar::show(this, failure);

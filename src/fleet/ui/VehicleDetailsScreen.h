@@ -52,6 +52,7 @@ private:
 
     QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
     QCoro::Task<void> removePhoto(store::Vehicle vehicle);
+    QCoro::Task<void> printQrLabel(store::Vehicle vehicle);
 
     services::AppServices& services_;
     QString vehicleId_;
