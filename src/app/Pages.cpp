@@ -1,5 +1,7 @@
 #include "app/Pages.h"
 
+#include "fleet/ui/ClientsPage.h"
+#include "fleet/ui/VehiclesPage.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/PlaceholderPage.h"
 
@@ -52,6 +54,12 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
     case pages::protocols:
         page = new shell::ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index),
                                                    parent);
+        break;
+    case pages::clients:
+        page = new fleet::ClientsPage(services, parent);
+        break;
+    case pages::vehicles:
+        page = new fleet::VehiclesPage(services, parent);
         break;
     case pages::settings:
         page = new settings::SettingsPage(services, parent);

@@ -1,5 +1,6 @@
-#include "store/repositories/ClientRepository.h"
 #include "store/records/RowValues.h"
+#include "store/repositories/ClientRepository.h"
+#include "store/repositories/ReservationRepository.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 
@@ -193,4 +194,37 @@ TEST(ClientRepository, AnonymisedClientLeavesTheListsButItsOwnWatchStillShowsIt)
     auto* missing = f.clients.watchById(&owner, "nope");
     ASSERT_TRUE(waitUntil([&] { return missing->hasData(); }));
     EXPECT_EQ(missing->value(), std::nullopt);
+}
+
+TEST(ClientRepository, ErasureTakesTheNameOutOfReservationTitles)
+{
+    ClientFixture f;
+    f.addVehicle("v1", "WX 1");
+    const Client client = await(f.clients.create("  Jan Kowalski "));
+    const DateTime start = DateTime::local(2026, 4, 1, 9, 0);
+    ReservationRepository reservations{f.db, f.clock};
+    const struct {
+        ReservationKind kind;
+        const char* title;
+        const char* after;
+    } cases[] = {
+        {ReservationKind::reservation, "Jan Kowalski", "Rezerwacja"},
+        {ReservationKind::service, " Jan Kowalski ", "Serwis"},
+        {ReservationKind::blocked, "Jan Kowalski", "Niedostępny"},
+        {ReservationKind::reservation, "Jan Kowalski na weekend", "Jan Kowalski na weekend"},
+    };
+    std::vector<QString> ids;
+    for (const auto& c : cases) {
+        ids.push_back(
+            await(reservations.create("v1", c.kind, start, std::nullopt, c.title, client.id()))
+                .id());
+    }
+    EXPECT_TRUE(await(f.clients.isReferenced(client.id())));
+    EXPECT_EQ(await(f.clients.erase(client.id())), ClientErasureResult::anonymized);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const Reservation r = *await(reservations.getById(ids[i]));
+        EXPECT_EQ(r.title(), QString::fromUtf8(cases[i].after)) << cases[i].title;
+    }
+    const Client other = await(f.clients.create("Anna"));
+    EXPECT_FALSE(await(f.clients.isReferenced(other.id())));
 }

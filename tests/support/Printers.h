@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/records/DateTime.h"
 #include "store/records/RowValues.h"
 
 #include <QString>
@@ -13,6 +14,11 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace welmora::store {
+
+inline void PrintTo(const DateTime& moment, std::ostream* os)
+{
+    *os << moment.toString().toStdString();
+}
 
 inline void PrintTo(const ValidationFailure& failure, std::ostream* os)
 {

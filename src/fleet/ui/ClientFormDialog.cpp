@@ -163,4 +163,16 @@ QCoro::Task<void> ClientFormDialog::save()
     error_->setError(failure);
 }
 
+QCoro::Task<std::optional<store::Client>> ClientFormDialog::show(QWidget* from,
+                                                          services::AppServices& services)
+{
+    views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
+    if (!navigator) {
+        co_return std::nullopt;
+    }
+    auto* dialog = new ClientFormDialog(services);
+    std::optional<store::Client> created = co_await navigator->showDialog<store::Client>(dialog);
+    co_return created;
+}
+
 }  // namespace welmora::fleet

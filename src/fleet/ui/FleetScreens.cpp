@@ -2,38 +2,25 @@
 
 #include "fleet/ui/ClientFormDialog.h"
 #include "fleet/ui/VehicleFormDialog.h"
-#include "views/navigation/Navigator.h"
+#include "fleet/ui/VehicleDetailsScreen.h"
 
 namespace welmora::fleet {
 
 QCoro::Task<std::optional<store::Vehicle>> FleetScreens::showNewVehicleDialog(QWidget* from)
 {
-    views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
-    if (!navigator) {
-        co_return std::nullopt;
-    }
-    auto* dialog = new VehicleFormDialog(services_);
-    std::optional<store::Vehicle> created = co_await navigator->showDialog<store::Vehicle>(dialog);
-    co_return created;
+    std::optional<store::Vehicle> vehicle = co_await VehicleFormDialog::show(from, services_);
+    co_return vehicle;
 }
 
 QCoro::Task<std::optional<store::Client>> FleetScreens::showNewClientDialog(QWidget* from)
 {
-    views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
-    if (!navigator) {
-        co_return std::nullopt;
-    }
-    auto* dialog = new ClientFormDialog(services_);
-    std::optional<store::Client> created = co_await navigator->showDialog<store::Client>(dialog);
-    co_return created;
+    std::optional<store::Client> client = co_await ClientFormDialog::show(from, services_);
+    co_return client;
 }
 
 QCoro::Task<void> FleetScreens::openVehicleDetails(QWidget* from, QString vehicleId)
 {
-    // The vehicle details screen comes with the vehicles pages.
-    (void)from;
-    (void)vehicleId;
-    co_return;
+    co_await VehicleDetailsScreen::open(from, services_, std::move(vehicleId));
 }
 
 }  // namespace welmora::fleet

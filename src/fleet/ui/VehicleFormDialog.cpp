@@ -196,4 +196,16 @@ QCoro::Task<void> VehicleFormDialog::save()
     error_->setError(failure);
 }
 
+QCoro::Task<std::optional<store::Vehicle>> VehicleFormDialog::show(QWidget* from,
+                                                          services::AppServices& services)
+{
+    views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
+    if (!navigator) {
+        co_return std::nullopt;
+    }
+    auto* dialog = new VehicleFormDialog(services);
+    std::optional<store::Vehicle> created = co_await navigator->showDialog<store::Vehicle>(dialog);
+    co_return created;
+}
+
 }  // namespace welmora::fleet

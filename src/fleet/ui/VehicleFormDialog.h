@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/records/Records.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -27,6 +29,11 @@ public:
     static constexpr int kWidth = 460;
 
     explicit VehicleFormDialog(services::AppServices& services, QWidget* parent = nullptr);
+
+    // Shows the form as a dialog on the navigator of `from`; completes with the
+    // created record, or none when it was left without saving.
+    static QCoro::Task<std::optional<store::Vehicle>> show(QWidget* from,
+                                                      services::AppServices& services);
 
     bool isSaving() const { return saving_; }
     QString errorText() const;

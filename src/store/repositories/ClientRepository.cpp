@@ -18,6 +18,10 @@ const QString kIsReferenced = QStringLiteral(
     "SELECT EXISTS (SELECT 1 FROM protocols WHERE client_id = ?1) "
     "OR EXISTS (SELECT 1 FROM reservations WHERE client_id = ?1) AS referenced");
 const QString kDelete = QStringLiteral("DELETE FROM clients WHERE id = ?");
+const QString kReservationsOf =
+    QStringLiteral("SELECT id, kind, title FROM reservations WHERE client_id = ?");
+const QString kRetitle = QStringLiteral(
+    "UPDATE reservations SET title = ?, updated_at = ?, version = version + 1 WHERE id = ?");
 const QString kWhereId = QStringLiteral("\"id\" = ?");
 
 const QString kEntityType = QStringLiteral("Client");
@@ -26,6 +30,19 @@ const QString kDeletedDetail = QStringLiteral("Klient bez protokołów — rekor
 const QString kAnonymisedDetail = QStringLiteral(
     "Klient miał protokoły — dane identyfikujące nadpisane, rekord pozostał jako odniesienie "
     "dowodowe.");
+
+// The title the reservation editor gives a reservation of this kind without
+// a description and without a client.
+QString defaultReservationTitle(const QString& kind)
+{
+    if (kind == QLatin1String("service")) {
+        return QStringLiteral("Serwis");
+    }
+    if (kind == QLatin1String("blocked")) {
+        return QStringLiteral("Niedostępny");
+    }
+    return QStringLiteral("Rezerwacja");
+}
 
 // The checks of a new client, in the order the form's fields are reported.
 // Returns the trimmed name.
@@ -119,12 +136,12 @@ QCoro::Task<ClientErasureResult> ClientRepository::erase(QString id)
     if (!client) {
         refuseMissingClient(id);
     }
-    const SqlRows referenceRows = co_await db_.select(kIsReferenced, idArgs);
-    const bool referenced = referenceRows.at(0).integer(u"referenced") != 0;
+    const bool referenced = co_await isReferenced(id);
 
     ClientErasureResult result = ClientErasureResult::hardDeleted;
     if (referenced) {
         const DateTime now = clock_.now();
+        co_await retitleReservations(id, trimmed(client->fullName()), now);
         ClientsCompanion anonymised;
         anonymised.setFullName(kAnonymisedName)
             .setPhone(std::nullopt)
@@ -145,6 +162,32 @@ QCoro::Task<ClientErasureResult> ClientRepository::erase(QString id)
         result == ClientErasureResult::anonymized ? kAnonymisedDetail : kDeletedDetail;
     co_await auditLog().record(db_, AuditAction::erased, kEntityType, id, detail);
     co_return result;
+}
+
+QCoro::Task<bool> ClientRepository::isReferenced(QString id)
+{
+    SqlArgs idArgs{id};
+    const SqlRows rows = co_await db_.select(kIsReferenced, idArgs);
+    co_return rows.at(0).integer(u"referenced") != 0;
+}
+
+QCoro::Task<void> ClientRepository::retitleReservations(QString clientId, QString formerName,
+                                                        DateTime now)
+{
+    SqlArgs idArgs{clientId};
+    const SqlRows rows = co_await db_.select(kReservationsOf, idArgs);
+    for (const SqlRow& row : rows) {
+        if (trimmed(row.text(u"title")) != formerName) {
+            continue;
+        }
+        const QString reservationId = row.text(u"id");
+        SqlArgs args{defaultReservationTitle(row.text(u"kind")), now.secsSinceEpoch(),
+                     reservationId};
+        QStringList tables{QStringLiteral("reservations")};
+        co_await db_.execute(kRetitle, args, tables);
+        co_await auditLog().record(AuditAction::updated, QStringLiteral("Reservation"),
+                                   reservationId, QStringLiteral("zmiana terminu lub treści"));
+    }
 }
 
 }  // namespace welmora::store

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "store/repositories/AuditLog.h"
 #include "store/platform/Clock.h"
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
+#include "store/repositories/AuditLog.h"
 #include "store/sql/Watch.h"
 
 #include <QCoro/QCoroTask>
@@ -41,10 +41,17 @@ public:
     // Erases the client's personal data: a client that no protocol and no
     // reservation names is deleted for good; any other is anonymised and kept
     // as the party the documents refer to. Audited either way.
+    // In the same erasure, a reservation of the client whose title is the
+    // client's name (as the reservation editor proposes it) gets its kind's
+    // default title, so the name does not stay behind on the calendar.
     QCoro::Task<ClientErasureResult> erase(QString id);
+    // Whether an erasure of the client would anonymise it (a protocol or a
+    // reservation names it) rather than delete it.
+    QCoro::Task<bool> isReferenced(QString id);
 
 private:
     AuditLog& auditLog();
+    QCoro::Task<void> retitleReservations(QString clientId, QString formerName, DateTime now);
 
     Database& db_;
     const Clock& clock_;

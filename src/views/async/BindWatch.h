@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/sql/CombinedWatch.h"
 #include "store/sql/Watch.h"
 
 #include <QWidget>
@@ -41,6 +42,31 @@ QMetaObject::Connection bindWatch(QWidget* widget, store::Watch<T>* watch,
             }
         }
     });
+}
+
+// The same for a combined watch (several queries combined into one value).
+template <class R, class... Ts, class F>
+QMetaObject::Connection bindWatch(QWidget* widget, store::CombinedWatch<R, Ts...>* watch, F onState)
+{
+    return watch->listen(widget, std::move(onState));
+}
+
+template <class R, class... Ts>
+QMetaObject::Connection bindWatch(QWidget* widget, store::CombinedWatch<R, Ts...>* watch,
+                                  WatchHandlers<R> handlers)
+{
+    return watch->listen(widget,
+                         [handlers = std::move(handlers)](const store::CombinedWatch<R, Ts...>& w) {
+                             if (w.hasData()) {
+                                 if (handlers.data) {
+                                     handlers.data(w.value());
+                                 }
+                             } else if (w.hasError()) {
+                                 if (handlers.error) {
+                                     handlers.error(w.errorText());
+                                 }
+                             }
+                         });
 }
 
 }  // namespace welmora::views

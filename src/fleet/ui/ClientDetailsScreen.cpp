@@ -1,0 +1,300 @@
+#include "fleet/ui/ClientDetailsScreen.h"
+
+#include "fleet/core/ClientRules.h"
+#include "fleet/core/VehicleRules.h"
+#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/ProtocolHistoryRow.h"
+#include "services/AppServices.h"
+#include "store/records/Domain.h"
+#include "views/async/Spawn.h"
+#include "views/navigation/Navigator.h"
+#include "views/navigation/Snackbar.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/DangerButtons.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/ErrorPanel.h"
+#include "views/widgets/InitialsAvatar.h"
+#include "views/widgets/LabelValueRow.h"
+#include "views/widgets/SectionHeader.h"
+#include "views/widgets/SectionTitle.h"
+#include "views/widgets/StaggeredEntrance.h"
+#include "views/widgets/StatusPill.h"
+#include "views/widgets/SurfaceCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace welmora::fleet {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+using views::theme::TextRole;
+
+namespace {
+
+// The dialog "Usunięcie danych osobowych"; answers true for the erasure.
+class ErasureDialog : public QWidget {
+public:
+    explicit ErasureDialog(const QStringList& paragraphs)
+    {
+        setObjectName(QStringLiteral("erasureDialog"));
+        setFixedWidth(480);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(14);
+        column->addWidget(views::theme::makeLabel(QStringLiteral("Usunięcie danych osobowych"),
+                                                  TextRole::dialogTitle, this));
+        QLabel* text = views::theme::makeLabel(paragraphs.join(QStringLiteral("\n\n")),
+                                               TextRole::dialogBody, this);
+        text->setObjectName(QStringLiteral("erasureText"));
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto* actions = new QHBoxLayout;
+        actions->addStretch(1);
+        actions->addWidget(textButton(
+            QStringLiteral("Anuluj"), QStringLiteral("cancelButton"),
+            [this] { views::popWith(this, false); }, this));
+        QPushButton* erase =
+            views::makeDangerFilledButton(QStringLiteral("Usuń dane nieodwracalnie"));
+        erase->setObjectName(QStringLiteral("confirmErasure"));
+        connect(erase, &QPushButton::clicked, this, [this] { views::popWith(this, true); });
+        actions->addWidget(erase);
+        column->addLayout(actions);
+    }
+};
+
+}  // namespace
+
+ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QString clientId,
+                                         QWidget* parent)
+    : QWidget(parent), services_(services), clientId_(std::move(clientId))
+{
+    setObjectName(QStringLiteral("clientDetailsScreen"));
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* headerBox = new QWidget(this);
+    header_ = new QHBoxLayout(headerBox);
+    header_->setContentsMargins(20, 14, 28, 14);
+    header_->setSpacing(12);
+    outer->addWidget(headerBox);
+    outer->addWidget(views::theme::makeDivider(this));
+    outer->addWidget(scrollingColumn(body_, 880, 16, this), 1);
+
+    client_ = services_.clients.watchById(this, clientId_);
+    protocols_ = services_.protocols.watchForClient(this, clientId_);
+    connect(client_, &store::WatchBase::changed, this, &ClientDetailsScreen::rebuild);
+    connect(protocols_, &store::WatchBase::changed, this, &ClientDetailsScreen::rebuild);
+    rebuild();
+}
+
+void ClientDetailsScreen::rebuild()
+{
+    clearLayout(header_);
+    clearLayout(body_);
+    if (client_->hasError()) {
+        buildHeader(std::nullopt);
+        auto* error = new views::ErrorPanel(QStringLiteral("Nie udało się wczytać danych klienta."),
+                                            client_->errorText());
+        error->setObjectName(QStringLiteral("clientError"));
+        body_->addWidget(error);
+        body_->addStretch(1);
+        return;
+    }
+    if (!client_->hasData() || !client_->value()) {
+        buildHeader(std::nullopt);
+        body_->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
+        body_->addStretch(1);
+        return;
+    }
+    const store::Client& client = *client_->value();
+    buildHeader(client);
+    body_->addWidget(contactCard(client));
+    const qsizetype count = protocols_->hasData() ? qsizetype(protocols_->value().size()) : 0;
+    body_->addSpacing(6);
+    body_->addWidget(new views::SectionTitle(QStringLiteral("Historia protokołów (") +
+                                             QString::number(count) + QLatin1Char(')')));
+    body_->addWidget(history());
+    body_->addStretch(1);
+}
+
+void ClientDetailsScreen::buildHeader(const std::optional<store::Client>& client)
+{
+    QToolButton* back = backButton(nullptr);
+    connect(back, &QToolButton::clicked, this, [this] { views::popNoResult(this); });
+    header_->addWidget(back);
+    if (!client) {
+        header_->addWidget(views::theme::makeLabel(QStringLiteral("Klient"), TextRole::titleLarge));
+        header_->addStretch(1);
+        return;
+    }
+    header_->addWidget(new views::InitialsAvatar(client->fullName(), 40));
+    QLabel* name = views::theme::makeLabel(client->fullName(), TextRole::titleLarge);
+    name->setObjectName(QStringLiteral("clientName"));
+    header_->addWidget(name);
+    const std::optional<store::Protocol> openIssue =
+        protocols_->hasData() ? findOpenIssue(protocols_->value()) : std::nullopt;
+    if (openIssue) {
+        auto* pill = new views::StatusPill(QStringLiteral("Auto u klienta"),
+                                           store::StatusTone::warning, Glyph::vehicles);
+        pill->setObjectName(QStringLiteral("carOutPill"));
+        header_->addWidget(pill);
+    }
+    header_->addStretch(1);
+    if (busy_) {
+        return;
+    }
+    if (openIssue) {
+        const QString issueId = openIssue->id();
+        header_->addWidget(filledButton(
+            QStringLiteral("Przyjmij zwrot"), QStringLiteral("returnButton"), [this, issueId] {
+                views::spawn(this, runBusy([this, issueId] {
+                                 return services_.protocolEntrances().openReturnWizard(this,
+                                                                                       issueId);
+                             }));
+            }));
+    }
+    QPushButton* erase = views::makeDangerFilledButton(QStringLiteral("Usuń dane (RODO)"));
+    erase->setObjectName(QStringLiteral("eraseButton"));
+    const store::Client copy = *client;
+    const bool out = openIssue.has_value();
+    connect(erase, &QPushButton::clicked, this, [this, copy, out] {
+        views::spawn(this, runBusy([this, copy, out] { return confirmClientErasure(copy, out); }));
+    });
+    header_->addWidget(erase);
+}
+
+QWidget* ClientDetailsScreen::contactCard(const store::Client& client)
+{
+    auto* card = new views::SurfaceCard(nullptr, 18);
+    card->setObjectName(QStringLiteral("clientContactCard"));
+    card->body()->setSpacing(views::LabelValueRow::spacing);
+    card->body()->addWidget(
+        new views::SectionHeader(Glyph::person, QStringLiteral("Dane kontaktowe")));
+    card->body()->addSpacing(4);
+    card->body()->addWidget(new views::LabelValueRow(QStringLiteral("Telefon"),
+                                                     client.phone().value_or(QString()), true));
+    card->body()->addWidget(new views::LabelValueRow(QStringLiteral("E-mail"),
+                                                     client.email().value_or(QString()), true));
+    card->body()->addWidget(new views::LabelValueRow(
+        QStringLiteral("Dokument"), client.idDocumentNumber().value_or(QString()), true));
+    if (client.notes() && !client.notes()->isEmpty()) {
+        card->body()->addWidget(new views::LabelValueRow(QStringLiteral("Uwagi"), *client.notes()));
+    }
+    return card;
+}
+
+QWidget* ClientDetailsScreen::history()
+{
+    if (protocols_->hasError()) {
+        auto* error = new views::ErrorPanel(
+            QStringLiteral("Nie udało się wczytać historii protokołów."), protocols_->errorText());
+        error->setObjectName(QStringLiteral("historyError"));
+        return error;
+    }
+    if (!protocols_->hasData()) {
+        auto* busy = new QWidget;
+        auto* layout = new QVBoxLayout(busy);
+        layout->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
+        return busy;
+    }
+    const std::vector<store::Protocol>& list = protocols_->value();
+    if (list.empty()) {
+        auto* empty = new views::EmptyState(
+            Glyph::protocols, QStringLiteral("Brak protokołów dla tego klienta"),
+            QStringLiteral(
+                "Gdy wydasz temu klientowi pojazd zastępczy, protokół pojawi się tutaj."));
+        empty->setObjectName(QStringLiteral("historyEmpty"));
+        return empty;
+    }
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("historyList"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (size_t i = 0; i < list.size(); ++i) {
+        column->addWidget(
+            new views::StaggeredEntrance(int(i), protocolHistoryRow(services_, list[i])));
+    }
+    return box;
+}
+
+QCoro::Task<void> ClientDetailsScreen::runBusy(std::function<QCoro::Task<void>()> action)
+{
+    QPointer<ClientDetailsScreen> self(this);
+    if (busy_) {
+        co_return;
+    }
+    busy_ = true;
+    rebuild();
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> task = action();
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        busy_ = false;
+        rebuild();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> ClientDetailsScreen::confirmClientErasure(store::Client client,
+                                                            bool hasOpenHandover)
+{
+    QPointer<ClientDetailsScreen> self(this);
+    // The wording follows the repository's own rule, not this screen's list.
+    const bool willAnonymise = co_await services_.clients.isReferenced(client.id());
+    if (!self) {
+        co_return;
+    }
+    views::Navigator* navigator = views::Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    auto* dialog = new ErasureDialog(erasureParagraphs(hasOpenHandover, willAnonymise));
+    const std::optional<bool> answer = co_await navigator->showDialog<bool>(dialog);
+    if (!self || answer != true) {
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await services_.clients.erase(client.id());
+    } catch (const store::DomainValidationException& e) {
+        failure = e.message();
+    } catch (...) {
+        failure = QStringLiteral("Nie udało się usunąć danych: ") + views::currentExceptionText();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!failure.isEmpty()) {
+        views::Snackbar::show(this, failure);
+        co_return;
+    }
+    views::popNoResult(this);
+}
+
+QCoro::Task<void> ClientDetailsScreen::open(QWidget* from, services::AppServices& services,
+                                            QString clientId)
+{
+    views::Navigator* navigator = views::Navigator::of(from);
+    if (!navigator) {
+        co_return;
+    }
+    co_await navigator->push(new ClientDetailsScreen(services, std::move(clientId)));
+}
+
+}  // namespace welmora::fleet

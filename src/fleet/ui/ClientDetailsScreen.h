@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/records/Records.h"
+#include "store/sql/Watch.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace welmora::services {
+class AppServices;
+}
+
+namespace welmora::fleet {
+
+// The card of one client, pushed as a full page: contact data, the history
+// of the client's protocols, the return of a car still out, and the erasure
+// of the client's personal data.
+class ClientDetailsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    ClientDetailsScreen(services::AppServices& services, QString clientId,
+                        QWidget* parent = nullptr);
+
+    bool isBusy() const { return busy_; }
+
+    static QCoro::Task<void> open(QWidget* from, services::AppServices& services, QString clientId);
+
+private:
+    void rebuild();
+    void buildHeader(const std::optional<store::Client>& client);
+    QWidget* contactCard(const store::Client& client);
+    QWidget* history();
+    // Runs an action of the screen with its buttons away; one at a time.
+    QCoro::Task<void> runBusy(std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> confirmClientErasure(store::Client client, bool hasOpenHandover);
+
+    services::AppServices& services_;
+    QString clientId_;
+    store::Watch<std::optional<store::Client>>* client_ = nullptr;
+    store::Watch<std::vector<store::Protocol>>* protocols_ = nullptr;
+    bool busy_ = false;
+    QHBoxLayout* header_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+};
+
+}  // namespace welmora::fleet

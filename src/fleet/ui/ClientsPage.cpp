@@ -1,0 +1,177 @@
+#include "fleet/ui/ClientsPage.h"
+
+#include "fleet/core/ClientRules.h"
+#include "fleet/ui/ClientDetailsScreen.h"
+#include "fleet/ui/ClientFormDialog.h"
+#include "fleet/ui/VehicleFormDialog.h"
+#include "fleet/ui/FleetUi.h"
+#include "services/AppServices.h"
+#include "store/records/Domain.h"
+#include "views/async/Spawn.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/ErrorPanel.h"
+#include "views/widgets/InitialsAvatar.h"
+#include "views/widgets/PageHeader.h"
+#include "views/widgets/SearchField.h"
+#include "views/widgets/StaggeredEntrance.h"
+#include "views/widgets/StatusPill.h"
+#include "views/widgets/SurfaceCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace welmora::fleet {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+using views::theme::TextRole;
+
+namespace {
+
+QWidget* clientCard(services::AppServices& services, const store::Client& client, QWidget* page)
+{
+    auto* card = new views::SurfaceCard(nullptr, QMargins(16, 12, 16, 12));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(new views::InitialsAvatar(client.fullName(), 40));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new views::ElidedLabel(client.fullName(), 1);
+    name->setObjectName(QStringLiteral("clientName"));
+    name->setFont(views::theme::font(TextRole::titleMedium));
+    texts->addWidget(name);
+    const QString contact = clientContactLine(client);
+    auto* line = new views::ElidedLabel(
+        contact.isEmpty() ? QStringLiteral("Brak danych kontaktowych") : contact, 1);
+    line->setObjectName(QStringLiteral("contactLine"));
+    QFont small = views::theme::font(TextRole::bodySmall);
+    small.setItalic(contact.isEmpty());
+    line->setFont(small);
+    line->setColor(contact.isEmpty() ? c::textMuted : c::textSecondary);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    const QString document = client.idDocumentNumber().value_or(QString());
+    if (!document.isEmpty()) {
+        auto* pill =
+            new views::StatusPill(QStringLiteral("Dok. ") + document, store::StatusTone::neutral);
+        pill->setObjectName(QStringLiteral("documentPill"));
+        row->addWidget(pill);
+    }
+    row->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, 18));
+    card->body()->addLayout(row);
+    const QString id = client.id();
+    auto* tappable = new views::TappableCard(card, [&services, page, id] {
+        views::spawn(page, ClientDetailsScreen::open(page, services, id));
+    });
+    tappable->setObjectName(QStringLiteral("clientCard"));
+    return tappable;
+}
+
+}  // namespace
+
+ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
+    : QWidget(parent), services_(services)
+{
+    setObjectName(QStringLiteral("clientsPage"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QPushButton* add = filledButton(QStringLiteral("Nowy klient"),
+                                    QStringLiteral("newClientButton"), [this] { onNewClient(); });
+    add->setIcon(views::icons::icon(Glyph::personPlus, c::onAccent, 16));
+    outer->addWidget(new views::PageHeader(
+        QStringLiteral("Klienci"), QStringLiteral("Osoby, którym wydajesz pojazdy zastępcze"),
+        {add}, this));
+    QVBoxLayout* column = nullptr;
+    outer->addWidget(scrollingColumn(column, 900, 14, this), 1);
+    stateBox_ = new QVBoxLayout;
+    column->addLayout(stateBox_);
+    content_ = new QWidget;
+    auto* contentColumn = new QVBoxLayout(content_);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(14);
+    auto* search =
+        new views::SearchField(QStringLiteral("Szukaj po nazwisku, telefonie lub e-mailu…"));
+    search->setObjectName(QStringLiteral("clientSearch"));
+    connect(search, &views::SearchField::textChanged, this, [this](const QString& text) {
+        search_ = text;
+        rebuild();
+    });
+    contentColumn->addWidget(search);
+    results_ = new QVBoxLayout;
+    results_->setSpacing(8);
+    contentColumn->addLayout(results_);
+    column->addWidget(content_);
+    column->addStretch(1);
+
+    clients_ = services_.clients.watchAll(this);
+    connect(clients_, &store::WatchBase::changed, this, &ClientsPage::rebuild);
+    rebuild();
+}
+
+void ClientsPage::onNewClient()
+{
+    views::spawn(this, [](QWidget* from, services::AppServices* services) -> QCoro::Task<void> {
+        co_await ClientFormDialog::show(from, *services);
+    }(this, &services_));
+}
+
+void ClientsPage::rebuild()
+{
+    clearLayout(stateBox_);
+    clearLayout(results_);
+    content_->hide();
+    if (clients_->hasError()) {
+        auto* error = new views::ErrorPanel(QStringLiteral("Nie udało się wczytać listy klientów."),
+                                            clients_->errorText());
+        error->setObjectName(QStringLiteral("clientsError"));
+        stateBox_->addWidget(error);
+        return;
+    }
+    if (!clients_->hasData()) {
+        stateBox_->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
+        return;
+    }
+    const std::vector<store::Client>& all = clients_->value();
+    if (all.empty()) {
+        auto* empty = new views::EmptyState(
+            Glyph::clients, QStringLiteral("Nie masz jeszcze żadnych klientów"),
+            QStringLiteral(
+                "Tu pojawią się osoby, którym wydajesz pojazdy zastępcze. Klienta możesz "
+                "też dodać w trakcie tworzenia protokołu wydania."),
+            filledButton(QStringLiteral("Dodaj pierwszego klienta"),
+                         QStringLiteral("addFirstClient"), [this] { onNewClient(); }));
+        empty->setObjectName(QStringLiteral("clientsEmpty"));
+        stateBox_->addSpacing(40);
+        stateBox_->addWidget(empty, 0, Qt::AlignHCenter);
+        return;
+    }
+    content_->show();
+    const QString query = store::trimmed(search_).toLower();
+    int index = 0;
+    for (const store::Client& client : all) {
+        if (!query.isEmpty() && !matchesClientSearch(client, query)) {
+            continue;
+        }
+        results_->addWidget(
+            new views::StaggeredEntrance(index++, clientCard(services_, client, this)));
+    }
+    if (index == 0) {
+        auto* none = new views::EmptyState(
+            Glyph::search, QStringLiteral("Brak wyników"),
+            QStringLiteral("Żaden klient nie pasuje do \"") + search_ +
+                QStringLiteral("\". Sprawdź pisownię lub wyczyść wyszukiwanie."));
+        none->setObjectName(QStringLiteral("noResults"));
+        results_->addSpacing(24);
+        results_->addWidget(none, 0, Qt::AlignHCenter);
+    }
+}
+
+}  // namespace welmora::fleet

@@ -1,0 +1,179 @@
+#include "fleet/ui/FleetUi.h"
+
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace welmora::fleet {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+
+namespace {
+
+// A photo cut to a rounded rectangle, or an icon on a dark tile.
+class PhotoBox : public QWidget {
+public:
+    PhotoBox(QPixmap photo, int radius, int iconSize, QWidget* parent)
+        : QWidget(parent), photo_(std::move(photo)), radius_(radius), iconSize_(iconSize)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), radius_, radius_);
+        p.setClipPath(clip);
+        if (photo_.isNull()) {
+            p.fillRect(rect(), c::surface);
+            const QRectF icon((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_,
+                              iconSize_);
+            views::icons::paint(p, icon, Glyph::vehicles, c::textMuted);
+            return;
+        }
+        const QSize scaled = photo_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
+                           scaled);
+        p.drawPixmap(target, photo_);
+    }
+
+private:
+    QPixmap photo_;
+    int radius_;
+    int iconSize_;
+};
+
+}  // namespace
+
+std::optional<Glyph> complianceGlyph(store::ComplianceStatus status)
+{
+    switch (status) {
+    case store::ComplianceStatus::overdue:
+        return Glyph::error;
+    case store::ComplianceStatus::soon:
+        return Glyph::clock;
+    case store::ComplianceStatus::ok:
+    case store::ComplianceStatus::unset:
+        break;
+    }
+    return std::nullopt;
+}
+
+Glyph vehicleStatusGlyph(store::VehicleFleetStatus status)
+{
+    switch (status) {
+    case store::VehicleFleetStatus::available:
+        return Glyph::checkCircle;
+    case store::VehicleFleetStatus::issued:
+        return Glyph::person;
+    case store::VehicleFleetStatus::reserved:
+        return Glyph::calendarClock;
+    case store::VehicleFleetStatus::service:
+        return Glyph::wrench;
+    case store::VehicleFleetStatus::unavailable:
+        break;
+    }
+    return Glyph::lock;
+}
+
+QPushButton* filledButton(const QString& text, const QString& objectName,
+                          std::function<void()> onClick, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    views::theme::setVariant(button, "filled");
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
+    return button;
+}
+
+QPushButton* textButton(const QString& text, const QString& objectName,
+                        std::function<void()> onClick, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    views::theme::setVariant(button, "text");
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
+    return button;
+}
+
+QToolButton* backButton(QWidget* parent)
+{
+    auto* back = new QToolButton(parent);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setToolTip(QStringLiteral("Wstecz"));
+    back->setIcon(views::icons::icon(Glyph::arrowLeft, c::text, 20));
+    back->setIconSize(QSize(20, 20));
+    views::theme::setVariant(back, "icon");
+    back->setCursor(Qt::PointingHandCursor);
+    return back;
+}
+
+QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(28, 20, 28, 32);
+    auto* box = new QWidget;
+    box->setMaximumWidth(maxWidth);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    row->addStretch(1);
+    row->addWidget(box, 1000);
+    row->addStretch(1);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+QWidget* photoBox(const std::optional<QString>& path, int width, int height, int radius,
+                  int iconSize, QWidget* parent)
+{
+    QPixmap photo;
+    if (path && QFileInfo(*path).isFile()) {
+        photo.load(*path);
+    }
+    auto* box = new PhotoBox(photo, radius, iconSize, parent);
+    box->setObjectName(photo.isNull() ? QStringLiteral("photoPlaceholder")
+                                      : QStringLiteral("vehiclePhoto"));
+    if (width > 0) {
+        box->setFixedWidth(width);
+    }
+    box->setFixedHeight(height);
+    return box;
+}
+
+}  // namespace welmora::fleet

@@ -1,0 +1,418 @@
+#include "fleet/ui/VehicleDetailsScreen.h"
+
+#include "fleet/core/Compliance.h"
+#include "fleet/core/FleetDates.h"
+#include "fleet/core/VehiclePhotoStore.h"
+#include "fleet/core/VehicleRules.h"
+#include "fleet/ui/ComplianceDatesDialog.h"
+#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/ProtocolHistoryRow.h"
+#include "protocols/core/VehicleQrLabel.h"
+#include "services/AppServices.h"
+#include "store/files/FileOps.h"
+#include "store/records/Domain.h"
+#include "views/async/Spawn.h"
+#include "views/navigation/Navigator.h"
+#include "views/navigation/Snackbar.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/ErrorPanel.h"
+#include "views/widgets/LabelValueRow.h"
+#include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/SectionHeader.h"
+#include "views/widgets/SectionTitle.h"
+#include "views/widgets/StaggeredEntrance.h"
+#include "views/widgets/StatusPill.h"
+#include "views/widgets/SurfaceCard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace welmora::fleet {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+using views::theme::TextRole;
+
+namespace {
+
+QWidget* statTile(Glyph glyph, const QString& value, const QString& label, const QString& name)
+{
+    auto* tile = new QWidget;
+    tile->setObjectName(name);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(12, 4, 12, 4);
+    column->setSpacing(4);
+    column->addWidget(new views::IconView(glyph, c::textSecondary, 18));
+    QLabel* valueLabel = views::theme::makeLabel(value, TextRole::titleLarge);
+    valueLabel->setObjectName(QStringLiteral("statValue"));
+    column->addWidget(valueLabel);
+    QLabel* caption = views::theme::makeLabel(label, TextRole::bodySmall);
+    caption->setObjectName(QStringLiteral("statLabel"));
+    column->addWidget(caption);
+    return tile;
+}
+
+QString failureText(const QString& prefix)
+{
+    try {
+        throw;
+    } catch (const store::DomainValidationException& e) {
+        return e.message();
+    } catch (...) {
+        return prefix + views::currentExceptionText();
+    }
+}
+
+}  // namespace
+
+VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QString vehicleId,
+                                           QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      vehicleId_(std::move(vehicleId)),
+      photos_(std::make_shared<VehiclePhotoStore>(services.seams.dataDir,
+                                                  std::make_shared<store::SystemFileOps>()))
+{
+    setObjectName(QStringLiteral("vehicleDetailsScreen"));
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* headerBox = new QWidget(this);
+    headerBox->setObjectName(QStringLiteral("vehicleDetailHeader"));
+    header_ = new QHBoxLayout(headerBox);
+    header_->setContentsMargins(20, 14, 28, 14);
+    header_->setSpacing(12);
+    outer->addWidget(headerBox);
+    outer->addWidget(views::theme::makeDivider(this));
+    outer->addWidget(scrollingColumn(body_, 880, 16, this), 1);
+
+    vehicle_ = services_.vehicles.watchById(this, vehicleId_);
+    protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
+    const FleetModel model(services_.vehicles, services_.protocols, services_.clients,
+                           services_.reservations, services_.clock);
+    fleet_ = model.watch(this);
+    connect(vehicle_, &store::WatchBase::changed, this, &VehicleDetailsScreen::rebuild);
+    connect(protocols_, &store::WatchBase::changed, this, &VehicleDetailsScreen::rebuild);
+    connect(fleet_, &store::CombinedWatchBase::changed, this, &VehicleDetailsScreen::rebuild);
+    rebuild();
+}
+
+void VehicleDetailsScreen::rebuild()
+{
+    clearLayout(header_);
+    clearLayout(body_);
+    if (vehicle_->hasError()) {
+        buildHeader(std::nullopt);
+        auto* error = new views::ErrorPanel(QStringLiteral("Nie udało się wczytać danych pojazdu."),
+                                            vehicle_->errorText());
+        error->setObjectName(QStringLiteral("vehicleError"));
+        body_->addWidget(error);
+        body_->addStretch(1);
+        return;
+    }
+    if (!vehicle_->hasData() || !vehicle_->value()) {
+        buildHeader(std::nullopt);
+        body_->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
+        body_->addStretch(1);
+        return;
+    }
+    buildHeader(vehicle_->value());
+    buildBody(*vehicle_->value());
+}
+
+void VehicleDetailsScreen::buildHeader(const std::optional<store::Vehicle>& vehicle)
+{
+    QToolButton* back = backButton(nullptr);
+    connect(back, &QToolButton::clicked, this, [this] { views::popNoResult(this); });
+    header_->addWidget(back);
+    if (!vehicle) {
+        header_->addWidget(views::theme::makeLabel(QStringLiteral("Pojazd"), TextRole::titleLarge));
+        header_->addStretch(1);
+        return;
+    }
+    header_->addWidget(new views::RegistrationPlateBadge(vehicle->registrationNumber()));
+
+    const std::vector<store::Protocol> list =
+        protocols_->hasData() ? protocols_->value() : std::vector<store::Protocol>{};
+    const std::optional<store::Protocol> openIssue = findOpenIssue(list);
+    std::optional<VehicleFleetStatus> status;
+    if (fleet_->hasData()) {
+        status = vehicleFleetStatusAt(eventsOfVehicle(fleet_->value(), vehicleId_),
+                                      services_.clock.nowLocal());
+        auto* pill = new views::StatusPill(vehicleStatusLabel(*status), vehicleStatusTone(*status),
+                                           vehicleStatusGlyph(*status));
+        pill->setObjectName(QStringLiteral("fleetStatusPill"));
+        header_->addWidget(pill);
+    }
+    header_->addStretch(1);
+    if (openIssue) {
+        const QString issueId = openIssue->id();
+        header_->addWidget(filledButton(
+            QStringLiteral("Przyjmij zwrot"), QStringLiteral("returnButton"), [this, issueId] {
+                views::spawn(this, services_.protocolEntrances().openReturnWizard(this, issueId));
+            }));
+    } else if (status == VehicleFleetStatus::available) {
+        header_->addWidget(
+            filledButton(QStringLiteral("Wydaj pojazd"), QStringLiteral("issueButton"), [this] {
+                views::spawn(this, services_.protocolEntrances().openIssueWizard(this, vehicleId_));
+            }));
+    }
+}
+
+void VehicleDetailsScreen::buildBody(const store::Vehicle& vehicle)
+{
+    body_->addWidget(headerCard(vehicle));
+    body_->addWidget(statsCard());
+    body_->addWidget(dataCard(vehicle));
+    body_->addWidget(complianceCard(vehicle));
+    const qsizetype count = protocols_->hasData() ? qsizetype(protocols_->value().size()) : 0;
+    body_->addSpacing(6);
+    body_->addWidget(new views::SectionTitle(QStringLiteral("Historia wydań i zwrotów (") +
+                                             QString::number(count) + QLatin1Char(')')));
+    body_->addWidget(history());
+    body_->addStretch(1);
+}
+
+QWidget* VehicleDetailsScreen::headerCard(const store::Vehicle& vehicle)
+{
+    auto* card = new views::SurfaceCard(nullptr, 0);
+    card->setObjectName(QStringLiteral("vehicleHeaderCard"));
+    card->body()->setSpacing(0);
+    const bool hasPhoto = vehicle.photoPath() && QFileInfo(*vehicle.photoPath()).isFile();
+    card->body()->addWidget(photoBox(hasPhoto ? vehicle.photoPath() : std::nullopt, 0, 200, 6, 64));
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(8);
+    const QString name = vehicleName(vehicle);
+    QLabel* title = views::theme::makeLabel(
+        name.isEmpty() ? QStringLiteral("Marka i model nieustawione") : name, TextRole::titleLarge);
+    title->setObjectName(QStringLiteral("vehicleName"));
+    if (name.isEmpty()) {
+        views::theme::setTone(title, "muted");
+    }
+    row->addWidget(title, 1);
+    QPushButton* pick =
+        textButton(hasPhoto ? QStringLiteral("Zmień zdjęcie") : QStringLiteral("Dodaj zdjęcie"),
+                   QStringLiteral("pickPhotoButton"),
+                   [this, vehicle] { views::spawn(this, pickPhoto(vehicle)); });
+    pick->setIcon(views::icons::icon(Glyph::camera, c::accent, 16));
+    row->addWidget(pick);
+    if (hasPhoto) {
+        row->addWidget(textButton(QStringLiteral("Usuń"), QStringLiteral("removePhotoButton"),
+                                  [this, vehicle] { views::spawn(this, removePhoto(vehicle)); }));
+    }
+    card->body()->addLayout(row);
+    return card;
+}
+
+QWidget* VehicleDetailsScreen::statsCard()
+{
+    const std::vector<store::Protocol> list =
+        protocols_->hasData() ? protocols_->value() : std::vector<store::Protocol>{};
+    const std::optional<qint64> mileage = latestProtocolMileage(list);
+    auto* card = new views::SurfaceCard(nullptr, QMargins(8, 12, 8, 12));
+    card->setObjectName(QStringLiteral("vehicleStatsCard"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(
+        statTile(Glyph::speedometer,
+                 mileage ? QString::number(*mileage) + QStringLiteral(" km") : QStringLiteral("—"),
+                 QStringLiteral("Aktualny przebieg"), QStringLiteral("mileageStat")),
+        1);
+    row->addWidget(views::theme::makeDivider(nullptr, Qt::Vertical));
+    row->addWidget(
+        statTile(Glyph::protocols, QString::number(list.size()),
+                 list.size() == 1 ? QStringLiteral("Protokół") : QStringLiteral("Protokoły"),
+                 QStringLiteral("protocolCountStat")),
+        1);
+    row->addWidget(views::theme::makeDivider(nullptr, Qt::Vertical));
+    row->addWidget(
+        statTile(Glyph::history,
+                 list.empty() ? QStringLiteral("—") : formatShortDate(list.front().createdAt()),
+                 QStringLiteral("Ostatnia aktywność"), QStringLiteral("lastActivityStat")),
+        1);
+    card->body()->addLayout(row);
+    return card;
+}
+
+QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
+{
+    auto* card = new views::SurfaceCard(nullptr, 18);
+    card->setObjectName(QStringLiteral("vehicleDataCard"));
+    card->body()->setSpacing(views::LabelValueRow::spacing);
+    card->body()->addWidget(
+        new views::SectionHeader(Glyph::vehicles, QStringLiteral("Dane pojazdu")));
+    card->body()->addSpacing(4);
+    card->body()->addWidget(
+        new views::LabelValueRow(QStringLiteral("Marka i model"), vehicleName(vehicle)));
+    card->body()->addWidget(
+        new views::LabelValueRow(QStringLiteral("VIN"), vehicle.vin().value_or(QString())));
+    card->body()->addWidget(new views::LabelValueRow(
+        QStringLiteral("Rok produkcji"),
+        vehicle.productionYear() ? QString::number(*vehicle.productionYear()) : QString()));
+    if (vehicle.notes() && !vehicle.notes()->isEmpty()) {
+        card->body()->addWidget(
+            new views::LabelValueRow(QStringLiteral("Uwagi"), *vehicle.notes()));
+    }
+    card->body()->addSpacing(6);
+    QPushButton* print =
+        textButton(QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"),
+                   [this, vehicle] { views::spawn(this, printQrLabel(vehicle)); });
+    print->setIcon(views::icons::icon(Glyph::qrCode, c::accent, 16));
+    card->body()->addWidget(print, 0, Qt::AlignLeft);
+    QLabel* hint = views::theme::makeLabel(
+        QStringLiteral("Nalep na aucie. Zeskanowana telefonem od razu otwiera wydanie albo zwrot "
+                       "TEGO pojazdu — bez szukania na liście i bez ponownego wpisywania tablicy."),
+        TextRole::bodySmall);
+    hint->setWordWrap(true);
+    views::theme::setTone(hint, "muted");
+    card->body()->addWidget(hint);
+    return card;
+}
+
+QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
+{
+    auto* card = new views::SurfaceCard(nullptr, 18);
+    card->setObjectName(QStringLiteral("complianceCard"));
+    card->body()->setSpacing(10);
+    QPushButton* edit =
+        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"), [this, vehicle] {
+            views::spawn(this, ComplianceDatesDialog::show(this, services_, vehicle));
+        });
+    card->body()->addWidget(
+        new views::SectionHeader(Glyph::shield, QStringLiteral("OC, AC i przegląd"), {}, edit));
+    const store::DateTime now = services_.clock.nowLocal();
+    const std::pair<QString, std::optional<store::DateTime>> rows[] = {
+        {QStringLiteral("OC"), vehicle.ocExpiresAt()},
+        {QStringLiteral("AC"), vehicle.acExpiresAt()},
+        {QStringLiteral("Przegląd techniczny"), vehicle.inspectionExpiresAt()},
+    };
+    const char* const names[] = {"ocRow", "acRow", "inspectionRow"};
+    for (int i = 0; i < 3; ++i) {
+        auto* line = new QWidget;
+        line->setObjectName(QString::fromLatin1(names[i]));
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(views::theme::makeLabel(rows[i].first, TextRole::bodyMedium), 1);
+        const ComplianceStatus status = complianceStatusOf(rows[i].second, now);
+        auto* pill = new views::StatusPill(complianceText(rows[i].second, now),
+                                           complianceTone(status), complianceGlyph(status));
+        pill->setObjectName(QStringLiteral("compliancePill"));
+        layout->addWidget(pill);
+        card->body()->addWidget(line);
+    }
+    return card;
+}
+
+QWidget* VehicleDetailsScreen::history()
+{
+    if (protocols_->hasError()) {
+        auto* error = new views::ErrorPanel(
+            QStringLiteral("Nie udało się wczytać historii protokołów."), protocols_->errorText());
+        error->setObjectName(QStringLiteral("historyError"));
+        return error;
+    }
+    if (!protocols_->hasData()) {
+        auto* busy = new QWidget;
+        auto* layout = new QVBoxLayout(busy);
+        layout->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
+        return busy;
+    }
+    const std::vector<store::Protocol>& list = protocols_->value();
+    if (list.empty()) {
+        auto* empty = new views::EmptyState(
+            Glyph::protocols, QStringLiteral("Brak protokołów dla tego pojazdu"),
+            QStringLiteral("Gdy ten pojazd zostanie komuś wydany, protokół pojawi się tutaj."));
+        empty->setObjectName(QStringLiteral("historyEmpty"));
+        return empty;
+    }
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("historyList"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (size_t i = 0; i < list.size(); ++i) {
+        column->addWidget(
+            new views::StaggeredEntrance(int(i), protocolHistoryRow(services_, list[i])));
+    }
+    return box;
+}
+
+QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
+{
+    QPointer<VehicleDetailsScreen> self(this);
+    const std::optional<QString> chosen = co_await services_.seams.fileDialogs->openFile(
+        this, QStringLiteral("Zdjęcie pojazdu"),
+        QStringLiteral("Obrazy (*.png *.jpg *.jpeg *.webp)"));
+    if (!self || !chosen) {
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await replaceVehiclePhoto(photos_, services_.vehicles, vehicle.id(), *chosen);
+    } catch (...) {
+        failure = failureText(QStringLiteral("Nie udało się zapisać zdjęcia: "));
+    }
+    if (self && !failure.isEmpty()) {
+        views::Snackbar::show(this, failure);
+    }
+}
+
+QCoro::Task<void> VehicleDetailsScreen::printQrLabel(store::Vehicle vehicle)
+{
+    QPointer<VehicleDetailsScreen> self(this);
+    QString failure;
+    try {
+        const QByteArray pdf = co_await services_.pdf.buildVehicleQrLabelPdf(vehicle);
+        const QString path =
+            protocols::writeVehicleQrLabel(pdf, QDir::tempPath(), vehicle.registrationNumber());
+        if (!services_.seams.documentOpener->open(path)) {
+            failure = QStringLiteral("Nie udało się wygenerować etykiety: ") +
+                      QStringLiteral("nie można otworzyć pliku ") + path;
+        }
+    } catch (...) {
+        failure =
+            QStringLiteral("Nie udało się wygenerować etykiety: ") + views::currentExceptionText();
+    }
+    if (self && !failure.isEmpty()) {
+        views::Snackbar::show(this, failure);
+    }
+}
+
+QCoro::Task<void> VehicleDetailsScreen::removePhoto(store::Vehicle vehicle)
+{
+    QPointer<VehicleDetailsScreen> self(this);
+    QString failure;
+    try {
+        co_await removeVehiclePhoto(photos_, services_.vehicles, vehicle.id());
+    } catch (...) {
+        failure = failureText(QStringLiteral("Nie udało się usunąć zdjęcia: "));
+    }
+    if (self && !failure.isEmpty()) {
+        views::Snackbar::show(this, failure);
+    }
+}
+
+QCoro::Task<void> VehicleDetailsScreen::open(QWidget* from, services::AppServices& services,
+                                             QString vehicleId)
+{
+    views::Navigator* navigator = views::Navigator::of(from);
+    if (!navigator) {
+        co_return;
+    }
+    co_await navigator->push(new VehicleDetailsScreen(services, std::move(vehicleId)));
+}
+
+}  // namespace welmora::fleet

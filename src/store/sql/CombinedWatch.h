@@ -1,0 +1,167 @@
+#pragma once
+
+#include "store/sql/Watch.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+namespace welmora::store {
+
+// The part of a combined watch that does not depend on its types: its state
+// and the one-at-a-time runs of the combiner. While a run is under way, new
+// input only marks it stale: its result is dropped and one more run follows
+// with the latest values, so a burst of changes gives one announcement.
+class CombinedWatchBase : public QObject {
+    Q_OBJECT
+
+public:
+    using Status = WatchBase::Status;
+
+    Status status() const { return status_; }
+    bool hasData() const { return status_ == Status::Data; }
+    bool hasError() const { return status_ == Status::Error; }
+    std::exception_ptr error() const { return error_; }
+    // The error's text ("" when there is none).
+    QString errorText() const;
+
+    // Combines the latest values again although no input changed (for a
+    // result that depends on the time as well). Nothing before every input
+    // has delivered.
+    void refresh() { inputChanged(); }
+
+signals:
+    // The state changed (new data, or an error).
+    void changed();
+
+protected:
+    explicit CombinedWatchBase(QObject* owner) : QObject(owner) {}
+
+    virtual bool allDelivered() const = 0;
+    // One run of the combiner; it calls publish() or fail() unless isStale().
+    virtual QCoro::Task<void> combineOnce() = 0;
+
+    void inputChanged();
+    void inputFailed(std::exception_ptr error);
+    bool isStale() const { return dirty_; }
+    void published();
+    void fail(std::exception_ptr error);
+
+private:
+    QCoro::Task<void> runLoop();
+
+    Status status_ = Status::Waiting;
+    std::exception_ptr error_;
+    bool running_ = false;
+    bool dirty_ = false;
+};
+
+// The latest values of several watch queries combined into one value, again
+// whenever any of them delivers: the first result once all have delivered,
+// then one after every change. An error of an input is the combined watch's
+// error until the next data of any input; an error thrown by the combiner is
+// its error too. The combiner is asynchronous, so a heavy one can run off the
+// window thread: it gets the latest values as shared immutable copies, which
+// it may hand to another thread.
+//
+// It takes its input watches over (they end with it) and belongs to `owner`.
+// Listeners get the current state at once and every later one, as with Watch.
+template <class R, class... Ts>
+class CombinedWatch final : public CombinedWatchBase {
+public:
+    using Inputs = std::tuple<std::shared_ptr<const Ts>...>;
+    using Combiner = std::function<QCoro::Task<R>(Inputs)>;
+
+    CombinedWatch(std::tuple<Watch<Ts>*...> inputs, Combiner combine, QObject* owner)
+        : CombinedWatchBase(owner), combine_(std::move(combine))
+    {
+        subscribe(inputs, std::index_sequence_for<Ts...>{});
+    }
+
+    // The latest result; only valid while hasData().
+    const R& value() const { return *value_; }
+
+    // Calls fn(*this) now when there is a state to show, and on every change.
+    template <class F>
+    QMetaObject::Connection listen(QObject* context, F fn)
+    {
+        if (status() != Status::Waiting) {
+            fn(*this);
+        }
+        return QObject::connect(this, &CombinedWatchBase::changed, context,
+                                [this, fn] { fn(*this); });
+    }
+
+protected:
+    bool allDelivered() const override
+    {
+        return std::apply([](const auto&... latest) { return (static_cast<bool>(latest) && ...); },
+                          latest_);
+    }
+
+    QCoro::Task<void> combineOnce() override
+    {
+        QPointer<CombinedWatchBase> self(this);
+        Inputs inputs = latest_;
+        std::optional<R> result;
+        std::exception_ptr error;
+        try {
+            R combined = co_await combine_(std::move(inputs));
+            result.emplace(std::move(combined));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self || isStale()) {
+            co_return;
+        }
+        if (error) {
+            fail(error);
+            co_return;
+        }
+        value_ = std::move(result);
+        published();
+    }
+
+private:
+    template <size_t... I>
+    void subscribe(const std::tuple<Watch<Ts>*...>& inputs, std::index_sequence<I...>)
+    {
+        (subscribeOne<I>(std::get<I>(inputs)), ...);
+    }
+
+    template <size_t I, class T>
+    void subscribeOne(Watch<T>* input)
+    {
+        input->setParent(this);
+        input->listen(this, [this](const Watch<T>& w) {
+            if (w.hasData()) {
+                std::get<I>(latest_) = std::make_shared<const T>(w.value());
+                inputChanged();
+            } else if (w.hasError()) {
+                inputFailed(w.error());
+            }
+        });
+    }
+
+    Combiner combine_;
+    Inputs latest_;
+    std::optional<R> value_;
+};
+
+// combineLatest(owner, combiner, a, b, ...): a CombinedWatch over the watches.
+template <class R, class... Ts>
+CombinedWatch<R, Ts...>* combineLatest(QObject* owner,
+                                       typename CombinedWatch<R, Ts...>::Combiner combine,
+                                       Watch<Ts>*... inputs)
+{
+    return new CombinedWatch<R, Ts...>(std::make_tuple(inputs...), std::move(combine), owner);
+}
+
+}  // namespace welmora::store

@@ -1,0 +1,368 @@
+#include "fleet/ui/ComplianceDatesDialog.h"
+#include "fleet/ui/VehicleFormDialog.h"
+#include "fleet/ui/FleetScreens.h"
+#include "fleet/ui/VehicleDetailsScreen.h"
+#include "fleet/ui/VehiclesPage.h"
+#include "store/records/Companions.h"
+#include "store/sql/RowWriter.h"
+#include "support/FakeEntrances.h"
+#include "support/PageFixture.h"
+#include "views/async/Spawn.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/SearchField.h"
+#include "views/widgets/StatusPill.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace welmora;
+using store::DateTime;
+using store::ProtocolKind;
+using store::ProtocolsCompanion;
+using store::ProtocolStatus;
+using test::await;
+using test::waitUntil;
+
+namespace {
+
+QImage filledImage()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(0x4A, 0x6F, 0x8F));
+    return image;
+}
+
+class VehicleScreensTest : public test::PageFixture {
+protected:
+    test::RecordingProtocolEntrances* protocolScreens = nullptr;
+
+    VehicleScreensTest()
+    {
+        auto recorder = std::make_unique<test::RecordingProtocolEntrances>();
+        protocolScreens = recorder.get();
+        services->setEntrances(std::move(recorder),
+                               std::make_unique<fleet::FleetScreens>(*services));
+        await(store::insertRow(*db,
+                               store::ClientsCompanion::insert("c1", now(), now(), "Anna Nowak")));
+    }
+
+    DateTime now() const { return clock->now(); }
+
+    void addVehicle(const QString& id, const QString& plate, const QString& make = {},
+                    const QString& model = {})
+    {
+        auto row = store::VehiclesCompanion::insert(id, now(), now(), plate);
+        if (!make.isEmpty()) {
+            row.setMake(make).setModel(model);
+        }
+        await(store::insertRow(*db, row));
+    }
+
+    void addProtocol(const QString& id, ProtocolKind kind, ProtocolStatus status,
+                     std::optional<QString> related = std::nullopt,
+                     std::optional<qint64> mileage = std::nullopt, const QString& vehicle = "v1")
+    {
+        auto row = ProtocolsCompanion::insert(id, now(), now(), vehicle, "c1", kind, "NR/" + id);
+        row.setStatus(status);
+        if (status == ProtocolStatus::finalized) {
+            row.setFinalizedAt(now());
+        }
+        if (related) {
+            row.setRelatedProtocolId(*related);
+        }
+        if (mileage) {
+            row.setMileageKm(*mileage);
+        }
+        await(store::insertRow(*db, row));
+    }
+
+    // The screen of the car once its three streams have answered.
+    fleet::VehicleDetailsScreen* details(const QString& id = "v1")
+    {
+        auto* screen = host(new fleet::VehicleDetailsScreen(*services, id));
+        EXPECT_TRUE(waitUntil([&] {
+            return shown("vehicleStatsCard") && shown("fleetStatusPill") &&
+                   (shown("historyEmpty") || shown("historyList"));
+        }));
+        return screen;
+    }
+
+    // The visible widget of that name, if any.
+    template <class T = QWidget>
+    T* shown(const QString& name) const
+    {
+        for (T* w : navigator->findChildren<T*>(name)) {
+            if (w->isVisibleTo(navigator.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+
+    QStringList texts(const QString& name) const
+    {
+        QStringList all;
+        for (QLabel* l : navigator->findChildren<QLabel*>(name)) {
+            if (l->isVisibleTo(navigator.get())) {
+                all << l->text();
+            }
+        }
+        return all;
+    }
+
+    void settle() { QTest::qWait(80); }
+
+    // Clicks the visible button of that name (a rebuilt screen may still
+    // hold hidden copies that wait for deletion).
+    void press(const QString& name)
+    {
+        auto* button = shown<QAbstractButton>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+}  // namespace
+
+TEST_F(VehicleScreensTest, DetailsOfferTheOneActionThatFits)
+{
+    // Each case has a car of its own, `v`, and protocols named after it.
+    struct Case {
+        const char* name;
+        std::function<void(const QString& v)> setUp;
+        const char* status;
+        const char* button;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"free car: a handover", [](const QString&) {}, "Dostępny", "issueButton"},
+        {"car out: its return",
+         [this](const QString& v) {
+             addProtocol("h" + v, ProtocolKind::issue, ProtocolStatus::finalized, {}, {}, v);
+         },
+         "U klienta", "returnButton"},
+        {"return draft begun: the issue button follows the status alone",
+         [this](const QString& v) {
+             addProtocol("h" + v, ProtocolKind::issue, ProtocolStatus::finalized, {}, {}, v);
+             clock->advanceSecs(60);
+             addProtocol("r" + v, ProtocolKind::return_, ProtocolStatus::draft, "h" + v, {}, v);
+         },
+         "Dostępny", "issueButton"},
+        {"in service: no action",
+         [this](const QString& v) {
+             const DateTime start = now().toLocal().addSecs(-3600);
+             await(services->reservations.create(v, store::ReservationKind::service, start,
+                                                 start.addDays(1), "Serwis"));
+         },
+         "Serwis", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString v = "v" + QString::number(++n);
+        addVehicle(v, "WX " + v);
+        c.setUp(v);
+        details(v);
+        ASSERT_TRUE(waitUntil([&] { return shown<views::StatusPill>("fleetStatusPill"); }))
+            << c.name;
+        EXPECT_EQ(shown<views::StatusPill>("fleetStatusPill")->text(), QString::fromUtf8(c.status))
+            << c.name;
+        for (const char* button : {"issueButton", "returnButton"}) {
+            EXPECT_EQ(shown<QPushButton>(button) != nullptr, QString(button) == c.button)
+                << c.name << ": " << button;
+        }
+        if (QString(c.button) == "returnButton") {
+            press("returnButton");
+            EXPECT_EQ(protocolScreens->calls.last(), "return h" + v);
+        } else if (QString(c.button) == "issueButton") {
+            press("issueButton");
+            EXPECT_EQ(protocolScreens->calls.last(), "issue " + v);
+        }
+        navigator.reset();
+    }
+}
+
+TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
+{
+    addVehicle("v1", "WX 1", "Skoda", "Octavia");
+    const QString photo = dir.filePath("vehicle_photos/v1/zdjecie.png");
+    filledImage().save(photo.isEmpty() ? QString()
+                                       : (QDir().mkpath(QFileInfo(photo).path()), photo));
+    execute(QStringLiteral("UPDATE vehicles SET photo_path = '%1', oc_expires_at = %2")
+                .arg(photo)
+                .arg(DateTime::local(2026, 3, 14).secsSinceEpoch()));
+    addProtocol("h1", ProtocolKind::issue, ProtocolStatus::finalized, std::nullopt, 45210);
+    details();
+    EXPECT_TRUE(shown("vehiclePhoto"));
+    EXPECT_EQ(shown<QPushButton>("pickPhotoButton")->text(), "Zmień zdjęcie");
+    EXPECT_TRUE(shown<QPushButton>("removePhotoButton"));
+    EXPECT_EQ(texts("statValue"), (QStringList{"45210 km", "1", "14.03.2026"}));
+    EXPECT_EQ(texts("statLabel"),
+              (QStringList{"Aktualny przebieg", "Protokół", "Ostatnia aktywność"}));
+    const auto* oc = shown("ocRow")->findChild<views::StatusPill*>();
+    EXPECT_EQ(oc->text(), "Dziś ostatni dzień");
+    EXPECT_EQ(oc->tone(), store::StatusTone::danger);
+    EXPECT_EQ(shown("acRow")->findChild<views::StatusPill*>()->text(), "Termin nieustalony");
+    EXPECT_TRUE(shown("historyRow"));
+    shot("vehicle-details");
+
+    // The file is gone outside the program: the placeholder, and no "Usuń".
+    QFile::remove(photo);
+    execute("UPDATE vehicles SET notes = 'x'");
+    services->database.notifyChanged({"vehicles"});
+    ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
+    EXPECT_EQ(shown<QPushButton>("pickPhotoButton")->text(), "Dodaj zdjęcie");
+    EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));
+}
+
+TEST_F(VehicleScreensTest, TheQrLabelIsWrittenToTheTemporaryFolderAndOpened)
+{
+    addVehicle("v1", "WX 12-34", "Skoda", "Octavia");
+    details();
+    press("qrLabelButton");
+    ASSERT_TRUE(waitUntil([&] { return !opener->opened.isEmpty(); }, 20000));
+    const QString path = opener->opened.first();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("etykieta-qr-WX_12_34-"));
+    EXPECT_TRUE(test::fileBytes(path).startsWith("%PDF"));
+    QFile::remove(path);
+
+    opener->succeeds = false;
+    press("qrLabelButton");
+    ASSERT_TRUE(waitUntil([&] { return !snackbar().isEmpty(); }, 20000));
+    EXPECT_TRUE(snackbar().startsWith("Nie udało się wygenerować etykiety: "))
+        << snackbar().toStdString();
+    QFile::remove(opener->opened.last());
+}
+
+TEST_F(VehicleScreensTest, DetailsWithoutProtocols)
+{
+    addVehicle("v1", "WX 1");
+    details();
+    EXPECT_EQ(texts("statValue"), (QStringList{"—", "0", "—"}));
+    EXPECT_EQ(texts("statLabel")[1], "Protokoły");
+    EXPECT_TRUE(shown("historyEmpty"));
+    EXPECT_EQ(shown<QLabel>("vehicleName")->text(), "Marka i model nieustawione");
+}
+
+TEST_F(VehicleScreensTest, PickingAPhotoStoresItAndTheCardFollows)
+{
+    addVehicle("v1", "WX 1");
+    details();
+    const QString picked = outsidePath("Auto.PNG");
+    filledImage().save(picked, "PNG");
+    dialogs->fileAnswers.push_back(picked);
+    press("pickPhotoButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("vehiclePhoto") != nullptr; }));
+    EXPECT_EQ(rows("SELECT photo_path FROM vehicles"),
+              QStringList{dir.filePath("vehicle_photos/v1/zdjecie.png")});
+    press("removePhotoButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("vehicle_photos/v1")));
+}
+
+TEST_F(VehicleScreensTest, DueDatesDialogClearsAndSetsDates)
+{
+    addVehicle("v1", "WX 1");
+    execute(QStringLiteral("UPDATE vehicles SET oc_expires_at = %1, ac_expires_at = %1")
+                .arg(DateTime::local(2026, 5, 1).secsSinceEpoch()));
+    details();
+    press("editDatesButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("complianceDatesDialog") != nullptr; }));
+    auto* dialog = shown<fleet::ComplianceDatesDialog>("complianceDatesDialog");
+    EXPECT_EQ(dialog->findChild<QWidget*>("ocRow")->findChild<QLabel*>("dateValue")->text(),
+              "01.05.2026");
+    shot("due-dates-dialog");
+    QTest::mouseClick(dialog->findChild<QWidget*>("ocRow")->findChild<QToolButton*>("clearDate"),
+                      Qt::LeftButton);
+    dialog->setDate(2, QDate(2027, 2, 28));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !shown("complianceDatesDialog"); }));
+    EXPECT_EQ(
+        rows("SELECT oc_expires_at IS NULL, ac_expires_at, inspection_expires_at FROM vehicles"),
+        QStringList{QStringLiteral("1|%1|%2")
+                        .arg(DateTime::local(2026, 5, 1).secsSinceEpoch())
+                        .arg(DateTime::local(2027, 2, 28).secsSinceEpoch())});
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* row = shown("ocRow");
+        return row && row->findChild<views::StatusPill*>()->text() == "Termin nieustalony";
+    }));
+}
+
+TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
+{
+    addVehicle("v1", "WX 11111", "Toyota", "Corolla");
+    addVehicle("v2", "WX 22222", "Skoda", "Octavia");
+    addVehicle("v3", "KR 33333");
+    const auto day = [](int d) {
+        return DateTime::local(2026, 3, 14).addDays(d).secsSinceEpoch();
+    };
+    execute(QStringLiteral("UPDATE vehicles SET oc_expires_at = %1 WHERE id = 'v1'").arg(day(5)));
+    execute(QStringLiteral("UPDATE vehicles SET ac_expires_at = %1 WHERE id = 'v2'").arg(day(-1)));
+    execute(QStringLiteral("UPDATE vehicles SET inspection_expires_at = %1 WHERE id = 'v3'")
+                .arg(day(-10)));
+    addProtocol("h1", ProtocolKind::issue, ProtocolStatus::finalized, std::nullopt, 1000, "v2");
+    clock->advanceSecs(60);
+    addProtocol("d1", ProtocolKind::issue, ProtocolStatus::draft, std::nullopt, 52000, "v3");
+    auto* page = host(new fleet::VehiclesPage(*services));
+    ASSERT_TRUE(waitUntil([&] { return shown("vehicleGrid") && texts("mileage").size() == 2; }));
+    settle();
+
+    QStringList alerts;
+    for (QWidget* tile : navigator->findChildren<QWidget*>("alertTile")) {
+        alerts << tile->findChildren<views::ElidedLabel*>()[0]->text();
+    }
+    EXPECT_EQ(alerts,
+              (QStringList{"KR 33333 · Przegląd techniczny", "WX 22222 · AC", "WX 11111 · OC"}));
+    EXPECT_EQ(navigator->findChildren<QWidget*>("vehicleCard").size(), 3);
+    EXPECT_EQ(texts("mileage"), (QStringList{"52000 km", "1000 km"}));
+    const auto chipText = [&](const char* name) {
+        return shown<QAbstractButton>(name)->text();
+    };
+    EXPECT_EQ(chipText("chip_all"), "Wszystkie · 3");
+    EXPECT_EQ(chipText("chip_issued"), "U klienta · 1");
+    EXPECT_EQ(chipText("chip_available"), "Dostępny · 2");
+    QTest::qWait(400);  // the cards' entrance
+    shot("vehicles-page");
+
+    QLineEdit* search = shown<views::SearchField>("vehicleSearch")->lineEdit();
+    QTest::keyClicks(search, "  COROL ");
+    settle();
+    EXPECT_EQ(navigator->findChildren<QWidget*>("vehicleCard").size(), 1);
+    EXPECT_EQ(chipText("chip_all"), "Wszystkie · 3") << "counts ignore the search";
+
+    page->setStatusFilter(store::VehicleFleetStatus::issued);
+    settle();
+    ASSERT_TRUE(shown<views::EmptyState>("noResults"));
+    EXPECT_EQ(shown<views::EmptyState>("noResults")->messageLabel()->text(),
+              "Żaden pojazd nie pasuje do \"  COROL \".");
+    search->clear();
+    settle();
+    EXPECT_EQ(navigator->findChildren<QWidget*>("vehicleCard").size(), 1);
+    page->setStatusFilter(store::VehicleFleetStatus::service);
+    settle();
+    EXPECT_EQ(shown<views::EmptyState>("noResults")->messageLabel()->text(),
+              "Żaden pojazd nie pasuje do wybranego filtra.");
+}
+
+TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
+{
+    host(new fleet::VehiclesPage(*services));
+    ASSERT_TRUE(waitUntil([&] { return shown("vehiclesEmpty") != nullptr; }));
+    EXPECT_FALSE(shown("vehicleSearch"));
+    EXPECT_FALSE(shown("statusChips"));
+    shot("vehicles-empty");
+    press("addFirstVehicle");
+    ASSERT_TRUE(waitUntil([&] { return shown("vehicleFormDialog") != nullptr; }));
+    auto* form = shown("vehicleFormDialog");
+    QTest::keyClicks(form->findChild<QLineEdit*>("vehicleRegistration"), " wx 9876a ");
+    shot("vehicle-form");
+    QTest::mouseClick(form->findChild<QPushButton*>("vehicleFormSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown("vehicleCard") != nullptr; }));
+    EXPECT_EQ(rows("SELECT registration_number, make IS NULL, model IS NULL, vin IS NULL, "
+                   "production_year IS NULL FROM vehicles"),
+              QStringList{"WX 9876A|1|1|1|1"});
+}
+

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "services/ProtocolEntrances.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace welmora::test {
+
+// The protocol screens as a log of what was asked: "issue", "issue v1",
+// "return p1", "choose", "details p1", "pdf /path". Each completes at once.
+class RecordingProtocolEntrances final : public services::ProtocolEntrances {
+public:
+    QStringList calls;
+
+    QCoro::Task<void> openIssueWizard(QWidget*, std::optional<QString> presetVehicleId) override
+    {
+        calls << (presetVehicleId ? QStringLiteral("issue ") + *presetVehicleId
+                                  : QStringLiteral("issue"));
+        co_return;
+    }
+    QCoro::Task<void> openReturnWizard(QWidget*, QString issueProtocolId) override
+    {
+        calls << QStringLiteral("return ") + issueProtocolId;
+        co_return;
+    }
+    QCoro::Task<void> chooseIssueForReturn(QWidget*) override
+    {
+        calls << QStringLiteral("choose");
+        co_return;
+    }
+    QCoro::Task<void> openProtocolDetails(QWidget*, QString protocolId) override
+    {
+        calls << QStringLiteral("details ") + protocolId;
+        co_return;
+    }
+    QCoro::Task<void> openPdf(QWidget*, QString path) override
+    {
+        calls << QStringLiteral("pdf ") + path;
+        co_return;
+    }
+};
+
+}  // namespace welmora::test
