@@ -185,7 +185,7 @@ QCoro::Task<void> ClientRepository::retitleReservations(QString clientId, QStrin
                      reservationId};
         QStringList tables{QStringLiteral("reservations")};
         co_await db_.execute(kRetitle, args, tables);
-        co_await auditLog().record(AuditAction::updated, QStringLiteral("Reservation"),
+        co_await auditLog().record(db_, AuditAction::updated, QStringLiteral("Reservation"),
                                    reservationId, QStringLiteral("zmiana terminu lub treści"));
     }
 }
