@@ -8,6 +8,8 @@
 #include "sync/core/SyncRepository.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <optional>
@@ -146,6 +148,64 @@ struct SyncFixture : RepositoryFixture {
         }
         return std::nullopt;
     }
+};
+
+}  // namespace welmora::test
+
+#include "support/PhoneClient.h"
+#include "sync/core/SyncServer.h"
+
+#include <QHostAddress>
+
+namespace welmora::test {
+
+// A running sync server on 127.0.0.1 over a fresh database, its events, and
+// stand-in phones made from its pairing code.
+struct SyncServerFixture : SyncFixture {
+    explicit SyncServerFixture(sync::SyncServerLimits limits = {})
+    {
+        server = std::make_unique<sync::SyncServer>(
+            std::make_shared<sync::SyncRepository>(db, store::ProtocolFileStore(dir.dataDir()),
+                                                   clock),
+            QStringLiteral("desk-id"), QStringLiteral("WARSZTAT"), clock, limits);
+        QObject::connect(server.get(), &sync::SyncServer::serverEvent,
+                         [this](const sync::SyncServerEvent& e) { events.push_back(e); });
+        pairing = await(server->start(QStringLiteral("127.0.0.1"), QHostAddress::LocalHost));
+    }
+
+    PhoneClient phone(const QString& deviceId = QStringLiteral("phone-1")) const
+    {
+        return PhoneClient(pairing.qrText(), deviceId);
+    }
+
+    // Rows of every synchronised table and the audit log, and files below "photos".
+    QString writtenState()
+    {
+        QString state;
+        for (const char* table : {"clients", "vehicles", "protocols", "photos", "amendments",
+                                  "damage_markers", "protocol_seals", "audit_events"}) {
+            state += QStringLiteral("%1=%2 ").arg(table).arg(count(QString::fromLatin1(table)));
+        }
+        QDirIterator it(dir.filePath(QStringLiteral("photos")), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            state += it.next() + QLatin1Char(' ');
+        }
+        return state;
+    }
+
+    std::vector<QString> eventTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& e : events) {
+            texts.push_back(e.text);
+        }
+        return texts;
+    }
+
+    std::unique_ptr<sync::SyncServer> server;
+    sync::PairingSession pairing;
+    std::vector<sync::SyncServerEvent> events;
 };
 
 }  // namespace welmora::test
