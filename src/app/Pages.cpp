@@ -2,6 +2,7 @@
 
 #include "settings/ui/SettingsPage.h"
 #include "shell/PlaceholderPage.h"
+#include "sync/ui/SyncPage.h"
 
 #include <stdexcept>
 
@@ -52,6 +53,9 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
     case pages::protocols:
         page = new shell::ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index),
                                                    parent);
+        break;
+    case pages::sync:
+        page = new sync::SyncPage(services, parent);
         break;
     case pages::settings:
         page = new settings::SettingsPage(services, parent);

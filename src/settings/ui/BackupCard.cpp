@@ -302,6 +302,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
     std::optional<RestoreResult> restored;
     QString text;
     try {
+        services_.restoresBegun.set(services_.restoresBegun.value() + 1);
         co_await services_.database.close();
         RestoreResult result = co_await service.restore(*folder);
         restored = result;
