@@ -62,10 +62,13 @@ TEST_F(HomeShellTest, WindowOpensOnTheDashboardWithTheSevenEntriesInOrder)
     for (int i = 0; i < count; ++i) {
         labels.append(item(i)->text());
         EXPECT_EQ(item(i)->labelView()->text(), kLabels[i]);
-        // Each page is headed by the title of its entry.
+        // Each page is headed by the title of its entry; the sync page names
+        // its subject in full.
         auto* title = shell()->page(i)->findChild<QLabel*>("pageTitle");
         ASSERT_TRUE(title) << "page " << i;
-        EXPECT_EQ(title->text(), kLabels[i]);
+        EXPECT_EQ(title->text(), i == services::pages::sync
+                                     ? QStringLiteral("Synchronizacja z telefonem")
+                                     : kLabels[i]);
     }
     EXPECT_EQ(labels, kLabels);
     // Entries are laid out one under the other in the same order.
