@@ -245,9 +245,13 @@ QCoro::Task<PhoneReply> PhoneClient::getItem(QString id)
 QCoro::Task<PhoneReply> PhoneClient::putItem(QString id, QJsonObject meta, QByteArray payload)
 {
     if (!payload.isEmpty()) {
-        meta.insert(QStringLiteral("contentHash"),
-                    QString::fromLatin1(
-                        QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex()));
+        unsigned char digest[32];
+        unsigned int length = 0;
+        EVP_Digest(payload.constData(), static_cast<size_t>(payload.size()), digest, &length,
+                   EVP_sha256(), nullptr);
+        meta.insert(
+            QStringLiteral("contentHash"),
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), 32).toHex()));
     }
     meta.insert(QStringLiteral("byteSize"), payload.size());
     const QByteArray path = "/sync/item/" + percentEncoded(id).toLatin1();

@@ -14,6 +14,10 @@ inline constexpr int kNonceLength = 12;
 inline constexpr int kTagLength = 16;
 inline constexpr int kEnvelopeOverhead = kNonceLength + kTagLength;
 
+// SHA-256 in lower-case hex, by OpenSSL (several times faster than Qt's own
+// implementation, which matters for photos of several megabytes).
+QString sha256Hex(const QByteArray& bytes);
+
 // HKDF (RFC 5869) with HMAC-SHA256.
 QByteArray hkdfSha256(const QByteArray& inputKey, const QByteArray& salt, const QByteArray& info,
                       int length);

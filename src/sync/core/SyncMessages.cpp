@@ -394,8 +394,10 @@ std::optional<QString> SyncItem::contentHash() const
     if (payload.isEmpty()) {
         return std::nullopt;
     }
-    return QString::fromLatin1(
-        QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex());
+    if (knownContentHash) {
+        return knownContentHash;
+    }
+    return sha256Hex(payload);
 }
 
 JsonValue SyncItem::metaJson() const
@@ -466,6 +468,7 @@ SyncItem parseSyncItem(const QByteArray& payload, const QString& metaText)
         item.fields = fields->toObject();
     }
     item.payload = payload;
+    item.knownContentHash = item.contentHash();
 
     const std::optional<QString> announced = wire::optionalText(meta, u"contentHash");
     if (announced) {

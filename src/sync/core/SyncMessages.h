@@ -133,6 +133,9 @@ struct SyncItem {
     store::DateTime updatedAt;
     JsonValue::Object fields;
     QByteArray payload;
+    // The payload's hash once computed (parseSyncItem sets it), so that a
+    // photo of several megabytes is hashed once on its way in.
+    std::optional<QString> knownContentHash;
 
     // SHA-256 of the payload in lower-case hex; none for an empty payload.
     std::optional<QString> contentHash() const;

@@ -10,6 +10,7 @@
 #include "store/sql/Database.h"
 #include "store/sql/RecordQueries.h"
 #include "store/sql/RowWriter.h"
+#include "sync/core/SessionCipher.h"
 #include "sync/core/SyncErrors.h"
 
 #include <QCryptographicHash>
@@ -48,11 +49,6 @@ template <class R>
 QString selectAll()
 {
     return QStringLiteral("SELECT * FROM ") + R::table().sqlName;
-}
-
-QString sha256Hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 [[noreturn]] void refuseItem(const SyncItem& item, const QString& reason)

@@ -1,6 +1,7 @@
 #include "sync/core/SyncServer.h"
 
 #include "store/records/ErrorText.h"
+#include "store/sql/Background.h"
 #include "sync/core/SyncErrors.h"
 
 #include <QSysInfo>
@@ -408,7 +409,12 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
         QByteArray body = co_await readBody(request.connection, request.bodyTime);
         const QByteArray ad = request.associatedData(QStringLiteral("c2s"), meta);
         QByteArray payload = co_await request.cipher->decrypt(body, ad);
-        item = parseSyncItem(payload, meta);
+        // Hashing a large payload runs on a worker; reading it is pure.
+        auto parse = [payload, meta]() {
+            return parseSyncItem(payload, meta);
+        };
+        SyncItem parsed = co_await store::runInBackground(std::move(parse));
+        item = std::move(parsed);
     } catch (const SyncRejection& e) {
         refusal = e.message();
     } catch (const SyncCryptoError& e) {
