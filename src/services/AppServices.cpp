@@ -18,7 +18,8 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s,
       reservations(db, clock),
       photos(db, clock, seams.dataDir),
       damageMarkers(db, clock),
-      auditLog(db, clock)
+      auditLog(db, clock),
+      companyProfile(db)
 {
 }
 

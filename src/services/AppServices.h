@@ -12,6 +12,7 @@
 #include "store/records/Enums.h"
 #include "store/repositories/AuditLog.h"
 #include "store/repositories/ClientRepository.h"
+#include "store/repositories/CompanyProfileRepository.h"
 #include "store/repositories/DamageMarkerRepository.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/repositories/PhotoRepository.h"
@@ -52,6 +53,7 @@ public:
     store::PhotoRepository photos;
     store::DamageMarkerRepository damageMarkers;
     store::AuditLog auditLog;
+    store::CompanyProfileRepository companyProfile;
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.

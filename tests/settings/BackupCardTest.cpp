@@ -42,7 +42,7 @@ protected:
     // Runs the card's backup into `folder` and waits for its message.
     QString backupInto(const QString& folder)
     {
-        dialogs->folders.push_back(folder);
+        dialogs->folderAnswers.push_back(folder);
         click(QStringLiteral("backupButton"));
         EXPECT_TRUE(waitUntil([this] { return !card->isBusy() && !card->message().isEmpty(); }));
         return card->message();
@@ -51,7 +51,7 @@ protected:
     // Picks `folder` for a restore and waits for the confirmation dialog.
     void startRestore(const QString& folder)
     {
-        dialogs->folders.push_back(folder);
+        dialogs->folderAnswers.push_back(folder);
         click(QStringLiteral("restoreButton"));
         ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 1; }));
         ASSERT_TRUE(navigator->findChild<settings::RestoreConfirmDialog*>());
@@ -135,13 +135,13 @@ TEST_F(BackupCardTest, WritesABackupAndReportsFilesAndSize)
         EXPECT_FALSE(card->isError());
         EXPECT_EQ(find<QLabel>(QStringLiteral("backupMessageText"))->text(), message);
     }
-    EXPECT_EQ(dialogs->acceptLabels.value(0), QStringLiteral("Zapisz kopię tutaj"));
+    EXPECT_EQ(dialogs->acceptLabelsAsked().value(0), QStringLiteral("Zapisz kopię tutaj"));
 }
 
 TEST_F(BackupCardTest, BothButtonsWaitWhileABackupRuns)
 {
     open();
-    dialogs->folders.push_back(outsidePath(QStringLiteral("kopia")));
+    dialogs->folderAnswers.push_back(outsidePath(QStringLiteral("kopia")));
     click(QStringLiteral("backupButton"));
     EXPECT_TRUE(card->isBusy());
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("backupButton"))->isEnabled());
@@ -173,7 +173,7 @@ TEST_F(BackupCardTest, CancelledPickersChangeNothing)
         EXPECT_FALSE(find<QWidget>(QStringLiteral("backupMessage"))->isVisible());
         EXPECT_EQ(navigator->depth(), 0);
     }
-    EXPECT_EQ(dialogs->acceptLabels, (QStringList{QStringLiteral("Zapisz kopię tutaj"),
+    EXPECT_EQ(dialogs->acceptLabelsAsked(), (QStringList{QStringLiteral("Zapisz kopię tutaj"),
                                                   QStringLiteral("Odtwórz z tego katalogu")}));
     EXPECT_FALSE(db->isClosed());
 }
@@ -183,7 +183,7 @@ TEST_F(BackupCardTest, AFolderWithoutTheMarkerIsRefusedWithoutAsking)
     open();
     const QString folder = outsidePath(QStringLiteral("bez-znacznika"));
     test::writeFileBytes(QDir(folder).filePath(QStringLiteral("app.db")), "not really");
-    dialogs->folders.push_back(folder);
+    dialogs->folderAnswers.push_back(folder);
     click(QStringLiteral("restoreButton"));
     ASSERT_TRUE(waitUntil([this] { return !card->message().isEmpty(); }));
     EXPECT_EQ(card->message(),
@@ -254,9 +254,9 @@ TEST_F(BackupCardTest, RestoresAndOffersOnlyToEndTheProgram)
                       QPoint(5, 5));
     QTest::qWait(20);
     EXPECT_EQ(navigator->depth(), 1);
-    EXPECT_TRUE(exit->codes.empty());
+    EXPECT_TRUE(exit->codes.isEmpty());
     click(QStringLiteral("restoreQuit"));
-    EXPECT_EQ(exit->codes, std::vector<int>{0});
+    EXPECT_EQ(exit->codes, QList<int>{0});
 }
 
 TEST_F(BackupCardTest, AFailedRestoreSaysWhetherTheDataIsIntact)
@@ -328,7 +328,7 @@ TEST_F(BackupCardTest, RendersMessagesAndDialogsWithoutClippedTexts)
 
     const QString empty = outsidePath(QStringLiteral("pusty"));
     QDir().mkpath(empty);
-    dialogs->folders.push_back(empty);
+    dialogs->folderAnswers.push_back(empty);
     click(QStringLiteral("restoreButton"));
     ASSERT_TRUE(waitUntil([this] { return card->isError(); }));
     test::expectNothingClipped(card);

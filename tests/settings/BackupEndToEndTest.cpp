@@ -11,6 +11,7 @@
 #include "store/repositories/VehicleRepository.h"
 #include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
+#include "support/FakeSeams.h"
 #include "support/Await.h"
 #include "support/MemorySecretStore.h"
 
@@ -24,10 +25,6 @@ using namespace welmora;
 using test::await;
 
 namespace {
-
-struct NoMarker final : store::FirstProtocolMarker {
-    QCoro::Task<void> markFirstProtocolOnce() override { co_return; }
-};
 
 // The store services of one support directory, as start-up builds them.
 struct Installation {
@@ -86,7 +83,7 @@ struct Installation {
     std::unique_ptr<store::AppDatabase> db;
     store::DeviceKeyStore keys;
     store::DeviceIdentity identity;
-    NoMarker marker;
+    test::RecordingFirstProtocolMarker marker;
     store::SealChainService seals;
     store::ProtocolRepository protocols;
     store::PhotoRepository photos;

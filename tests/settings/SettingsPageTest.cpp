@@ -1,3 +1,4 @@
+#include "settings/core/CompanyProfileRules.h"
 #include "settings/ui/SettingsPage.h"
 #include "store/repositories/AuditLog.h"
 #include "support/PageFixture.h"
@@ -77,9 +78,9 @@ protected:
 
     void pick(const QString& path)
     {
-        dialogs->files.push_back(path);
+        dialogs->fileAnswers.push_back(path);
         click(QStringLiteral("logoPickButton"));
-        ASSERT_TRUE(waitUntil([this] { return dialogs->files.empty(); }));
+        ASSERT_TRUE(waitUntil([this] { return dialogs->fileAnswers.empty(); }));
     }
 
     QStringList brandingFiles() const
@@ -211,7 +212,7 @@ TEST_F(SettingsPageTest, StoresTheLogoAndReplacesItByAnotherExtension)
 
     const QString first = image(QStringLiteral("pierwsze.png"), Qt::red);
     pick(first);
-    EXPECT_EQ(dialogs->filters.value(0), QStringLiteral("Obrazy (*.png *.jpg *.jpeg)"));
+    EXPECT_EQ(dialogs->filtersAsked().value(0), QStringLiteral("Obrazy (*.png *.jpg *.jpeg)"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("logoTitle"))->text(), QStringLiteral("Logo wybrane"));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("logoPickButton"))->text(), QStringLiteral("Zmień"));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("logoRemoveButton"))->isVisible());
@@ -430,8 +431,7 @@ TEST(SettingsChecks, WebsiteForStorage)
         {"   ", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SettingsPage::websiteForStorage(QString::fromLatin1(c.typed)), c.stored)
-            << c.typed;
+        EXPECT_EQ(settings::websiteForStorage(QString::fromLatin1(c.typed)), c.stored) << c.typed;
     }
 }
 
@@ -492,7 +492,10 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
     const QString logoFile = outsidePath(QStringLiteral("brzozal.png"));
     ASSERT_TRUE(logo.save(logoFile));
     pick(logoFile);
-    find<QScrollArea>(QStringLiteral("companyTab"))->verticalScrollBar()->setValue(10000);
+    find<QWidget>(QStringLiteral("companyTab"))
+        ->findChild<QScrollArea*>()
+        ->verticalScrollBar()
+        ->setValue(10000);
     QTest::qWait(50);
     test::expectNothingClipped(find<QWidget>(QStringLiteral("settingsContent")));
     // One line of footer fits without a scroll bar; the field grows to two lines, then scrolls.

@@ -9,6 +9,7 @@
 #include "store/sql/RowWriter.h"
 #include "store/sql/SingleRow.h"
 #include "support/Await.h"
+#include "support/FakeSeams.h"
 #include "support/MemorySecretStore.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
@@ -42,23 +43,6 @@ namespace {
 
 const DateTime kNow = DateTime::utcTime(2026, 3, 14, 10, 0, 0);
 
-// Counts the calls; a call finishes only once released, so a caller that
-// waited for it would never return.
-class CountingMarker final : public FirstProtocolMarker {
-public:
-    QCoro::Task<void> markFirstProtocolOnce() override
-    {
-        ++started;
-        while (!released) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        }
-        ++finished;
-    }
-    int started = 0;
-    int finished = 0;
-    bool released = false;
-};
-
 struct RepoFixture {
     test::TempDataDir dir;
     AppDatabase db{dir.dataDir()};
@@ -67,7 +51,7 @@ struct RepoFixture {
     DeviceKeyStore keys{secrets};
     DeviceIdentity identity{dir.dataDir()};
     SealChainService seals{db, keys, identity, clock, dir.dataDir()};
-    CountingMarker marker;
+    test::RecordingFirstProtocolMarker marker;
     ProtocolRepository repo{db, clock, identity, seals, marker, dir.dataDir()};
     QString tag;
 
@@ -76,11 +60,13 @@ struct RepoFixture {
         await(insertRow(db, ClientsCompanion::insert("c1", kNow, kNow, "Jan Kowalski")));
         await(insertRow(db, VehiclesCompanion::insert("v1", kNow, kNow, "WX 12345")));
         tag = await(repo.deviceTag());
+        // Held, so that a closing that waited for the marker would never return.
+        marker.hold = true;
     }
     // A first-protocol note still running would outlive its marker.
     ~RepoFixture()
     {
-        marker.released = true;
+        marker.hold = false;
         waitUntil([this] { return marker.finished == marker.started; });
     }
 
@@ -537,7 +523,7 @@ TEST(ProtocolRepository, FinalizeClosesSealsAndAuditsInOneGo)
                   await(f.repo.finalize(draft.id(), SignaturePngPath(signature), PdfPath(pdf)));
               }),
               "Protokół " + draft.id() + " jest już zamknięty.");
-    f.marker.released = true;
+    f.marker.hold = false;
     EXPECT_TRUE(waitUntil([&] { return f.marker.finished == 1; }));
     EXPECT_EQ(f.marker.started, 1);
 }

@@ -37,4 +37,26 @@ QCoro::Task<std::optional<QString>> FakeFileDialogs::pickFolder(QWidget*, QStrin
     co_return take(folderAnswers);
 }
 
+QStringList FakeFileDialogs::filtersAsked() const
+{
+    QStringList found;
+    for (const Call& call : calls) {
+        if (call.kind != Kind::pickFolder) {
+            found << call.detail;
+        }
+    }
+    return found;
+}
+
+QStringList FakeFileDialogs::acceptLabelsAsked() const
+{
+    QStringList found;
+    for (const Call& call : calls) {
+        if (call.kind == Kind::pickFolder) {
+            found << call.detail;
+        }
+    }
+    return found;
+}
+
 }  // namespace welmora::test

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "views/platform/Seams.h"
+#include "services/Seams.h"
+#include "store/repositories/FirstProtocolMarker.h"
+
+#include <QCoro/QCoroTimer>
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 
@@ -34,6 +38,11 @@ public:
                                                       QString filters) override;
     QCoro::Task<std::optional<QString>> pickFolder(QWidget* parent, QString title,
                                                    QString acceptLabel) override;
+
+    // What the pickers were asked: the filters of the file pickers and the
+    // accept labels of the folder pickers, in the order of the calls.
+    QStringList filtersAsked() const;
+    QStringList acceptLabelsAsked() const;
 };
 
 // Records the paths it was asked to open; succeeds unless told otherwise.
@@ -55,6 +64,25 @@ public:
     QList<int> codes;
 
     void exit(int code) override { codes.append(code); }
+};
+
+// Counts the closed protocols it is told of. While `hold` is set, a call
+// does not finish until it is cleared, so a caller that waited for the
+// marker would never return.
+class RecordingFirstProtocolMarker final : public store::FirstProtocolMarker {
+public:
+    int started = 0;
+    int finished = 0;
+    bool hold = false;
+
+    QCoro::Task<void> markFirstProtocolOnce() override
+    {
+        ++started;
+        while (hold) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        ++finished;
+    }
 };
 
 }  // namespace welmora::test

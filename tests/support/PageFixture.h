@@ -11,7 +11,7 @@
 #include "support/TempDir.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
-#include "views/platform/Seams.h"
+#include "support/FakeSeams.h"
 #include "views/theme/PolishLocale.h"
 #include "views/theme/Theme.h"
 
@@ -32,48 +32,6 @@
 #include <vector>
 
 namespace welmora::test {
-
-// File and folder pickers that answer what the test queued (none when the
-// queue is empty, as a cancel) and remember what they were asked.
-class FakeFileDialogs final : public services::FileDialogs {
-public:
-    std::deque<std::optional<QString>> files;
-    std::deque<std::optional<QString>> folders;
-    QStringList filters;
-    QStringList acceptLabels;
-
-    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, QString filter) override
-    {
-        filters << filter;
-        co_return next(files);
-    }
-    QCoro::Task<std::optional<QStringList>> openFiles(QWidget*, QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> pickFolder(QWidget*, QString, QString accept) override
-    {
-        acceptLabels << accept;
-        co_return next(folders);
-    }
-
-private:
-    static std::optional<QString> next(std::deque<std::optional<QString>>& queue)
-    {
-        if (queue.empty()) {
-            return std::nullopt;
-        }
-        std::optional<QString> answer = queue.front();
-        queue.pop_front();
-        return answer;
-    }
-};
-
-class RecordingExit final : public services::AppExit {
-public:
-    std::vector<int> codes;
-    void exit(int code) override { codes.push_back(code); }
-};
 
 inline void writeFileBytes(const QString& path, const QByteArray& bytes)
 {
@@ -106,10 +64,6 @@ inline void expectNothingClipped(QWidget* root)
     }
 }
 
-struct NoFirstProtocolMarker final : store::FirstProtocolMarker {
-    QCoro::Task<void> markFirstProtocolOnce() override { co_return; }
-};
-
 // A support directory with its open database, the services over fake seams,
 // a folder outside for picked files and backups, and a window whose
 // navigator hosts the widget under test.
@@ -137,7 +91,7 @@ protected:
     std::unique_ptr<services::AppServices> servicesOver(const store::DataDir& data)
     {
         return std::make_unique<services::AppServices>(
-            *db, services::AppSeams{data, clock, secrets, dialogs, nullptr, exit}, marker);
+            *db, services::AppSeams{data, clock, secrets, dialogs, opener, exit}, marker);
     }
 
     // Puts `widget` as the base of a navigator in a window of 1280 x 800.
@@ -195,10 +149,11 @@ protected:
     std::shared_ptr<store::ManualClock> clock =
         std::make_shared<store::ManualClock>(store::DateTime::utcTime(2026, 3, 14, 9, 20, 30));
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
-    std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
+    std::shared_ptr<FakeDocumentOpener> opener = std::make_shared<FakeDocumentOpener>();
+    std::shared_ptr<FakeAppExit> exit = std::make_shared<FakeAppExit>();
     std::shared_ptr<welmora::test::MemorySecretStore> secrets =
         std::make_shared<welmora::test::MemorySecretStore>();
-    NoFirstProtocolMarker marker;
+    RecordingFirstProtocolMarker marker;
     std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
     std::unique_ptr<services::AppServices> services;
     std::unique_ptr<views::Navigator> navigator;

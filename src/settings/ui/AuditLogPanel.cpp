@@ -9,7 +9,7 @@
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
-#include "views/widgets/ErrorPanel.h"
+#include "views/widgets/PanelStates.h"
 #include "views/widgets/SurfaceCard.h"
 
 #include <QHBoxLayout>
@@ -123,23 +123,16 @@ AuditLogPanel::AuditLogPanel(store::AuditLog& log, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("auditLogPanel"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    states_ = new QStackedWidget;
-    outer->addWidget(states_);
-
     auto* loading = new views::SurfaceCard(nullptr, 24);
     loading->setObjectName(QStringLiteral("auditLoading"));
     loading->body()->addWidget(new views::BusyIndicator(24, 2.5), 0, Qt::AlignHCenter);
-    loadingView_ = loading;
-    states_->addWidget(loadingView_);
 
     auto* empty = new views::SurfaceCard(nullptr, 8);
     empty->body()->addWidget(new views::EmptyState(
         Glyph::history, QStringLiteral("Dziennik jest pusty"),
         QStringLiteral("Zapisze się tu każde zamknięcie protokołu, korekta, wygenerowany PDF oraz "
                        "kopia zapasowa.")));
-    emptyView_ = empty;
-    emptyView_->setObjectName(QStringLiteral("auditEmpty"));
-    states_->addWidget(emptyView_);
+    empty->setObjectName(QStringLiteral("auditEmpty"));
 
     auto* list = new views::SurfaceCard(nullptr, QMargins(16, 6, 16, 10));
     list->setObjectName(QStringLiteral("auditList"));
@@ -158,9 +151,8 @@ AuditLogPanel::AuditLogPanel(store::AuditLog& log, QWidget* parent) : QWidget(pa
         applyFolding();
     });
     list->body()->addWidget(toggle_, 0, Qt::AlignLeft);
-    listView_ = list;
-    states_->addWidget(listView_);
-    showPage(loadingView_);
+    states_ = new views::PanelStates(loading, empty, list, false);
+    outer->addWidget(states_);
 
     views::bindWatch(
         this, log.watchRecent(this),
@@ -220,15 +212,9 @@ QString AuditLogPanel::timeText(const store::DateTime& timestamp)
 
 void AuditLogPanel::showEvents(const std::vector<store::AuditEvent>& events)
 {
-    if (errorView_) {
-        // A later result after a failure replaces the error panel.
-        errorView_->hide();
-        errorView_->deleteLater();
-        errorView_ = nullptr;
-    }
     count_ = events.size();
     if (events.empty()) {
-        showPage(emptyView_);
+        states_->showEmpty();
         return;
     }
     for (QWidget* row : rowWidgets_) {
@@ -250,31 +236,12 @@ void AuditLogPanel::showEvents(const std::vector<store::AuditEvent>& events)
         rowWidgets_ << row;
     }
     applyFolding();
-    showPage(listView_);
+    states_->showContent();
 }
 
 void AuditLogPanel::showError(const QString& error)
 {
-    if (errorView_) {
-        errorView_->hide();
-        errorView_->deleteLater();
-    }
-    errorView_ =
-        new views::ErrorPanel(QStringLiteral("Nie udało się wczytać dziennika zdarzeń."), error);
-    states_->addWidget(errorView_);
-    showPage(errorView_);
-}
-
-void AuditLogPanel::showPage(QWidget* page)
-{
-    // Only the page in sight takes room: the stack is as tall as what it shows.
-    for (int i = 0; i < states_->count(); ++i) {
-        QWidget* each = states_->widget(i);
-        each->setSizePolicy(QSizePolicy::Preferred,
-                            each == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    }
-    states_->setCurrentWidget(page);
-    states_->updateGeometry();
+    states_->showError(QStringLiteral("Nie udało się wczytać dziennika zdarzeń."), error);
 }
 
 void AuditLogPanel::applyFolding()

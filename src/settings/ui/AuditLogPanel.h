@@ -8,7 +8,6 @@
 #include <vector>
 
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace welmora::store {
@@ -16,6 +15,10 @@ class AuditEvent;
 class AuditLog;
 class DateTime;
 }  // namespace welmora::store
+
+namespace welmora::views {
+class PanelStates;
+}
 
 namespace welmora::settings {
 
@@ -44,13 +47,8 @@ private:
     void showEvents(const std::vector<store::AuditEvent>& events);
     void showError(const QString& error);
     void applyFolding();
-    void showPage(QWidget* page);
 
-    QStackedWidget* states_;
-    QWidget* loadingView_;
-    QWidget* emptyView_;
-    QWidget* listView_;
-    QWidget* errorView_ = nullptr;
+    views::PanelStates* states_;
     QVBoxLayout* rows_;
     QPushButton* toggle_;
     QList<QWidget*> rowWidgets_;

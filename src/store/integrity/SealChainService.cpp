@@ -1,17 +1,20 @@
 #include "store/integrity/SealChainService.h"
 
-#include "store/sql/Background.h"
-#include "store/records/Companions.h"
+#include "store/repositories/CompanyProfileRepository.h"
+#include "store/sql/RecordQueries.h"
+
+#include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
-#include "store/records/Domain.h"
 #include "store/integrity/Ed25519KeyPair.h"
 #include "store/integrity/FileHasher.h"
+#include "store/records/Companions.h"
+#include "store/records/Domain.h"
 #include "store/records/PolishPlural.h"
-#include "store/sql/RowWriter.h"
 #include "store/records/StoreErrors.h"
-#include "store/files/StoredPath.h"
+#include "store/sql/Background.h"
 #include "store/sql/Database.h"
+#include "store/sql/RowWriter.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -26,27 +29,15 @@
 namespace welmora::store {
 namespace {
 
-const QString kSelectProtocol = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
-const QString kSelectClient = QStringLiteral("SELECT * FROM clients WHERE id = ?");
-const QString kSelectVehicle = QStringLiteral("SELECT * FROM vehicles WHERE id = ?");
-const QString kSelectAmendment = QStringLiteral("SELECT * FROM amendments WHERE id = ?");
 const QString kSelectLivePhotos =
     QStringLiteral("SELECT * FROM photos WHERE protocol_id = ? AND is_deleted = 0");
 const QString kSelectLiveMarkers =
     QStringLiteral("SELECT * FROM damage_markers WHERE protocol_id = ? AND is_deleted = 0");
-const QString kSelectCompanyProfile =
-    QStringLiteral("SELECT * FROM company_profiles WHERE id = 'default'");
 const QString kSelectLastSeal = QStringLiteral(
     "SELECT * FROM protocol_seals WHERE protocol_id = ? ORDER BY sequence DESC LIMIT 1");
 const QString kSelectChain = QStringLiteral(
     "SELECT * FROM protocol_seals WHERE protocol_id = ? ORDER BY sequence ASC, rowid ASC");
-const QString kSelectSeal = QStringLiteral("SELECT * FROM protocol_seals WHERE id = ?");
 
-const QString kProtocolsTable = QStringLiteral("protocols");
-const QString kClientsTable = QStringLiteral("clients");
-const QString kVehiclesTable = QStringLiteral("vehicles");
-const QString kAmendmentsTable = QStringLiteral("amendments");
-const QString kSealsTable = QStringLiteral("protocol_seals");
 const QString kIdKey = QStringLiteral("id = ");
 
 const QString kNodePrefix = QStringLiteral("protocol-seal|v1|");
@@ -224,15 +215,17 @@ QCoro::Task<std::optional<R>> selectFirst(Executor& ex, QString sql, SqlArgs arg
     co_return readRow<R>(rows.front());
 }
 
+// A row the chain needs, which must exist: its absence is a broken
+// database, not a user's mistake.
 template <class R>
-QCoro::Task<R> selectById(Executor& ex, QString sql, QString table, QString id)
+QCoro::Task<R> requireRow(Executor& ex, QString id)
 {
-    SqlArgs args{id};
-    std::optional<R> record = co_await selectFirst<R>(ex, std::move(sql), std::move(args));
+    std::optional<R> record = co_await findById<R>(ex, id);
     if (!record) {
-        throw NoRowFoundException(table, kIdKey + id);
+        throw NoRowFoundException(R::table().sqlName, kIdKey + id);
     }
-    co_return std::move(*record);
+    R found = std::move(*record);
+    co_return found;
 }
 
 IntegrityReport report(ProtocolIntegrityStatus status, QString message, int sealCount)
@@ -437,8 +430,7 @@ QCoro::Task<ProtocolSeal> SealChainService::appendIn(Transaction& tx, QString pr
     // The amendment as this transaction sees it, with its times as stored.
     std::optional<Amendment> stored;
     if (amendment) {
-        Amendment row =
-            co_await selectById<Amendment>(tx, kSelectAmendment, kAmendmentsTable, amendment->id());
+        Amendment row = co_await requireRow<Amendment>(tx, amendment->id());
         if (row.originalProtocolId() != protocolId) {
             throw InvalidArgumentException(kAmendmentArgument, row.id(),
                                            kForeignAmendmentMessage.arg(row.id(), protocolId));
@@ -472,17 +464,15 @@ QCoro::Task<ProtocolSeal> SealChainService::appendIn(Transaction& tx, QString pr
     }
     co_await insertRow(tx, row);
 
-    ProtocolSeal seal = co_await selectById<ProtocolSeal>(tx, kSelectSeal, kSealsTable, id);
+    ProtocolSeal seal = co_await requireRow<ProtocolSeal>(tx, id);
     co_return seal;
 }
 
 QCoro::Task<QString> SealChainService::currentPayloadHash(Executor& ex, Protocol protocol,
                                                           std::optional<Amendment> amendment)
 {
-    const Client client =
-        co_await selectById<Client>(ex, kSelectClient, kClientsTable, protocol.clientId());
-    const Vehicle vehicle =
-        co_await selectById<Vehicle>(ex, kSelectVehicle, kVehiclesTable, protocol.vehicleId());
+    const Client client = co_await requireRow<Client>(ex, protocol.clientId());
+    const Vehicle vehicle = co_await requireRow<Vehicle>(ex, protocol.vehicleId());
 
     SqlArgs photoArgs{protocol.id()};
     const SqlRows photoRows = co_await ex.select(kSelectLivePhotos, photoArgs);
@@ -492,9 +482,7 @@ QCoro::Task<QString> SealChainService::currentPayloadHash(Executor& ex, Protocol
     const SqlRows markerRows = co_await ex.select(kSelectLiveMarkers, markerArgs);
     const std::vector<DamageMarker> markers = readRows<DamageMarker>(markerRows);
 
-    SqlArgs noArgs;
-    const std::optional<CompanyProfile> profile =
-        co_await selectFirst<CompanyProfile>(ex, kSelectCompanyProfile, noArgs);
+    const std::optional<CompanyProfile> profile = co_await CompanyProfileRepository::get(ex);
 
     QStringList photoPaths;
     for (const Photo& photo : photos) {
@@ -524,8 +512,7 @@ QCoro::Task<IntegrityReport> SealChainService::verifyProtocol(QString protocolId
 
 QCoro::Task<Protocol> SealChainService::loadProtocol(Executor& ex, QString protocolId)
 {
-    Protocol protocol =
-        co_await selectById<Protocol>(ex, kSelectProtocol, kProtocolsTable, std::move(protocolId));
+    Protocol protocol = co_await requireRow<Protocol>(ex, std::move(protocolId));
     co_return protocol;
 }
 
@@ -573,8 +560,7 @@ QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString
     const ProtocolSeal& last = seals.back();
     std::optional<Amendment> amendment;
     if (last.amendmentId()) {
-        SqlArgs amendmentArgs{*last.amendmentId()};
-        amendment = co_await selectFirst<Amendment>(tx, kSelectAmendment, amendmentArgs);
+        amendment = co_await findById<Amendment>(tx, *last.amendmentId());
         if (!amendment) {
             co_return tampered(kMissingAmendmentMessage);
         }

@@ -12,8 +12,6 @@ const QString kTable = QStringLiteral("clients");
 const QString kSelectLive = QStringLiteral(
     "SELECT * FROM clients WHERE is_deleted = 0 ORDER BY updated_at DESC, rowid DESC");
 const QString kSelectById = QStringLiteral("SELECT * FROM clients WHERE id = ?");
-const QString kSelectLiveById =
-    QStringLiteral("SELECT * FROM clients WHERE id = ? AND is_deleted = 0");
 // Any protocol or reservation, whatever its status and deletion flag: both
 // keep the client as their party.
 const QString kIsReferenced = QStringLiteral(
@@ -89,9 +87,8 @@ Watch<std::optional<Client>>* ClientRepository::watchById(QObject* owner, QStrin
 
 QCoro::Task<std::optional<Client>> ClientRepository::getById(QString id)
 {
-    SqlArgs args{std::move(id)};
-    const SqlRows rows = co_await db_.select(kSelectLiveById, args);
-    co_return firstClient(rows);
+    std::optional<Client> client = co_await findById<Client>(db_, std::move(id), true);
+    co_return client;
 }
 
 QCoro::Task<Client> ClientRepository::create(QString fullName, QString phone, QString email,

@@ -1,10 +1,10 @@
 #include "store/repositories/PhotoRepository.h"
 
-#include "store/sql/Background.h"
+#include "store/files/PathGuards.h"
+#include "store/integrity/FileHasher.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
-#include "store/integrity/FileHasher.h"
-#include "store/files/PathGuards.h"
+#include "store/sql/Background.h"
 #include "store/sql/RecordQueries.h"
 #include "store/sql/RowWriter.h"
 

@@ -1,15 +1,17 @@
 #include "store/repositories/ProtocolRepository.h"
 
-#include "store/sql/Background.h"
-#include "store/records/Companions.h"
-#include "store/integrity/DeviceIdentity.h"
-#include "store/records/Domain.h"
-#include "store/repositories/FirstProtocolMarker.h"
+#include "store/sql/RecordQueries.h"
+
 #include "store/files/PathGuards.h"
-#include "store/sql/RowWriter.h"
-#include "store/records/StoreErrors.h"
 #include "store/files/StoredPath.h"
+#include "store/integrity/DeviceIdentity.h"
+#include "store/records/Companions.h"
+#include "store/records/Domain.h"
+#include "store/records/StoreErrors.h"
+#include "store/repositories/FirstProtocolMarker.h"
+#include "store/sql/Background.h"
 #include "store/sql/Database.h"
+#include "store/sql/RowWriter.h"
 #include "store/sql/SingleRow.h"
 
 #include <QFile>
@@ -35,7 +37,6 @@ const QString kSelectForClient = kSelectLive + QStringLiteral(" AND client_id = 
 const QString kSelectForVehicle =
     kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kNewestFirst;
 const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
-const QString kSelectById = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
 const QString kSelectNumbers =
     QStringLiteral("SELECT document_number FROM protocols WHERE document_number LIKE ?");
 const QString kSelectLiveReturnOf =
@@ -276,12 +277,8 @@ QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
 
 QCoro::Task<Protocol> ProtocolRepository::getById(QString id)
 {
-    SqlArgs args{id};
-    const SqlRows rows = co_await db_.select(kSelectById, args);
-    if (rows.empty()) {
-        throw DomainValidationException(missingProtocol(id));
-    }
-    co_return readRow<Protocol>(rows.front());
+    Protocol protocol = co_await requireById<Protocol>(db_, id, missingProtocol(id));
+    co_return protocol;
 }
 
 QCoro::Task<std::pair<Client, Vehicle>> ProtocolRepository::getClientAndVehicle(Protocol protocol)

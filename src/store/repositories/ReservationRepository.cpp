@@ -91,9 +91,8 @@ Watch<std::vector<Reservation>>* ReservationRepository::watchPlanned(QObject* ow
 
 QCoro::Task<std::optional<Reservation>> ReservationRepository::getById(QString id)
 {
-    SqlArgs args{std::move(id)};
-    const SqlRows rows = co_await db_.select(kSelectById, args);
-    co_return firstReservation(rows);
+    std::optional<Reservation> reservation = co_await findById<Reservation>(db_, std::move(id));
+    co_return reservation;
 }
 
 QCoro::Task<Reservation> ReservationRepository::create(QString vehicleId, ReservationKind kind,

@@ -12,8 +12,6 @@ const QString kTable = QStringLiteral("vehicles");
 const QString kSelectLive = QStringLiteral(
     "SELECT * FROM vehicles WHERE is_deleted = 0 ORDER BY registration_number, rowid");
 const QString kSelectById = QStringLiteral("SELECT * FROM vehicles WHERE id = ?");
-const QString kSelectLiveById =
-    QStringLiteral("SELECT * FROM vehicles WHERE id = ? AND is_deleted = 0");
 const QString kSelectByRegistration = QStringLiteral(
     "SELECT * FROM vehicles WHERE registration_number = ? AND is_deleted = 0 "
     "ORDER BY created_at DESC, rowid DESC LIMIT 1");
@@ -68,9 +66,8 @@ Watch<std::vector<Vehicle>>* VehicleRepository::watchAll(QObject* owner)
 
 QCoro::Task<std::optional<Vehicle>> VehicleRepository::getById(QString id)
 {
-    SqlArgs args{std::move(id)};
-    const SqlRows rows = co_await db_.select(kSelectLiveById, args);
-    co_return firstVehicle(rows);
+    std::optional<Vehicle> vehicle = co_await findById<Vehicle>(db_, std::move(id), true);
+    co_return vehicle;
 }
 
 Watch<std::optional<Vehicle>>* VehicleRepository::watchById(QObject* owner, QString id)

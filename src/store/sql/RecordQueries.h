@@ -1,7 +1,10 @@
 #pragma once
 
 #include "store/records/DateTime.h"
+#include "store/records/Domain.h"
 #include "store/records/Records.h"
+#include "store/schema/TableDef.h"
+#include "store/sql/Executor.h"
 #include "store/sql/SqlValue.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +30,34 @@ inline SqlValue storedTime(const DateTime& moment)
     return SqlValue(moment.secsSinceEpoch());
 }
 
-class Executor;
+// The one way to read a record by its id. The row of that id in the
+// record's table, marked deleted or not; none when there is no such row.
+// `liveOnly` skips a row marked deleted.
+template <class R>
+QCoro::Task<std::optional<R>> findById(Executor& executor, QString id, bool liveOnly = false)
+{
+    QString sql =
+        QStringLiteral("SELECT * FROM ") + R::table().sqlName + QStringLiteral(" WHERE id = ?");
+    if (liveOnly) {
+        sql += QStringLiteral(" AND is_deleted = 0");
+    }
+    SqlArgs args{std::move(id)};
+    const SqlRows rows = co_await executor.select(std::move(sql), std::move(args));
+    co_return firstRecord<R>(rows);
+}
+
+// The row of that id, or a DomainValidationException with `missingMessage`,
+// the sentence a screen shows when the record is gone.
+template <class R>
+QCoro::Task<R> requireById(Executor& executor, QString id, QString missingMessage)
+{
+    std::optional<R> record = co_await findById<R>(executor, std::move(id));
+    if (!record) {
+        throw DomainValidationException(missingMessage);
+    }
+    R found = std::move(*record);
+    co_return found;
+}
 
 // The protocol with that id, which must exist ("Protokół <id> nie istnieje.")
 // and still be a draft (else `finalizedMessage`): the check before a change

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/records/PolishPlural.h"
+#include "store/records/UriText.h"
 
 #include <QString>
 #include <QUrl>
@@ -14,13 +15,8 @@ namespace welmora::views {
 // A negative count takes the form of its magnitude.
 using store::polishPlural;
 
-// Reads a web address as typed by a person. A text with a scheme
-// ("https://firma.pl/x", "mailto:biuro@firma.pl") is parsed as it stands; a
-// text without one ("www.firma.pl", "firma.pl:8080/kontakt") is read as an
-// https address. Leading and trailing white space is ignored. Returns none for
-// an empty text, for white space inside the address and for anything the URL
-// grammar refuses (bad characters, bad escapes, a bad host or port).
-std::optional<QUrl> tryParseUri(const QString& text);
+// Reads a web address as typed by a person (store/records/UriText.h).
+using store::tryParseUri;
 
 // The one or two letters of an avatar: "?" for a blank name, the first letter
 // of a single word, else the first letters of the first and the last word.

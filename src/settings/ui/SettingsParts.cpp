@@ -1,0 +1,88 @@
+#include "settings/ui/SettingsParts.h"
+
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/IconBox.h"
+#include "views/widgets/SectionTitle.h"
+#include "views/widgets/SurfaceCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace welmora::settings {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+using views::theme::TextRole;
+
+QLabel* paragraph(const QString& text, TextRole role)
+{
+    QLabel* label = views::theme::makeLabel(text, role);
+    views::theme::setTone(label, "secondary");
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* section(const QString& title, QWidget* card)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(new views::SectionTitle(title));
+    layout->addWidget(card);
+    return box;
+}
+
+views::SurfaceCard* card()
+{
+    auto* surface = new views::SurfaceCard(nullptr, 20);
+    surface->body()->setSpacing(14);
+    return surface;
+}
+
+QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(28, 24, 28, 32);
+    auto* column = new QWidget;
+    column->setMaximumWidth(760);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(28);
+    for (QWidget* part : sections) {
+        layout->addWidget(part);
+    }
+    layout->addStretch(1);
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QWidget* iconBullet(Glyph glyph, const QString& text)
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("iconBullet"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new views::IconView(glyph, c::accent, 18), 0, Qt::AlignTop);
+    QLabel* label = views::theme::makeLabel(text, TextRole::bodyLarge);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return line;
+}
+
+}  // namespace welmora::settings
