@@ -1,6 +1,7 @@
 #include "support/PhoneClient.h"
 
-#include <QCoro/QCoroSignal>
+#include "sync/core/SignalWait.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -147,7 +148,7 @@ QCoro::Task<PhoneReply> PhoneClient::rawSlow(QByteArray first, QByteArray rest, 
     socket->connectToHost(QStringLiteral("127.0.0.1"), port);
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
     while (socket->state() != QAbstractSocket::ConnectedState) {
-        co_await qCoro(socket.get(), &QTcpSocket::stateChanged, milliseconds(50));
+        co_await sync::waitForSignal(socket.get(), &QTcpSocket::stateChanged, milliseconds(50));
         if (socket->state() == QAbstractSocket::UnconnectedState ||
             steady_clock::now() > deadline) {
             co_return PhoneReply{};
@@ -169,7 +170,7 @@ QCoro::Task<PhoneReply> PhoneClient::rawSlow(QByteArray first, QByteArray rest, 
         if (reply.status != 0 || socket->state() == QAbstractSocket::UnconnectedState) {
             break;
         }
-        co_await qCoro(socket.get(), &QTcpSocket::readyRead, milliseconds(20));
+        co_await sync::waitForSignal(socket.get(), &QTcpSocket::readyRead, milliseconds(20));
     }
     received += socket->readAll();
     reply = parseReply(received);

@@ -1,12 +1,12 @@
 #include "sync/core/HttpServer.h"
 
+#include "sync/core/SignalWait.h"
 #include "sync/core/SyncErrors.h"
 
 // The only place that includes the HTTP parser.
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include <QCoro/QCoroSignal>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -253,7 +253,7 @@ QCoro::Task<QByteArray> readBody(QPointer<HttpConnection> connection,
         if (left.count() <= 0) {
             throw BodyTimeout();
         }
-        co_await qCoro(connection.data(), &HttpConnection::progressed, left);
+        co_await waitForSignal(connection.data(), &HttpConnection::progressed, left);
     }
 }
 

@@ -96,11 +96,8 @@ private:
 template <class R>
 QCoro::Task<std::optional<R>> SyncRepository::findById(QString id)
 {
-    const QString sql = QStringLiteral("SELECT * FROM ") + R::table().sqlName +
-                        QStringLiteral(" WHERE \"id\" = ? LIMIT 1");
-    store::SqlArgs args{id};
-    const store::SqlRows rows = co_await db_.select(sql, args);
-    co_return store::firstRecord<R>(rows);
+    std::optional<R> row = co_await store::findById<R>(db_, std::move(id));
+    co_return row;
 }
 
 // The photo file extension to store: with a leading point, in lower case,
