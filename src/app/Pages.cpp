@@ -4,6 +4,7 @@
 #include "fleet/ui/VehiclesPage.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/PlaceholderPage.h"
+#include "sync/ui/SyncPage.h"
 
 #include <stdexcept>
 
@@ -60,6 +61,9 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
         break;
     case pages::vehicles:
         page = new fleet::VehiclesPage(services, parent);
+        break;
+    case pages::sync:
+        page = new sync::SyncPage(services, parent);
         break;
     case pages::settings:
         page = new settings::SettingsPage(services, parent);

@@ -62,6 +62,10 @@ public:
     store::Notifier<std::optional<int>> navigationRequest;
     // A filter for the protocols page, set before asking for page 2.
     store::Notifier<std::optional<store::ProtocolsFilter>> protocolsFilterRequest;
+    // The number of restores begun in this run. It grows just before a
+    // restore closes the database, so that work on it (the phone sync) stops
+    // first.
+    store::Notifier<int> restoresBegun{0};
 
     // The screens of other subsystems, set once by the composition root (or a
     // test) before the first screen is built. Reaching one that was not set

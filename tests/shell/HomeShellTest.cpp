@@ -62,7 +62,8 @@ TEST_F(HomeShellTest, WindowOpensOnTheDashboardWithTheSevenEntriesInOrder)
     for (int i = 0; i < count; ++i) {
         labels.append(item(i)->text());
         EXPECT_EQ(item(i)->labelView()->text(), kLabels[i]);
-        // Each page is headed by the title of its entry ("Pojazdy zastępcze" for "Pojazdy").
+        // Each page is headed by the title of its entry ("Pojazdy zastępcze" for "Pojazdy",
+        // "Synchronizacja z telefonem" for "Synchronizacja").
         auto* title = shell()->page(i)->findChild<QLabel*>("pageTitle");
         ASSERT_TRUE(title) << "page " << i;
         EXPECT_TRUE(title->text().startsWith(kLabels[i])) << title->text().toStdString();

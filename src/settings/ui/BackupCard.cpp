@@ -331,6 +331,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
     std::optional<RestoreResult> restored;
     QString text;
     try {
+        services_.restoresBegun.set(services_.restoresBegun.value() + 1);
         co_await services_.database.close();
         databaseGone_ = true;
         RestoreResult result = co_await service.restore(*folder);

@@ -15,6 +15,8 @@ const QString kForProtocol =
     QStringLiteral(
         R"(SELECT * FROM audit_events WHERE entity_type = 'Protocol' AND entity_id = ? )") +
     kNewestFirst;
+const QString kErasedIds = QStringLiteral(
+    R"(SELECT DISTINCT entity_id FROM audit_events WHERE entity_type = ? AND "action" = 'erased')");
 
 // The newest timestamp of the log, in stored whole seconds, carried in
 // memory: this program is the only writer of its database, so it is read
@@ -85,6 +87,18 @@ QCoro::Task<std::vector<AuditEvent>> AuditLog::getForProtocol(QString protocolId
     SqlArgs args{protocolId};
     const SqlRows rows = co_await db_.select(kForProtocol, args);
     co_return readRows<AuditEvent>(rows);
+}
+
+QCoro::Task<std::vector<QString>> AuditLog::erasedEntityIds(QString entityType)
+{
+    SqlArgs args{entityType};
+    const SqlRows rows = co_await db_.select(kErasedIds, args);
+    std::vector<QString> ids;
+    ids.reserve(rows.size());
+    for (const SqlRow& row : rows) {
+        ids.push_back(row.text(u"entity_id"));
+    }
+    co_return ids;
 }
 
 }  // namespace welmora::store

@@ -37,6 +37,10 @@ public:
     // The entries of one protocol, newest first.
     QCoro::Task<std::vector<AuditEvent>> getForProtocol(QString protocolId);
 
+    // The ids of the entities of this type ("Client") that have an `erased`
+    // entry, each once.
+    QCoro::Task<std::vector<QString>> erasedEntityIds(QString entityType);
+
 private:
     Database& db_;
     const Clock& clock_;

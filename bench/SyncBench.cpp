@@ -1,0 +1,207 @@
+#include "store/files/ProtocolFileStore.h"
+#include "store/platform/Clock.h"
+#include "store/records/Companions.h"
+#include "store/schema/AppDatabase.h"
+#include "store/sql/RowWriter.h"
+#include "support/Await.h"
+#include "support/PhoneClient.h"
+#include "sync/core/SyncRepository.h"
+#include "sync/core/SyncServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+using namespace welmora;
+using welmora::test::await;
+
+namespace {
+
+constexpr qint64 kPhotoBytes = 4 * 1024 * 1024;
+
+QByteArray photoBytes(int seed)
+{
+    QByteArray bytes(kPhotoBytes, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 31 + seed);
+    }
+    return bytes;
+}
+
+// A support directory with its database.
+struct Store {
+    QTemporaryDir dir;
+    store::DataDir dataDir{dir.path()};
+    store::AppDatabase db{dataDir};
+    store::UtcClock clock;
+    sync::SyncRepository repo{db, store::ProtocolFileStore(dataDir), clock};
+};
+
+// 1,000 records (clients, vehicles, draft protocols with damage markers) and
+// 100 photos of 4 MB on disk.
+void fill(Store& s)
+{
+    const auto t = s.clock.now();
+    for (int i = 0; i < 200; ++i) {
+        const QString n = QString::number(i);
+        await(store::insertRow(
+            s.db,
+            store::ClientsCompanion::insert("c" + n, t, t, "Klient " + n).setPhone("600" + n)));
+        await(store::insertRow(s.db, store::VehiclesCompanion::insert("v" + n, t, t, "WX " + n)));
+        await(store::insertRow(
+            s.db, store::ProtocolsCompanion::insert("p" + n, t, t, "v" + n, "c" + n,
+                                                    store::ProtocolKind::issue, "WYD/2026/" + n)));
+        for (int m = 0; m < 2; ++m) {
+            await(store::insertRow(
+                s.db, store::DamageMarkersCompanion::insert(
+                          QString("m%1-%2").arg(i).arg(m), t, t, "p" + n, store::DamageView::top,
+                          store::DamageKind::dent, 0.25 * m, 0.5)));
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        const QString protocol = "p" + QString::number(i);
+        const QString path =
+            s.dataDir.filePath(QString("photos/2026/%1/f%2.jpg").arg(protocol).arg(i));
+        QDir().mkpath(QFileInfo(path).path());
+        const QByteArray bytes = photoBytes(i);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        await(store::insertRow(s.db, store::PhotosCompanion::insert("f" + QString::number(i), t, t,
+                                                                    protocol, path, hash, t)));
+    }
+}
+
+// The whole desktop side of a sync of everything from one store into another:
+// manifest, export of each item through its wire form, import of each.
+void BM_SyncExportAndImport1000RecordsAnd100Photos(benchmark::State& state)
+{
+    Store from;
+    fill(from);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto to = std::make_unique<Store>();
+        state.ResumeTiming();
+        const std::vector<sync::ManifestEntry> entries = await(from.repo.buildManifest(), 600000);
+        qint64 bytes = 0;
+        for (const sync::ManifestEntry& entry : entries) {
+            const std::optional<sync::SyncItem> item = await(from.repo.exportItem(entry.id));
+            const sync::SyncItem received = sync::parseSyncItem(item->payload, item->encodedMeta());
+            await(to->repo.applyItem(received));
+            bytes += item->payload.size();
+        }
+        state.counters["items"] = static_cast<double>(entries.size());
+        state.SetBytesProcessed(state.bytes_processed() + bytes);
+        state.PauseTiming();
+        to.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SyncExportAndImport1000RecordsAnd100Photos)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// A loopback HTTP endpoint that reads a request with its body and answers
+// 200: the baseline that the sync upload is measured against.
+class PlainHttpSink : public QObject {
+public:
+    PlainHttpSink()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto* buffer = new QByteArray;
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) {
+                        return;
+                    }
+                    const qsizetype at = buffer->indexOf("Content-Length: ");
+                    const qint64 length =
+                        buffer->mid(at + 16, buffer->indexOf("\r\n", at) - at - 16).toLongLong();
+                    if (buffer->size() - end - 4 >= length) {
+                        socket->write(
+                            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                        socket->disconnectFromHost();
+                    }
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+                    delete buffer;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+private:
+    QTcpServer server_;
+};
+
+void BM_PlainLoopbackHttpUpload4MB(benchmark::State& state)
+{
+    PlainHttpSink sink;
+    test::PhoneClient client(QString(R"({"p":%1,"t":"x"})").arg(sink.port()));
+    const QByteArray body = photoBytes(1);
+    const QByteArray request = client.build("PUT", "/upload", body, {});
+    for (auto _ : state) {
+        const test::PhoneReply reply = await(client.raw(request));
+        if (reply.status != 200) {
+            state.SkipWithError("no reply");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kPhotoBytes);
+}
+BENCHMARK(BM_PlainLoopbackHttpUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same photo through the sync server: encrypted, authenticated, checked,
+// written to disk and stored as a row.
+void BM_SyncPhotoUpload4MB(benchmark::State& state)
+{
+    Store s;
+    const auto t = s.clock.now();
+    await(store::insertRow(s.db, store::ClientsCompanion::insert("c", t, t, "Klient")));
+    await(store::insertRow(s.db, store::VehiclesCompanion::insert("v", t, t, "WX 1")));
+    await(store::insertRow(s.db, store::ProtocolsCompanion::insert(
+                                     "p", t, t, "v", "c", store::ProtocolKind::issue, "WYD/1")));
+    sync::SyncServer server(
+        std::make_shared<sync::SyncRepository>(s.db, store::ProtocolFileStore(s.dataDir), s.clock),
+        "desk", "bench", s.clock);
+    const sync::PairingSession session = await(server.start("127.0.0.1", QHostAddress::LocalHost));
+    test::PhoneClient phone(session.qrText());
+    await(phone.hello());
+    const QByteArray bytes = photoBytes(2);
+    int n = 0;
+    for (auto _ : state) {
+        const QString id = QString("f%1").arg(n++);
+        const QJsonObject meta{{"id", id},
+                               {"type", "photo"},
+                               {"version", 1},
+                               {"updatedAt", "2026-03-14T10:00:00Z"},
+                               {"fields", QJsonObject{{"createdAt", "2026-03-14T10:00:00Z"},
+                                                      {"updatedAt", "2026-03-14T10:00:00Z"},
+                                                      {"protocolId", "p"},
+                                                      {"appTimestamp", "2026-03-14T10:00:00Z"}}}};
+        const test::PhoneReply reply = await(phone.putItem(id, meta, bytes));
+        if (reply.status != 200 || !reply.plaintext.contains("\"accepted\":true")) {
+            state.SkipWithError("upload refused");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kPhotoBytes);
+}
+BENCHMARK(BM_SyncPhotoUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "sync/core/HttpServer.h"
+
+#include "sync/core/SignalWait.h"
+#include "sync/core/SyncErrors.h"
+
+// The only place that includes the HTTP parser.
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace welmora::sync {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr std::chrono::milliseconds kDrainTime{1500};
+
+const QString kBodyTooLarge =
+    QStringLiteral("Treść żądania przekracza dopuszczalny rozmiar (64 MB).");
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 408:
+        return "Request Timeout";
+    default:
+        return "Internal Server Error";
+    }
+}
+
+QByteArray bytesOf(boost::beast::string_view text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::optional<QByteArray> HttpRequest::header(const QByteArray& lowerName) const
+{
+    const auto it = headers.constFind(lowerName);
+    if (it == headers.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+struct HttpConnection::Parser {
+    http::request_parser<http::string_body> parser;
+};
+
+HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, QObject* parent)
+    : QObject(parent), socket_(socket), limits_(limits), parser_(std::make_unique<Parser>())
+{
+    socket_->setParent(this);
+    parser_->parser.header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
+    // The body size is counted here, so that a body over the limit still gets
+    // the sync server's own reply. (boost::none would mean "no limit", but
+    // this Boost version compares lengths against it as if it were zero.)
+    parser_->parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser_->parser.eager(true);
+
+    headerTimer_.setSingleShot(true);
+    connect(&headerTimer_, &QTimer::timeout, this, [this] {
+        if (!headerDone_) {
+            fail();
+        }
+    });
+    headerTimer_.start(limits_.headerTime);
+
+    connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(socket_, &QTcpSocket::disconnected, this, &HttpConnection::finish);
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (!responded_) {
+            fail();
+        }
+    });
+}
+
+HttpConnection::~HttpConnection() = default;
+
+QByteArray HttpConnection::takeBody()
+{
+    std::string& body = parser_->parser.get().body();
+    QByteArray out(body.data(), static_cast<qsizetype>(body.size()));
+    std::string().swap(body);
+    return out;
+}
+
+void HttpConnection::onReadyRead()
+{
+    if (draining_) {
+        socket_->readAll();
+        return;
+    }
+    if (failed_ || finished_) {
+        return;
+    }
+    pending_ += socket_->readAll();
+    feed();
+}
+
+void HttpConnection::feed()
+{
+    auto& parser = parser_->parser;
+    while (!pending_.isEmpty() && !messageDone_ && !tooLarge_ && !failed_) {
+        boost::beast::error_code error;
+        const std::size_t used = parser.put(
+            boost::asio::buffer(pending_.constData(), static_cast<std::size_t>(pending_.size())),
+            error);
+        pending_.remove(0, static_cast<qsizetype>(used));
+        if (error == http::error::need_more) {
+            break;
+        }
+        if (error) {
+            fail();
+            return;
+        }
+        if (!headerDone_ && parser.is_header_done()) {
+            headerDone_ = true;
+            headerTimer_.stop();
+            const auto& message = parser.get();
+            request_.method = bytesOf(message.method_string());
+            request_.target = bytesOf(message.target());
+            if (request_.target.size() > limits_.targetBytes) {
+                fail();
+                return;
+            }
+            const qsizetype query = request_.target.indexOf('?');
+            request_.path = query < 0 ? request_.target : request_.target.left(query);
+            for (const auto& field : message) {
+                request_.headers.insert(bytesOf(field.name_string()).toLower(),
+                                        bytesOf(field.value()));
+            }
+            if (const auto length = parser.content_length()) {
+                request_.contentLength = static_cast<qint64>(*length);
+                tooLarge_ = *length > static_cast<std::uint64_t>(limits_.bodyBytes);
+            }
+            emit headerReady();
+        }
+        if (static_cast<qint64>(parser.get().body().size()) > limits_.bodyBytes) {
+            tooLarge_ = true;
+        }
+        if (parser.is_done()) {
+            messageDone_ = true;
+        }
+        emit progressed();
+    }
+    if (tooLarge_) {
+        // The rest of an oversized body is not kept.
+        pending_.clear();
+        std::string().swap(parser.get().body());
+    }
+}
+
+void HttpConnection::respond(int status, const QByteArray& contentType, const QByteArray& body,
+                             const std::vector<std::pair<QByteArray, QByteArray>>& extraHeaders)
+{
+    if (responded_ || finished_ || socket_->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    responded_ = true;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+                      "\r\nContent-Type: " + contentType +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : extraHeaders) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += "\r\n";
+    socket_->write(head);
+    socket_->write(body);
+    if (messageDone_) {
+        socket_->disconnectFromHost();
+        return;
+    }
+    // The peer may still be sending a body nobody reads. Closing now, with
+    // its data unread, would reset the connection and could destroy the
+    // reply before the peer reads it; so its data is read and dropped for a
+    // moment first.
+    draining_ = true;
+    pending_.clear();
+    std::string().swap(parser_->parser.get().body());
+    QTimer::singleShot(kDrainTime, this, [this] {
+        if (!finished_) {
+            socket_->disconnectFromHost();
+        }
+    });
+}
+
+void HttpConnection::abort()
+{
+    if (finished_) {
+        return;
+    }
+    socket_->abort();
+    finish();
+}
+
+void HttpConnection::fail()
+{
+    failed_ = true;
+    emit progressed();
+    abort();
+}
+
+void HttpConnection::finish()
+{
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    headerTimer_.stop();
+    if (!messageDone_) {
+        failed_ = true;
+    }
+    emit progressed();
+    emit finished();
+    deleteLater();
+}
+
+QCoro::Task<QByteArray> readBody(QPointer<HttpConnection> connection,
+                                 std::chrono::milliseconds timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+        if (!connection) {
+            throw ConnectionLost();
+        }
+        if (connection->bodyTooLarge()) {
+            throw SyncRejection(kBodyTooLarge);
+        }
+        if (connection->bodyComplete()) {
+            QByteArray body = connection->takeBody();
+            co_return body;
+        }
+        if (connection->failed()) {
+            throw ConnectionLost();
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            throw BodyTimeout();
+        }
+        co_await waitForSignal(connection.data(), &HttpConnection::progressed, left);
+    }
+}
+
+HttpServer::HttpServer(HttpLimits limits, Handler handler, QObject* parent)
+    : QObject(parent),
+      limits_(limits),
+      handler_(std::move(handler)),
+      listener_(new QTcpServer(this))
+{
+    connect(listener_, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+}
+
+HttpServer::~HttpServer()
+{
+    close();
+}
+
+bool HttpServer::listen(const QHostAddress& address, quint16 port)
+{
+    return listener_->listen(address, port);
+}
+
+quint16 HttpServer::port() const
+{
+    return listener_->serverPort();
+}
+
+QString HttpServer::errorString() const
+{
+    return listener_->errorString();
+}
+
+void HttpServer::close()
+{
+    listener_->close();
+    const QSet<HttpConnection*> open = connections_;
+    connections_.clear();
+    for (HttpConnection* connection : open) {
+        connection->abort();
+    }
+}
+
+void HttpServer::onNewConnection()
+{
+    while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+        if (static_cast<int>(connections_.size()) >= limits_.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* connection = new HttpConnection(socket, limits_, this);
+        connections_.insert(connection);
+        connect(connection, &HttpConnection::finished, this,
+                [this, connection] { connections_.remove(connection); });
+        connect(connection, &HttpConnection::headerReady, this,
+                [this, connection] { handler_(QPointer<HttpConnection>(connection)); });
+    }
+}
+
+}  // namespace welmora::sync

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+QT_FORWARD_DECLARE_CLASS(QTcpServer)
+QT_FORWARD_DECLARE_CLASS(QTcpSocket)
+
+namespace welmora::sync {
+
+// The limits of the listener. Over any of them the connection is closed
+// without a reply, except the body size and the request time, which the
+// sync server answers itself.
+struct HttpLimits {
+    qsizetype headerBytes = 16 * 1024;              // request line and header fields together
+    qsizetype targetBytes = 4 * 1024;               // the request target alone
+    qint64 bodyBytes = 64 * 1024 * 1024;            // 64 MiB
+    int maxConnections = 32;                        // open at the same time
+    std::chrono::milliseconds headerTime{30'000};   // from connecting to the end of the header
+    std::chrono::milliseconds requestTime{60'000};  // from the header to the reply
+};
+
+// One parsed request line and header. Header names are lower case.
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target;  // as received
+    QByteArray path;    // the target without its query, percent-encoding kept
+    QHash<QByteArray, QByteArray> headers;
+    std::optional<qint64> contentLength;
+
+    std::optional<QByteArray> header(const QByteArray& lowerName) const;
+};
+
+// One connection that carries one request. The request line and header are
+// parsed as they arrive; the body is collected while the handler runs. Every
+// reply closes the connection. After the first reply, later ones are dropped.
+class HttpConnection : public QObject {
+    Q_OBJECT
+
+public:
+    HttpConnection(QTcpSocket* socket, const HttpLimits& limits, QObject* parent);
+    ~HttpConnection() override;
+
+    const HttpRequest& request() const { return request_; }
+    bool headerComplete() const { return headerDone_; }
+    bool bodyComplete() const { return messageDone_; }
+    bool bodyTooLarge() const { return tooLarge_; }
+    // The connection broke or the data could not be parsed.
+    bool failed() const { return failed_; }
+    bool hasResponded() const { return responded_; }
+    QByteArray takeBody();
+
+    // Sends the reply and closes the connection once it is written. Does
+    // nothing when a reply was already sent or the connection is gone.
+    void respond(int status, const QByteArray& contentType, const QByteArray& body,
+                 const std::vector<std::pair<QByteArray, QByteArray>>& extraHeaders = {});
+    // Drops the connection at once.
+    void abort();
+
+signals:
+    // The header is complete: the handler may start.
+    void headerReady();
+    // More of the body arrived, the body is complete, or the connection ended.
+    void progressed();
+    // The connection is finished; it deletes itself after this.
+    void finished();
+
+private:
+    void onReadyRead();
+    void feed();
+    void fail();
+    void finish();
+
+    struct Parser;
+    QTcpSocket* socket_;
+    HttpLimits limits_;
+    std::unique_ptr<Parser> parser_;
+    QByteArray pending_;
+    HttpRequest request_;
+    QTimer headerTimer_;
+    bool headerDone_ = false;
+    bool messageDone_ = false;
+    bool tooLarge_ = false;
+    bool failed_ = false;
+    bool responded_ = false;
+    bool draining_ = false;
+    bool finished_ = false;
+};
+
+// The body could not be collected in time.
+class BodyTimeout : public std::runtime_error {
+public:
+    BodyTimeout() : std::runtime_error("Przekroczono limit czasu odbierania treści żądania.") {}
+};
+
+// The connection ended before the body was complete.
+class ConnectionLost : public std::runtime_error {
+public:
+    ConnectionLost() : std::runtime_error("Połączenie zostało przerwane.") {}
+};
+
+// Waits until the connection's whole body has arrived, at most `timeout`.
+// SyncRejection when it is larger than the limit, BodyTimeout, ConnectionLost.
+QCoro::Task<QByteArray> readBody(QPointer<HttpConnection> connection,
+                                 std::chrono::milliseconds timeout);
+
+// The listener: accepts connections up to the limit and hands each complete
+// request header to the handler. Runs on the thread's event loop.
+class HttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(QPointer<HttpConnection>)>;
+
+    HttpServer(HttpLimits limits, Handler handler, QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    // Port 0 lets the system choose; false when the address cannot be bound.
+    bool listen(const QHostAddress& address, quint16 port = 0);
+    quint16 port() const;
+    QString errorString() const;
+    // Stops listening and drops every open connection.
+    void close();
+    int openConnections() const { return static_cast<int>(connections_.size()); }
+
+private:
+    void onNewConnection();
+
+    HttpLimits limits_;
+    Handler handler_;
+    QTcpServer* listener_;
+    QSet<HttpConnection*> connections_;
+};
+
+}  // namespace welmora::sync
