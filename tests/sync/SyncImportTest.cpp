@@ -297,7 +297,7 @@ TEST(SyncImport, ErasedClientsAreNotTakenBack)
 {
     ImportFixture f;
     AuditLog audit(f.db, f.clock);
-    await(audit.record(AuditAction::erased, "Client", "c-erased", QStringLiteral("usunięty")));
+    await(audit.record(f.db, AuditAction::erased, "Client", "c-erased", QStringLiteral("usunięty")));
     EXPECT_EQ(f.refusalOfApply(f.clientItem("c-erased", 3)),
               "Odrzucono pozycję c-erased: dane tego klienta usunięto na jego żądanie i nie są "
               "przyjmowane ponownie.");
