@@ -102,7 +102,10 @@ TEST_F(DocumentActions, OpeningAStoredPdf)
         EXPECT_EQ(opener->opened, c.opened);
         const QString shown = views::Snackbar::currentText(screen);
         if (QString(c.name) == QStringLiteral("outside the support directory")) {
-            EXPECT_TRUE(shown.startsWith(details.failed)) << shown.toStdString();
+            // A stored path outside the support directory is never read: it
+            // counts as a file that is no longer there.
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Plik PDF nie znajduje się już")))
+                << shown.toStdString();
         } else {
             EXPECT_EQ(shown, c.snackbar.isEmpty() ? QStringLiteral("-") : c.snackbar);
         }

@@ -134,7 +134,7 @@ TEST_F(ProtocolPdfEvidence, PhotoGridCaptionsNotesAndTheIntegrityWarning)
 {
     ProtocolPdfData data = sample();
     const QString red = picture(QStringLiteral("red.jpg"));
-    QFile junk(files_.filePath(QStringLiteral("junk.jpg")));
+    QFile junk(QDir(photosFolder()).filePath(QStringLiteral("junk.jpg")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("no picture here");
     junk.close();
@@ -144,7 +144,7 @@ TEST_F(ProtocolPdfEvidence, PhotoGridCaptionsNotesAndTheIntegrityWarning)
     for (int i = 0; i < 7; ++i) {
         QString path = red;
         if (i == 4) {
-            path = files_.filePath(QStringLiteral("deleted.jpg"));
+            path = QDir(photosFolder()).filePath(QStringLiteral("deleted.jpg"));
         } else if (i == 5) {
             path = junk.fileName();
         }

@@ -128,17 +128,24 @@ protected:
         return await(service_.buildProtocolPdf(data));
     }
 
-    // A one-colour JPEG in a folder outside the support directory.
+    // A one-colour JPEG in a protocol folder of the support directory (a
+    // stored photo outside it is never read).
     QString picture(const QString& name, QSize size = {64, 48},
                     const QColor& colour = Qt::red) const
     {
-        return pdfsamples::writePicture(files_.path(), name, size, colour);
+        return pdfsamples::writePicture(photosFolder(), name, size, colour);
+    }
+
+    QString photosFolder() const
+    {
+        const QString folder = QDir(data_.dataDir().root()).filePath(QStringLiteral("photos/2026/pdf"));
+        QDir().mkpath(folder);
+        return folder;
     }
 
     static QString photoId(int n) { return QStringLiteral("photo-%1").arg(n); }
 
     TempDataDir data_;
-    TempDataDir files_;
     protocols::ProtocolPdfService service_{data_.dataDir()};
 };
 
