@@ -146,6 +146,8 @@ protected:
     static QString photoId(int n) { return QStringLiteral("photo-%1").arg(n); }
 
     TempDataDir data_;
+    // A folder outside the support directory, for files a test puts there.
+    TempDataDir files_;
     protocols::ProtocolPdfService service_{data_.dataDir()};
 };
 
