@@ -120,6 +120,8 @@ protected:
     // hold hidden copies that wait for deletion).
     void press(const QString& name)
     {
+        // A screen rebuilt after a change shows the button a moment later.
+        waitUntil([&] { return shown<QAbstractButton>(name) != nullptr; });
         auto* button = shown<QAbstractButton>(name);
         ASSERT_TRUE(button) << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
