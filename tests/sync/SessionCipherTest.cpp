@@ -64,8 +64,8 @@ TEST(Hkdf, MatchesTheRfcVectors)
     }
 }
 
-// The GCM specification's AES-256 test cases 13 to 16 (also in NIST's
-// validation vectors).
+// The published AES-256-GCM test cases 13 to 16 (McGrew and Viega's paper,
+// also among NIST's validation vectors).
 TEST(AesGcm, MatchesThePublishedVectors)
 {
     struct Case {
