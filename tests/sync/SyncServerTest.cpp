@@ -193,9 +193,11 @@ TEST(SyncServer, AuthenticationFailuresGetTheirReasonsAndWriteNothing)
         return h;
     };
     const QByteArray token = phone.token.toUtf8();
+    // A random token may itself start with the letter put in its place.
+    const QByteArray otherToken = (token.startsWith('x') ? "y" : "x") + token.mid(1);
     const Case cases[] = {
         {"no token", headers({}, "phone-1", "1"), "Nieprawidłowy kod parowania."},
-        {"wrong token", headers("x" + token.mid(1), "phone-1", "1"),
+        {"wrong token", headers(otherToken, "phone-1", "1"),
          "Nieprawidłowy kod parowania."},
         {"token prefix", headers(token.left(31), "phone-1", "1"), "Nieprawidłowy kod parowania."},
         {"no device", headers(token, {}, "1"), "Żądanie bez identyfikatora urządzenia."},
