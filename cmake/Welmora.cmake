@@ -10,6 +10,29 @@ function(welmora_warnings target)
   endif()
 endfunction()
 
+# Precompiled headers: the Qt, QCoro and standard headers that nearly every
+# file includes are parsed once per target instead of once per file. The
+# libraries without widgets get the Core set only, so the wall between logic
+# and widgets stays as it is.
+option(WELMORA_PCH "Precompile the common Qt headers" ON)
+set(WELMORA_PCH_CORE
+    <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QVariant>
+    <QCoro/QCoroTask> <algorithm> <functional> <map> <memory> <optional> <string> <vector>)
+set(WELMORA_PCH_WIDGETS ${WELMORA_PCH_CORE}
+    <QBoxLayout> <QLabel> <QPainter> <QPushButton> <QTimer> <QWidget>)
+set(WELMORA_PCH_TESTS ${WELMORA_PCH_WIDGETS} <QSignalSpy> <QTest> <gtest/gtest.h>)
+
+# welmora_pch(<target> CORE|WIDGETS|TESTS)
+function(welmora_pch target set)
+  if(WELMORA_PCH)
+    target_precompile_headers(${target} PRIVATE ${WELMORA_PCH_${set}})
+    if(CCACHE_PROGRAM)
+      # Lets ccache see that a file was built with the precompiled header.
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
+endfunction()
+
 # welmora_library(<name> <folder> LIBS <libs...>)
 function(welmora_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -27,6 +50,13 @@ function(welmora_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   welmora_warnings(${name})
+  set(widget_libs ${ARG_LIBS})
+  list(FILTER widget_libs INCLUDE REGEX "^(welmora_views|welmora_shell|Qt6::Widgets)$")
+  if(widget_libs)
+    welmora_pch(${name} WIDGETS)
+  else()
+    welmora_pch(${name} CORE)
+  endif()
 endfunction()
 
 # welmora_test_folder(<folder> LIBS <libs...>): one test program per folder of
@@ -42,6 +72,7 @@ function(welmora_test_folder folder)
   # The resources are an object library: linked directly, so that they register.
   target_link_libraries(${target} PRIVATE welmora_testsupport welmora_assets ${ARG_LIBS})
   welmora_warnings(${target})
+  welmora_pch(${target} TESTS)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

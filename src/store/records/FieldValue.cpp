@@ -3,6 +3,7 @@
 #include <QJsonValue>
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace welmora::store {
@@ -22,11 +23,13 @@ QString enumValueName(const EnumOrdinal& value, const ColumnDef& column)
 // "1e-07" -> "1e-7", "1e+21" stays.
 std::string trimExponent(std::string text)
 {
-    const auto e = text.find('e');
-    if (e == std::string::npos) {
+    // std::find rather than std::string::find: GCC 12 warns falsely about the
+    // latter's memchr once it is inlined here.
+    const auto e = std::find(text.begin(), text.end(), 'e');
+    if (e == text.end()) {
         return text;
     }
-    std::size_t digits = e + 1;
+    std::size_t digits = static_cast<std::size_t>(e - text.begin()) + 1;
     if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) {
         ++digits;
     }
