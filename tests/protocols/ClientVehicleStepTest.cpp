@@ -60,6 +60,19 @@ protected:
         QTest::mouseClick(option, Qt::LeftButton);
     }
 
+    // The confirmation dialog on screen; a dialog of an earlier round may
+    // still wait for its deletion.
+    QWidget* shownQuestion() const
+    {
+        for (auto* d :
+             navigator->findChildren<QWidget*>(QStringLiteral("unavailableVehicleDialog"))) {
+            if (d->isVisible()) {
+                return d;
+            }
+        }
+        return nullptr;
+    }
+
     QWidget* base = nullptr;
 };
 
@@ -83,6 +96,8 @@ TEST_F(ClientVehicleStepTest, AVehicleOutTodayIsChosenOnlyWhenConfirmed)
     addClient();
     const store::Vehicle out = addVehicle(QStringLiteral("KR 7788C"));
     openIssue();
+    // Told after the wizard's own fleet stream, so no later snapshot replaces it.
+    ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
     wizard()->streams().statuses->setStatuses({{out.id(), store::VehicleFleetStatus::issued}});
     struct Case {
         const char* answer;
@@ -117,6 +132,60 @@ TEST_F(ClientVehicleStepTest, AVehicleOutTodayIsChosenOnlyWhenConfirmed)
         }
     }
     EXPECT_TRUE(find<QWidget>(QStringLiteral("vehicleChosen")));
+}
+
+TEST_F(ClientVehicleStepTest, TheFleetTellsWhichVehiclesAreOutToday)
+{
+    addClient();
+    // Seeded as the fleet knows them: a handover without a return, a
+    // reservation and a service under way now, and a reservation of tomorrow.
+    addClosedIssue(12500, QStringLiteral("KR 1001A"), QStringLiteral("Jan Kowalski"));
+    const store::DateTime now = clock->now();
+    const auto reserve = [&](const QString& registration, store::ReservationKind kind,
+                             int fromHours, int toHours) {
+        const store::Vehicle v = addVehicle(registration);
+        await(services->reservations.create(v.id(), kind, now.addSecs(fromHours * 3600),
+                                            now.addSecs(toHours * 3600), QStringLiteral("Termin")));
+    };
+    reserve(QStringLiteral("KR 1002B"), store::ReservationKind::reservation, -1, 3);
+    reserve(QStringLiteral("KR 1003C"), store::ReservationKind::service, -2, 5);
+    reserve(QStringLiteral("KR 1004D"), store::ReservationKind::reservation, 24, 30);
+    openIssue();
+    struct Case {
+        const char* search;
+        const char* question;  // the start of the dialog's text, or none
+    };
+    const Case cases[] = {
+        {"1001", "KR 1001A ma obecnie status \"U klienta\""},
+        {"1002", "KR 1002B ma obecnie status \"Zarezerwowany\""},
+        {"1003", "KR 1003C ma obecnie status \"Serwis\""},
+        {"1004", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
+        pick("vehicle", QString::fromLatin1(c.search));
+        if (!c.question) {
+            ASSERT_TRUE(waitUntil([&] { return wizard()->state().vehicle().has_value(); }));
+            EXPECT_EQ(shownQuestion(), nullptr);
+            EXPECT_EQ(wizard()->state().vehicle()->registrationNumber(),
+                      QStringLiteral("KR 1004D"));
+            continue;
+        }
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = shownQuestion()) != nullptr; }));
+        const QString question = QString::fromUtf8(c.question);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("unavailableVehicleText"))
+                      ->text()
+                      .left(question.size()),
+                  question);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("unavailableOther")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(wizard()->state().vehicle().has_value());
+        search("vehicle")->clear();
+    }
 }
 
 TEST_F(ClientVehicleStepTest, AVehicleAddedFromTheStepIsChosenAtOnce)

@@ -3,9 +3,9 @@
 #include "fleet/core/Compliance.h"
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ClientFormDialog.h"
-#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/FleetUi.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
+#include "fleet/ui/VehicleFormDialog.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"
@@ -347,10 +347,7 @@ void VehiclesPage::rebuild()
 void VehiclesPage::showContent(const FleetSnapshot& snapshot)
 {
     const store::DateTime now = services_.clock.nowLocal();
-    QHash<QString, VehicleFleetStatus> statuses;
-    for (const store::Vehicle& v : snapshot.vehicles) {
-        statuses.insert(v.id(), vehicleFleetStatusAt(eventsOfVehicle(snapshot, v.id()), now));
-    }
+    const QHash<QString, VehicleFleetStatus> statuses = vehicleStatusesAt(snapshot, now);
     const QString query = store::trimmed(search_).toLower();
     std::vector<const store::Vehicle*> kept;
     for (const store::Vehicle& v : snapshot.vehicles) {
