@@ -11,6 +11,7 @@
 using namespace welmora;
 using protocols::ProtocolWizard;
 using protocols::SearchablePicker;
+using test::await;
 using test::waitUntil;
 
 namespace {
@@ -33,11 +34,17 @@ protected:
                                                        QStringLiteral("Picker"));
     }
 
+    // The picker's search field on screen; a rebuilt picker's old field may
+    // still wait for its deletion.
     QLineEdit* search(const char* prefix) const
     {
-        auto* field =
-            navigator->findChild<QWidget*>(QString::fromLatin1(prefix) + QStringLiteral("Search"));
-        return field ? field->findChild<QLineEdit*>() : nullptr;
+        const QString name = QString::fromLatin1(prefix) + QStringLiteral("Search");
+        for (auto* field : navigator->findChildren<QWidget*>(name)) {
+            if (field->isVisible()) {
+                return field->findChild<QLineEdit*>();
+            }
+        }
+        return nullptr;
     }
 
     // Types `text` into the picker and clicks its first option.
@@ -151,6 +158,22 @@ TEST_F(ClientVehicleStepTest, TheFleetTellsWhichVehiclesAreOutToday)
     reserve(QStringLiteral("KR 1003C"), store::ReservationKind::service, -2, 5);
     reserve(QStringLiteral("KR 1004D"), store::ReservationKind::reservation, 24, 30);
     openIssue();
+    ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
+    ASSERT_TRUE(waitUntil([&] { return search("vehicle") != nullptr; }));
+    QApplication::setActiveWindow(navigator.get());
+    search("vehicle")->setFocus();
+    QTest::keyClicks(search("vehicle"), QStringLiteral("KR 100"));
+    ASSERT_TRUE(waitUntil([&] { return picker("vehicle")->optionIds().size() == 4; }));
+    // The panel opened while typing is as tall as the rows it lists.
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (auto* row : find<QWidget>(QStringLiteral("vehicleOptions"))
+                         ->findChildren<QWidget*>(QStringLiteral("pickerOption"))) {
+        rows += row->isVisible() ? row->sizeHint().height() : 0;
+    }
+    EXPECT_GE(find<QWidget>(QStringLiteral("vehicleOptions"))->height(), rows);
+    shot(QStringLiteral("party-step-fleet-options"));
+    search("vehicle")->clear();
     struct Case {
         const char* search;
         const char* question;  // the start of the dialog's text, or none
