@@ -1,4 +1,5 @@
 #include "protocols/core/PartyRules.h"
+#include "protocols/core/VehicleStatusBoard.h"
 #include "store/records/Companions.h"
 #include "support/RecordFactory.h"
 
@@ -104,4 +105,19 @@ TEST(PartyRules, AVehicleShowsWhatIsKnownOfIt)
               QStringLiteral("Zarezerwowany"));
     EXPECT_EQ(protocols::fleetStatusLabel(VehicleFleetStatus::unavailable),
               QStringLiteral("Niedostępny"));
+}
+
+TEST(VehicleStatusBoard, KnowsNothingBeforeTheFirstSnapshotAndAfterItOnlyOthersAreAway)
+{
+    protocols::VehicleStatusBoard board;
+    int changes = 0;
+    QObject::connect(&board, &protocols::VehicleStatusBoard::changed, [&] { ++changes; });
+    EXPECT_FALSE(board.isKnown());
+    EXPECT_EQ(board.statusOf(QStringLiteral("v1")), std::nullopt);
+    board.setStatuses({{QStringLiteral("v1"), VehicleFleetStatus::reserved}});
+    EXPECT_TRUE(board.isKnown());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(board.statusOf(QStringLiteral("v1")), VehicleFleetStatus::reserved);
+    // A vehicle the snapshot does not name (one made since) is available.
+    EXPECT_EQ(board.statusOf(QStringLiteral("v2")), VehicleFleetStatus::available);
 }
