@@ -3,8 +3,8 @@
 #include "fleet/core/ClientRules.h"
 #include "fleet/ui/ClientDetailsScreen.h"
 #include "fleet/ui/ClientFormDialog.h"
-#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/FleetUi.h"
+#include "fleet/ui/VehicleFormDialog.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"
@@ -118,9 +118,7 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
 
 void ClientsPage::onNewClient()
 {
-    views::spawn(this, [](QWidget* from, services::AppServices* services) -> QCoro::Task<void> {
-        co_await ClientFormDialog::show(from, *services);
-    }(this, &services_));
+    openNewRecordForm<ClientFormDialog>(this, services_);
 }
 
 void ClientsPage::rebuild()
@@ -141,16 +139,14 @@ void ClientsPage::rebuild()
     }
     const std::vector<store::Client>& all = clients_->value();
     if (all.empty()) {
-        auto* empty = new views::EmptyState(
-            Glyph::clients, QStringLiteral("Nie masz jeszcze żadnych klientów"),
-            QStringLiteral(
-                "Tu pojawią się osoby, którym wydajesz pojazdy zastępcze. Klienta możesz "
-                "też dodać w trakcie tworzenia protokołu wydania."),
-            filledButton(QStringLiteral("Dodaj pierwszego klienta"),
-                         QStringLiteral("addFirstClient"), [this] { onNewClient(); }));
-        empty->setObjectName(QStringLiteral("clientsEmpty"));
-        stateBox_->addSpacing(40);
-        stateBox_->addWidget(empty, 0, Qt::AlignHCenter);
+        showAddFirst(stateBox_,
+                     {Glyph::clients, QStringLiteral("Nie masz jeszcze żadnych klientów"),
+                      QStringLiteral("Tu pojawią się osoby, którym wydajesz pojazdy zastępcze. "
+                                     "Klienta możesz też dodać w trakcie tworzenia protokołu "
+                                     "wydania."),
+                      QStringLiteral("Dodaj pierwszego klienta"), QStringLiteral("addFirstClient"),
+                      QStringLiteral("clientsEmpty")},
+                     [this] { onNewClient(); });
         return;
     }
     content_->show();

@@ -2,6 +2,7 @@
 
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/EmptyState.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -99,6 +100,16 @@ QPushButton* filledButton(const QString& text, const QString& objectName,
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
     return button;
+}
+
+void showAddFirst(QVBoxLayout* box, const AddFirstState& state, std::function<void()> onAdd)
+{
+    auto* empty =
+        new views::EmptyState(state.glyph, state.title, state.message,
+                              filledButton(state.buttonText, state.buttonName, std::move(onAdd)));
+    empty->setObjectName(state.name);
+    box->addSpacing(40);
+    box->addWidget(empty, 0, Qt::AlignHCenter);
 }
 
 QPushButton* textButton(const QString& text, const QString& objectName,

@@ -305,10 +305,7 @@ void VehiclesPage::setStatusFilter(std::optional<VehicleFleetStatus> status)
 
 void VehiclesPage::onNewVehicle()
 {
-    // The new vehicle arrives through the fleet stream; the result is not needed.
-    views::spawn(this, [](QWidget* from, services::AppServices* services) -> QCoro::Task<void> {
-        co_await VehicleFormDialog::show(from, *services);
-    }(this, &services_));
+    openNewRecordForm<VehicleFormDialog>(this, services_);
 }
 
 void VehiclesPage::rebuild()
@@ -330,15 +327,13 @@ void VehiclesPage::rebuild()
         return;
     }
     if (fleet_->value().vehicles.empty()) {
-        auto* empty = new views::EmptyState(
-            Glyph::vehicles, QStringLiteral("Nie masz jeszcze żadnych pojazdów"),
-            QStringLiteral("Dodaj auta zastępcze, którymi dysponuje warsztat. Przy każdym wydaniu "
-                           "wybierzesz jedno z nich."),
-            filledButton(QStringLiteral("Dodaj pierwszy pojazd"), QStringLiteral("addFirstVehicle"),
-                         [this] { onNewVehicle(); }));
-        empty->setObjectName(QStringLiteral("vehiclesEmpty"));
-        stateBox_->addSpacing(40);
-        stateBox_->addWidget(empty, 0, Qt::AlignHCenter);
+        showAddFirst(stateBox_,
+                     {Glyph::vehicles, QStringLiteral("Nie masz jeszcze żadnych pojazdów"),
+                      QStringLiteral("Dodaj auta zastępcze, którymi dysponuje warsztat. Przy "
+                                     "każdym wydaniu wybierzesz jedno z nich."),
+                      QStringLiteral("Dodaj pierwszy pojazd"), QStringLiteral("addFirstVehicle"),
+                      QStringLiteral("vehiclesEmpty")},
+                     [this] { onNewVehicle(); });
         return;
     }
     showContent(fleet_->value());
