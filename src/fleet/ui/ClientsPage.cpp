@@ -15,7 +15,6 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/InitialsAvatar.h"
-#include "views/widgets/PageHeader.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
@@ -83,12 +82,10 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QPushButton* add = filledButton(QStringLiteral("Nowy klient"),
-                                    QStringLiteral("newClientButton"), [this] { onNewClient(); });
-    add->setIcon(views::icons::icon(Glyph::personPlus, c::onAccent, 16));
-    outer->addWidget(new views::PageHeader(
+    outer->addWidget(listPageHeader(
         QStringLiteral("Klienci"), QStringLiteral("Osoby, którym wydajesz pojazdy zastępcze"),
-        {add}, this));
+        QStringLiteral("Nowy klient"), QStringLiteral("newClientButton"), Glyph::personPlus,
+        [this] { onNewClient(); }, this));
     QVBoxLayout* column = nullptr;
     outer->addWidget(scrollingColumn(column, 900, 14, this), 1);
     stateBox_ = new QVBoxLayout;

@@ -40,6 +40,11 @@ QToolButton* backButton(QWidget* parent);
 // `maxWidth` wide and centred; returns the column's layout in `column`.
 QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QWidget* parent);
 
+// The header of a list page with its one filled button that adds a record.
+QWidget* listPageHeader(const QString& title, const QString& subtitle, const QString& addText,
+                        const QString& addName, views::icons::Glyph addGlyph,
+                        std::function<void()> onAdd, QWidget* page);
+
 // What a list page shows while it has no records: an empty state with one
 // filled button that adds the first record.
 struct AddFirstState {

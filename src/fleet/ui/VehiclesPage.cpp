@@ -15,7 +15,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
-#include "views/widgets/PageHeader.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/SectionTitle.h"
@@ -257,12 +256,11 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QPushButton* add = filledButton(QStringLiteral("Nowy pojazd"),
-                                    QStringLiteral("newVehicleButton"), [this] { onNewVehicle(); });
-    add->setIcon(views::icons::icon(Glyph::plus, c::onAccent, 16));
-    outer->addWidget(new views::PageHeader(
+    outer->addWidget(listPageHeader(
         QStringLiteral("Pojazdy zastępcze"),
-        QStringLiteral("Auta, które wydajesz klientom na czas naprawy"), {add}, this));
+        QStringLiteral("Auta, które wydajesz klientom na czas naprawy"),
+        QStringLiteral("Nowy pojazd"), QStringLiteral("newVehicleButton"), Glyph::plus,
+        [this] { onNewVehicle(); }, this));
     QVBoxLayout* column = nullptr;
     outer->addWidget(scrollingColumn(column, 1400, 16, this), 1);
     stateBox_ = new QVBoxLayout;
