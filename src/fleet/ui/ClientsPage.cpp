@@ -163,7 +163,7 @@ void ClientsPage::rebuild()
                 QStringLiteral("\". Sprawdź pisownię lub wyczyść wyszukiwanie."));
         none->setObjectName(QStringLiteral("noResults"));
         results_->addSpacing(24);
-        results_->addWidget(none, 0, Qt::AlignHCenter);
+        results_->addWidget(none);
     }
 }
 

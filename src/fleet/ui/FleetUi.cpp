@@ -119,7 +119,7 @@ void showAddFirst(QVBoxLayout* box, const AddFirstState& state, std::function<vo
                               filledButton(state.buttonText, state.buttonName, std::move(onAdd)));
     empty->setObjectName(state.name);
     box->addSpacing(40);
-    box->addWidget(empty, 0, Qt::AlignHCenter);
+    box->addWidget(empty);
 }
 
 QPushButton* textButton(const QString& text, const QString& objectName,

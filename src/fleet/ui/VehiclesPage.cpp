@@ -366,7 +366,7 @@ void VehiclesPage::showContent(const FleetSnapshot& snapshot)
         auto* none = new views::EmptyState(Glyph::search, QStringLiteral("Brak wyników"), text);
         none->setObjectName(QStringLiteral("noResults"));
         results_->addSpacing(24);
-        results_->addWidget(none, 0, Qt::AlignHCenter);
+        results_->addWidget(none);
         return;
     }
     auto* grid = new VehicleGrid;
