@@ -241,6 +241,7 @@ TEST_F(ClientScreensTest, ClientsPageListsSearchesAndExplainsAnEmptyResult)
     EXPECT_EQ(
         shown<views::EmptyState>("noResults")->messageLabel()->text(),
         "Żaden klient nie pasuje do \" abc123 \". Sprawdź pisownię lub wyczyść wyszukiwanie.");
+    test::expectNothingClipped(shown("noResults"));
 }
 
 TEST_F(ClientScreensTest, AnEmptyListOffersTheFirstClient)
@@ -248,6 +249,8 @@ TEST_F(ClientScreensTest, AnEmptyListOffersTheFirstClient)
     host(new fleet::ClientsPage(*services));
     ASSERT_TRUE(waitUntil([&] { return shown("clientsEmpty") != nullptr; }));
     EXPECT_FALSE(shown("clientSearch"));
+    QCoreApplication::processEvents();
+    test::expectNothingClipped(shown("clientsEmpty"));
     press("addFirstClient");
     ASSERT_TRUE(waitUntil([&] { return shown("clientFormDialog") != nullptr; }));
     QWidget* form = shown("clientFormDialog");

@@ -340,6 +340,7 @@ TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
     ASSERT_TRUE(shown<views::EmptyState>("noResults"));
     EXPECT_EQ(shown<views::EmptyState>("noResults")->messageLabel()->text(),
               "Żaden pojazd nie pasuje do \"  COROL \".");
+    test::expectNothingClipped(shown("noResults"));
     search->clear();
     settle();
     EXPECT_EQ(navigator->findChildren<QWidget*>("vehicleCard").size(), 1);
@@ -355,6 +356,8 @@ TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
     ASSERT_TRUE(waitUntil([&] { return shown("vehiclesEmpty") != nullptr; }));
     EXPECT_FALSE(shown("vehicleSearch"));
     EXPECT_FALSE(shown("statusChips"));
+    QCoreApplication::processEvents();
+    test::expectNothingClipped(shown("vehiclesEmpty"));
     shot("vehicles-empty");
     press("addFirstVehicle");
     ASSERT_TRUE(waitUntil([&] { return shown("vehicleFormDialog") != nullptr; }));

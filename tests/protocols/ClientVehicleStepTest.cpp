@@ -11,6 +11,7 @@
 using namespace welmora;
 using protocols::ProtocolWizard;
 using protocols::SearchablePicker;
+using test::await;
 using test::waitUntil;
 
 namespace {
@@ -33,11 +34,17 @@ protected:
                                                        QStringLiteral("Picker"));
     }
 
+    // The picker's search field on screen; a rebuilt picker's old field may
+    // still wait for its deletion.
     QLineEdit* search(const char* prefix) const
     {
-        auto* field =
-            navigator->findChild<QWidget*>(QString::fromLatin1(prefix) + QStringLiteral("Search"));
-        return field ? field->findChild<QLineEdit*>() : nullptr;
+        const QString name = QString::fromLatin1(prefix) + QStringLiteral("Search");
+        for (auto* field : navigator->findChildren<QWidget*>(name)) {
+            if (field->isVisible()) {
+                return field->findChild<QLineEdit*>();
+            }
+        }
+        return nullptr;
     }
 
     // Types `text` into the picker and clicks its first option.
@@ -58,6 +65,19 @@ protected:
             return false;
         }));
         QTest::mouseClick(option, Qt::LeftButton);
+    }
+
+    // The confirmation dialog on screen; a dialog of an earlier round may
+    // still wait for its deletion.
+    QWidget* shownQuestion() const
+    {
+        for (auto* d :
+             navigator->findChildren<QWidget*>(QStringLiteral("unavailableVehicleDialog"))) {
+            if (d->isVisible()) {
+                return d;
+            }
+        }
+        return nullptr;
     }
 
     QWidget* base = nullptr;
@@ -83,6 +103,8 @@ TEST_F(ClientVehicleStepTest, AVehicleOutTodayIsChosenOnlyWhenConfirmed)
     addClient();
     const store::Vehicle out = addVehicle(QStringLiteral("KR 7788C"));
     openIssue();
+    // Told after the wizard's own fleet stream, so no later snapshot replaces it.
+    ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
     wizard()->streams().statuses->setStatuses({{out.id(), store::VehicleFleetStatus::issued}});
     struct Case {
         const char* answer;
@@ -117,6 +139,76 @@ TEST_F(ClientVehicleStepTest, AVehicleOutTodayIsChosenOnlyWhenConfirmed)
         }
     }
     EXPECT_TRUE(find<QWidget>(QStringLiteral("vehicleChosen")));
+}
+
+TEST_F(ClientVehicleStepTest, TheFleetTellsWhichVehiclesAreOutToday)
+{
+    addClient();
+    // Seeded as the fleet knows them: a handover without a return, a
+    // reservation and a service under way now, and a reservation of tomorrow.
+    addClosedIssue(12500, QStringLiteral("KR 1001A"), QStringLiteral("Jan Kowalski"));
+    const store::DateTime now = clock->now();
+    const auto reserve = [&](const QString& registration, store::ReservationKind kind,
+                             int fromHours, int toHours) {
+        const store::Vehicle v = addVehicle(registration);
+        await(services->reservations.create(v.id(), kind, now.addSecs(fromHours * 3600),
+                                            now.addSecs(toHours * 3600), QStringLiteral("Termin")));
+    };
+    reserve(QStringLiteral("KR 1002B"), store::ReservationKind::reservation, -1, 3);
+    reserve(QStringLiteral("KR 1003C"), store::ReservationKind::service, -2, 5);
+    reserve(QStringLiteral("KR 1004D"), store::ReservationKind::reservation, 24, 30);
+    openIssue();
+    ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
+    ASSERT_TRUE(waitUntil([&] { return search("vehicle") != nullptr; }));
+    QApplication::setActiveWindow(navigator.get());
+    search("vehicle")->setFocus();
+    QTest::keyClicks(search("vehicle"), QStringLiteral("KR 100"));
+    ASSERT_TRUE(waitUntil([&] { return picker("vehicle")->optionIds().size() == 4; }));
+    // The panel opened while typing is as tall as the rows it lists.
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (auto* row : find<QWidget>(QStringLiteral("vehicleOptions"))
+                         ->findChildren<QWidget*>(QStringLiteral("pickerOption"))) {
+        rows += row->isVisible() ? row->sizeHint().height() : 0;
+    }
+    EXPECT_GE(find<QWidget>(QStringLiteral("vehicleOptions"))->height(), rows);
+    shot(QStringLiteral("party-step-fleet-options"));
+    search("vehicle")->clear();
+    struct Case {
+        const char* search;
+        const char* question;  // the start of the dialog's text, or none
+    };
+    const Case cases[] = {
+        {"1001", "KR 1001A ma obecnie status \"U klienta\""},
+        {"1002", "KR 1002B ma obecnie status \"Zarezerwowany\""},
+        {"1003", "KR 1003C ma obecnie status \"Serwis\""},
+        {"1004", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
+        pick("vehicle", QString::fromLatin1(c.search));
+        if (!c.question) {
+            ASSERT_TRUE(waitUntil([&] { return wizard()->state().vehicle().has_value(); }));
+            EXPECT_EQ(shownQuestion(), nullptr);
+            EXPECT_EQ(wizard()->state().vehicle()->registrationNumber(),
+                      QStringLiteral("KR 1004D"));
+            continue;
+        }
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = shownQuestion()) != nullptr; }));
+        const QString question = QString::fromUtf8(c.question);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("unavailableVehicleText"))
+                      ->text()
+                      .left(question.size()),
+                  question);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("unavailableOther")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(wizard()->state().vehicle().has_value());
+        search("vehicle")->clear();
+    }
 }
 
 TEST_F(ClientVehicleStepTest, AVehicleAddedFromTheStepIsChosenAtOnce)

@@ -1,4 +1,5 @@
 #include "protocols/core/PartyRules.h"
+#include "protocols/core/VehicleStatusBoard.h"
 #include "store/records/Companions.h"
 #include "support/RecordFactory.h"
 
@@ -31,7 +32,7 @@ TEST(PartyRules, SearchFindsByLabelOrSubtitleInListOrder)
                                 {"Olga Nowicka", ""},
                                 {"Marek Lis", ""},
                                 {"Zofia Król", ""}});
-    const auto vehicles = items({{"KR 7788C", "Kia Ceed  ·  2019  ·  VIN 123456  ·  U klienta"},
+    const auto vehicles = items({{"KR 7788C", "Kia Ceed  ·  2019  ·  VIN ...123456  ·  U klienta"},
                                  {"WX 1234A", "Skoda Octavia  ·  2021"},
                                  {"WZ 9", ""}});
     struct Case {
@@ -48,6 +49,7 @@ TEST(PartyRules, SearchFindsByLabelOrSubtitleInListOrder)
         {&clients, "now", {0, 4}},
         {&clients, "wiśn", {2}},
         {&clients, "xyz", {}},
+        {&vehicles, "skoda", {1}},
         {&vehicles, "octavia", {1}},
         {&vehicles, "2019", {0}},
         {&vehicles, "123456", {0}},
@@ -71,8 +73,9 @@ TEST(PartyRules, AVehicleShowsWhatIsKnownOfIt)
     };
     const Case cases[] = {
         {"Skoda", "Octavia", 2021, "TMBJJ7NE8L0123456", std::nullopt,
-         "Skoda Octavia  ·  2021  ·  VIN 123456"},
-        {"", "Ceed", std::nullopt, "AB12C", VehicleFleetStatus::available, "Ceed  ·  VIN AB12C"},
+         "Skoda Octavia  ·  2021  ·  VIN ...123456"},
+        {"", "Ceed", std::nullopt, "AB12C", VehicleFleetStatus::available, "Ceed  ·  VIN ...AB12C"},
+        {"", "", std::nullopt, "123456", std::nullopt, "VIN ...123456"},
         {"", "", std::nullopt, "", VehicleFleetStatus::issued, "U klienta"},
         {"", "", std::nullopt, "", std::nullopt, ""},
         {"Kia", "", 2019, "", VehicleFleetStatus::service, "Kia  ·  2019  ·  Serwis"},
@@ -102,4 +105,19 @@ TEST(PartyRules, AVehicleShowsWhatIsKnownOfIt)
               QStringLiteral("Zarezerwowany"));
     EXPECT_EQ(protocols::fleetStatusLabel(VehicleFleetStatus::unavailable),
               QStringLiteral("Niedostępny"));
+}
+
+TEST(VehicleStatusBoard, KnowsNothingBeforeTheFirstSnapshotAndAfterItOnlyOthersAreAway)
+{
+    protocols::VehicleStatusBoard board;
+    int changes = 0;
+    QObject::connect(&board, &protocols::VehicleStatusBoard::changed, [&] { ++changes; });
+    EXPECT_FALSE(board.isKnown());
+    EXPECT_EQ(board.statusOf(QStringLiteral("v1")), std::nullopt);
+    board.setStatuses({{QStringLiteral("v1"), VehicleFleetStatus::reserved}});
+    EXPECT_TRUE(board.isKnown());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(board.statusOf(QStringLiteral("v1")), VehicleFleetStatus::reserved);
+    // A vehicle the snapshot does not name (one made since) is available.
+    EXPECT_EQ(board.statusOf(QStringLiteral("v2")), VehicleFleetStatus::available);
 }

@@ -373,24 +373,10 @@ TEST(BackupServiceRestore, ProcessEndedAtAnyStepIsAllOldOrAllNewAfterTheNextStar
 
     int endedAtRename = 0;
     QSet<Outcome> seen;
-    // Nothing happens on disk between two calls, so ending before a call is
-    // ending after the one before it: only the first call is ended before.
-    for (int n = 1; n <= calls; ++n) {
-        for (const bool after : {false, true}) {
-            if (!after && n > 1) {
-                continue;
-            }
-            RestoreFixture f(false);
-            f.files->endProcessAt(n, after);
-            try {
-                f.restore();
-            } catch (...) {
-            }
-            ASSERT_TRUE(f.files->processEnded());
-            const QString step = f.files->log().last();
-            SCOPED_TRACE(step.toStdString());
+    test::endProcessAtEveryCall(
+        calls, [] { return RestoreFixture(false); }, [](RestoreFixture& f) { f.restore(); },
+        [&](RestoreFixture& f, const QString& step) {
             endedAtRename += step.startsWith("rename ") ? 1 : 0;
-
             // The next start, before its database opens.
             BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
             const Outcome outcome = outcomeOf(f);
@@ -403,8 +389,7 @@ TEST(BackupServiceRestore, ProcessEndedAtAnyStepIsAllOldOrAllNewAfterTheNextStar
             if (journal >= 0 && journal < f.files->log().size() - 1) {
                 EXPECT_EQ(outcome, Outcome::allNew);
             }
-        }
-    }
+        });
     EXPECT_EQ(endedAtRename, renames.size());
     EXPECT_EQ(seen, QSet<Outcome>({Outcome::allOld, Outcome::allNew}));
 }

@@ -229,24 +229,12 @@ TEST(BackupService, ProcessEndedAtAnyStepLeavesTheEarlierBackupOrTheNewOne)
     }
     QSet<Outcome> seen;
     int renames = 0;
-    // Nothing happens on disk between two calls, so ending before a call is
-    // ending after the one before it: only the first call is ended before.
-    for (int n = 1; n <= calls; ++n) {
-        for (const bool after : {false, true}) {
-            if (!after && n > 1) {
-                continue;
-            }
-            BackupOverAnEarlierOne f;
-            f.files->endProcessAt(n, after);
-            try {
-                f.backup(f.folder);  // returns when only the clean-up after the marker was cut
-            } catch (...) {
-            }
-            ASSERT_TRUE(f.files->processEnded());
-            const QString step = f.files->log().last();
-            SCOPED_TRACE(step.toStdString());
+    test::endProcessAtEveryCall(
+        calls, [] { return BackupOverAnEarlierOne(); },
+        // Returns when only the clean-up after the marker was cut.
+        [](BackupOverAnEarlierOne& f) { f.backup(f.folder); },
+        [&](BackupOverAnEarlierOne& f, const QString& step) {
             renames += step.startsWith("rename ") ? 1 : 0;
-
             // The next start clears up the folder its note names.
             BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
             const Outcome outcome = f.outcome();
@@ -254,8 +242,7 @@ TEST(BackupService, ProcessEndedAtAnyStepLeavesTheEarlierBackupOrTheNewOne)
             seen.insert(outcome);
             EXPECT_TRUE(BackupService::looksLikeBackup(f.folder));
             EXPECT_FALSE(QFile::exists(f.live("backup-in-progress.txt")));
-        }
-    }
+        });
     EXPECT_EQ(renames, 7);  // the marker and three entries aside, three entries in
     EXPECT_EQ(seen, QSet<Outcome>({Outcome::earlier, Outcome::replaced}));
 }

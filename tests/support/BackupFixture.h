@@ -85,4 +85,32 @@ struct BackupFixture {
     void closeDatabase() { await(db->close()); }
 };
 
+// Ends the process at every point of an operation of `calls` file calls,
+// each time on a fresh fixture from `make`: before the first call and after
+// each call (nothing happens on disk between two calls, so ending before a
+// later call is ending after the one before it). `run` runs the operation,
+// which may throw when cut; `check` then looks at the fixture, given the call
+// the end came at (the log's last line, also put in the failure trace).
+template <class Make, class Run, class Check>
+void endProcessAtEveryCall(int calls, Make make, Run run, Check check)
+{
+    for (int n = 1; n <= calls; ++n) {
+        for (const bool after : {false, true}) {
+            if (!after && n > 1) {
+                continue;
+            }
+            auto f = make();
+            f.files->endProcessAt(n, after);
+            try {
+                run(f);
+            } catch (...) {
+            }
+            ASSERT_TRUE(f.files->processEnded());
+            const QString step = f.files->log().last();
+            SCOPED_TRACE(step.toStdString());
+            check(f, step);
+        }
+    }
+}
+
 }  // namespace welmora::test

@@ -185,6 +185,16 @@ VehicleFleetStatus vehicleFleetStatusAt(const std::vector<FleetEvent>& events, c
     return VehicleFleetStatus::available;
 }
 
+QHash<QString, VehicleFleetStatus> vehicleStatusesAt(const FleetSnapshot& snapshot,
+                                                     const DateTime& t)
+{
+    QHash<QString, VehicleFleetStatus> statuses;
+    for (const Vehicle& v : snapshot.vehicles) {
+        statuses.insert(v.id(), vehicleFleetStatusAt(eventsOfVehicle(snapshot, v.id()), t));
+    }
+    return statuses;
+}
+
 bool compareByCreatedDesc(const Protocol& a, const Protocol& b)
 {
     return a.createdAt().isAfter(b.createdAt());

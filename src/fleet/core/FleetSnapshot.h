@@ -61,6 +61,10 @@ std::vector<FleetEvent> eventsOfVehicle(const FleetSnapshot& snapshot, const QSt
 // reservation (reserved); else available.
 VehicleFleetStatus vehicleFleetStatusAt(const std::vector<FleetEvent>& events, const DateTime& t);
 
+// The status at t of every vehicle of the snapshot, by vehicle id.
+QHash<QString, VehicleFleetStatus> vehicleStatusesAt(const FleetSnapshot& snapshot,
+                                                     const DateTime& t);
+
 // Newer createdAt first.
 bool compareByCreatedDesc(const Protocol& a, const Protocol& b);
 

@@ -1,31 +1,25 @@
 #include "fleet/ui/ClientFormDialog.h"
 
 #include "fleet/core/EntityFormRules.h"
+#include "fleet/ui/FormActions.h"
 #include "fleet/ui/FormField.h"
 #include "services/AppServices.h"
-#include "store/records/Domain.h"
-#include "store/records/ErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
-#include "views/theme/ThemeColors.h"
-#include "views/widgets/BusyIndicator.h"
 #include "views/widgets/InitialsAvatar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
+#include <functional>
 
 namespace welmora::fleet {
 
-namespace c = views::theme::colors;
 using views::theme::TextRole;
 
 ClientFormDialog::ClientFormDialog(services::AppServices& services, QWidget* parent)
@@ -73,20 +67,10 @@ ClientFormDialog::ClientFormDialog(services::AppServices& services, QWidget* par
     auto* scroll = new FormScrollArea(column, kWidth);
     outer->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Anuluj"));
-    cancel_->setObjectName(QStringLiteral("clientFormCancel"));
-    views::theme::setVariant(cancel_, "text");
-    save_ = new QPushButton(QStringLiteral("Zapisz klienta"));
-    save_->setObjectName(QStringLiteral("clientFormSave"));
-    views::theme::setVariant(save_, "filled");
-    save_->setMinimumWidth(save_->sizeHint().width());
-    saveBusy_ = new views::ButtonBusyIcon(save_, c::onAccent);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    outer->addLayout(buttons);
+    actions_ =
+        new FormActions(QStringLiteral("Zapisz klienta"), QStringLiteral("clientForm"),
+                        QStringLiteral("Nie udało się zapisać klienta. Szczegóły: "), error_);
+    outer->addWidget(actions_);
 
     const std::array<FormField*, 3> chain{name_, phone_, email_};
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -97,8 +81,7 @@ ClientFormDialog::ClientFormDialog(services::AppServices& services, QWidget* par
     connect(document_->edit(), &QLineEdit::returnPressed, notes_,
             [this] { notes_->setFocus(Qt::TabFocusReason); });
     connect(name_->edit(), &QLineEdit::textChanged, this, [this] { updateAvatar(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { views::popNoResult(this); });
-    connect(save_, &QPushButton::clicked, this, [this] { views::spawn(this, save()); });
+    connect(actions_, &FormActions::saveClicked, this, &ClientFormDialog::save);
     updateAvatar();
     setFocusProxy(name_->edit());
 }
@@ -116,55 +99,31 @@ void ClientFormDialog::updateAvatar()
     avatarRow_->addWidget(avatar_, 0, Qt::AlignLeft);
 }
 
-void ClientFormDialog::setSaving(bool saving)
+bool ClientFormDialog::isSaving() const
 {
-    saving_ = saving;
-    cancel_->setEnabled(!saving);
-    save_->setEnabled(!saving);
-    save_->setText(saving ? QString() : QStringLiteral("Zapisz klienta"));
-    saveBusy_->setBusy(saving);
+    return actions_->isSaving();
 }
 
-QCoro::Task<void> ClientFormDialog::save()
+void ClientFormDialog::save()
 {
-    if (saving_) {
-        co_return;
+    if (actions_->isSaving()) {
+        return;
     }
     name_->setProblem(clientNameProblem(name_->text()));
     if (!name_->problem().isEmpty()) {
-        co_return;
+        return;
     }
-    QPointer<ClientFormDialog> self(this);
-    setSaving(true);
-    error_->setError(std::nullopt);
-    const QString name = name_->text();
-    const QString phone = phone_->text();
-    const QString email = email_->text();
-    const QString document = document_->text();
-    const QString notes = notes_->toPlainText();
-    std::optional<QString> failure;
-    std::optional<store::Client> created;
-    try {
-        created = co_await services_.clients.create(name, phone, email, document, notes);
-    } catch (const store::DomainValidationException& e) {
-        failure = e.message();
-    } catch (...) {
-        failure = QStringLiteral("Nie udało się zapisać klienta. Szczegóły: ") +
-                  store::errorText(std::current_exception());
-    }
-    if (!self) {
-        co_return;
-    }
-    if (created) {
-        views::popWith(this, *created);
-        co_return;
-    }
-    setSaving(false);
-    error_->setError(failure);
+    store::ClientRepository& clients = services_.clients;
+    std::function<QCoro::Task<store::Client>()> create =
+        [&clients, name = name_->text(), phone = phone_->text(), email = email_->text(),
+         document = document_->text(), notes = notes_->toPlainText()] {
+            return clients.create(name, phone, email, document, notes);
+        };
+    views::spawn(this, actions_->save(std::move(create)));
 }
 
 QCoro::Task<std::optional<store::Client>> ClientFormDialog::show(QWidget* from,
-                                                          services::AppServices& services)
+                                                                 services::AppServices& services)
 {
     views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
     if (!navigator) {

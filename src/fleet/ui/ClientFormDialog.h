@@ -8,15 +8,12 @@
 namespace welmora::services {
 class AppServices;
 }
-namespace welmora::views {
-class ButtonBusyIcon;
-}
 class QHBoxLayout;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace welmora::fleet {
 
+class FormActions;
 class FormErrorBox;
 class FormField;
 
@@ -33,14 +30,13 @@ public:
     // Shows the form as a dialog on the navigator of `from`; completes with the
     // created record, or none when it was left without saving.
     static QCoro::Task<std::optional<store::Client>> show(QWidget* from,
-                                                      services::AppServices& services);
+                                                          services::AppServices& services);
 
-    bool isSaving() const { return saving_; }
+    bool isSaving() const;
     QString errorText() const;
 
 private:
-    QCoro::Task<void> save();
-    void setSaving(bool saving);
+    void save();
     void updateAvatar();
 
     services::AppServices& services_;
@@ -52,10 +48,7 @@ private:
     FormField* document_;
     QPlainTextEdit* notes_;
     FormErrorBox* error_;
-    QPushButton* cancel_;
-    QPushButton* save_;
-    views::ButtonBusyIcon* saveBusy_;
-    bool saving_ = false;
+    FormActions* actions_;
 };
 
 }  // namespace welmora::fleet

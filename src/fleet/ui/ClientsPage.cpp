@@ -3,8 +3,8 @@
 #include "fleet/core/ClientRules.h"
 #include "fleet/ui/ClientDetailsScreen.h"
 #include "fleet/ui/ClientFormDialog.h"
-#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/FleetUi.h"
+#include "fleet/ui/VehicleFormDialog.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"
@@ -15,7 +15,6 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/InitialsAvatar.h"
-#include "views/widgets/PageHeader.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
@@ -83,12 +82,10 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QPushButton* add = filledButton(QStringLiteral("Nowy klient"),
-                                    QStringLiteral("newClientButton"), [this] { onNewClient(); });
-    add->setIcon(views::icons::icon(Glyph::personPlus, c::onAccent, 16));
-    outer->addWidget(new views::PageHeader(
+    outer->addWidget(listPageHeader(
         QStringLiteral("Klienci"), QStringLiteral("Osoby, którym wydajesz pojazdy zastępcze"),
-        {add}, this));
+        QStringLiteral("Nowy klient"), QStringLiteral("newClientButton"), Glyph::personPlus,
+        [this] { onNewClient(); }, this));
     QVBoxLayout* column = nullptr;
     outer->addWidget(scrollingColumn(column, 900, 14, this), 1);
     stateBox_ = new QVBoxLayout;
@@ -118,9 +115,7 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
 
 void ClientsPage::onNewClient()
 {
-    views::spawn(this, [](QWidget* from, services::AppServices* services) -> QCoro::Task<void> {
-        co_await ClientFormDialog::show(from, *services);
-    }(this, &services_));
+    openNewRecordForm<ClientFormDialog>(this, services_);
 }
 
 void ClientsPage::rebuild()
@@ -141,16 +136,14 @@ void ClientsPage::rebuild()
     }
     const std::vector<store::Client>& all = clients_->value();
     if (all.empty()) {
-        auto* empty = new views::EmptyState(
-            Glyph::clients, QStringLiteral("Nie masz jeszcze żadnych klientów"),
-            QStringLiteral(
-                "Tu pojawią się osoby, którym wydajesz pojazdy zastępcze. Klienta możesz "
-                "też dodać w trakcie tworzenia protokołu wydania."),
-            filledButton(QStringLiteral("Dodaj pierwszego klienta"),
-                         QStringLiteral("addFirstClient"), [this] { onNewClient(); }));
-        empty->setObjectName(QStringLiteral("clientsEmpty"));
-        stateBox_->addSpacing(40);
-        stateBox_->addWidget(empty, 0, Qt::AlignHCenter);
+        showAddFirst(stateBox_,
+                     {Glyph::clients, QStringLiteral("Nie masz jeszcze żadnych klientów"),
+                      QStringLiteral("Tu pojawią się osoby, którym wydajesz pojazdy zastępcze. "
+                                     "Klienta możesz też dodać w trakcie tworzenia protokołu "
+                                     "wydania."),
+                      QStringLiteral("Dodaj pierwszego klienta"), QStringLiteral("addFirstClient"),
+                      QStringLiteral("clientsEmpty")},
+                     [this] { onNewClient(); });
         return;
     }
     content_->show();
@@ -170,7 +163,7 @@ void ClientsPage::rebuild()
                 QStringLiteral("\". Sprawdź pisownię lub wyczyść wyszukiwanie."));
         none->setObjectName(QStringLiteral("noResults"));
         results_->addSpacing(24);
-        results_->addWidget(none, 0, Qt::AlignHCenter);
+        results_->addWidget(none);
     }
 }
 

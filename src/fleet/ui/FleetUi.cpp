@@ -2,6 +2,8 @@
 
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/PageHeader.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -99,6 +101,25 @@ QPushButton* filledButton(const QString& text, const QString& objectName,
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
     return button;
+}
+
+QWidget* listPageHeader(const QString& title, const QString& subtitle, const QString& addText,
+                        const QString& addName, Glyph addGlyph, std::function<void()> onAdd,
+                        QWidget* page)
+{
+    QPushButton* add = filledButton(addText, addName, std::move(onAdd));
+    add->setIcon(views::icons::icon(addGlyph, c::onAccent, 16));
+    return new views::PageHeader(title, subtitle, {add}, page);
+}
+
+void showAddFirst(QVBoxLayout* box, const AddFirstState& state, std::function<void()> onAdd)
+{
+    auto* empty =
+        new views::EmptyState(state.glyph, state.title, state.message,
+                              filledButton(state.buttonText, state.buttonName, std::move(onAdd)));
+    empty->setObjectName(state.name);
+    box->addSpacing(40);
+    box->addWidget(empty);
 }
 
 QPushButton* textButton(const QString& text, const QString& objectName,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "store/records/Enums.h"
+#include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -13,6 +15,10 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+
+namespace welmora::services {
+class AppServices;
+}
 
 namespace welmora::fleet {
 
@@ -33,6 +39,44 @@ QToolButton* backButton(QWidget* parent);
 // A vertical scroll area whose content is a column of `spacing`, at most
 // `maxWidth` wide and centred; returns the column's layout in `column`.
 QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QWidget* parent);
+
+// The header of a list page with its one filled button that adds a record.
+QWidget* listPageHeader(const QString& title, const QString& subtitle, const QString& addText,
+                        const QString& addName, views::icons::Glyph addGlyph,
+                        std::function<void()> onAdd, QWidget* page);
+
+// What a list page shows while it has no records: an empty state with one
+// filled button that adds the first record.
+struct AddFirstState {
+    views::icons::Glyph glyph;
+    QString title;
+    QString message;
+    QString buttonText;
+    QString buttonName;
+    QString name;
+};
+
+// Puts the empty state in `box`, 40 below its top and centred.
+void showAddFirst(QVBoxLayout* box, const AddFirstState& state, std::function<void()> onAdd);
+
+namespace detail {
+
+template <class Form>
+QCoro::Task<void> showNewRecordForm(QWidget* from, services::AppServices* services)
+{
+    co_await Form::show(from, *services);
+}
+
+}  // namespace detail
+
+// Opens the form of a new record (`Form::show`) over `page`. The record
+// reaches the page through the page's own watch, so the form's result is
+// not needed.
+template <class Form>
+void openNewRecordForm(QWidget* page, services::AppServices& services)
+{
+    views::spawn(page, detail::showNewRecordForm<Form>(page, &services));
+}
 
 // Removes and deletes every item of a layout.
 void clearLayout(QLayout* layout);

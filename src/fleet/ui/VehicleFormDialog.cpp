@@ -1,27 +1,24 @@
 #include "fleet/ui/VehicleFormDialog.h"
 
 #include "fleet/core/EntityFormRules.h"
+#include "fleet/ui/FormActions.h"
 #include "fleet/ui/FormField.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
-#include "store/records/ErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/BusyIndicator.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
+#include <functional>
 
 namespace welmora::fleet {
 
@@ -100,20 +97,10 @@ VehicleFormDialog::VehicleFormDialog(services::AppServices& services, QWidget* p
     auto* scroll = new FormScrollArea(column, kWidth);
     outer->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Anuluj"));
-    cancel_->setObjectName(QStringLiteral("vehicleFormCancel"));
-    views::theme::setVariant(cancel_, "text");
-    save_ = new QPushButton(QStringLiteral("Zapisz pojazd"));
-    save_->setObjectName(QStringLiteral("vehicleFormSave"));
-    views::theme::setVariant(save_, "filled");
-    save_->setMinimumWidth(save_->sizeHint().width());
-    saveBusy_ = new views::ButtonBusyIcon(save_, c::onAccent);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    outer->addLayout(buttons);
+    actions_ =
+        new FormActions(QStringLiteral("Zapisz pojazd"), QStringLiteral("vehicleForm"),
+                        QStringLiteral("Nie udało się zapisać pojazdu. Szczegóły: "), error_);
+    outer->addWidget(actions_);
 
     // The keyboard's action moves on through the fields; the year has none.
     const std::array<FormField*, 4> chain{registration_, make_, model_, vin_};
@@ -123,8 +110,7 @@ VehicleFormDialog::VehicleFormDialog(services::AppServices& services, QWidget* p
                 [next] { next->edit()->setFocus(Qt::TabFocusReason); });
     }
     connect(registration_->edit(), &QLineEdit::textChanged, this, [this] { updatePlate(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { views::popNoResult(this); });
-    connect(save_, &QPushButton::clicked, this, [this] { views::spawn(this, save()); });
+    connect(actions_, &FormActions::saveClicked, this, &VehicleFormDialog::save);
     updatePlate();
     registration_->edit()->setFocus(Qt::OtherFocusReason);
     setFocusProxy(registration_->edit());
@@ -148,56 +134,32 @@ void VehicleFormDialog::updatePlate()
     plateRow_->addWidget(plate_, 0, Qt::AlignLeft);
 }
 
-void VehicleFormDialog::setSaving(bool saving)
+bool VehicleFormDialog::isSaving() const
 {
-    saving_ = saving;
-    cancel_->setEnabled(!saving);
-    save_->setEnabled(!saving);
-    save_->setText(saving ? QString() : QStringLiteral("Zapisz pojazd"));
-    saveBusy_->setBusy(saving);
+    return actions_->isSaving();
 }
 
-QCoro::Task<void> VehicleFormDialog::save()
+void VehicleFormDialog::save()
 {
-    if (saving_) {
-        co_return;
+    if (actions_->isSaving()) {
+        return;
     }
     registration_->setProblem(registrationProblem(registration_->text()));
     year_->setProblem(productionYearProblem(year_->text()));
     if (!registration_->problem().isEmpty() || !year_->problem().isEmpty()) {
-        co_return;
+        return;
     }
-    QPointer<VehicleFormDialog> self(this);
-    setSaving(true);
-    error_->setError(std::nullopt);
-    std::optional<QString> failure;
-    std::optional<store::Vehicle> created;
-    const QString registration = registration_->text();
-    const QString make = make_->text();
-    const QString model = model_->text();
-    const QString vin = vin_->text();
-    const std::optional<qint64> year = productionYearOf(year_->text());
-    try {
-        created = co_await services_.vehicles.create(registration, make, model, vin, year);
-    } catch (const store::DomainValidationException& e) {
-        failure = e.message();
-    } catch (...) {
-        failure = QStringLiteral("Nie udało się zapisać pojazdu. Szczegóły: ") +
-                  store::errorText(std::current_exception());
-    }
-    if (!self) {
-        co_return;
-    }
-    if (created) {
-        views::popWith(this, *created);
-        co_return;
-    }
-    setSaving(false);
-    error_->setError(failure);
+    store::VehicleRepository& vehicles = services_.vehicles;
+    std::function<QCoro::Task<store::Vehicle>()> create =
+        [&vehicles, registration = registration_->text(), make = make_->text(),
+         model = model_->text(), vin = vin_->text(), year = productionYearOf(year_->text())] {
+            return vehicles.create(registration, make, model, vin, year);
+        };
+    views::spawn(this, actions_->save(std::move(create)));
 }
 
 QCoro::Task<std::optional<store::Vehicle>> VehicleFormDialog::show(QWidget* from,
-                                                          services::AppServices& services)
+                                                                   services::AppServices& services)
 {
     views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
     if (!navigator) {

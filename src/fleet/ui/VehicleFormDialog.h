@@ -8,14 +8,11 @@
 namespace welmora::services {
 class AppServices;
 }
-namespace welmora::views {
-class ButtonBusyIcon;
-}
-class QPushButton;
 class QHBoxLayout;
 
 namespace welmora::fleet {
 
+class FormActions;
 class FormErrorBox;
 class FormField;
 
@@ -33,14 +30,13 @@ public:
     // Shows the form as a dialog on the navigator of `from`; completes with the
     // created record, or none when it was left without saving.
     static QCoro::Task<std::optional<store::Vehicle>> show(QWidget* from,
-                                                      services::AppServices& services);
+                                                           services::AppServices& services);
 
-    bool isSaving() const { return saving_; }
+    bool isSaving() const;
     QString errorText() const;
 
 private:
-    QCoro::Task<void> save();
-    void setSaving(bool saving);
+    void save();
     void updatePlate();
 
     services::AppServices& services_;
@@ -52,10 +48,7 @@ private:
     FormField* vin_;
     FormField* year_;
     FormErrorBox* error_;
-    QPushButton* cancel_;
-    QPushButton* save_;
-    views::ButtonBusyIcon* saveBusy_;
-    bool saving_ = false;
+    FormActions* actions_;
 };
 
 }  // namespace welmora::fleet

@@ -3,9 +3,9 @@
 #include "fleet/core/Compliance.h"
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ClientFormDialog.h"
-#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/FleetUi.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
+#include "fleet/ui/VehicleFormDialog.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"
@@ -15,7 +15,6 @@
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
-#include "views/widgets/PageHeader.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/SectionTitle.h"
@@ -257,12 +256,11 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QPushButton* add = filledButton(QStringLiteral("Nowy pojazd"),
-                                    QStringLiteral("newVehicleButton"), [this] { onNewVehicle(); });
-    add->setIcon(views::icons::icon(Glyph::plus, c::onAccent, 16));
-    outer->addWidget(new views::PageHeader(
+    outer->addWidget(listPageHeader(
         QStringLiteral("Pojazdy zastępcze"),
-        QStringLiteral("Auta, które wydajesz klientom na czas naprawy"), {add}, this));
+        QStringLiteral("Auta, które wydajesz klientom na czas naprawy"),
+        QStringLiteral("Nowy pojazd"), QStringLiteral("newVehicleButton"), Glyph::plus,
+        [this] { onNewVehicle(); }, this));
     QVBoxLayout* column = nullptr;
     outer->addWidget(scrollingColumn(column, 1400, 16, this), 1);
     stateBox_ = new QVBoxLayout;
@@ -305,10 +303,7 @@ void VehiclesPage::setStatusFilter(std::optional<VehicleFleetStatus> status)
 
 void VehiclesPage::onNewVehicle()
 {
-    // The new vehicle arrives through the fleet stream; the result is not needed.
-    views::spawn(this, [](QWidget* from, services::AppServices* services) -> QCoro::Task<void> {
-        co_await VehicleFormDialog::show(from, *services);
-    }(this, &services_));
+    openNewRecordForm<VehicleFormDialog>(this, services_);
 }
 
 void VehiclesPage::rebuild()
@@ -330,15 +325,13 @@ void VehiclesPage::rebuild()
         return;
     }
     if (fleet_->value().vehicles.empty()) {
-        auto* empty = new views::EmptyState(
-            Glyph::vehicles, QStringLiteral("Nie masz jeszcze żadnych pojazdów"),
-            QStringLiteral("Dodaj auta zastępcze, którymi dysponuje warsztat. Przy każdym wydaniu "
-                           "wybierzesz jedno z nich."),
-            filledButton(QStringLiteral("Dodaj pierwszy pojazd"), QStringLiteral("addFirstVehicle"),
-                         [this] { onNewVehicle(); }));
-        empty->setObjectName(QStringLiteral("vehiclesEmpty"));
-        stateBox_->addSpacing(40);
-        stateBox_->addWidget(empty, 0, Qt::AlignHCenter);
+        showAddFirst(stateBox_,
+                     {Glyph::vehicles, QStringLiteral("Nie masz jeszcze żadnych pojazdów"),
+                      QStringLiteral("Dodaj auta zastępcze, którymi dysponuje warsztat. Przy "
+                                     "każdym wydaniu wybierzesz jedno z nich."),
+                      QStringLiteral("Dodaj pierwszy pojazd"), QStringLiteral("addFirstVehicle"),
+                      QStringLiteral("vehiclesEmpty")},
+                     [this] { onNewVehicle(); });
         return;
     }
     showContent(fleet_->value());
@@ -347,10 +340,7 @@ void VehiclesPage::rebuild()
 void VehiclesPage::showContent(const FleetSnapshot& snapshot)
 {
     const store::DateTime now = services_.clock.nowLocal();
-    QHash<QString, VehicleFleetStatus> statuses;
-    for (const store::Vehicle& v : snapshot.vehicles) {
-        statuses.insert(v.id(), vehicleFleetStatusAt(eventsOfVehicle(snapshot, v.id()), now));
-    }
+    const QHash<QString, VehicleFleetStatus> statuses = vehicleStatusesAt(snapshot, now);
     const QString query = store::trimmed(search_).toLower();
     std::vector<const store::Vehicle*> kept;
     for (const store::Vehicle& v : snapshot.vehicles) {
@@ -376,7 +366,7 @@ void VehiclesPage::showContent(const FleetSnapshot& snapshot)
         auto* none = new views::EmptyState(Glyph::search, QStringLiteral("Brak wyników"), text);
         none->setObjectName(QStringLiteral("noResults"));
         results_->addSpacing(24);
-        results_->addWidget(none, 0, Qt::AlignHCenter);
+        results_->addWidget(none);
         return;
     }
     auto* grid = new VehicleGrid;

@@ -33,7 +33,7 @@ QString vinTail(const std::optional<QString>& vin)
     if (!vin || vin->isEmpty()) {
         return {};
     }
-    return QStringLiteral("VIN ") + (vin->size() > kVinTail ? vin->right(kVinTail) : *vin);
+    return QStringLiteral("VIN ...") + (vin->size() > kVinTail ? vin->right(kVinTail) : *vin);
 }
 
 QStringList vehicleParts(const store::Vehicle& vehicle,

@@ -16,8 +16,8 @@ namespace welmora::protocols {
 // The label every screen gives a fleet status ("Dostępny", "U klienta", ...).
 QString fleetStatusLabel(store::VehicleFleetStatus status);
 
-// "VIN " followed by the last six characters of the VIN (the whole VIN when
-// it is shorter); empty without a VIN.
+// "VIN ..." followed by the last six characters of the VIN (the whole VIN
+// when it has at most six); empty without a VIN.
 QString vinTail(const std::optional<QString>& vin);
 
 // What a vehicle shows under its number, in order, each dropped when empty:

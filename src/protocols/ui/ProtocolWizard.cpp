@@ -8,6 +8,7 @@
 #include "protocols/ui/WizardHeader.h"
 #include "protocols/ui/WizardStepBody.h"
 #include "services/AppServices.h"
+#include "services/VehicleStatusFeed.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
@@ -112,6 +113,7 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     streams_.clients = services_.clients.watchAll(this);
     streams_.vehicles = services_.vehicles.watchAll(this);
     streams_.statuses = new VehicleStatusBoard(this);
+    services::feedVehicleStatuses(services_, *streams_.statuses);
 
     state_->setLeaveQuestion([this](QString documentNumber) {
         return askLeave(QPointer<QWidget>(this), std::move(documentNumber));

@@ -285,12 +285,25 @@ void SearchablePicker::rebuildOptions(bool focused)
         optionRows_->addWidget(new PickerOptionRow(items_[i], [this, id] { emit chosen(id); }));
     }
     highlighted_ = -1;
-    const bool open = !shown_.empty() && focused;
+    showOptions(!shown_.empty() && focused);
+}
+
+void SearchablePicker::showOptions(bool open)
+{
     options_->setVisible(open);
-    if (open) {
-        options_->setFixedHeight(
-            std::min(kOptionsHeight, options_->widget()->sizeHint().height() + 2));
+    if (!open) {
+        return;
     }
+    // The rows' own heights: rows added just now are not shown yet, so the
+    // layout of the panel does not count them.
+    const QMargins margins = optionRows_->contentsMargins();
+    int height = margins.top() + margins.bottom() + 2;
+    for (int i = 0; i < optionRows_->count(); ++i) {
+        if (QWidget* row = optionRows_->itemAt(i)->widget()) {
+            height += row->sizeHint().height();
+        }
+    }
+    options_->setFixedHeight(std::min(kOptionsHeight, height));
 }
 
 void SearchablePicker::highlight(int index)
@@ -316,11 +329,7 @@ bool SearchablePicker::eventFilter(QObject* watched, QEvent* event)
     }
     switch (event->type()) {
     case QEvent::FocusIn:
-        options_->setVisible(!shown_.empty());
-        if (!shown_.empty()) {
-            options_->setFixedHeight(
-                std::min(kOptionsHeight, options_->widget()->sizeHint().height() + 2));
-        }
+        showOptions(!shown_.empty());
         break;
     case QEvent::FocusOut:
         options_->hide();

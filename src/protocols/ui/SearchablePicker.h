@@ -74,6 +74,8 @@ protected:
 private:
     void rebuild();
     void rebuildOptions(bool focused);
+    // Opens the options panel as tall as its rows (at most its maximum), or closes it.
+    void showOptions(bool open);
     void highlight(int index);
 
     PickerTexts texts_;

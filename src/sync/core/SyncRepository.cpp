@@ -228,83 +228,88 @@ CommonValues commonValues(const JsonValue::Object& fields)
     };
 }
 
-template <class C>
-C& withCommon(C& row, const SyncItem& item, const CommonValues& common)
-{
-    row.setVersion(item.version).setDeviceId(common.deviceId).setIsDeleted(common.isDeleted);
-    return row;
-}
+// A record received from the phone, read in the same order for every table:
+// first the values common to all of them, then those the table requires,
+// then the optional ones.
+struct ReceivedRecord {
+    const SyncItem& item;
+    const JsonValue::Object& f;
+    const CommonValues common;
+
+    explicit ReceivedRecord(const SyncItem& received)
+        : item(received), f(received.fields), common(commonValues(received.fields))
+    {
+    }
+
+    // A row of companion C with the id, the two times and `required`, and
+    // the item's version and the common values.
+    template <class C, class... Required>
+    C insert(Required&&... required) const
+    {
+        C row = C::insert(item.id, common.createdAt, common.updatedAt,
+                          std::forward<Required>(required)...);
+        row.setVersion(item.version).setDeviceId(common.deviceId).setIsDeleted(common.isDeleted);
+        return row;
+    }
+};
 
 ClientsCompanion clientRow(const SyncItem& item)
 {
-    const JsonValue::Object& f = item.fields;
-    const CommonValues common = commonValues(f);
-    auto row = ClientsCompanion::insert(item.id, common.createdAt, common.updatedAt,
-                                        wire::requiredText(f, u"fullName"));
-    withCommon(row, item, common)
-        .setPhone(wire::optionalText(f, u"phone"))
-        .setEmail(wire::optionalText(f, u"email"))
-        .setIdDocumentNumber(wire::optionalText(f, u"idDocumentNumber"))
-        .setNotes(wire::optionalText(f, u"notes"));
+    const ReceivedRecord in(item);
+    auto row = in.insert<ClientsCompanion>(wire::requiredText(in.f, u"fullName"));
+    row.setPhone(wire::optionalText(in.f, u"phone"))
+        .setEmail(wire::optionalText(in.f, u"email"))
+        .setIdDocumentNumber(wire::optionalText(in.f, u"idDocumentNumber"))
+        .setNotes(wire::optionalText(in.f, u"notes"));
     return row;
 }
 
 VehiclesCompanion vehicleRow(const SyncItem& item)
 {
-    const JsonValue::Object& f = item.fields;
-    const CommonValues common = commonValues(f);
-    auto row = VehiclesCompanion::insert(item.id, common.createdAt, common.updatedAt,
-                                         wire::requiredText(f, u"registrationNumber"));
-    withCommon(row, item, common)
-        .setMake(wire::optionalText(f, u"make"))
-        .setModel(wire::optionalText(f, u"model"))
-        .setVin(wire::optionalText(f, u"vin"))
-        .setProductionYear(wire::optionalWhole(f, u"productionYear"))
-        .setNotes(wire::optionalText(f, u"notes"));
+    const ReceivedRecord in(item);
+    auto row = in.insert<VehiclesCompanion>(wire::requiredText(in.f, u"registrationNumber"));
+    row.setMake(wire::optionalText(in.f, u"make"))
+        .setModel(wire::optionalText(in.f, u"model"))
+        .setVin(wire::optionalText(in.f, u"vin"))
+        .setProductionYear(wire::optionalWhole(in.f, u"productionYear"))
+        .setNotes(wire::optionalText(in.f, u"notes"));
     return row;
 }
 
 ProtocolsCompanion protocolRow(const SyncItem& item)
 {
-    const JsonValue::Object& f = item.fields;
-    const CommonValues common = commonValues(f);
-    auto row = ProtocolsCompanion::insert(
-        item.id, common.createdAt, common.updatedAt, wire::requiredText(f, u"vehicleId"),
-        wire::requiredText(f, u"clientId"), requiredEnum<ProtocolKind>(f, u"kind"),
-        wire::requiredText(f, u"documentNumber"));
-    withCommon(row, item, common)
-        .setStatus(requiredEnum<ProtocolStatus>(f, u"status"))
-        .setRelatedProtocolId(wire::optionalText(f, u"relatedProtocolId"))
-        .setMileageKm(wire::optionalWhole(f, u"mileageKm"))
-        .setFuelLevel(wire::optionalText(f, u"fuelLevel"))
-        .setEquipmentNotes(wire::optionalText(f, u"equipmentNotes"))
-        .setExpectedReturnAt(wire::optionalTime(f, u"expectedReturnAt"))
-        .setDamageNotes(wire::optionalText(f, u"damageNotes"))
-        .setFinalizedAt(wire::optionalTime(f, u"finalizedAt"));
+    const ReceivedRecord in(item);
+    auto row = in.insert<ProtocolsCompanion>(
+        wire::requiredText(in.f, u"vehicleId"), wire::requiredText(in.f, u"clientId"),
+        requiredEnum<ProtocolKind>(in.f, u"kind"), wire::requiredText(in.f, u"documentNumber"));
+    row.setStatus(requiredEnum<ProtocolStatus>(in.f, u"status"))
+        .setRelatedProtocolId(wire::optionalText(in.f, u"relatedProtocolId"))
+        .setMileageKm(wire::optionalWhole(in.f, u"mileageKm"))
+        .setFuelLevel(wire::optionalText(in.f, u"fuelLevel"))
+        .setEquipmentNotes(wire::optionalText(in.f, u"equipmentNotes"))
+        .setExpectedReturnAt(wire::optionalTime(in.f, u"expectedReturnAt"))
+        .setDamageNotes(wire::optionalText(in.f, u"damageNotes"))
+        .setFinalizedAt(wire::optionalTime(in.f, u"finalizedAt"));
     return row;
 }
 
 AmendmentsCompanion amendmentRow(const SyncItem& item)
 {
-    const JsonValue::Object& f = item.fields;
-    const CommonValues common = commonValues(f);
-    auto row = AmendmentsCompanion::insert(
-        item.id, common.createdAt, common.updatedAt, wire::requiredText(f, u"originalProtocolId"),
-        wire::requiredText(f, u"reason"), wire::requiredText(f, u"changedByName"),
-        wire::requiredText(f, u"changesDescription"));
-    withCommon(row, item, common);
-    return row;
+    const ReceivedRecord in(item);
+    return in.insert<AmendmentsCompanion>(wire::requiredText(in.f, u"originalProtocolId"),
+                                          wire::requiredText(in.f, u"reason"),
+                                          wire::requiredText(in.f, u"changedByName"),
+                                          wire::requiredText(in.f, u"changesDescription"));
 }
 
 DamageMarkersCompanion markerRow(const SyncItem& item)
 {
-    const JsonValue::Object& f = item.fields;
-    const CommonValues common = commonValues(f);
-    auto row = DamageMarkersCompanion::insert(
-        item.id, common.createdAt, common.updatedAt, wire::requiredText(f, u"protocolId"),
-        requiredEnum<DamageView>(f, u"view"), requiredEnum<DamageKind>(f, u"kind"),
-        wire::requiredReal(f, u"x"), wire::requiredReal(f, u"y"));
-    withCommon(row, item, common).setNote(wire::optionalText(f, u"note"));
+    const ReceivedRecord in(item);
+    auto row = in.insert<DamageMarkersCompanion>(
+        wire::requiredText(in.f, u"protocolId"), requiredEnum<DamageView>(in.f, u"view"),
+        requiredEnum<DamageKind>(in.f, u"kind"), wire::requiredReal(in.f, u"x"),
+        wire::requiredReal(in.f, u"y"));
+    row.setNote(wire::optionalText(in.f, u"note"));
     return row;
 }
 
@@ -709,8 +714,8 @@ QCoro::Task<void> SyncRepository::applyProtocol(const SyncItem& item)
 
 QCoro::Task<void> SyncRepository::applyPhoto(const SyncItem& item)
 {
-    const JsonValue::Object& f = item.fields;
-    const CommonValues common = commonValues(f);
+    const ReceivedRecord in(item);
+    const JsonValue::Object& f = in.f;
     const QString protocolId = wire::requiredText(f, u"protocolId");
     const PhotoAngle angle = optionalEnum(f, u"angle", PhotoAngle::other);
     const PhotoSource source = optionalEnum(f, u"source", PhotoSource::imported);
@@ -732,10 +737,9 @@ QCoro::Task<void> SyncRepository::applyPhoto(const SyncItem& item)
         fileExtension = *extension;
     }
     const StagedPhotoFile file = co_await saveSyncedPhoto(item.payload, fileExtension, item.id,
-                                                          protocolId, common.createdAt);
-    auto row = PhotosCompanion::insert(item.id, common.createdAt, common.updatedAt, protocolId,
-                                       file.finalPath, *hash, appTimestamp);
-    withCommon(row, item, common).setAngle(angle).setSource(source).setOriginalExifTimestamp(exif);
+                                                          protocolId, in.common.createdAt);
+    auto row = in.insert<PhotosCompanion>(protocolId, file.finalPath, *hash, appTimestamp);
+    row.setAngle(angle).setSource(source).setOriginalExifTimestamp(exif);
     try {
         co_await upsertRow(db_, row);
     } catch (...) {
