@@ -99,6 +99,13 @@ void BM_ProtocolPdfWith20Photos(benchmark::State& state)
     for (auto _ : state) {
         pdf = test::await(service.buildProtocolPdf(bench.data));
     }
+    // WELMORA_BENCH_PDF=<file> keeps the document, to be looked at (pdftoppm).
+    if (const QString out = qEnvironmentVariable("WELMORA_BENCH_PDF"); !out.isEmpty()) {
+        QFile file(out);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(pdf);
+        }
+    }
     state.counters["pdf_MB"] = static_cast<double>(pdf.size()) / (1 << 20);
     state.counters["photos_MB"] = static_cast<double>(photoBytes) / (1 << 20);
 }

@@ -167,7 +167,9 @@ void BM_PlainLoopbackHttpUpload4MB(benchmark::State& state)
 BENCHMARK(BM_PlainLoopbackHttpUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same photo through the sync server: encrypted, authenticated, checked,
-// written to disk and stored as a row.
+// written to disk and stored as a row. The timed part is the one the
+// baseline times: sending the built request and reading the reply (here also
+// opening it).
 void BM_SyncPhotoUpload4MB(benchmark::State& state)
 {
     Store s;
@@ -194,7 +196,12 @@ void BM_SyncPhotoUpload4MB(benchmark::State& state)
                                                       {"updatedAt", "2026-03-14T10:00:00Z"},
                                                       {"protocolId", "p"},
                                                       {"appTimestamp", "2026-03-14T10:00:00Z"}}}};
-        const test::PhoneReply reply = await(phone.putItem(id, meta, bytes));
+        // The phone's own work (hashing and sealing the photo) is not the
+        // server's: like the baseline's request, it is built before the clock runs.
+        state.PauseTiming();
+        test::PhoneClient::PreparedCall request = phone.preparePut(id, meta, bytes);
+        state.ResumeTiming();
+        const test::PhoneReply reply = await(phone.send(std::move(request)));
         if (reply.status != 200 || !reply.plaintext.contains("\"accepted\":true")) {
             state.SkipWithError("upload refused");
             break;

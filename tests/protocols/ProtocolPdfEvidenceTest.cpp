@@ -235,7 +235,8 @@ TEST_F(ProtocolPdfEvidence, PhotosAreEmbeddedDownscaledAndUpright)
     data.photos = {
         photo(photoId(1), picture(QStringLiteral("big.jpg"), {2400, 1800}), PhotoAngle::front)};
     const std::vector<QSize> images = welmora::test::pdfImageSizes(build(data));
-    EXPECT_NE(std::find(images.begin(), images.end(), QSize(1600, 1200)), images.end());
+    // A grid cell of 169 x 108 pt at 300 dpi takes 704.2 x 450 px.
+    EXPECT_NE(std::find(images.begin(), images.end(), QSize(705, 529)), images.end());
 
     // A picture stored sideways with an orientation tag comes out upright.
     QImage sideways(400, 200, QImage::Format_RGB32);
@@ -251,6 +252,36 @@ TEST_F(ProtocolPdfEvidence, PhotosAreEmbeddedDownscaledAndUpright)
     EXPECT_EQ(upright->size(), QSize(50, 100));
     EXPECT_FALSE(decodePdfImage(QByteArray("junk")).has_value());
     EXPECT_FALSE(decodePdfImage(QByteArray()).has_value());
+
+    // A photo for a frame of 24 x 24 pt (100 x 100 px at 300 dpi) is sized
+    // upright: the stored 400 x 200 shows as 200 x 400 and covers it at 100 x 200.
+    const std::optional<QImage> framed = decodePdfPhoto(jpeg, QSizeF(24, 24));
+    ASSERT_TRUE(framed.has_value());
+    EXPECT_EQ(framed->size(), QSize(100, 200));
+    EXPECT_FALSE(decodePdfPhoto(QByteArray("junk"), QSizeF(24, 24)).has_value());
+}
+
+TEST(PdfPhotoPixelSize, CoversTheFrameAtPrintResolutionWithinTheLimits)
+{
+    const QSizeF grid(169, 108);          // 704.2 x 450 px
+    const QSizeF comparison(257.5, 108);  // 1072.9 x 450 px
+    struct Case {
+        QSize upright;
+        QSizeF frame;
+        QSize embedded;
+    };
+    const Case cases[] = {
+        {{4000, 3000}, grid, {705, 529}},         // bound by the width
+        {{3000, 4000}, grid, {705, 939}},         // portrait: still the width
+        {{4000, 3000}, comparison, {1073, 805}},  // the half-width cell
+        {{4000, 1000}, grid, {1600, 400}},        // a panorama stops at the long side
+        {{600, 400}, grid, {600, 400}},           // never enlarged
+        {{705, 529}, grid, {705, 529}},           // exactly enough stays
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pdfPhotoPixelSize(c.upright, c.frame), c.embedded)
+            << c.upright.width() << "x" << c.upright.height();
+    }
 }
 
 TEST_F(ProtocolPdfEvidence, EveryViewHasADrawingAndTheSidesShareOne)

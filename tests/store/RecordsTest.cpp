@@ -1,6 +1,7 @@
 #include "store/records/Companions.h"
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
+#include "store/sql/SqliteConnection.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
 
@@ -322,4 +323,75 @@ TEST(Records, EqualityComparesEveryFieldAsStored)
     const RowValues utcValues = ClientsCompanion::insert("c1", t.toUtc(), t, "Anna").values();
     EXPECT_EQ(recordOf<Client>(utcValues), local);  // stored as seconds, read back as local
     EXPECT_NE(local.createdAt(), t.toUtc());
+}
+
+// Records read straight from a running query (streamRows) are the records
+// readRows makes of the same result, and a row that cannot be read fails
+// with the same error: the stream reads the usual stored forms itself and
+// hands every other one to the common path.
+TEST(RecordsFromStream, MatchReadRowsForEveryStoredForm)
+{
+    SqliteConnection c(QStringLiteral(":memory:"));
+    QStringList names;
+    for (const ColumnDef& column : Protocol::table().columns) {
+        names << column.sqlName;
+    }
+    // Untyped columns keep whatever storage class a value arrives in.
+    c.executeScript(QStringLiteral("CREATE TABLE protocols (%1)").arg(names.join(u',')));
+    const QString usual = QStringLiteral(
+        "'p1', 1773480000, 1773480060, 2, 'local', 0, 'v1', 'c1', 'issue', 'finalized', "
+        "'WYD/2026/0001-0A1B2C3D', NULL, 120500, '3/4', 'Gaśnica', NULL, 1773490000, "
+        "'podpis.png', 'p.pdf', 1773480060");
+    struct Case {
+        const char* what;
+        const char* column;
+        const char* stored;  // SQL literal, NULL for the usual row
+        bool readable;
+    };
+    const Case cases[] = {
+        {"the usual forms", nullptr, nullptr, true},
+        {"a whole real as an integer", "mileage_km", "120500.0", true},
+        {"a whole real as a date-time", "created_at", "1773480000.0", true},
+        {"a real as a boolean", "is_deleted", "1.0", true},
+        {"an integer as a boolean other than 1", "is_deleted", "7", true},
+        {"NULL in a nullable column", "fuel_level", "NULL", true},
+        {"NULL in a NOT NULL column", "client_id", "NULL", false},
+        {"text in an integer column", "mileage_km", "'120500'", false},
+        {"an integer in a text column", "document_number", "42", false},
+        {"a fraction as an integer", "version", "2.5", false},
+        {"an unknown name of an enumeration", "kind", "'wydanie'", false},
+        {"a blob in a text column", "id", "x'00ff'", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.executeScript(QStringLiteral("DELETE FROM protocols"));
+        c.executeScript(QStringLiteral("INSERT INTO protocols VALUES (%1)").arg(usual));
+        if (k.column) {
+            c.executeScript(QStringLiteral("UPDATE protocols SET %1 = %2")
+                                .arg(QLatin1String(k.column), QLatin1String(k.stored)));
+        }
+        // A second row after it, so that the stream goes on past the first.
+        c.executeScript(QStringLiteral("INSERT INTO protocols SELECT * FROM protocols"));
+        const QString sql = QStringLiteral("SELECT * FROM protocols");
+        if (k.readable) {
+            const std::vector<Protocol> streamed = c.stream(sql, {}, &streamRows<Protocol>);
+            EXPECT_EQ(streamed, readRows<Protocol>(c.query(sql)));
+            EXPECT_EQ(streamed.size(), 2u);
+        } else {
+            QString viaRows;
+            QString viaStream;
+            try {
+                readRows<Protocol>(c.query(sql));
+            } catch (const RowReadException& e) {
+                viaRows = e.message();
+            }
+            try {
+                c.stream(sql, {}, &streamRows<Protocol>);
+            } catch (const RowReadException& e) {
+                viaStream = e.message();
+            }
+            EXPECT_FALSE(viaRows.isEmpty());
+            EXPECT_EQ(viaStream, viaRows);
+        }
+    }
 }

@@ -202,9 +202,9 @@ QByteArray PhoneClient::build(const QByteArray& method, const QByteArray& path,
     return out;
 }
 
-QCoro::Task<PhoneReply> PhoneClient::call(QByteArray method, QByteArray path,
-                                          std::optional<QByteArray> plainBody,
-                                          std::optional<QString> meta)
+PhoneClient::PreparedCall PhoneClient::prepare(QByteArray method, QByteArray path,
+                                               std::optional<QByteArray> plainBody,
+                                               std::optional<QString> meta)
 {
     const qint64 count = ++counter;
     const QByteArray key = sessionKey();
@@ -217,15 +217,31 @@ QCoro::Task<PhoneReply> PhoneClient::call(QByteArray method, QByteArray path,
         body = seal(key, *plainBody,
                     associatedData(method, path, deviceId, "c2s", count, meta.value_or(QString())));
     }
-    const QByteArray bytes = build(method, path, body, headers);
-    PhoneReply reply = co_await raw(bytes);
+    QByteArray bytes = build(method, path, body, headers);
+    return PreparedCall{std::move(method), std::move(path), count, std::move(bytes)};
+}
+
+QCoro::Task<PhoneReply> PhoneClient::send(PreparedCall prepared)
+{
+    PhoneReply reply = co_await raw(prepared.bytes);
     if (reply.status == 200) {
         const QString replyMeta = QString::fromLatin1(reply.headers.value("x-sync-meta"));
-        const auto plain =
-            open(key, reply.body, associatedData(method, path, deviceId, "s2c", count, replyMeta));
+        const auto plain = open(sessionKey(), reply.body,
+                                associatedData(prepared.method, prepared.path, deviceId, "s2c",
+                                               prepared.count, replyMeta));
         reply.opened = plain.has_value();
         reply.plaintext = plain.value_or(QByteArray());
     }
+    co_return reply;
+}
+
+QCoro::Task<PhoneReply> PhoneClient::call(QByteArray method, QByteArray path,
+                                          std::optional<QByteArray> plainBody,
+                                          std::optional<QString> meta)
+{
+    PreparedCall prepared =
+        prepare(std::move(method), std::move(path), std::move(plainBody), std::move(meta));
+    PhoneReply reply = co_await send(std::move(prepared));
     co_return reply;
 }
 
@@ -243,7 +259,8 @@ QCoro::Task<PhoneReply> PhoneClient::getItem(QString id)
     co_return reply;
 }
 
-QCoro::Task<PhoneReply> PhoneClient::putItem(QString id, QJsonObject meta, QByteArray payload)
+PhoneClient::PreparedCall PhoneClient::preparePut(QString id, QJsonObject meta,
+                                                  const QByteArray& payload)
 {
     if (!payload.isEmpty()) {
         unsigned char digest[32];
@@ -257,7 +274,13 @@ QCoro::Task<PhoneReply> PhoneClient::putItem(QString id, QJsonObject meta, QByte
     meta.insert(QStringLiteral("byteSize"), payload.size());
     const QByteArray path = "/sync/item/" + percentEncoded(id).toLatin1();
     const QString encoded = encodeMeta(meta);
-    PhoneReply reply = co_await call("PUT", path, payload, encoded);
+    return prepare("PUT", path, payload, encoded);
+}
+
+QCoro::Task<PhoneReply> PhoneClient::putItem(QString id, QJsonObject meta, QByteArray payload)
+{
+    PreparedCall prepared = preparePut(std::move(id), std::move(meta), payload);
+    PhoneReply reply = co_await send(std::move(prepared));
     co_return reply;
 }
 

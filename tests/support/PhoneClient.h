@@ -60,6 +60,21 @@ public:
                                  std::optional<QByteArray> plainBody = std::nullopt,
                                  std::optional<QString> meta = std::nullopt);
 
+    // A call split in two: its request built and sealed (the phone's own
+    // work, with the next counter), then sent and its reply opened.
+    struct PreparedCall {
+        QByteArray method;
+        QByteArray path;
+        qint64 count = 0;
+        QByteArray bytes;
+    };
+    PreparedCall prepare(QByteArray method, QByteArray path,
+                         std::optional<QByteArray> plainBody = std::nullopt,
+                         std::optional<QString> meta = std::nullopt);
+    QCoro::Task<PhoneReply> send(PreparedCall prepared);
+    // The prepared call of putItem.
+    PreparedCall preparePut(QString id, QJsonObject meta, const QByteArray& payload);
+
     // The request bytes of `call`, for tests that change them.
     QByteArray build(const QByteArray& method, const QByteArray& path,
                      const std::optional<QByteArray>& body,

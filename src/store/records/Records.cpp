@@ -1,5 +1,7 @@
 #include "store/records/Records.h"
 
+#include "store/sql/SqliteConnection.h"
+
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -111,6 +113,99 @@ std::vector<R> readAll(const SqlRows& rows)
     return records;
 }
 
+template <class F>
+struct BaseOf {
+    using type = F;
+};
+template <class T>
+struct BaseOf<std::optional<T>> {
+    using type = T;
+};
+
+// The position of a UTF-8 name among an enumeration's (ASCII) names, or -1.
+int enumIndexOf(QByteArrayView name, const QStringList& names)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i] == QLatin1StringView(name.data(), name.size())) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// One field from the current row of a stream. The usual stored forms are
+// read directly; anything else (NULL, another storage class, an unknown
+// name) takes the path of readField, with the same results and errors.
+template <class F>
+void readStreamField(F& field, const SqlRowStream& rows, int at, const ColumnDef& column,
+                     const TableDef& table)
+{
+    using B = typename BaseOf<F>::type;
+    if (at >= 0) {
+        const SqlType type = rows.type(at);
+        if constexpr (std::is_same_v<B, QString>) {
+            if (type == SqlType::text && column.kind == ColumnKind::Text) {
+                field = rows.text(at);
+                return;
+            }
+        } else if constexpr (std::is_same_v<B, qint64>) {
+            if (type == SqlType::integer && column.kind == ColumnKind::Integer) {
+                field = rows.integer(at);
+                return;
+            }
+        } else if constexpr (std::is_same_v<B, DateTime>) {
+            if (type == SqlType::integer && column.kind == ColumnKind::DateTime) {
+                field = DateTime::fromSecsSinceEpoch(rows.integer(at), false);
+                return;
+            }
+        } else if constexpr (std::is_same_v<B, bool>) {
+            if (type == SqlType::integer && column.kind == ColumnKind::Boolean) {
+                field = rows.integer(at) != 0;
+                return;
+            }
+        } else if constexpr (std::is_same_v<B, double>) {
+            if (type == SqlType::real && column.kind == ColumnKind::Real) {
+                field = rows.real(at);
+                return;
+            }
+        } else if constexpr (Enumeration<B>) {
+            if (type == SqlType::text && column.kind == ColumnKind::Enum && column.enumDef) {
+                const int index = enumIndexOf(rows.utf8(at), column.enumDef->values);
+                if (index >= 0) {
+                    field = enumFromIndex<B>(index);
+                    return;
+                }
+            }
+        }
+        const SqlValue raw = rows.value(at);
+        readField(field, &raw, column, table);
+        return;
+    }
+    readField(field, nullptr, column, table);
+}
+
+template <class R>
+std::vector<R> readStreamAll(SqlRowStream& rows)
+{
+    const TableDef& table = R::table();
+    std::vector<int> positions;
+    positions.reserve(table.columns.size());
+    for (const ColumnDef& c : table.columns) {
+        positions.push_back(static_cast<int>(rows.columns().indexOf(c.sqlName)));
+    }
+    std::vector<R> records;
+    while (rows.next()) {
+        R record;
+        size_t i = 0;
+        detail::RecordAccess::visitMutable(record, [&](QStringView, auto& field) {
+            readStreamField(field, rows, positions[i], table.columns[i], table);
+            ++i;
+        });
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 template <class R>
 bool recordsEqual(const R& a, const R& b)
 {
@@ -198,38 +293,42 @@ QJsonObject recordJson(const R& record)
 
 }  // namespace
 
-#define WELMORA_DEFINE_RECORD(Record, tableFn)                \
-    const TableDef& Record::table()                           \
-    {                                                         \
-        return tables::tableFn();                             \
-    }                                                         \
-    Record Record::readRow(const SqlRow& row)                 \
-    {                                                         \
-        return readOne<Record>(row);                          \
-    }                                                         \
-    std::vector<Record> Record::readRows(const SqlRows& rows) \
-    {                                                         \
-        return readAll<Record>(rows);                         \
-    }                                                         \
-    bool Record::operator==(const Record& other) const        \
-    {                                                         \
-        return recordsEqual(*this, other);                    \
-    }                                                         \
-    QString Record::toString() const                          \
-    {                                                         \
-        return recordToString(*this);                         \
-    }                                                         \
-    QJsonObject Record::toJson() const                        \
-    {                                                         \
-        return recordJson(*this);                             \
-    }                                                         \
-    JsonFields Record::toJsonFields() const                   \
-    {                                                         \
-        return recordJsonFields(*this);                       \
-    }                                                         \
-    size_t qHash(const Record& record, size_t seed)           \
-    {                                                         \
-        return recordHash(record, seed);                      \
+#define WELMORA_DEFINE_RECORD(Record, tableFn)                 \
+    const TableDef& Record::table()                            \
+    {                                                          \
+        return tables::tableFn();                              \
+    }                                                          \
+    Record Record::readRow(const SqlRow& row)                  \
+    {                                                          \
+        return readOne<Record>(row);                           \
+    }                                                          \
+    std::vector<Record> Record::readRows(const SqlRows& rows)  \
+    {                                                          \
+        return readAll<Record>(rows);                          \
+    }                                                          \
+    std::vector<Record> Record::readStream(SqlRowStream& rows) \
+    {                                                          \
+        return readStreamAll<Record>(rows);                    \
+    }                                                          \
+    bool Record::operator==(const Record& other) const         \
+    {                                                          \
+        return recordsEqual(*this, other);                     \
+    }                                                          \
+    QString Record::toString() const                           \
+    {                                                          \
+        return recordToString(*this);                          \
+    }                                                          \
+    QJsonObject Record::toJson() const                         \
+    {                                                          \
+        return recordJson(*this);                              \
+    }                                                          \
+    JsonFields Record::toJsonFields() const                    \
+    {                                                          \
+        return recordJsonFields(*this);                        \
+    }                                                          \
+    size_t qHash(const Record& record, size_t seed)            \
+    {                                                          \
+        return recordHash(record, seed);                       \
     }
 
 WELMORA_DEFINE_RECORD(Client, clients)

@@ -31,6 +31,8 @@ public:
 // its keys sorted, so this is the form to use where the order matters).
 using JsonFields = std::vector<std::pair<QString, QJsonValue>>;
 
+class SqlRowStream;
+
 namespace detail {
 struct RecordAccess;
 }
@@ -63,6 +65,8 @@ struct RecordAccess;
         /* Reads one result row by column names; a column the row lacks is null. */   \
         static Record readRow(const SqlRow& row);                                      \
         static std::vector<Record> readRows(const SqlRows& rows);                      \
+        /* The same, straight from a running query (no SqlRows in between). */        \
+        static std::vector<Record> readStream(SqlRowStream& rows);                     \
         bool operator==(const Record& other) const;                                    \
         QString toString() const;                                                      \
         QJsonObject toJson() const;                                                    \
@@ -112,6 +116,15 @@ template <class R>
 std::vector<R> readRows(const SqlRows& rows)
 {
     return R::readRows(rows);
+}
+
+// readRows for a watch or query that hands over its rows as they come
+// (SqliteConnection::stream): the same records and the same errors, without
+// building the rows first. Runs where the query runs, on the worker.
+template <class R>
+std::vector<R> streamRows(SqlRowStream& rows)
+{
+    return R::readStream(rows);
 }
 
 }  // namespace welmora::store

@@ -260,7 +260,7 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QStr
 {
     // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Protocol>>(db_, std::move(sql), std::move(args), {kProtocolsTable},
-                                            &readRows<Protocol>, owner);
+                                            &streamRows<Protocol>, owner);
 }
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchAll(QObject* owner)
@@ -286,9 +286,9 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchRecent(QObject* owner)
 }
 
 // Runs on the database worker: rows to records and the sort, nothing else.
-std::vector<Protocol> ProtocolRepository::readOpenHandovers(const SqlRows& rows)
+std::vector<Protocol> ProtocolRepository::readOpenHandovers(SqlRowStream& rows)
 {
-    return sortOpenHandovers(readRows<Protocol>(rows));
+    return sortOpenHandovers(streamRows<Protocol>(rows));
 }
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* owner)
@@ -301,7 +301,7 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* ow
 QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
 {
     SqlArgs noArgs;
-    std::vector<Protocol> open = co_await db_.selectMapped<std::vector<Protocol>>(
+    std::vector<Protocol> open = co_await db_.selectStreamed<std::vector<Protocol>>(
         kSelectOpenHandovers, noArgs, &readOpenHandovers);
     co_return open;
 }

@@ -99,7 +99,7 @@ public:
 private:
     Watch<std::vector<Protocol>>* watchLive(QObject* owner, QString sql, SqlArgs args);
     // The mapper of the open handovers, run on the database worker.
-    static std::vector<Protocol> readOpenHandovers(const SqlRows& rows);
+    static std::vector<Protocol> readOpenHandovers(SqlRowStream& rows);
 
     Database& db_;
     const Clock& clock_;

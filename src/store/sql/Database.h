@@ -105,6 +105,10 @@ public:
     // the calling thread.
     template <class T, class Map>
     QCoro::Task<T> selectMapped(QString sql, SqlArgs args, Map map);
+    // The same with `read(SqlRowStream&)`, which takes the rows straight from
+    // the running query (streamRows<Record> builds records without SqlRows).
+    template <class T, class Read>
+    QCoro::Task<T> selectStreamed(QString sql, SqlArgs args, Read read);
 
     // Runs `fn` with the connection on the worker, as a statement of its own.
     template <class R>
@@ -209,6 +213,19 @@ QCoro::Task<T> Database::selectMapped(QString sql, SqlArgs args, Map map)
         [&result, &map, &sql, &args](SqliteConnection& c) {
             const SqlRows rows = c.query(sql, args);
             result.emplace(map(rows));
+        },
+        sql);
+    co_return std::move(*result);
+}
+
+template <class T, class Read>
+QCoro::Task<T> Database::selectStreamed(QString sql, SqlArgs args, Read read)
+{
+    std::optional<T> result;
+    co_await runJob(
+        0,
+        [&result, &read, &sql, &args](SqliteConnection& c) {
+            result.emplace(c.stream(sql, args, read));
         },
         sql);
     co_return std::move(*result);

@@ -37,6 +37,11 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path)
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // A page cache of up to 32 MiB (SQLite's default is 2 MiB): the watches
+    // scan whole tables after every change, and a table that does not fit
+    // is read from the file again at every scan. Memory only; the file is
+    // not touched.
+    sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 }
 
 SqliteConnection::~SqliteConnection()
@@ -101,57 +106,114 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const SqlArgs& args, const QStri
     }
 }
 
-SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args)
+SqlRowStream::SqlRowStream(SqliteConnection& connection, sqlite3_stmt* stmt, const QString& sql)
+    : connection_(connection), stmt_(stmt), sql_(sql)
 {
-    sqlite3_stmt* stmt = prepare(sql);
-    StatementReset reset{stmt};
-    bind(stmt, args, sql);
-
     const int columnCount = sqlite3_column_count(stmt);
     auto names = std::make_shared<QStringList>();
     names->reserve(columnCount);
     for (int c = 0; c < columnCount; ++c) {
         names->append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
     }
-    std::shared_ptr<const QStringList> columns = std::move(names);
+    columns_ = std::move(names);
+}
 
+bool SqlRowStream::next()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        connection_.fail(rc, sql_);
+    }
+    return false;
+}
+
+SqlType SqlRowStream::type(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return SqlType::integer;
+    case SQLITE_FLOAT:
+        return SqlType::real;
+    case SQLITE_TEXT:
+        return SqlType::text;
+    case SQLITE_BLOB:
+        return SqlType::blob;
+    default:
+        return SqlType::null;
+    }
+}
+
+qint64 SqlRowStream::integer(int column) const
+{
+    return static_cast<qint64>(sqlite3_column_int64(stmt_, column));
+}
+
+double SqlRowStream::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
+QByteArrayView SqlRowStream::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QByteArrayView(text, sqlite3_column_bytes(stmt_, column));
+}
+
+QString SqlRowStream::text(int column) const
+{
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+SqlValue SqlRowStream::value(int column) const
+{
+    switch (type(column)) {
+    case SqlType::integer:
+        return integer(column);
+    case SqlType::real:
+        return real(column);
+    case SqlType::text:
+        return text(column);
+    case SqlType::blob:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                          sqlite3_column_bytes(stmt_, column));
+    case SqlType::null:
+        break;
+    }
+    return std::monostate{};
+}
+
+SqlRows SqlRowStream::readAll()
+{
+    const int columnCount = static_cast<int>(columns_->size());
     SqlRows rows;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) {
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            fail(rc, sql);
-        }
+    while (next()) {
         std::vector<SqlValue> values;
         values.reserve(static_cast<size_t>(columnCount));
         for (int c = 0; c < columnCount; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT:
-                values.emplace_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                      sqlite3_column_bytes(stmt, c)));
-                break;
-            case SQLITE_BLOB:
-                values.emplace_back(
-                    QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                               sqlite3_column_bytes(stmt, c)));
-                break;
-            default:
-                values.emplace_back(std::monostate{});
-                break;
-            }
+            values.push_back(value(c));
         }
-        rows.emplace_back(columns, std::move(values));
+        rows.emplace_back(columns_, std::move(values));
     }
     return rows;
+}
+
+void SqliteConnection::streamWith(const QString& sql, const SqlArgs& args,
+                                  const std::function<void(SqlRowStream&)>& read)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bind(stmt, args, sql);
+    SqlRowStream rows(*this, stmt, sql);
+    read(rows);
+}
+
+SqlRows SqliteConnection::query(const QString& sql, const SqlArgs& args)
+{
+    return stream(sql, args, [](SqlRowStream& rows) { return rows.readAll(); });
 }
 
 qint64 SqliteConnection::execute(const QString& sql, const SqlArgs& args)

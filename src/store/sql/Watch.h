@@ -80,12 +80,24 @@ class Watch final : public WatchBase {
 public:
     // Runs on the database worker (see above).
     using Mapper = std::function<T(const SqlRows&)>;
+    // The same over the rows as the query hands them over (streamRows<R>),
+    // which spares building every row first; also on the worker.
+    using StreamMapper = std::function<T(SqlRowStream&)>;
 
     Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, Mapper map, QObject* owner)
+        : Watch(db, std::move(sql), std::move(args), std::move(tables),
+                StreamMapper(
+                    [map = std::move(map)](SqlRowStream& rows) { return map(rows.readAll()); }),
+                owner)
+    {
+    }
+
+    Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, StreamMapper map,
+          QObject* owner)
         : WatchBase(db, std::move(tables), owner),
           sql_(std::move(sql)),
           args_(std::move(args)),
-          map_(std::make_shared<const Mapper>(std::move(map)))
+          map_(std::make_shared<const StreamMapper>(std::move(map)))
     {
         start();
     }
@@ -115,7 +127,7 @@ protected:
         QString sql = sql_;
         SqlArgs args = args_;
         try {
-            Outcome done = co_await db_->template selectMapped<Outcome>(
+            Outcome done = co_await db_->template selectStreamed<Outcome>(
                 std::move(sql), std::move(args), std::move(work));
             outcome = std::move(done);
         } catch (...) {
@@ -151,10 +163,10 @@ private:
     // The work of one run on the worker. It lets go of the previous value
     // there, so that only the watch itself still holds it.
     struct MapAndCompare {
-        std::shared_ptr<const Mapper> map;
+        std::shared_ptr<const StreamMapper> map;
         std::shared_ptr<const T> previous;
 
-        Outcome operator()(const SqlRows& rows)
+        Outcome operator()(SqlRowStream& rows)
         {
             const std::shared_ptr<const T> before = std::move(previous);
             auto fresh = std::make_shared<const T>((*map)(rows));
@@ -169,7 +181,7 @@ private:
 
     QString sql_;
     SqlArgs args_;
-    std::shared_ptr<const Mapper> map_;
+    std::shared_ptr<const StreamMapper> map_;
     std::shared_ptr<const T> value_;
 };
 

@@ -4,8 +4,9 @@
 #include "sync/core/SyncErrors.h"
 
 // The only place that includes the HTTP parser.
+#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/http/message.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -55,8 +56,57 @@ std::optional<QByteArray> HttpRequest::header(const QByteArray& lowerName) const
     return *it;
 }
 
+namespace {
+
+// A request body kept in a QByteArray, so that the bytes the parser takes are
+// copied once (string_body would zero-fill each piece before copying it in,
+// and the whole body would be copied again into the QByteArray handed on).
+// Room for the announced length is made at once, up to the body limit.
+struct ByteArrayBody {
+    struct value_type {
+        QByteArray bytes;
+        qint64 reserveLimit = 0;
+    };
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& body) : body_(body)
+        {
+        }
+
+        void init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& error)
+        {
+            if (length && *length <= static_cast<std::uint64_t>(body_.reserveLimit)) {
+                body_.bytes.reserve(static_cast<qsizetype>(*length));
+            }
+            error = {};
+        }
+
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence& buffers, boost::beast::error_code& error)
+        {
+            std::size_t taken = 0;
+            for (const auto piece : boost::beast::buffers_range_ref(buffers)) {
+                body_.bytes.append(static_cast<const char*>(piece.data()),
+                                   static_cast<qsizetype>(piece.size()));
+                taken += piece.size();
+            }
+            error = {};
+            return taken;
+        }
+
+        void finish(boost::beast::error_code& error) { error = {}; }
+
+    private:
+        value_type& body_;
+    };
+};
+
+}  // namespace
+
 struct HttpConnection::Parser {
-    http::request_parser<http::string_body> parser;
+    http::request_parser<ByteArrayBody> parser;
 };
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, QObject* parent)
@@ -69,6 +119,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, QOb
     // this Boost version compares lengths against it as if it were zero.)
     parser_->parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_->parser.eager(true);
+    parser_->parser.get().body().reserveLimit = limits_.bodyBytes;
 
     headerTimer_.setSingleShot(true);
     connect(&headerTimer_, &QTimer::timeout, this, [this] {
@@ -91,10 +142,7 @@ HttpConnection::~HttpConnection() = default;
 
 QByteArray HttpConnection::takeBody()
 {
-    std::string& body = parser_->parser.get().body();
-    QByteArray out(body.data(), static_cast<qsizetype>(body.size()));
-    std::string().swap(body);
-    return out;
+    return std::exchange(parser_->parser.get().body().bytes, QByteArray());
 }
 
 void HttpConnection::onReadyRead()
@@ -106,7 +154,11 @@ void HttpConnection::onReadyRead()
     if (failed_ || finished_) {
         return;
     }
-    pending_ += socket_->readAll();
+    if (pending_.isEmpty()) {
+        pending_ = socket_->readAll();  // taken over, not copied
+    } else {
+        pending_ += socket_->readAll();
+    }
     feed();
 }
 
@@ -118,7 +170,11 @@ void HttpConnection::feed()
         const std::size_t used = parser.put(
             boost::asio::buffer(pending_.constData(), static_cast<std::size_t>(pending_.size())),
             error);
-        pending_.remove(0, static_cast<qsizetype>(used));
+        if (used >= static_cast<std::size_t>(pending_.size())) {
+            pending_.clear();
+        } else {
+            pending_.remove(0, static_cast<qsizetype>(used));
+        }
         if (error == http::error::need_more) {
             break;
         }
@@ -148,7 +204,7 @@ void HttpConnection::feed()
             }
             emit headerReady();
         }
-        if (static_cast<qint64>(parser.get().body().size()) > limits_.bodyBytes) {
+        if (static_cast<qint64>(parser.get().body().bytes.size()) > limits_.bodyBytes) {
             tooLarge_ = true;
         }
         if (parser.is_done()) {
@@ -159,7 +215,7 @@ void HttpConnection::feed()
     if (tooLarge_) {
         // The rest of an oversized body is not kept.
         pending_.clear();
-        std::string().swap(parser.get().body());
+        parser.get().body().bytes = QByteArray();
     }
 }
 
@@ -190,7 +246,7 @@ void HttpConnection::respond(int status, const QByteArray& contentType, const QB
     // moment first.
     draining_ = true;
     pending_.clear();
-    std::string().swap(parser_->parser.get().body());
+    parser_->parser.get().body().bytes = QByteArray();
     QTimer::singleShot(kDrainTime, this, [this] {
         if (!finished_) {
             socket_->disconnectFromHost();

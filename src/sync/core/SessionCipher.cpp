@@ -111,7 +111,7 @@ QByteArray gcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteAr
         throw std::invalid_argument("AES-256-GCM needs a 32-byte key and a 12-byte nonce");
     }
     CipherContext ctx(EVP_CIPHER_CTX_new());
-    QByteArray envelope(kNonceLength + plaintext.size() + kTagLength, '\0');
+    QByteArray envelope(kNonceLength + plaintext.size() + kTagLength, Qt::Uninitialized);
     std::copy(nonce.begin(), nonce.end(), envelope.begin());
     int written = 0;
     bool ok = ctx &&
@@ -152,7 +152,7 @@ QByteArray gcmOpen(const QByteArray& key, const QByteArray& envelope,
         const auto* ciphertext = nonce + kNonceLength;
         QByteArray tag = envelope.right(kTagLength);
         CipherContext ctx(EVP_CIPHER_CTX_new());
-        QByteArray plaintext(cipherLength, '\0');
+        QByteArray plaintext(cipherLength, Qt::Uninitialized);  // every byte is written below
         int written = 0;
         bool ok =
             ctx &&

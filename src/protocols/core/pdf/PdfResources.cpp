@@ -11,6 +11,9 @@
 #include <QRawFont>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+
 namespace welmora::protocols {
 
 using store::DamageView;
@@ -116,6 +119,53 @@ std::optional<QImage> decodePdfImage(const QByteArray& bytes, int longSide)
     const QSize stored = reader.size();
     if (longSide > 0 && stored.isValid() && std::max(stored.width(), stored.height()) > longSide) {
         reader.setScaledSize(stored.scaled(longSide, longSide, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+QSize pdfPhotoPixelSize(QSize upright, QSizeF frame)
+{
+    if (upright.isEmpty() || frame.isEmpty()) {
+        return upright;
+    }
+    const double width = upright.width();
+    const double height = upright.height();
+    const double needWidth = frame.width() / 72.0 * kPdfPhotoPrintDpi;
+    const double needHeight = frame.height() / 72.0 * kPdfPhotoPrintDpi;
+    double scale = std::max(needWidth / width, needHeight / height);
+    scale = std::min({scale, 1.0, kPdfPhotoLongSide / std::max(width, height)});
+    // Rounded up, so that the picture still covers the frame.
+    auto side = [scale](double pixels) {
+        return std::max(1, static_cast<int>(std::ceil(pixels * scale - 1e-6)));
+    };
+    return {std::min(side(width), upright.width()), std::min(side(height), upright.height())};
+}
+
+std::optional<QImage> decodePdfPhoto(const QByteArray& bytes, QSizeF frame)
+{
+    if (bytes.isEmpty()) {
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    // The scaled size is that of the stored picture, before its orientation
+    // is applied: a quarter turn swaps the sides.
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        const bool turned =
+            reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSize wanted = pdfPhotoPixelSize(upright, frame);
+        if (wanted != upright) {
+            reader.setScaledSize(turned ? wanted.transposed() : wanted);
+        }
     }
     QImage image = reader.read();
     if (image.isNull()) {

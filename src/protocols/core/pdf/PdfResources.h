@@ -16,7 +16,10 @@ namespace welmora::protocols {
 inline constexpr auto kRegularFontAsset = "assets/fonts/LiberationSans-Regular.ttf";
 inline constexpr auto kBoldFontAsset = "assets/fonts/LiberationSans-Bold.ttf";
 
-// Photos are embedded at most this many pixels on their long side.
+// Photos are embedded with the pixels their frame needs at this print
+// resolution (a frame of 169 x 108 pt takes 704 x 450 px), and never more than
+// kPdfPhotoLongSide on their long side.
+inline constexpr double kPdfPhotoPrintDpi = 300;
 inline constexpr int kPdfPhotoLongSide = 1600;
 
 // The compiled-in resource of an application asset ("assets/fonts/x.ttf"
@@ -42,6 +45,17 @@ QCoro::Task<PdfFont> loadPdfFont(QString assetPath);
 // applied and scaled down to `longSide` pixels on its long side when larger
 // (0: full size). Nothing when the bytes cannot be decoded.
 std::optional<QImage> decodePdfImage(const QByteArray& bytes, int longSide = 0);
+
+// The size at which a picture of `upright` pixels (its orientation applied)
+// is embedded to cover a frame of `frame` points at kPdfPhotoPrintDpi: the
+// smallest that covers it, never larger than the picture itself nor
+// kPdfPhotoLongSide on its long side.
+QSize pdfPhotoPixelSize(QSize upright, QSizeF frame);
+
+// A photo for a frame of `frame` points: decoded with its EXIF orientation
+// applied, at pdfPhotoPixelSize (the JPEG decoder scales while it decodes).
+// Nothing when the bytes cannot be decoded.
+std::optional<QImage> decodePdfPhoto(const QByteArray& bytes, QSizeF frame);
 
 // The five drawings' bytes, read once per run: a second call returns the same
 // map without reading the assets. A failed read raises and leaves nothing

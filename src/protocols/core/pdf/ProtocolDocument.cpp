@@ -53,13 +53,15 @@ PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfDat
             files.emplace_back(photo.id(), resolveStoredPath(dataDir, photo.filePath()));
         }
     }
-    auto prepare = [](const std::pair<QString, QString>& file) {
+    // Every photo gets the pixels of the largest frame it may be drawn in.
+    const QSizeF frame = ProtocolDocument::largestPhotoFrame(data, ProtocolDocument::a4PageSize());
+    auto prepare = [frame](const std::pair<QString, QString>& file) {
         PreparedPhoto prepared;
         prepared.fileExists = QFileInfo(file.second).isFile();
         if (prepared.fileExists) {
             QFile reader(file.second);
             if (reader.open(QIODevice::ReadOnly)) {
-                prepared.image = decodePdfImage(reader.readAll(), kPdfPhotoLongSide);
+                prepared.image = decodePdfPhoto(reader.readAll(), frame);
             }
         }
         return std::make_pair(file.first, std::move(prepared));
@@ -73,6 +75,20 @@ PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfDat
     return prepared;
 }
 
+namespace {
+
+QPageLayout a4Layout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+}  // namespace
+
+QSizeF ProtocolDocument::a4PageSize()
+{
+    return a4Layout().fullRectPoints().size();
+}
+
 QByteArray renderProtocolPdf(const ProtocolPdfData& data, const PreparedPhotos& photos)
 {
     QByteArray bytes;
@@ -81,8 +97,7 @@ QByteArray renderProtocolPdf(const ProtocolPdfData& data, const PreparedPhotos& 
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setResolution(static_cast<int>(kDeviceDpi));
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(a4Layout());
         writer.setTitle(QStringLiteral("Protokół ") + data.protocol.documentNumber());
         const QSizeF pageSize = writer.pageLayout().fullRectPoints().size();
 

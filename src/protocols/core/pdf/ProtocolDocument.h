@@ -40,6 +40,12 @@ public:
                      QPaintDevice* device, QSizeF pageSize);
 
     int pageCount() { return flow_.pageCount(); }
+
+    // The page as the document's writer makes it (A4, in points).
+    static QSizeF a4PageSize();
+    // The largest frame, in points, that a photo of `data` is drawn in: a
+    // cell of the comparison when the document has one, else a grid cell.
+    static QSizeF largestPhotoFrame(const ProtocolPdfData& data, QSizeF pageSize);
     void paintPage(QPainter& painter, int page, int pageCount);
 
 private:

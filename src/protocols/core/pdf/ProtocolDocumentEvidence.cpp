@@ -231,6 +231,14 @@ ProtocolDocument::Cell ProtocolDocument::diagramCell(DamageView view, const QIma
 
 // ---- Photos ----
 
+QSizeF ProtocolDocument::largestPhotoFrame(const ProtocolPdfData& data, QSizeF pageSize)
+{
+    const double body = pageSize.width() - kMarginLeft - kMarginRight;
+    const double cell =
+        data.issuePhotos.empty() ? (body - 2 * kCellGap) / 3 : (body - kCellGap) / 2;
+    return {cell, kPhotoFrameHeight};
+}
+
 ProtocolDocument::Cell ProtocolDocument::photoCell(const Photo& photo, int number,
                                                    PhotoIntegrity integrity,
                                                    const std::optional<QString>& caption,
