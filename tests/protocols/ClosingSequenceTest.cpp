@@ -103,7 +103,10 @@ TEST_F(ClosingSequenceTest, AFailureAtEachStepLeavesADraftWithoutPathsSealOrFile
         std::function<void()> lift;
         const char* shown;
     };
+    // The key goes first: once read, it is kept for the run.
     const std::vector<Case> cases{
+        {"signing key", [&] { secrets->failReadsWith(QStringLiteral("zablokowany sejf")); },
+         [&] { secrets->failReadsWith(QString()); }, "zablokowany sejf"},
         {"signature image", [&] { documents->failAt = Step::signature; },
          [&] { documents->failAt.reset(); }, "Brak miejsca na dysku"},
         {"PDF build", [&] { documents->failAt = Step::pdfBuild; },
@@ -118,8 +121,6 @@ TEST_F(ClosingSequenceTest, AFailureAtEachStepLeavesADraftWithoutPathsSealOrFile
                                 "END"));
          },
          [&] { execute(QStringLiteral("DROP TRIGGER temp.refuse_seal")); }, "seal refused"},
-        {"signing key", [&] { secrets->failReadsWith(QStringLiteral("zablokowany sejf")); },
-         [&] { secrets->failReadsWith(QString()); }, "zablokowany sejf"},
     };
     for (const Case& c : cases) {
         c.plant();

@@ -199,13 +199,23 @@ QCoro::Task<void> SecuredProtocolScreen::verify()
 void SecuredProtocolScreen::markOpening()
 {
     opening_ = true;
-    rebuild();
+    showOpening();
 }
 
 void SecuredProtocolScreen::clearOpening()
 {
     opening_ = false;
-    rebuild();
+    showOpening();
+}
+
+void SecuredProtocolScreen::showOpening()
+{
+    if (!send_) {
+        return;
+    }
+    send_->setText(opening_ ? QStringLiteral("Otwieranie…") : QStringLiteral("Wyślij klientowi"));
+    sendBusy_->setBusy(opening_);
+    send_->setEnabled(!protocol_.pdfPath().value_or(QString()).isEmpty() && !opening_);
 }
 
 void SecuredProtocolScreen::backToProtocols()
@@ -232,7 +242,9 @@ void SecuredProtocolScreen::rebuild()
 {
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            // Out of the tree at once, so that nothing finds the old sections.
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
@@ -382,17 +394,15 @@ QWidget* SecuredProtocolScreen::actions()
     open->setCursor(Qt::PointingHandCursor);
     wrap->addWidget(open);
 
-    send_ = new QPushButton(opening_ ? QStringLiteral("Otwieranie…")
-                                     : QStringLiteral("Wyślij klientowi"));
+    send_ = new QPushButton;
     send_->setObjectName(QStringLiteral("securedSendPdf"));
     theme::setVariant(send_, "outlined");
     send_->setIconSize(QSize(15, 15));
     sendBusy_ = new views::ButtonBusyIcon(send_, c::accent, 15, 2);
     sendBusy_->setIdleIcon(views::icons::icon(Glyph::share, c::accent, 16));
-    sendBusy_->setBusy(opening_);
-    send_->setEnabled(hasPdf && !opening_);
     send_->setCursor(Qt::PointingHandCursor);
     wrap->addWidget(send_);
+    showOpening();
 
     auto* next = new QPushButton(QStringLiteral("Nowe wydanie"));
     next->setObjectName(QStringLiteral("securedNewIssue"));

@@ -49,6 +49,7 @@ private:
     void backToProtocols();
     void openDetails();
     void rebuild();
+    void showOpening();
     QWidget* header();
     QWidget* banner();
     QWidget* checklist();
