@@ -162,6 +162,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return signatureStep() != nullptr; }));
     }
 
+    // A screen that has just rebuilt shows its new buttons at the next turn
+    // of the event loop.
+    void clickWhenShown(const QString& name)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            auto* button = navigator->findChild<QAbstractButton*>(name);
+            return button && button->isVisible() && button->isEnabled();
+        })) << name.toStdString();
+        click(name);
+    }
+
     QWidget* base = nullptr;
 };
 
@@ -275,6 +286,7 @@ TEST_F(ClosingScreensTest, AWholeHandoverEndsSealedInTheDatabaseOnDiskAndOnScree
               QStringLiteral("Uszkodzenia oznaczone na mapie (1)"));
     EXPECT_EQ(find<views::StatusPill>(QStringLiteral("securedVerified"))->text(),
               QStringLiteral("Zweryfikowano"));
+    navigator->resize(1280, 1400);
     shot(QStringLiteral("closing-secured-screen"));
 }
 
@@ -298,7 +310,9 @@ TEST_F(ClosingScreensTest, AReturnAsksForTheComparisonFirstAndClosesWithItsDiffe
     EXPECT_EQ(signatureStep()->error(),
               QStringLiteral("Zaznacz, że porównałeś/-aś stan pojazdu z klientem przed "
                              "zamknięciem protokołu zwrotu."));
-    find<QCheckBox>(QStringLiteral("returnConfirmation"))->setChecked(true);
+    // The sentence beside the box ticks it too.
+    QTest::mouseClick(find<QLabel>(QStringLiteral("returnConfirmationText")), Qt::LeftButton);
+    EXPECT_TRUE(find<QCheckBox>(QStringLiteral("returnConfirmation"))->isChecked());
     click(QStringLiteral("closeProtocol"));
     EXPECT_EQ(signatureStep()->error(),
               QStringLiteral("Poproś klienta o złożenie podpisu w polu powyżej przed "
@@ -448,7 +462,7 @@ TEST_F(ClosingScreensTest, TheSecuredScreenLeadsBackToAllProtocolsOnToTheDetails
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("securedOpenPdf"))->isEnabled());
 
     // Sending marks the screen opening only for an existing file.
-    click(QStringLiteral("securedSendPdf"));
+    clickWhenShown(QStringLiteral("securedSendPdf"));
     QTRY_COMPARE(sharer->shared.size(), 1);
     EXPECT_EQ(sharer->shared.at(0).subject, QStringLiteral("Protokół ") + closed.documentNumber());
     QTRY_VERIFY(!screen->isOpening());
@@ -459,7 +473,7 @@ TEST_F(ClosingScreensTest, TheSecuredScreenLeadsBackToAllProtocolsOnToTheDetails
         base, [&] { filters.push_back(services->protocolsFilterRequest.value()); });
     services->navigationRequest.listen(
         base, [&] { pages.push_back(services->navigationRequest.value()); });
-    click(QStringLiteral("securedBack"));
+    clickWhenShown(QStringLiteral("securedBack"));
     EXPECT_EQ(filters,
               (std::vector<std::optional<store::ProtocolsFilter>>{store::ProtocolsFilter::all}));
     EXPECT_EQ(pages, (std::vector<std::optional<int>>{2}));
@@ -488,7 +502,7 @@ TEST_F(ClosingScreensTest, DetailsCloseTheScreenAndOpenTheProtocolsDetails)
     views::spawn(base, navigator->push(screen));
     QTRY_VERIFY(screen->isLoaded());
     const int depth = navigator->depth();
-    click(QStringLiteral("securedDetails"));
+    clickWhenShown(QStringLiteral("securedDetails"));
     QTRY_VERIFY(!secured());
     QTRY_COMPARE(navigator->depth(), depth);
 }

@@ -86,11 +86,16 @@ QWidget* fact(Glyph glyph, const QString& label, const QString& value, bool copy
     text->setObjectName(name);
     text->setFont(theme::fontPx(13.5, QFont::DemiBold));
     valueRow->addWidget(text, 1);
+    int textWidth = box->width();
     if (copyable && value != QStringLiteral("—")) {
         auto* copy = new views::CopyButton(value, 13);
         copy->setObjectName(name + QStringLiteral("Copy"));
         valueRow->addWidget(copy, 0, Qt::AlignTop);
+        textWidth -= copy->sizeHint().width() + valueRow->spacing();
     }
+    // The wrap layout gives each fact its size hint: the value's two lines
+    // are reserved here.
+    text->setFixedHeight(text->heightForWidth(textWidth));
     column->addLayout(valueRow);
     column->addStretch(1);
     return box;

@@ -27,9 +27,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace welmora::protocols {
@@ -54,6 +57,27 @@ protected:
         p.fillRect(rect(), c::surface);
         p.fillRect(QRect(0, 0, width(), 1), c::border);
     }
+};
+
+// A plain-text label that reports a click of the left button.
+class ClickableLabel : public QLabel {
+public:
+    ClickableLabel(const QString& text, std::function<void()> onClick)
+        : QLabel(text), onClick_(std::move(onClick))
+    {
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            onClick_();
+        }
+    }
+
+private:
+    std::function<void()> onClick_;
 };
 
 QString vehicleName(const std::optional<store::Vehicle>& vehicle)
@@ -183,13 +207,24 @@ QWidget* SignatureStep::confirmationCard()
 {
     auto* card = new views::SurfaceCard(nullptr, 14);
     confirmCard_ = card;
-    confirm_ = new QCheckBox(QStringLiteral(
-        "Potwierdzam, że przejrzałem/-am powyższe porównanie stanu pojazdu z klientem przed "
-        "zamknięciem protokołu."));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    confirm_ = new QCheckBox;
     confirm_->setObjectName(QStringLiteral("returnConfirmation"));
-    confirm_->setFont(theme::fontPx(13.5, QFont::Medium));
     confirm_->setCursor(Qt::PointingHandCursor);
-    card->body()->addWidget(confirm_);
+    row->addWidget(confirm_, 0, Qt::AlignTop);
+    // A check box does not wrap its text: the sentence is a label beside it
+    // that ticks the box when clicked.
+    auto* text = new ClickableLabel(
+        QStringLiteral("Potwierdzam, że przejrzałem/-am powyższe porównanie stanu pojazdu z "
+                       "klientem przed zamknięciem protokołu."),
+        [this] { confirm_->toggle(); });
+    text->setObjectName(QStringLiteral("returnConfirmationText"));
+    text->setFont(theme::fontPx(13.5, QFont::Medium));
+    text->setWordWrap(true);
+    text->setCursor(Qt::PointingHandCursor);
+    row->addWidget(text, 1);
+    card->body()->addLayout(row);
     connect(confirm_, &QCheckBox::toggled, this, [this](bool checked) {
         confirmed_ = checked;
         refresh();
@@ -265,6 +300,15 @@ void SignatureStep::setError(std::optional<QString> error)
     error_ = std::move(error);
     errorBox_->setText(error_.value_or(QString()));
     errorBox_->setVisible(error_.has_value());
+    if (error_) {
+        // Shown under the pad, which may lie below the fold: brought into view
+        // once the layout has made room for it.
+        QTimer::singleShot(0, this, [this] {
+            if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("stepScroll"))) {
+                scroll->ensureWidgetVisible(errorBox_, 0, 24);
+            }
+        });
+    }
 }
 
 void SignatureStep::refresh()
