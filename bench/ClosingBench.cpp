@@ -117,7 +117,7 @@ QStringList writeJpegPhotos(const QString& folder, int count)
         }
         const QString path = folder + QStringLiteral("/photo%1.jpg").arg(i);
         QImageWriter writer(path, "jpeg");
-        writer.setQuality(92);
+        writer.setQuality(86);
         writer.write(image);
         paths << path;
     }
