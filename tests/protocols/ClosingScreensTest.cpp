@@ -467,16 +467,20 @@ TEST_F(ClosingScreensTest, TheSecuredScreenLeadsBackToAllProtocolsOnToTheDetails
     EXPECT_EQ(sharer->shared.at(0).subject, QStringLiteral("Protokół ") + closed.documentNumber());
     QTRY_VERIFY(!screen->isOpening());
 
-    std::vector<std::optional<store::ProtocolsFilter>> filters;
-    std::vector<std::optional<int>> pages;
-    services->protocolsFilterRequest.listen(
-        base, [&] { filters.push_back(services->protocolsFilterRequest.value()); });
-    services->navigationRequest.listen(
-        base, [&] { pages.push_back(services->navigationRequest.value()); });
+    // The filter is asked for first, so the page has it when it is shown.
+    QStringList requests;
+    services->protocolsFilterRequest.listen(base, [&] {
+        const auto filter = services->protocolsFilterRequest.value();
+        requests << QStringLiteral("filter ") +
+                        (filter ? store::enumName(*filter) : QStringLiteral("none"));
+    });
+    services->navigationRequest.listen(base, [&] {
+        const auto page = services->navigationRequest.value();
+        requests << QStringLiteral("page ") +
+                        (page ? QString::number(*page) : QStringLiteral("none"));
+    });
     clickWhenShown(QStringLiteral("securedBack"));
-    EXPECT_EQ(filters,
-              (std::vector<std::optional<store::ProtocolsFilter>>{store::ProtocolsFilter::all}));
-    EXPECT_EQ(pages, (std::vector<std::optional<int>>{2}));
+    EXPECT_EQ(requests, (QStringList{QStringLiteral("filter all"), QStringLiteral("page 2")}));
     QTRY_VERIFY(!secured());
 }
 
