@@ -20,7 +20,8 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s,
       damageMarkers(db, clock),
       auditLog(db, clock),
       companyProfile(db),
-      pdf(seams.dataDir)
+      pdf(seams.dataDir),
+      closingDocuments(std::make_shared<protocols::StoreClosingDocuments>(seams.dataDir, pdf))
 {
 }
 

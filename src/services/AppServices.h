@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocols/core/ClosingDocuments.h"
 #include "protocols/core/ProtocolPdfService.h"
 #include "services/AppSeams.h"
 #include "services/FleetEntrances.h"
@@ -56,6 +57,9 @@ public:
     store::AuditLog auditLog;
     store::CompanyProfileRepository companyProfile;
     protocols::ProtocolPdfService pdf;
+    // What closing a protocol writes (the signature image, the PDF): over
+    // `pdf` and the protocol file store. A test puts a failing one in its place.
+    std::shared_ptr<protocols::ClosingDocuments> closingDocuments;
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.

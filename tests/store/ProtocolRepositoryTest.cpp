@@ -36,11 +36,11 @@ using test::waitUntil;
 
 // The two files of finalize cannot be passed the wrong way round, nor as bare texts.
 static_assert(std::is_invocable_v<decltype(&ProtocolRepository::finalize), ProtocolRepository&,
-                                  QString, SignaturePngPath, PdfPath>);
+                                  QString, SignaturePngPath, PdfPath, std::optional<DateTime>>);
 static_assert(!std::is_invocable_v<decltype(&ProtocolRepository::finalize), ProtocolRepository&,
-                                   QString, PdfPath, SignaturePngPath>);
+                                   QString, PdfPath, SignaturePngPath, std::optional<DateTime>>);
 static_assert(!std::is_invocable_v<decltype(&ProtocolRepository::finalize), ProtocolRepository&,
-                                   QString, QString, QString>);
+                                   QString, QString, QString, std::optional<DateTime>>);
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocols/core/ProtocolClosing.h"
 #include "store/files/DataDir.h"
 #include "store/records/DateTime.h"
 #include "store/records/Enums.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -111,6 +113,9 @@ public:
     // or creates its draft.
     bool showsOnlyProgress() const;
 
+    // What a closing attempt of this wizard left for the next one.
+    const std::shared_ptr<ClosingMemory>& closingMemory() const { return closingMemory_; }
+
     // The pending autosave; inactive when none is pending.
     QTimer* autosaveTimer() const { return autosaveTimer_; }
 
@@ -193,6 +198,7 @@ private:
     quint64 revision_ = 0;
     quint64 savedRevision_ = 0;
     QTimer* autosaveTimer_;
+    std::shared_ptr<ClosingMemory> closingMemory_ = std::make_shared<ClosingMemory>();
 };
 
 // Removes what a discarded draft may have left in its folders besides its

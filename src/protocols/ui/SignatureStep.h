@@ -2,16 +2,67 @@
 
 #include "protocols/ui/WizardStepContext.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace welmora::views {
+class ButtonBusyIcon;
+}
 
 namespace welmora::protocols {
 
-// Step 3: the summary, the client's signature and the closing.
+class ReturnDifferences;
+class SignaturePad;
+
+// Step 3: what the document will state, for a return the differences from
+// the handover with the confirmation, the client's signature and the closing.
 class SignatureStep : public QWidget {
     Q_OBJECT
 
 public:
     explicit SignatureStep(const WizardStepContext& context, QWidget* parent = nullptr);
+
+    SignaturePad* pad() const { return pad_; }
+    bool isBusy() const { return busy_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    // "Zamknij protokół i wygeneruj PDF".
+    QCoro::Task<void> closeProtocol();
+
+private:
+    QWidget* summaryCard();
+    QWidget* signatureCard();
+    QWidget* confirmationCard();
+    QWidget* bottomBar();
+    // A return whose handover is known asks for the confirmation.
+    bool asksForConfirmation() const;
+    void showMarkers(const std::vector<store::DamageMarker>& markers);
+    void setBusy(bool busy);
+    void setError(std::optional<QString> error);
+    void refresh();
+
+    services::AppServices& services_;
+    ProtocolWizardState& state_;
+    store::Protocol draft_;
+    SignaturePad* pad_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QPushButton* close_ = nullptr;
+    views::ButtonBusyIcon* closeBusy_ = nullptr;
+    QLabel* damage_ = nullptr;
+    QLabel* errorBox_ = nullptr;
+    ReturnDifferences* differences_ = nullptr;
+    QCheckBox* confirm_ = nullptr;
+    QWidget* confirmCard_ = nullptr;
+    bool hasStrokes_ = false;
+    bool confirmed_ = false;
+    bool busy_ = false;
+    std::optional<QString> error_;
 };
 
 }  // namespace welmora::protocols

@@ -482,7 +482,7 @@ QCoro::Task<void> ProtocolRepository::deleteDraft(QString id)
 }
 
 QCoro::Task<Protocol> ProtocolRepository::finalize(QString id, SignaturePngPath signature,
-                                                   PdfPath pdf)
+                                                   PdfPath pdf, std::optional<DateTime> closedAt)
 {
     const Protocol protocol = co_await getById(id);
     const bool closed = co_await isClosedProtocol(db_, protocol);
@@ -502,7 +502,7 @@ QCoro::Task<Protocol> ProtocolRepository::finalize(QString id, SignaturePngPath 
     if (!pdfOk) {
         throw DomainValidationException(notAFileOfTheProtocol(kPdfFileLabel, pdf.value));
     }
-    const DateTime now = clock_.now();
+    const DateTime now = closedAt.value_or(clock_.now());
     co_await seals_.prepareSigning();
 
     ProtocolsCompanion change;

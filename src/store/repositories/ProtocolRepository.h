@@ -82,8 +82,11 @@ public:
     // files that lie inside the support directory.
     QCoro::Task<void> deleteDraft(QString id);
     // Closes the draft with its signature image and PDF (both written by the
-    // caller before) and appends its first seal.
-    QCoro::Task<Protocol> finalize(QString id, SignaturePngPath signature, PdfPath pdf);
+    // caller before) and appends its first seal. `closedAt` is the closing
+    // moment the caller has already printed in the PDF (whole seconds, as
+    // stored); without it the clock's now.
+    QCoro::Task<Protocol> finalize(QString id, SignaturePngPath signature, PdfPath pdf,
+                                   std::optional<DateTime> closedAt = std::nullopt);
     QCoro::Task<Amendment> addAmendment(QString protocolId, QString reason, QString changedByName,
                                         QString changesDescription);
 

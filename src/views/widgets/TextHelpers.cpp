@@ -49,6 +49,15 @@ QString auditActionLabel(store::AuditAction action)
     return QString();
 }
 
+QString auditEventLine(store::AuditAction action, const std::optional<QString>& details)
+{
+    QString line = auditActionLabel(action);
+    if (details && !details->isEmpty()) {
+        line += QStringLiteral(" — ") + *details;
+    }
+    return line;
+}
+
 QString formatDayCount(qint64 n)
 {
     return n == 1 ? QStringLiteral("1 dzień") : QString::number(n) + QStringLiteral(" dni");

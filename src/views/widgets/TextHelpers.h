@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "store/records/DateTime.h"
 #include "store/records/Enums.h"
 #include "store/records/PolishPlural.h"
@@ -28,6 +27,10 @@ QString initialsOf(const QString& name);
 // The label of an audit action, the same on every screen that shows audit
 // entries: "Zamknięto protokół", "Usunięto dane osobowe (RODO)", ...
 QString auditActionLabel(store::AuditAction action);
+
+// An audit entry as a line of a history: the action's label, then " — " and
+// the details when there are any ("Wygenerowano PDF — WYD/2026/0001-…").
+QString auditEventLine(store::AuditAction action, const std::optional<QString>& details);
 
 // "1 dzień" for 1, otherwise the number followed by " dni".
 QString formatDayCount(qint64 n);

@@ -1,0 +1,223 @@
+#include "protocols/core/ProtocolClosing.h"
+
+#include "protocols/core/ClosingDocuments.h"
+#include "protocols/core/PhotoIntegrityCheck.h"
+#include "protocols/core/ProtocolPdfData.h"
+#include "protocols/core/pdf/PdfResources.h"
+#include "store/platform/Clock.h"
+#include "store/records/Companions.h"
+#include "store/records/Domain.h"
+#include "store/records/FieldValue.h"
+#include "store/repositories/CompanyProfileRepository.h"
+#include "store/repositories/DamageMarkerRepository.h"
+#include "store/repositories/PhotoRepository.h"
+#include "store/repositories/ProtocolRepository.h"
+#include "store/repositories/ReservationRepository.h"
+#include "store/sql/Database.h"
+
+#include <exception>
+
+namespace welmora::protocols {
+
+using store::DomainValidationException;
+using store::Protocol;
+using store::ProtocolStatus;
+
+namespace {
+
+// The repository's refusals. Made outside the coroutines: GCC 12 cannot keep
+// a string literal's array in a coroutine frame.
+QString missingProtocol(const QString& id)
+{
+    return QStringLiteral("Protokół ") + id + QStringLiteral(" nie istnieje.");
+}
+
+QString alreadyClosed(const QString& id)
+{
+    return QStringLiteral("Protokół ") + id + QStringLiteral(" jest już zamknięty.");
+}
+
+QString storedRowQuery()
+{
+    return QStringLiteral("SELECT * FROM protocols WHERE id = ?");
+}
+
+QCoro::Task<store::SqlRow> readStoredRow(store::Database& database, QString id)
+{
+    store::SqlArgs args;
+    args.emplace_back(id);
+    store::SqlRows rows = co_await database.select(storedRowQuery(), std::move(args));
+    if (rows.empty()) {
+        throw DomainValidationException(missingProtocol(id));
+    }
+    co_return rows.front();
+}
+
+bool closedWith(const Protocol& protocol, const ClosingMemory& memory)
+{
+    return protocol.status() == ProtocolStatus::finalized && memory.signaturePath &&
+           memory.pdfPath && protocol.signaturePngPath() == memory.signaturePath &&
+           protocol.pdfPath() == memory.pdfPath;
+}
+
+// Marks the reservation of the handed-over vehicle active at `now` as
+// fulfilled; any failure leaves the reservation as it was.
+QCoro::Task<void> fulfilReservation(store::ReservationRepository& reservations, store::DateTime now,
+                                    Protocol finalized)
+{
+    if (finalized.kind() != store::ProtocolKind::issue) {
+        co_return;
+    }
+    try {
+        std::optional<store::Reservation> active =
+            co_await reservations.activeForVehicle(now, finalized.vehicleId());
+        if (active) {
+            co_await reservations.markFulfilled(active->id(), finalized.id());
+        }
+    } catch (...) {
+        // The protocol is closed; the reservation keeps its state.
+    }
+}
+
+// Removes what this attempt wrote; a file that cannot be removed stays, as
+// the closing's own failure is what the user must see.
+QCoro::Task<void> removeWritten(ClosingDocuments& documents, QString protocolId,
+                                std::vector<QString> paths)
+{
+    for (const QString& path : paths) {
+        try {
+            co_await documents.removeWritten(protocolId, path);
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
+QString closingFailureText(const QString& details)
+{
+    return QStringLiteral(
+               "Nie udało się zamknąć protokołu. Sprawdź, czy na dysku jest wolne miejsce. "
+               "Szczegóły: ") +
+           details;
+}
+
+store::Protocol protocolAsFinalized(const store::SqlRow& stored, store::DateTime closedAt,
+                                    const QString& signaturePath)
+{
+    const Protocol current = Protocol::readRow(stored);
+    store::ProtocolsCompanion change;
+    change.setStatus(ProtocolStatus::finalized)
+        .setFinalizedAt(closedAt)
+        .setUpdatedAt(closedAt)
+        .setVersion(current.version() + 1)
+        .setSignaturePngPath(signaturePath);
+    const store::RowValues& values = change.values();
+    const store::TableDef& table = values.table();
+    auto names = std::make_shared<QStringList>();
+    std::vector<store::SqlValue> row;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const store::ColumnDef& column = table.columns[i];
+        names->append(column.sqlName);
+        const auto& slot = values.slot(static_cast<int>(i));
+        row.push_back(slot ? store::fieldToSql(*slot, column) : stored[column.sqlName]);
+    }
+    return Protocol::readRow(store::SqlRow(std::move(names), std::move(row)));
+}
+
+QCoro::Task<store::Protocol> closeProtocolSequence(ClosingServices services, ClosingRequest request,
+                                                   std::shared_ptr<ClosingMemory> memory)
+{
+    const QString id = request.protocolId;
+    // Whole seconds, as stored: the PDF prints the moment that finalize writes.
+    const store::DateTime closedAt =
+        store::DateTime::fromSecsSinceEpoch(services.clock.now().secsSinceEpoch(), true);
+    const store::DateTime now = closedAt.toLocal();
+
+    // Nothing is written before the protocol is known to be still a draft.
+    const store::SqlRow stored = co_await readStoredRow(services.database, id);
+    const Protocol current = Protocol::readRow(stored);
+    if (current.status() == ProtocolStatus::finalized) {
+        if (closedWith(current, *memory)) {
+            *memory = {};
+            co_await fulfilReservation(services.reservations, now, current);
+            co_return current;
+        }
+        throw DomainValidationException(alreadyClosed(id));
+    }
+    if (current.isDeleted()) {
+        throw DomainValidationException(missingProtocol(id));
+    }
+    *memory = {};
+    auto parties = co_await services.protocols.getClientAndVehicle(current);
+
+    std::vector<QString> written;
+    QString signaturePath;
+    QString pdfPath;
+    std::exception_ptr failure;
+    try {
+        signaturePath = co_await services.documents.saveSignaturePng(request.signaturePng, id, now);
+        written.push_back(signaturePath);
+        std::vector<store::Photo> photos = co_await services.photos.getForProtocol(id);
+        std::vector<store::DamageMarker> markers = co_await services.markers.getForProtocol(id);
+        VehicleDiagramImages diagrams = co_await loadVehicleDiagramImages();
+        auto integrity = co_await checkPhotoIntegrity(photos, services.dataDir);
+        std::optional<store::CompanyProfile> profile = co_await services.companyProfile.get();
+
+        ProtocolPdfData data{
+            .protocol = protocolAsFinalized(stored, closedAt, signaturePath),
+            .client = parties.first,
+            .vehicle = parties.second,
+            .photos = std::move(photos),
+            .companyProfile = std::move(profile),
+            .signaturePng = request.signaturePng,
+            .issuePhotos = std::move(request.issuePhotos),
+            .markers = std::move(markers),
+            .issueMarkers = std::move(request.issueMarkers),
+            .diagramImages = std::move(diagrams),
+            .photoIntegrity = PhotoIntegrityReport(std::move(integrity)),
+        };
+        QByteArray pdf = co_await services.documents.buildProtocolPdf(std::move(data));
+        pdfPath =
+            co_await services.documents.savePdf(std::move(pdf), current.documentNumber(), id, now);
+        written.push_back(pdfPath);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeWritten(services.documents, id, written);
+        std::rethrow_exception(failure);
+    }
+
+    *memory = ClosingMemory{signaturePath, pdfPath};
+    std::optional<Protocol> finalized;
+    try {
+        finalized = co_await services.protocols.finalize(id, store::SignaturePngPath(signaturePath),
+                                                         store::PdfPath(pdfPath), closedAt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Whether the commit happened decides what becomes of the files.
+        std::optional<Protocol> after;
+        try {
+            after = co_await services.protocols.getById(id);
+        } catch (...) {
+            // Unknown: the files stay for the next attempt to recognise.
+        }
+        if (after && closedWith(*after, *memory)) {
+            finalized = after;
+        } else if (after && after->status() != ProtocolStatus::finalized) {
+            *memory = {};
+            co_await removeWritten(services.documents, id, written);
+            std::rethrow_exception(failure);
+        } else {
+            std::rethrow_exception(failure);
+        }
+    }
+    *memory = {};
+    co_await fulfilReservation(services.reservations, now, *finalized);
+    co_return *finalized;
+}
+
+}  // namespace welmora::protocols
