@@ -172,8 +172,9 @@ ScaleSwitch::ScaleSwitch(QWidget* parent) : QWidget(parent)
     setStyleSheet(
         QStringLiteral(
             "#scaleSwitch { background-color: %1; border: 1px solid %2; border-radius: 8px; }"
-            "#scaleSwitch QPushButton { background: transparent; border: none; color: %3;"
-            " padding: 5px 14px; border-radius: 6px; font-weight: 500; min-height: 0; }"
+            "#scaleSwitch QPushButton { background: transparent; border: 1px solid transparent;"
+            " color: %3; padding: 4px 16px; border-radius: 6px; font-weight: 500;"
+            " min-height: 0; min-width: 0; }"
             "#scaleSwitch QPushButton:checked { background-color: %4; color: %5; font-weight: 600;"
             " border: 1px solid %2; }")
             .arg(c::background.name(), c::border.name(), c::textMuted.name(), c::card.name(),

@@ -53,6 +53,7 @@ QWidget* rangeChangeLine(const QString& label, const QString& value, bool old,
     QLabel* caption = views::theme::makeLabel(label, TextRole::labelSmall, line);
     caption->setFont(views::theme::fontPx(11, QFont::DemiBold));
     caption->setFixedWidth(56);
+    caption->setContentsMargins(0, 2, 0, 0);
     row->addWidget(caption, 0, Qt::AlignTop);
     QLabel* text = wrapped(value, TextRole::bodyMedium, line);
     text->setObjectName(objectName + QStringLiteral("Value"));

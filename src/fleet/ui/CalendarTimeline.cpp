@@ -69,13 +69,33 @@ QPainterPath barShape(const QRectF& r, bool roundLeft, bool roundRight, qreal ra
     return path;
 }
 
+// Parallel 1 px lines rising at 45°, one every 7 px, from the bar's bottom
+// left corner: drawn once into a tile of 7 x 7 and laid over the bar as a
+// texture, which gives the same lines as drawing them one by one.
+const QPixmap& hatchTile(const QColor& color)
+{
+    static QHash<QRgb, QPixmap> tiles;
+    auto found = tiles.find(color.rgba());
+    if (found == tiles.end()) {
+        QPixmap tile(7 * 4, 7 * 4);
+        tile.fill(Qt::transparent);
+        QPainter p(&tile);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, 1));
+        const qreal h = tile.height();
+        for (qreal x = -h; x < tile.width() + h; x += 7) {
+            p.drawLine(QPointF(x, h), QPointF(x + h, 0));
+        }
+        found = tiles.insert(color.rgba(), tile);
+    }
+    return *found;
+}
+
 void paintHatch(QPainter& p, const QRectF& r, const QColor& color)
 {
-    p.setPen(QPen(color, 1));
-    const qreal h = r.height();
-    for (qreal x = -h; x < r.width(); x += 7) {
-        p.drawLine(QPointF(r.left() + x, r.bottom()), QPointF(r.left() + x + h, r.top()));
-    }
+    QBrush brush(hatchTile(color));
+    brush.setTransform(QTransform::fromTranslate(r.left(), r.bottom()));
+    p.fillRect(r, brush);
 }
 
 }  // namespace
@@ -109,6 +129,7 @@ void CalendarTimeline::setContent(std::vector<CalendarRow> rows, CalendarRange r
     selectedVehicleId_ = std::move(selectedVehicleId);
     selectedEventId_ = std::move(selectedEventId);
     header_->setRange(range_, now_);
+    gridValid_ = false;
     relayout();
     if (draggedId) {
         bool found = false;
@@ -424,12 +445,43 @@ void CalendarTimeline::paintEvent(QPaintEvent*)
 void CalendarTimeline::paintRows(QPainter& p, const QRect& area, int scrollTop) const
 {
     p.setRenderHint(QPainter::Antialiasing);
-    paintGrid(p, area);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawPixmap(area.topLeft(), gridBackground(area.size(), dpr));
     const double width = area.width() - kCalendarLabelWidth;
     const RowSpan span = visibleRows(scrollTop, area.height(), rowCount());
     for (int row = span.first; row < span.last; ++row) {
         paintRow(p, row, area.top() + row * kRowHeight - scrollTop, width);
     }
+}
+
+const QPixmap& CalendarTimeline::gridBackground(const QSize& size, qreal dpr) const
+{
+    if (!gridValid_ || grid_.size() != size * dpr || grid_.devicePixelRatio() != dpr) {
+        grid_ = QPixmap(size * dpr);
+        grid_.setDevicePixelRatio(dpr);
+        grid_.fill(c::background);
+        QPainter p(&grid_);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGrid(p, QRect(QPoint(0, 0), size));
+        gridValid_ = true;
+    }
+    return grid_;
+}
+
+const QPixmap& CalendarTimeline::glyph(Glyph glyph, const QColor& color, int size, bool filled,
+                                       qreal dpr) const
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(int(glyph))
+                            .arg(color.rgba())
+                            .arg(size)
+                            .arg(filled)
+                            .arg(dpr);
+    auto found = glyphs_.find(key);
+    if (found == glyphs_.end()) {
+        found = glyphs_.insert(key, views::icons::pixmap(glyph, color, size, filled, dpr));
+    }
+    return *found;
 }
 
 void CalendarTimeline::paintGrid(QPainter& p, const QRect& area) const
@@ -503,8 +555,12 @@ void CalendarTimeline::paintRow(QPainter& p, int row, int top, double width) con
         const FleetEvent shown = dragged
                                      ? dragPreview(placement.event, gesture_.state(), width, range_)
                                      : placement.event;
+        if (cache.texts.size() != cache.boxes.size()) {
+            cache.texts.assign(cache.boxes.size(), std::nullopt);
+        }
         paintBar(p, shown, placement.geometry, box.rect.translated(kCalendarLabelWidth, top),
-                 selectedEventId_ && *selectedEventId_ == placement.event.id, dragged);
+                 selectedEventId_ && *selectedEventId_ == placement.event.id, dragged,
+                 dragged ? nullptr : &cache.texts[bar]);
     }
     if (cache.chip) {
         const QRectF chip = cache.chip->translated(kCalendarLabelWidth, top);
@@ -522,10 +578,24 @@ void CalendarTimeline::paintRow(QPainter& p, int row, int top, double width) con
 
 void CalendarTimeline::paintStatusCell(QPainter& p, int row, int top) const
 {
+    const RowCache& cache = cache_[size_t(row)];
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (cache.cell.isNull() || cache.cell.devicePixelRatio() != dpr) {
+        cache.cell = QPixmap(QSize(kCalendarLabelWidth, kRowHeight - 1) * dpr);
+        cache.cell.setDevicePixelRatio(dpr);
+        cache.cell.fill(c::surface);
+        QPainter cellPainter(&cache.cell);
+        cellPainter.setRenderHint(QPainter::Antialiasing);
+        drawStatusCell(cellPainter, row);
+    }
+    p.drawPixmap(QPointF(0, top), cache.cell);
+}
+
+void CalendarTimeline::drawStatusCell(QPainter& p, int row) const
+{
+    const int top = 0;
     const Vehicle& vehicle = rows_[size_t(row)].vehicle;
     const RowCache& cache = cache_[size_t(row)];
-    const QRectF cell(0, top, kCalendarLabelWidth, kRowHeight - 1);
-    p.fillRect(cell, c::surface);
     const bool selected = selectedVehicleId_ && *selectedVehicleId_ == vehicle.id();
     if (selected) {
         p.fillRect(QRectF(0, top, 3, kRowHeight), c::accent);
@@ -547,8 +617,8 @@ void CalendarTimeline::paintStatusCell(QPainter& p, int row, int top) const
     }
     const QPointF dot(kCalendarLabelWidth - kCellPadding - kDotBox / 2.0, top + kRowHeight / 2.0);
     if (cache.hasOverdue) {
-        views::icons::paint(p, QRectF(dot.x() - 7.5, dot.y() - 7.5, 15, 15), Glyph::warning,
-                            c::error, true);
+        p.drawPixmap(QPointF(dot.x() - 7.5, dot.y() - 7.5),
+                     glyph(Glyph::warning, c::error, 15, true, p.device()->devicePixelRatioF()));
         return;
     }
     const QColor color = toneDotColor(calendarStatusTone(cache.status));
@@ -560,7 +630,8 @@ void CalendarTimeline::paintStatusCell(QPainter& p, int row, int top) const
 }
 
 void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarGeometry& geometry,
-                                const QRectF& rect, bool selected, bool dragged) const
+                                const QRectF& rect, bool selected, bool dragged,
+                                std::optional<std::pair<QStaticText, QStaticText>>* texts) const
 {
     const FleetEventStyle& style = event.style(now_);
     const QColor background = rgb(style.background);
@@ -596,8 +667,9 @@ void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarG
         p.setClipRect(rect, Qt::IntersectClip);
         qreal x = rect.left() + 6;
         const qreal right = rect.right() - 6 - (content.arrow ? 12 + 4 : 0);
-        views::icons::paint(p, QRectF(x, rect.center().y() - 6.5, 13, 13),
-                            eventStyleGlyph(style.key), foreground);
+        const qreal dpr = p.device()->devicePixelRatioF();
+        p.drawPixmap(QPointF(x, std::round(rect.center().y() - 6.5)),
+                     glyph(eventStyleGlyph(style.key), foreground, 13, false, dpr));
         x += 13 + 5;
         if (content.title && right > x) {
             const QFont& titleFont = fontOf(11.5, QFont::DemiBold);
@@ -605,22 +677,43 @@ void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarG
             const qreal titleHeight = 11.5 * 1.15 + 2;
             const qreal timeHeight = content.timeLine ? 10.5 * 1.2 + 2 : 0;
             qreal y = rect.center().y() - (titleHeight + timeHeight) / 2;
+            // Laid out once and kept for the bar (a dragged bar's time changes).
+            std::pair<QStaticText, QStaticText> cut;
+            if (!texts || !*texts) {
+                const QFontMetrics titleMetrics(titleFont);
+                const QFontMetrics timeMetrics(timeFont);
+                cut.first.setText(
+                    titleMetrics.elidedText(event.title, Qt::ElideRight, int(right - x)));
+                cut.first.setTextFormat(Qt::PlainText);
+                cut.first.prepare(QTransform(), titleFont);
+                if (content.timeLine) {
+                    cut.second.setText(timeMetrics.elidedText(eventBarTimeText(event, now_),
+                                                              Qt::ElideRight, int(right - x)));
+                    cut.second.setTextFormat(Qt::PlainText);
+                    cut.second.prepare(QTransform(), timeFont);
+                }
+                if (texts) {
+                    *texts = cut;
+                }
+            } else {
+                cut = **texts;
+            }
+            const QFontMetricsF titleMetrics(titleFont);
             p.setFont(titleFont);
             p.setPen(foreground);
-            p.drawText(QRectF(x, y, right - x, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(event.title, Qt::ElideRight, int(right - x)));
+            p.drawStaticText(QPointF(x, y + (titleHeight - titleMetrics.height()) / 2), cut.first);
             if (content.timeLine) {
-                y += titleHeight;
+                const QFontMetricsF timeMetrics(timeFont);
                 p.setFont(timeFont);
                 p.setPen(withAlpha(foreground, 0.75));
-                p.drawText(QRectF(x, y, right - x, timeHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                           p.fontMetrics().elidedText(eventBarTimeText(event, now_), Qt::ElideRight,
-                                                      int(right - x)));
+                p.drawStaticText(
+                    QPointF(x, y + titleHeight + (timeHeight - timeMetrics.height()) / 2),
+                    cut.second);
             }
         }
         if (content.arrow) {
-            views::icons::paint(p, QRectF(rect.right() - 6 - 12, rect.center().y() - 6, 12, 12),
-                                Glyph::arrowRight, withAlpha(foreground, 0.6));
+            p.drawPixmap(QPointF(rect.right() - 6 - 12, std::round(rect.center().y() - 6)),
+                         glyph(Glyph::arrowRight, withAlpha(foreground, 0.6), 12, false, dpr));
         }
     }
     p.restore();

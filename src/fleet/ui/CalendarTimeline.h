@@ -3,7 +3,12 @@
 #include "fleet/core/CalendarScreenRules.h"
 #include "fleet/ui/CalendarChrome.h"
 
+#include "views/theme/Icons.h"
+
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
+#include <QStaticText>
 
 #include <functional>
 #include <optional>
@@ -74,6 +79,10 @@ private:
         std::optional<QRectF> chip;
         VehicleFleetStatus status = VehicleFleetStatus::available;
         bool hasOverdue = false;
+        // Made at the first paint after a layout: the status cell, and each
+        // bar's title and time text cut to its width.
+        mutable QPixmap cell;
+        mutable std::vector<std::optional<std::pair<QStaticText, QStaticText>>> texts;
     };
 
     void relayout();
@@ -86,10 +95,20 @@ private:
     void paintGrid(QPainter& p, const QRect& area) const;
     void paintRow(QPainter& p, int row, int top, double width) const;
     void paintStatusCell(QPainter& p, int row, int top) const;
+    void drawStatusCell(QPainter& p, int row) const;
+    // The grid's background for an area of this size, made again when the
+    // range, now or the size changes.
+    const QPixmap& gridBackground(const QSize& size, qreal dpr) const;
+    const QPixmap& glyph(views::icons::Glyph glyph, const QColor& color, int size, bool filled,
+                         qreal dpr) const;
     void paintBar(QPainter& p, const FleetEvent& event, const BarGeometry& geometry,
-                  const QRectF& rect, bool selected, bool dragged) const;
+                  const QRectF& rect, bool selected, bool dragged,
+                  std::optional<std::pair<QStaticText, QStaticText>>* texts) const;
 
     CalendarHeaderRow* header_;
+    mutable QPixmap grid_;
+    mutable bool gridValid_ = false;
+    mutable QHash<QString, QPixmap> glyphs_;
     std::vector<CalendarRow> rows_;
     std::vector<RowCache> cache_;
     CalendarRange range_;

@@ -251,7 +251,7 @@ void ReservationEditorDialog::refresh()
         kinds_[i]->setStyleSheet(
             QStringLiteral(
                 "QToolButton { border: %1px solid %2; border-radius: 6px; color: %3;"
-                " font-size: 12pt; font-weight: %4; background: transparent; padding: 6px; }")
+                " font-size: 12px; font-weight: %4; background: transparent; padding: 6px; }")
                 .arg(chosen ? QStringLiteral("1.4") : QStringLiteral("1"),
                      (chosen ? c::accent : c::border).name(), color.name(),
                      chosen ? QStringLiteral("600") : QStringLiteral("500")));
