@@ -312,7 +312,14 @@ TEST_F(CalendarScreenTest, ScalesNavigationAndTheMinute)
 {
     addVehicle("v1", "WA12345");
     addHandover("p1", "v1", local(2026, 3, 12, 9), local(2026, 3, 16, 18));
-    FleetCalendarScreen* screen = open(1);
+    addVehicle("v2", "WB777", "Skoda", "Fabia");
+    addReservation("v2", local(2026, 3, 10, 8), local(2026, 3, 12, 17), "Po szkodzie",
+                   ReservationKind::blocked);
+    addReservation("v2", local(2026, 3, 11, 8), local(2026, 3, 13, 8), "Przegląd",
+                   ReservationKind::service);
+    addReservation("v2", local(2026, 3, 12, 8), local(2026, 3, 12, 12), "Trzecie");
+    addReservation("v2", local(2026, 3, 14, 8), std::nullopt, "Auto dla Kowalskiego");
+    FleetCalendarScreen* screen = open(2);
     shot("calendar-week");
     press("scaleMonth");
     EXPECT_EQ(labelText("rangeTitle"), QString::fromUtf8("marzec 2026"));
@@ -443,4 +450,32 @@ TEST_F(CalendarScreenTest, EmptyFleetAndFilters)
     press("clearFiltersButton");
     EXPECT_TRUE(waitUntil([&] { return screen->timeline()->isVisible(); }));
     EXPECT_EQ(shown<QPushButton>("filterButton")->text(), "Filtry");
+}
+
+TEST_F(CalendarScreenTest, DropsThatChangeNothingAskForNothing)
+{
+    addVehicle("v1", "WA12345");
+    const QString id =
+        addReservation("v1", local(2026, 3, 11, 9), local(2026, 3, 13, 9), "Tydzień");
+    FleetCalendarScreen* screen = open(1);
+    CalendarTimeline* timeline = screen->timeline();
+    // In the week view a bar moves by whole days: a few hours' worth is no move.
+    drag(timeline, id, timeline->timelineWidth() / 7 / 5);
+    QTest::qWait(50);
+    EXPECT_FALSE(shown("rescheduleDialog"));
+
+    // Escape abandons a drag; the release then asks for nothing either.
+    const QRectF bar = *timeline->barRect("reservation:" + id);
+    const QPoint start = bar.center().toPoint();
+    QTest::mousePress(timeline->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(timeline->viewport(), start + QPoint(int(timeline->timelineWidth() / 7), 0));
+    ASSERT_TRUE(timeline->isDragging());
+    QTest::keyClick(timeline, Qt::Key_Escape);
+    EXPECT_FALSE(timeline->isDragging());
+    QTest::mouseRelease(timeline->viewport(), Qt::LeftButton, {},
+                        start + QPoint(int(timeline->timelineWidth() / 7), 0));
+    QTest::qWait(50);
+    EXPECT_FALSE(shown("rescheduleDialog"));
+    EXPECT_FALSE(screen->selection());  // the release after Escape is not a tap either
+    EXPECT_TRUE(stored(id).startAt().isAtSameMomentAs(local(2026, 3, 11, 9)));
 }

@@ -191,6 +191,10 @@ ScaleSwitch::ScaleSwitch(QWidget* parent) : QWidget(parent)
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
+        // Room for the label in the weight of the chosen segment.
+        QFont chosen = button->font();
+        chosen.setWeight(QFont::DemiBold);
+        button->setMinimumWidth(QFontMetrics(chosen).horizontalAdvance(button->text()) + 36);
         group->addButton(button, int(i));
         row->addWidget(button);
         segments_.push_back(button);
