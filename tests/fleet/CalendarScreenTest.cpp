@@ -479,3 +479,32 @@ TEST_F(CalendarScreenTest, DropsThatChangeNothingAskForNothing)
     EXPECT_FALSE(screen->selection());  // the release after Escape is not a tap either
     EXPECT_TRUE(stored(id).startAt().isAtSameMomentAs(local(2026, 3, 11, 9)));
 }
+
+TEST_F(CalendarScreenTest, FreeSpaceAndThePanelProposeANewReservation)
+{
+    addVehicle("v1", "WA12345");
+    addVehicle("v2", "WB777");
+    FleetCalendarScreen* screen = open(2);
+    press("scaleDay");
+    CalendarTimeline* timeline = screen->timeline();
+    // 15:40 on the second car's row proposes 15:00 for that car.
+    const double x = fleet::kCalendarLabelWidth + timeline->timelineWidth() * (15 + 40 / 60.0) / 24;
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {},
+                      QPoint(int(x), timeline->rowTop(1) + 50));
+    ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+    auto* editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
+    EXPECT_EQ(editor->form().vehicleId, std::optional<QString>("v2"));
+    EXPECT_TRUE(editor->form().start.isAtSameMomentAs(local(2026, 3, 14, 15)));
+    EXPECT_TRUE(editor->form().end->isAtSameMomentAs(local(2026, 3, 15, 15)));
+    press("reservationCancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("reservationEditor"); }));
+    EXPECT_TRUE(rows("SELECT id FROM reservations").isEmpty());
+
+    // "Zarezerwuj to auto" in the vehicle's panel: 08:00 of the next day.
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, QPoint(40, 33));
+    press("reserveVehicle");
+    ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+    editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
+    EXPECT_EQ(editor->form().vehicleId, std::optional<QString>("v1"));
+    EXPECT_TRUE(editor->form().start.isAtSameMomentAs(local(2026, 3, 15, 8)));
+}
