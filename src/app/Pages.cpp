@@ -1,6 +1,7 @@
 #include "app/Pages.h"
 
 #include "fleet/ui/ClientsPage.h"
+#include "fleet/ui/FleetCalendarScreen.h"
 #include "fleet/ui/VehiclesPage.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/PlaceholderPage.h"
@@ -55,6 +56,9 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
     case pages::protocols:
         page = new shell::ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index),
                                                    parent);
+        break;
+    case pages::calendar:
+        page = new fleet::FleetCalendarScreen(services, parent);
         break;
     case pages::clients:
         page = new fleet::ClientsPage(services, parent);

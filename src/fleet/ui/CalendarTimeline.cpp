@@ -1,0 +1,371 @@
+#include "fleet/ui/CalendarTimeline.h"
+
+#include "fleet/core/VehicleRules.h"
+#include "fleet/ui/CalendarUi.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/RegistrationPlateBadge.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <map>
+
+namespace welmora::fleet {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+
+namespace {
+
+constexpr int kRowHeight = kCalendarRowHeight;
+constexpr int kCellPadding = 16;
+constexpr int kDotBox = 14;
+
+}  // namespace
+
+CalendarTimeline::CalendarTimeline(QWidget* parent)
+    : QAbstractScrollArea(parent), header_(new CalendarHeaderRow(this))
+{
+    setViewportMargins(0, kCalendarHeaderHeight, 0, 0);
+    setObjectName(QStringLiteral("calendarTimeline"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(kRowHeight / 3);
+}
+
+void CalendarTimeline::setContent(std::vector<CalendarRow> rows, CalendarRange range, DateTime now,
+                                  std::optional<QString> selectedVehicleId,
+                                  std::optional<QString> selectedEventId)
+{
+    // A drag in progress goes on over the new content while its event is still there.
+    std::optional<QString> draggedId;
+    if (gesture_.isPressed() && gestureRow_ >= 0) {
+        draggedId = eventOf(gestureRow_, gesture_.bar()).id;
+    }
+    rows_ = std::move(rows);
+    range_ = std::move(range);
+    now_ = now;
+    selectedVehicleId_ = std::move(selectedVehicleId);
+    selectedEventId_ = std::move(selectedEventId);
+    header_->setRange(range_, now_);
+    gridValid_ = false;
+    relayout();
+    if (draggedId) {
+        bool found = false;
+        if (gestureRow_ < int(cache_.size())) {
+            const std::vector<BarBox>& boxes = cache_[size_t(gestureRow_)].boxes;
+            found = gesture_.bar() < int(boxes.size()) &&
+                    eventOf(gestureRow_, gesture_.bar()).id == *draggedId;
+        }
+        if (!found) {
+            gesture_.cancel();
+            gestureRow_ = -1;
+        }
+    }
+    pressed_.reset();
+    if (hoveredRow_ >= rowCount()) {
+        hoveredRow_ = -1;
+    }
+    updateScrollBar();
+    viewport()->update();
+}
+
+double CalendarTimeline::timelineWidth() const
+{
+    return viewport()->width() - kCalendarLabelWidth;
+}
+
+int CalendarTimeline::rowTop(int row) const
+{
+    return row * kRowHeight - verticalScrollBar()->value();
+}
+
+const FleetEvent& CalendarTimeline::eventOf(int row, int bar) const
+{
+    const RowCache& cache = cache_[size_t(row)];
+    return cache.layout.placements[size_t(cache.boxes[size_t(bar)].placement)].event;
+}
+
+std::optional<QRectF> CalendarTimeline::barRect(const QString& eventId) const
+{
+    for (size_t row = 0; row < cache_.size(); ++row) {
+        for (const BarBox& box : cache_[row].boxes) {
+            if (cache_[row].layout.placements[size_t(box.placement)].event.id == eventId) {
+                return box.rect.translated(kCalendarLabelWidth, rowTop(int(row)));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<FleetEvent> CalendarTimeline::shownEvent(const QString& eventId) const
+{
+    for (size_t row = 0; row < cache_.size(); ++row) {
+        const RowCache& cache = cache_[row];
+        for (size_t bar = 0; bar < cache.boxes.size(); ++bar) {
+            const FleetEvent& event = eventOf(int(row), int(bar));
+            if (event.id != eventId) {
+                continue;
+            }
+            if (gesture_.isDragging() && gestureRow_ == int(row) && gesture_.bar() == int(bar)) {
+                return dragPreview(event, gesture_.state(), timelineWidth(), range_);
+            }
+            return event;
+        }
+    }
+    return std::nullopt;
+}
+
+void CalendarTimeline::relayout()
+{
+    const double width = std::max(0.0, timelineWidth());
+    const QFontMetricsF chipMetrics(views::theme::fontPx(10.5, QFont::Bold));
+    cache_.clear();
+    cache_.reserve(rows_.size());
+    for (const CalendarRow& row : rows_) {
+        RowCache cache;
+        cache.layout = layoutLanes(row.events, range_);
+        cache.boxes = barBoxes(cache.layout, width);
+        if (!cache.layout.hidden.empty()) {
+            const QString text = QStringLiteral("+") + QString::number(cache.layout.hidden.size());
+            const qreal chipWidth = chipMetrics.horizontalAdvance(text) + 14;
+            cache.chip =
+                QRectF(width - 8 - chipWidth, rowGeometry(cache.layout.laneCount), chipWidth, 18);
+        }
+        cache.status = vehicleFleetStatusAt(row.events, now_);
+        cache.hasOverdue = hasOverdueEvent(row.events, now_);
+        cache_.push_back(std::move(cache));
+    }
+}
+
+void CalendarTimeline::updateScrollBar()
+{
+    const int content = rowCount() * kRowHeight;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+void CalendarTimeline::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    header_->setGeometry(viewport()->x(), viewport()->y() - kCalendarHeaderHeight,
+                         viewport()->width(), kCalendarHeaderHeight);
+    relayout();
+    updateScrollBar();
+}
+
+std::pair<int, RowHit> CalendarTimeline::hitAt(const QPointF& point) const
+{
+    const int y = int(point.y()) + verticalScrollBar()->value();
+    const int row = y / kRowHeight;
+    if (point.y() < 0 || row < 0 || row >= rowCount()) {
+        return {-1, {}};
+    }
+    const RowCache& cache = cache_[size_t(row)];
+    return {row, hitTestRow(cache.boxes, cache.chip, timelineWidth(),
+                            QPointF(point.x(), y - row * kRowHeight))};
+}
+
+void CalendarTimeline::setHoveredRow(int row)
+{
+    if (row != hoveredRow_) {
+        hoveredRow_ = row;
+        viewport()->update();
+    }
+}
+
+void CalendarTimeline::updateCursor(int row, const RowHit& hit)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (gesture_.isDragging()) {
+        shape = gesture_.state().mode == DragMode::move ? Qt::ClosedHandCursor : Qt::SizeHorCursor;
+    } else if (hit.part == RowPart::startHandle || hit.part == RowPart::endHandle) {
+        shape = Qt::SizeHorCursor;
+    } else if (hit.part == RowPart::bar) {
+        shape = cache_[size_t(row)].boxes[size_t(hit.bar)].draggable ? Qt::OpenHandCursor
+                                                                     : Qt::PointingHandCursor;
+    } else if (hit.part == RowPart::statusCell) {
+        shape = Qt::PointingHandCursor;
+    }
+    viewport()->setCursor(shape);
+}
+
+void CalendarTimeline::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const auto [row, hit] = hitAt(event->position());
+    if (row < 0) {
+        return;
+    }
+    if (hit.part == RowPart::bar || hit.part == RowPart::startHandle ||
+        hit.part == RowPart::endHandle) {
+        const BarBox& box = cache_[size_t(row)].boxes[size_t(hit.bar)];
+        std::optional<DragMode> mode;
+        if (hit.part == RowPart::startHandle) {
+            mode = DragMode::resizeStart;
+        } else if (hit.part == RowPart::endHandle) {
+            mode = DragMode::resizeEnd;
+        } else if (box.draggable) {
+            mode = DragMode::move;
+        }
+        gesture_.press(hit.bar, mode, event->position().x());
+        gestureRow_ = row;
+        return;
+    }
+    pressed_ = std::make_pair(row, hit);
+}
+
+void CalendarTimeline::mouseMoveEvent(QMouseEvent* event)
+{
+    if (gesture_.isPressed()) {
+        if (gesture_.move(event->position().x(), QApplication::startDragDistance())) {
+            updateCursor(-1, {});
+            viewport()->update();
+        }
+        return;
+    }
+    const auto [row, hit] = hitAt(event->position());
+    setHoveredRow(row);
+    updateCursor(row, hit);
+}
+
+void CalendarTimeline::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (gesture_.isPressed()) {
+        const int row = gestureRow_;
+        const FleetEvent dragged = eventOf(row, gesture_.bar());
+        const BarGesture::Release release = gesture_.release();
+        gestureRow_ = -1;
+        std::optional<RescheduleRequest> request;
+        if (release == BarGesture::Release::drop) {
+            request = commitDrag(gesture_.state(), dragged, timelineWidth(), range_);
+        }
+        viewport()->update();
+        const auto [overRow, over] = hitAt(event->position());
+        updateCursor(overRow, over);
+        if (release == BarGesture::Release::tap && onSelectEvent) {
+            onSelectEvent(dragged);
+        } else if (request && onReschedule) {
+            onReschedule(*request);
+        }
+        return;
+    }
+    if (!pressed_) {
+        return;
+    }
+    const auto [pressRow, pressHit] = *pressed_;
+    pressed_.reset();
+    const auto [row, hit] = hitAt(event->position());
+    if (row != pressRow || hit.part != pressHit.part) {
+        return;
+    }
+    const Vehicle vehicle = rows_[size_t(row)].vehicle;
+    if (hit.part == RowPart::statusCell && onSelectVehicle) {
+        onSelectVehicle(vehicle);
+    } else if (hit.part == RowPart::empty && onEmptyTap) {
+        onEmptyTap(vehicle, timeAtRowPosition(range_, hit.fraction));
+    }
+}
+
+void CalendarTimeline::leaveEvent(QEvent* event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    setHoveredRow(-1);
+}
+
+void CalendarTimeline::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (onShift) {
+            onShift(event->key() == Qt::Key_Left ? -1 : 1);
+        }
+        break;
+    case Qt::Key_T:
+        if (onToday) {
+            onToday();
+        }
+        break;
+    case Qt::Key_Escape:
+        if (gesture_.isPressed()) {
+            gesture_.cancel();
+            gestureRow_ = -1;
+            viewport()->update();
+        } else if (onEscape) {
+            onEscape();
+        }
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CalendarTimeline::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (gesture_.isPressed() && !viewport()->underMouse()) {
+        gesture_.cancel();
+        gestureRow_ = -1;
+        viewport()->update();
+    }
+}
+
+bool CalendarTimeline::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave) {
+        setHoveredRow(-1);
+    }
+    if (event->type() != QEvent::ToolTip) {
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    auto* help = static_cast<QHelpEvent*>(event);
+    const auto [row, hit] = hitAt(help->pos());
+    QString tip;
+    if (row >= 0) {
+        const RowCache& cache = cache_[size_t(row)];
+        if (hit.bar >= 0) {
+            const FleetEvent shown = *shownEvent(eventOf(row, hit.bar).id);
+            const QStringList lines = eventBarTooltipLines(shown, now_);
+            tip = QStringLiteral("<b>") + lines.front().toHtmlEscaped() + QStringLiteral("</b>");
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                tip += QStringLiteral("<br>") + lines[i].toHtmlEscaped();
+            }
+        } else if (hit.part == RowPart::hiddenChip) {
+            tip = hiddenEventsTooltip(int(cache.layout.hidden.size()));
+        } else if (hit.part == RowPart::statusCell &&
+                   help->pos().x() >= kCalendarLabelWidth - kCellPadding - kDotBox - 4) {
+            tip = vehicleStatusDotText(cache.status, cache.hasOverdue);
+        }
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
+}
+
+}  // namespace welmora::fleet

@@ -1,0 +1,385 @@
+#include "fleet/ui/CalendarTimeline.h"
+
+#include "fleet/core/VehicleRules.h"
+#include "fleet/ui/CalendarUi.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/RegistrationPlateBadge.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+// The painting of the calendar's rows; the layout and the input are in
+// CalendarTimeline.cpp.
+
+namespace welmora::fleet {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+
+namespace {
+
+constexpr int kRowHeight = kCalendarRowHeight;
+constexpr int kCellPadding = 16;
+constexpr int kDotBox = 14;
+
+const QFont& fontOf(qreal px, int weight)
+{
+    // The few text styles of the rows, made once.
+    static std::map<std::pair<int, int>, QFont> fonts;
+    const auto key = std::make_pair(int(px * 10), weight);
+    auto found = fonts.find(key);
+    if (found == fonts.end()) {
+        found = fonts.emplace(key, views::theme::fontPx(px, weight)).first;
+    }
+    return found->second;
+}
+
+// A rectangle whose corners on each side are rounded by `radius` or square.
+QPainterPath barShape(const QRectF& r, bool roundLeft, bool roundRight, qreal radius)
+{
+    const qreal rl = roundLeft ? std::min(radius, r.height() / 2) : 0;
+    const qreal rr = roundRight ? std::min(radius, r.height() / 2) : 0;
+    QPainterPath path;
+    path.moveTo(r.left() + rl, r.top());
+    path.lineTo(r.right() - rr, r.top());
+    if (rr > 0) {
+        path.arcTo(QRectF(r.right() - 2 * rr, r.top(), 2 * rr, 2 * rr), 90, -90);
+    }
+    path.lineTo(r.right(), r.bottom() - rr);
+    if (rr > 0) {
+        path.arcTo(QRectF(r.right() - 2 * rr, r.bottom() - 2 * rr, 2 * rr, 2 * rr), 0, -90);
+    }
+    path.lineTo(r.left() + rl, r.bottom());
+    if (rl > 0) {
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * rl, 2 * rl, 2 * rl), 270, -90);
+    }
+    path.lineTo(r.left(), r.top() + rl);
+    if (rl > 0) {
+        path.arcTo(QRectF(r.left(), r.top(), 2 * rl, 2 * rl), 180, -90);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// Parallel 1 px lines rising at 45°, one every 7 px, from the bar's bottom
+// left corner: drawn once into a tile of 7 x 7 and laid over the bar as a
+// texture, which gives the same lines as drawing them one by one.
+const QPixmap& hatchTile(const QColor& color)
+{
+    static QHash<QRgb, QPixmap> tiles;
+    auto found = tiles.find(color.rgba());
+    if (found == tiles.end()) {
+        QPixmap tile(7 * 4, 7 * 4);
+        tile.fill(Qt::transparent);
+        QPainter p(&tile);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, 1));
+        const qreal h = tile.height();
+        for (qreal x = -h; x < tile.width() + h; x += 7) {
+            p.drawLine(QPointF(x, h), QPointF(x + h, 0));
+        }
+        found = tiles.insert(color.rgba(), tile);
+    }
+    return *found;
+}
+
+void paintHatch(QPainter& p, const QRectF& r, const QColor& color)
+{
+    QBrush brush(hatchTile(color));
+    brush.setTransform(QTransform::fromTranslate(r.left(), r.bottom()));
+    p.fillRect(r, brush);
+}
+
+}  // namespace
+
+void CalendarTimeline::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    paintRows(p, viewport()->rect(), verticalScrollBar()->value());
+}
+
+void CalendarTimeline::paintRows(QPainter& p, const QRect& area, int scrollTop) const
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawPixmap(area.topLeft(), gridBackground(area.size(), dpr));
+    const double width = area.width() - kCalendarLabelWidth;
+    const RowSpan span = visibleRows(scrollTop, area.height(), rowCount());
+    for (int row = span.first; row < span.last; ++row) {
+        paintRow(p, row, area.top() + row * kRowHeight - scrollTop, width);
+    }
+}
+
+const QPixmap& CalendarTimeline::gridBackground(const QSize& size, qreal dpr) const
+{
+    if (!gridValid_ || grid_.size() != size * dpr || grid_.devicePixelRatio() != dpr) {
+        grid_ = QPixmap(size * dpr);
+        grid_.setDevicePixelRatio(dpr);
+        grid_.fill(c::background);
+        QPainter p(&grid_);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGrid(p, QRect(QPoint(0, 0), size));
+        gridValid_ = true;
+    }
+    return grid_;
+}
+
+const QPixmap& CalendarTimeline::glyph(Glyph glyph, const QColor& color, int size, bool filled,
+                                       qreal dpr) const
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(int(glyph))
+                            .arg(color.rgba())
+                            .arg(size)
+                            .arg(filled)
+                            .arg(dpr);
+    auto found = glyphs_.find(key);
+    if (found == glyphs_.end()) {
+        found = glyphs_.insert(key, views::icons::pixmap(glyph, color, size, filled, dpr));
+    }
+    return *found;
+}
+
+void CalendarTimeline::paintGrid(QPainter& p, const QRect& area) const
+{
+    const double width = area.width() - kCalendarLabelWidth;
+    if (width <= 0 || range_.columns.empty()) {
+        return;
+    }
+    const double n = double(range_.columns.size());
+    const qreal top = area.top();
+    const qreal height = area.height();
+    for (size_t j = 0; j < range_.columns.size(); ++j) {
+        const CalendarColumn& column = range_.columns[j];
+        const qreal x0 = kCalendarLabelWidth + double(j) * width / n;
+        const qreal x1 = kCalendarLabelWidth + double(j + 1) * width / n;
+        if (column.isToday) {
+            p.fillRect(QRectF(x0, top, x1 - x0, height), withAlpha(c::accentContainer, 0.40));
+        } else if (column.isWeekend) {
+            p.fillRect(QRectF(x0, top, x1 - x0, height), withAlpha(c::background, 0.55));
+        }
+        if (j > 0) {
+            p.setPen(QPen(withAlpha(c::border, 0.65), 0.5));
+            p.drawLine(QPointF(x0, top), QPointF(x0, top + height));
+        }
+    }
+    p.setPen(QPen(c::border, 1));
+    p.drawLine(QPointF(kCalendarLabelWidth + 0.5, top),
+               QPointF(kCalendarLabelWidth + 0.5, top + height));
+    if (const std::optional<double> fraction = range_.nowFraction(now_)) {
+        const qreal x = kCalendarLabelWidth + *fraction * width;
+        p.setPen(QPen(withAlpha(c::accent, 0.45), 1.2));
+        p.drawLine(QPointF(x, top), QPointF(x, top + height));
+    }
+}
+
+void CalendarTimeline::paintRow(QPainter& p, int row, int top, double width) const
+{
+    const CalendarRow& content = rows_[size_t(row)];
+    const RowCache& cache = cache_[size_t(row)];
+    const bool selected = selectedVehicleId_ && *selectedVehicleId_ == content.vehicle.id();
+    const QRectF rowRect(0, top, kCalendarLabelWidth + std::max(0.0, width), kRowHeight);
+    if (selected) {
+        p.fillRect(rowRect, withAlpha(c::accentContainer, 0.5));
+    } else if (row == hoveredRow_) {
+        p.fillRect(rowRect, withAlpha(c::textMuted, 0.13));
+    }
+    paintStatusCell(p, row, top);
+    p.setPen(QPen(c::border, 1));
+    p.drawLine(QPointF(0, top + kRowHeight - 0.5),
+               QPointF(rowRect.right(), top + kRowHeight - 0.5));
+    if (width <= 0) {
+        return;
+    }
+    p.save();
+    p.setClipRect(QRectF(kCalendarLabelWidth, top, width, kRowHeight));
+    if (cache.layout.placements.empty() && cache.layout.hidden.empty()) {
+        p.setFont(fontOf(11.5, QFont::Normal));
+        p.setPen(withAlpha(c::textMuted, 0.6));
+        const QRectF hint(kCalendarLabelWidth + 16, top, width - 32, kRowHeight);
+        p.drawText(hint, Qt::AlignCenter,
+                   p.fontMetrics().elidedText(
+                       QStringLiteral("Brak zaplanowanych wydań w tym okresie — kliknij, aby "
+                                      "dodać rezerwację"),
+                       Qt::ElideRight, int(hint.width())));
+    }
+    for (size_t bar = 0; bar < cache.boxes.size(); ++bar) {
+        const BarBox& box = cache.boxes[bar];
+        const LanePlacement& placement = cache.layout.placements[size_t(box.placement)];
+        const bool dragged =
+            gesture_.isDragging() && gestureRow_ == row && gesture_.bar() == int(bar);
+        const FleetEvent shown = dragged
+                                     ? dragPreview(placement.event, gesture_.state(), width, range_)
+                                     : placement.event;
+        if (cache.texts.size() != cache.boxes.size()) {
+            cache.texts.assign(cache.boxes.size(), std::nullopt);
+        }
+        paintBar(p, shown, placement.geometry, box.rect.translated(kCalendarLabelWidth, top),
+                 selectedEventId_ && *selectedEventId_ == placement.event.id, dragged,
+                 dragged ? nullptr : &cache.texts[bar]);
+    }
+    if (cache.chip) {
+        const QRectF chip = cache.chip->translated(kCalendarLabelWidth, top);
+        p.setPen(QPen(c::outlineBorder, 1));
+        p.setBrush(c::surface);
+        p.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), chip.height() / 2,
+                          chip.height() / 2);
+        p.setFont(fontOf(10.5, QFont::Bold));
+        p.setPen(c::textSecondary);
+        p.drawText(chip, Qt::AlignCenter,
+                   QStringLiteral("+") + QString::number(cache.layout.hidden.size()));
+    }
+    p.restore();
+}
+
+void CalendarTimeline::paintStatusCell(QPainter& p, int row, int top) const
+{
+    const RowCache& cache = cache_[size_t(row)];
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (cache.cell.isNull() || cache.cell.devicePixelRatio() != dpr) {
+        cache.cell = QPixmap(QSize(kCalendarLabelWidth, kRowHeight - 1) * dpr);
+        cache.cell.setDevicePixelRatio(dpr);
+        cache.cell.fill(c::surface);
+        QPainter cellPainter(&cache.cell);
+        cellPainter.setRenderHint(QPainter::Antialiasing);
+        drawStatusCell(cellPainter, row);
+    }
+    p.drawPixmap(QPointF(0, top), cache.cell);
+}
+
+void CalendarTimeline::drawStatusCell(QPainter& p, int row) const
+{
+    const int top = 0;
+    const Vehicle& vehicle = rows_[size_t(row)].vehicle;
+    const RowCache& cache = cache_[size_t(row)];
+    const bool selected = selectedVehicleId_ && *selectedVehicleId_ == vehicle.id();
+    if (selected) {
+        p.fillRect(QRectF(0, top, 3, kRowHeight), c::accent);
+    }
+    const QSizeF plate =
+        views::RegistrationPlateBadge::naturalSize(vehicle.registrationNumber(), true, p.device());
+    const QString name = vehicleName(vehicle);
+    const qreal nameHeight = name.isEmpty() ? 0 : 3 + 13;
+    const qreal blockTop = top + (kRowHeight - plate.height() - nameHeight) / 2;
+    const qreal textWidth = kCalendarLabelWidth - 2 * kCellPadding - kDotBox - 8;
+    views::RegistrationPlateBadge::paint(p, QRectF(QPointF(kCellPadding, blockTop), plate),
+                                         vehicle.registrationNumber(), true);
+    if (!name.isEmpty()) {
+        p.setFont(fontOf(11.5, QFont::Normal));
+        p.setPen(c::textMuted);
+        const QRectF line(kCellPadding, blockTop + plate.height() + 3, textWidth, 13);
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(name, Qt::ElideRight, int(textWidth)));
+    }
+    const QPointF dot(kCalendarLabelWidth - kCellPadding - kDotBox / 2.0, top + kRowHeight / 2.0);
+    if (cache.hasOverdue) {
+        p.drawPixmap(QPointF(dot.x() - 7.5, dot.y() - 7.5),
+                     glyph(Glyph::warning, c::error, 15, true, p.device()->devicePixelRatioF()));
+        return;
+    }
+    const QColor color = toneDotColor(calendarStatusTone(cache.status));
+    p.setPen(QPen(withAlpha(color, 0.25), 3));
+    p.setBrush(color);
+    p.drawEllipse(dot, 5.5, 5.5);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(dot, 4, 4);
+}
+
+void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarGeometry& geometry,
+                                const QRectF& rect, bool selected, bool dragged,
+                                std::optional<std::pair<QStaticText, QStaticText>>* texts) const
+{
+    const FleetEventStyle& style = event.style(now_);
+    const QColor background = rgb(style.background);
+    const QColor accent = rgb(style.accent);
+    const QColor foreground = rgb(style.foreground);
+    const BarContent content = barContent(rect.width(), rect.height(), geometry.openEnded);
+    const QPainterPath shape = barShape(rect, !geometry.continuesLeft,
+                                        !(geometry.continuesRight || geometry.openEnded), 6);
+    p.save();
+    if (dragged) {
+        p.setOpacity(0.72);
+    }
+    if (selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 38));
+        p.drawPath(shape.translated(0, 3));
+        p.setBrush(QColor(0, 0, 0, 51));
+        p.drawPath(shape.translated(0, 1));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(background);
+    p.drawPath(shape);
+    if (style.hatched) {
+        p.save();
+        p.setClipPath(shape, Qt::IntersectClip);
+        paintHatch(p, rect, withAlpha(accent, 0.30));
+        p.restore();
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(selected ? QPen(foreground, 1.6) : QPen(withAlpha(accent, 0.40), 1));
+    p.drawPath(shape);
+    if (content.icon) {
+        p.setClipRect(rect, Qt::IntersectClip);
+        qreal x = rect.left() + 6;
+        const qreal right = rect.right() - 6 - (content.arrow ? 12 + 4 : 0);
+        const qreal dpr = p.device()->devicePixelRatioF();
+        p.drawPixmap(QPointF(x, std::round(rect.center().y() - 6.5)),
+                     glyph(eventStyleGlyph(style.key), foreground, 13, false, dpr));
+        x += 13 + 5;
+        if (content.title && right > x) {
+            const QFont& titleFont = fontOf(11.5, QFont::DemiBold);
+            const QFont& timeFont = fontOf(10.5, QFont::Normal);
+            const qreal titleHeight = 11.5 * 1.15 + 2;
+            const qreal timeHeight = content.timeLine ? 10.5 * 1.2 + 2 : 0;
+            qreal y = rect.center().y() - (titleHeight + timeHeight) / 2;
+            // Laid out once and kept for the bar (a dragged bar's time changes).
+            std::pair<QStaticText, QStaticText> cut;
+            if (!texts || !*texts) {
+                const QFontMetrics titleMetrics(titleFont);
+                const QFontMetrics timeMetrics(timeFont);
+                cut.first.setText(
+                    titleMetrics.elidedText(event.title, Qt::ElideRight, int(right - x)));
+                cut.first.setTextFormat(Qt::PlainText);
+                cut.first.prepare(QTransform(), titleFont);
+                if (content.timeLine) {
+                    cut.second.setText(timeMetrics.elidedText(eventBarTimeText(event, now_),
+                                                              Qt::ElideRight, int(right - x)));
+                    cut.second.setTextFormat(Qt::PlainText);
+                    cut.second.prepare(QTransform(), timeFont);
+                }
+                if (texts) {
+                    *texts = cut;
+                }
+            } else {
+                cut = **texts;
+            }
+            const QFontMetricsF titleMetrics(titleFont);
+            p.setFont(titleFont);
+            p.setPen(foreground);
+            p.drawStaticText(QPointF(x, y + (titleHeight - titleMetrics.height()) / 2), cut.first);
+            if (content.timeLine) {
+                const QFontMetricsF timeMetrics(timeFont);
+                p.setFont(timeFont);
+                p.setPen(withAlpha(foreground, 0.75));
+                p.drawStaticText(
+                    QPointF(x, y + titleHeight + (timeHeight - timeMetrics.height()) / 2),
+                    cut.second);
+            }
+        }
+        if (content.arrow) {
+            p.drawPixmap(QPointF(rect.right() - 6 - 12, std::round(rect.center().y() - 6)),
+                         glyph(Glyph::arrowRight, withAlpha(foreground, 0.6), 12, false, dpr));
+        }
+    }
+    p.restore();
+}
+
+}  // namespace welmora::fleet

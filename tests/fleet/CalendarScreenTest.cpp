@@ -1,0 +1,510 @@
+#include "fleet/core/CalendarRules.h"
+#include "fleet/ui/CalendarTimeline.h"
+#include "fleet/ui/FleetCalendarScreen.h"
+#include "fleet/ui/FleetScreens.h"
+#include "fleet/ui/ReservationEditorDialog.h"
+#include "store/records/Companions.h"
+#include "store/sql/RowWriter.h"
+#include "support/FakeEntrances.h"
+#include "support/PageFixture.h"
+#include "support/Timers.h"
+#include "views/widgets/SearchField.h"
+#include "views/widgets/StatusPill.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace welmora;
+using fleet::CalendarScale;
+using fleet::CalendarTimeline;
+using fleet::FleetCalendarScreen;
+using store::DateTime;
+using store::ReservationKind;
+using test::await;
+using test::waitUntil;
+
+// The fixture's clock stands at Saturday 14 March 2026, 10:20 in Warsaw.
+
+namespace {
+
+DateTime local(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return fleet::localDateTime(QDate(y, mo, d), h, mi);
+}
+
+class CalendarScreenTest : public test::PageFixture {
+protected:
+    test::RecordingProtocolEntrances* protocolScreens = nullptr;
+
+    CalendarScreenTest()
+    {
+        auto recorder = std::make_unique<test::RecordingProtocolEntrances>();
+        protocolScreens = recorder.get();
+        services->setEntrances(std::move(recorder),
+                               std::make_unique<fleet::FleetScreens>(*services));
+        await(store::insertRow(
+            *db, store::ClientsCompanion::insert("c1", clock->now(), clock->now(), "Anna Nowak")));
+    }
+
+    void addVehicle(const QString& id, const QString& plate, const QString& make = "Toyota",
+                    const QString& model = "Yaris")
+    {
+        await(store::insertRow(
+            *db, store::VehiclesCompanion::insert(id, clock->now(), clock->now(), plate)
+                     .setMake(make)
+                     .setModel(model)));
+    }
+
+    QString addReservation(const QString& vehicle, DateTime start, std::optional<DateTime> end,
+                           const QString& title,
+                           ReservationKind kind = ReservationKind::reservation,
+                           std::optional<QString> notes = std::nullopt)
+    {
+        return await(services->reservations.create(vehicle, kind, start, end, title, std::nullopt,
+                                                   notes))
+            .id();
+    }
+
+    void addHandover(const QString& id, const QString& vehicle, DateTime finalizedAt,
+                     std::optional<DateTime> expectedReturn)
+    {
+        auto row = store::ProtocolsCompanion::insert(id, finalizedAt, finalizedAt, vehicle, "c1",
+                                                     store::ProtocolKind::issue, "WYD/" + id);
+        row.setStatus(store::ProtocolStatus::finalized).setFinalizedAt(finalizedAt);
+        if (expectedReturn) {
+            row.setExpectedReturnAt(*expectedReturn);
+        }
+        await(store::insertRow(*db, row));
+    }
+
+    // The screen once its first snapshot shows `rows` rows.
+    FleetCalendarScreen* open(int rows)
+    {
+        auto* screen = host(new FleetCalendarScreen(*services));
+        EXPECT_TRUE(waitUntil([&] {
+            return screen->timeline()->rowCount() == rows && screen->timeline()->isVisible();
+        }));
+        QTest::qWait(20);
+        return screen;
+    }
+
+    template <class T = QWidget>
+    T* shown(const QString& name) const
+    {
+        for (T* w : navigator->findChildren<T*>(name)) {
+            if (w->isVisibleTo(navigator.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+
+    QString labelText(const QString& name) const
+    {
+        auto* label = shown<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
+    void press(const QString& name)
+    {
+        ASSERT_TRUE(waitUntil([&] { return shown<QAbstractButton>(name) != nullptr; }))
+            << name.toStdString();
+        auto* button = shown<QAbstractButton>(name);
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Drags the bar of the event by `dx` pixels through its body (or an edge).
+    void drag(CalendarTimeline* timeline, const QString& eventId, double dx, double from = 0.5)
+    {
+        const std::optional<QRectF> bar = timeline->barRect("reservation:" + eventId);
+        ASSERT_TRUE(bar) << eventId.toStdString();
+        const QPoint start(int(bar->left() + bar->width() * from), int(bar->center().y()));
+        QWidget* viewport = timeline->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + QPoint(int(dx / 2), 0));
+        QTest::mouseMove(viewport, start + QPoint(int(dx), 0));
+        EXPECT_TRUE(timeline->isDragging());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(int(dx), 0));
+    }
+
+    store::Reservation stored(const QString& id)
+    {
+        return *await(services->reservations.getById(id));
+    }
+};
+
+}  // namespace
+
+TEST_F(CalendarScreenTest, DraggingAReservationByAnHourInTheDayViewMovesItWhenConfirmed)
+{
+    addVehicle("v1", "WA12345");
+    const QString id =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Auto na weekend");
+    FleetCalendarScreen* screen = open(1);
+    press("scaleDay");
+    ASSERT_EQ(screen->scale(), CalendarScale::day);
+    CalendarTimeline* timeline = screen->timeline();
+    const double hour = timeline->timelineWidth() / 24;
+
+    // While dragging, the bar keeps its place and shows the moved times.
+    const std::optional<QRectF> before = timeline->barRect("reservation:" + id);
+    ASSERT_TRUE(before);
+    QWidget* viewport = timeline->viewport();
+    const QPoint start = before->center().toPoint();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport, start + QPoint(int(hour), 0));
+    ASSERT_TRUE(timeline->isDragging());
+    EXPECT_EQ(timeline->barRect("reservation:" + id), before);
+    EXPECT_TRUE(
+        timeline->shownEvent("reservation:" + id)->start.isAtSameMomentAs(local(2026, 3, 14, 13)));
+    shot("calendar-dragging");
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(int(hour), 0));
+
+    ASSERT_TRUE(waitUntil([&] { return shown("rescheduleDialog") != nullptr; }));
+    EXPECT_EQ(labelText("formerTermValue"),
+              QString::fromUtf8("14 marca 2026, 12:00 → 14 marca 2026, 14:00"));
+    EXPECT_EQ(labelText("newTermValue"),
+              QString::fromUtf8("14 marca 2026, 13:00 → 14 marca 2026, 15:00"));
+    EXPECT_FALSE(shown("conflictWarning"));
+    press("rescheduleConfirm");
+    ASSERT_TRUE(
+        waitUntil([&] { return stored(id).startAt().isAtSameMomentAs(local(2026, 3, 14, 13)); }));
+    EXPECT_TRUE(stored(id).endAt()->isAtSameMomentAs(local(2026, 3, 14, 15)));
+    // The stream brings the bar to its new place.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto moved = timeline->barRect("reservation:" + id);
+        return moved && std::abs(moved->left() - (before->left() + hour)) < 1;
+    }));
+}
+
+TEST_F(CalendarScreenTest, ACollidingRescheduleCannotBeConfirmed)
+{
+    addVehicle("v1", "WA12345");
+    const QString first =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Pierwsza");
+    addReservation("v1", local(2026, 3, 14, 16), local(2026, 3, 14, 18), "Druga");
+    FleetCalendarScreen* screen = open(1);
+    press("scaleDay");
+    // Its end dragged three hours on runs into the second reservation.
+    drag(screen->timeline(), first, screen->timeline()->timelineWidth() / 24 * 3, 0.97);
+
+    ASSERT_TRUE(waitUntil([&] { return shown("rescheduleDialog") != nullptr; }));
+    EXPECT_EQ(labelText("newTermValue"),
+              QString::fromUtf8("14 marca 2026, 12:00 → 14 marca 2026, 17:00"));
+    EXPECT_TRUE(shown("conflictWarning"));
+    EXPECT_FALSE(shown<QPushButton>("rescheduleConfirm")->isEnabled());
+    shot("calendar-reschedule-conflict");
+    press("rescheduleCancel");
+    EXPECT_TRUE(waitUntil([&] { return !shown("rescheduleDialog"); }));
+    EXPECT_TRUE(stored(first).endAt()->isAtSameMomentAs(local(2026, 3, 14, 14)));
+}
+
+TEST_F(CalendarScreenTest, FailedRescheduleAndCancelShowASnackBar)
+{
+    addVehicle("v1", "WA12345");
+    const QString moved =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Przesuwana");
+    const QString kept =
+        addReservation("v1", local(2026, 3, 12, 12), local(2026, 3, 12, 16), "Odwoływana");
+    FleetCalendarScreen* screen = open(1);
+
+    // The reservation is removed while the confirmation is open.
+    drag(screen->timeline(), moved, screen->timeline()->timelineWidth() / 7);
+    ASSERT_TRUE(waitUntil([&] { return shown("rescheduleDialog") != nullptr; }));
+    execute("DELETE FROM reservations WHERE id = '" + moved + "'");
+    press("rescheduleConfirm");
+    EXPECT_TRUE(waitUntil([&] {
+        return snackbar() == QString::fromUtf8("Rezerwacja nie istnieje.");
+    })) << snackbar().toStdString();
+
+    // The database refuses the change of status.
+    execute(
+        "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON reservations "
+        "BEGIN SELECT RAISE(ABORT, 'zapis zablokowany'); END");
+    ASSERT_TRUE(screen->timeline()->barRect("reservation:" + kept));
+    const QRectF bar = *screen->timeline()->barRect("reservation:" + kept);
+    QTest::mouseClick(screen->timeline()->viewport(), Qt::LeftButton, {}, bar.center().toPoint());
+    ASSERT_TRUE(screen->selection() && screen->selection()->isEvent());
+    press("cancelReservation");
+    ASSERT_TRUE(waitUntil([&] { return shown("cancelReservationDialog") != nullptr; }));
+    press("confirmCancel");
+    EXPECT_TRUE(waitUntil([&] {
+        return snackbar().startsWith(QString::fromUtf8("Nie udało się odwołać rezerwacji."));
+    })) << snackbar().toStdString();
+    EXPECT_TRUE(snackbar().contains("zapis zablokowany"));
+    // Nothing changed, and the panel stays open.
+    EXPECT_EQ(stored(kept).status(), store::ReservationStatus::planned);
+    EXPECT_TRUE(screen->selection().has_value());
+}
+
+TEST_F(CalendarScreenTest, CancellingFromThePanel)
+{
+    addVehicle("v1", "WA12345");
+    const QString id = addReservation("v1", local(2026, 3, 13, 9), std::nullopt, "Bez końca");
+    FleetCalendarScreen* screen = open(1);
+    const QRectF bar = *screen->timeline()->barRect("reservation:" + id);
+    QTest::mouseClick(screen->timeline()->viewport(), Qt::LeftButton, {}, bar.center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
+    EXPECT_EQ(labelText("eventDuration"), QString::fromUtf8("Czas trwania: bez ustalonego końca"));
+    shot("calendar-event-panel");
+
+    press("cancelReservation");
+    ASSERT_TRUE(waitUntil([&] { return shown("cancelReservationDialog") != nullptr; }));
+    press("keepReservation");
+    EXPECT_TRUE(waitUntil([&] { return !shown("cancelReservationDialog"); }));
+    EXPECT_TRUE(screen->selection().has_value());
+
+    press("cancelReservation");
+    ASSERT_TRUE(waitUntil([&] { return shown("cancelReservationDialog") != nullptr; }));
+    press("confirmCancel");
+    ASSERT_TRUE(
+        waitUntil([&] { return stored(id).status() == store::ReservationStatus::cancelled; }));
+    EXPECT_TRUE(waitUntil([&] { return !screen->selection() && !shown("calendarSidePanel"); }));
+    EXPECT_TRUE(waitUntil([&] { return !screen->timeline()->barRect("reservation:" + id); }));
+}
+
+TEST_F(CalendarScreenTest, KeyboardStepsGoesToTodayAndClosesThePanel)
+{
+    addVehicle("v1", "WA12345");
+    FleetCalendarScreen* screen = open(1);
+    auto* today = shown<QPushButton>("todayButton");
+    const QString thisWeek = labelText("rangeTitle");
+    EXPECT_EQ(thisWeek, QString::fromUtf8("9 — 15 marca 2026"));
+    EXPECT_FALSE(today->isEnabled());
+    // No click into the grid first: it has the focus once shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(labelText("rangeTitle"), QString::fromUtf8("16 — 22 marca 2026"));
+    EXPECT_TRUE(today->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(labelText("rangeTitle"), QString::fromUtf8("2 — 8 marca 2026"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T);
+    EXPECT_EQ(labelText("rangeTitle"), thisWeek);
+    EXPECT_FALSE(today->isEnabled());
+
+    // Escape does nothing without a selection, and closes the panel with one.
+    QTest::keyClick(screen->timeline(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->selection());
+    QTest::mouseClick(screen->timeline()->viewport(), Qt::LeftButton, {}, QPoint(40, 33));
+    ASSERT_TRUE(screen->selection());
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
+    QTest::keyClick(screen->timeline(), Qt::Key_Escape);
+    EXPECT_FALSE(screen->selection());
+    EXPECT_TRUE(waitUntil([&] { return !shown("calendarSidePanel"); }));
+
+    // In the search field the keys are text.
+    auto* search = shown<views::SearchField>("calendarSearch");
+    search->lineEdit()->setFocus();
+    QTest::keyClick(search->lineEdit(), Qt::Key_T);
+    QTest::keyClick(search->lineEdit(), Qt::Key_Right);
+    EXPECT_EQ(labelText("rangeTitle"), thisWeek);
+    EXPECT_EQ(screen->filter().query, "t");
+}
+
+TEST_F(CalendarScreenTest, ScalesNavigationAndTheMinute)
+{
+    addVehicle("v1", "WA12345");
+    addHandover("p1", "v1", local(2026, 3, 12, 9), local(2026, 3, 16, 18));
+    addVehicle("v2", "WB777", "Skoda", "Fabia");
+    addReservation("v2", local(2026, 3, 10, 8), local(2026, 3, 12, 17), "Po szkodzie",
+                   ReservationKind::blocked);
+    addReservation("v2", local(2026, 3, 11, 8), local(2026, 3, 13, 8), "Przegląd",
+                   ReservationKind::service);
+    addReservation("v2", local(2026, 3, 12, 8), local(2026, 3, 12, 12), "Trzecie");
+    addReservation("v2", local(2026, 3, 14, 8), std::nullopt, "Auto dla Kowalskiego");
+    FleetCalendarScreen* screen = open(2);
+    shot("calendar-week");
+    press("scaleMonth");
+    EXPECT_EQ(labelText("rangeTitle"), QString::fromUtf8("marzec 2026"));
+    shot("calendar-month");
+    press("nextButton");
+    EXPECT_EQ(labelText("rangeTitle"), QString::fromUtf8("kwiecień 2026"));
+    press("scaleWeek");
+    EXPECT_EQ(labelText("rangeTitle"), QString::fromUtf8("30 marca — 5 kwietnia 2026"));
+    press("todayButton");
+    press("scaleDay");
+    EXPECT_EQ(labelText("rangeTitle"), QString::fromUtf8("sobota, 14 marca 2026"));
+    shot("calendar-day");
+
+    // The minute moves now on: past midnight "Dzisiaj" is enabled again.
+    clock->set(local(2026, 3, 15, 0, 1));
+    test::fireNow(screen->minuteTimer());
+    EXPECT_TRUE(screen->now().isAtSameMomentAs(local(2026, 3, 15, 0, 1)));
+    EXPECT_TRUE(shown<QPushButton>("todayButton")->isEnabled());
+}
+
+TEST_F(CalendarScreenTest, VehiclePanelAndHandoverPanel)
+{
+    addVehicle("v1", "WA12345");
+    addVehicle("v2", "WB777");
+    addHandover("p1", "v1", local(2026, 3, 10, 9), local(2026, 3, 12, 18));  // overdue
+    for (int day = 16; day <= 22; ++day) {
+        addReservation("v2", local(2026, 3, day, 8), local(2026, 3, day, 12),
+                       "Termin " + QString::number(day));
+    }
+    FleetCalendarScreen* screen = open(2);
+    // The status cell of the second row.
+    QTest::mouseClick(screen->timeline()->viewport(), Qt::LeftButton, {},
+                      QPoint(40, screen->timeline()->rowTop(1) + 33));
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
+    EXPECT_EQ(shown<views::StatusPill>("vehicleStatusPill")->text(), "Dostępny");
+    EXPECT_EQ(navigator->findChildren<QWidget*>("panelEventRow").size(), 5);
+    shot("calendar-vehicle-panel");
+
+    // The overdue handover of the first car.
+    const QRectF bar = *screen->timeline()->barRect("protocol:p1");
+    QTest::mouseClick(screen->timeline()->viewport(), Qt::LeftButton, {},
+                      QPoint(int(bar.center().x()), int(bar.center().y())));
+    ASSERT_TRUE(waitUntil([&] { return shown("closedProtocolNote") != nullptr; }));
+    EXPECT_EQ(shown<views::StatusPill>("eventStatusPill")->text(), "Po terminie");
+    EXPECT_TRUE(labelText("eventRangeText")
+                    .contains(QString::fromUtf8("Termin minął 12 marca 2026, 18:00")));
+    EXPECT_FALSE(shown("editReservation"));
+    press("openProtocol");
+    EXPECT_TRUE(waitUntil([&] { return protocolScreens->calls == QStringList{"details p1"}; }));
+}
+
+TEST_F(CalendarScreenTest, EditingKeepsTheStoredNotes)
+{
+    addVehicle("v1", "WA12345");
+    const QString id =
+        addReservation("v1", local(2026, 3, 12, 8), local(2026, 3, 13, 8), "Auto na weekend",
+                       ReservationKind::reservation, QStringLiteral("Kluczyki w recepcji"));
+    FleetCalendarScreen* screen = open(1);
+    ASSERT_TRUE(screen->timeline()->barRect("reservation:" + id));
+    const QRectF bar = *screen->timeline()->barRect("reservation:" + id);
+    QTest::mouseClick(screen->timeline()->viewport(), Qt::LeftButton, {}, bar.center().toPoint());
+    press("editReservation");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* notes = shown<QPlainTextEdit>("reservationNotes");
+        return notes && notes->isEnabled();
+    }));
+    EXPECT_EQ(shown<QPlainTextEdit>("reservationNotes")->toPlainText(), "Kluczyki w recepcji");
+    auto* description = shown<QLineEdit>("reservationDescription");
+    EXPECT_EQ(description->text(), "Auto na weekend");
+    description->setText("Auto na dwa dni");
+    shot("calendar-editor-edit");
+    press("reservationSave");
+    ASSERT_TRUE(waitUntil([&] { return stored(id).title() == "Auto na dwa dni"; }));
+    EXPECT_EQ(stored(id).notes(), std::optional<QString>("Kluczyki w recepcji"));
+    EXPECT_TRUE(waitUntil([&] { return !shown("reservationEditor") && !screen->selection(); }));
+}
+
+TEST_F(CalendarScreenTest, NewReservationRefusesAConflictAndSaves)
+{
+    addVehicle("v1", "WA12345");
+    addVehicle("v2", "WB777", "Skoda", "Fabia");
+    addReservation("v1", local(2026, 3, 15, 10), local(2026, 3, 15, 12), "Zajęte");
+    open(2);
+    press("newReservationButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+    auto* editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
+    // The first car, from 08:00 tomorrow to 08:00 the day after: it collides.
+    EXPECT_EQ(editor->form().vehicleId, std::optional<QString>("v1"));
+    EXPECT_TRUE(editor->form().start.isAtSameMomentAs(local(2026, 3, 15, 8)));
+    EXPECT_TRUE(shown("conflictWarning"));
+    EXPECT_FALSE(shown<QPushButton>("reservationSave")->isEnabled());
+    EXPECT_EQ(labelText("freeVehiclesLine"), QString::fromUtf8("W tym terminie wolne: 1 z 2."));
+    shot("calendar-editor-new");
+
+    auto* picker = shown<QComboBox>("vehiclePicker");
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    EXPECT_FALSE(shown("conflictWarning"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QComboBox>("clientPicker")->count() == 2; }));
+    auto* clients = shown<QComboBox>("clientPicker");
+    clients->setCurrentIndex(1);
+    emit clients->activated(1);
+    press("reservationSave");
+    ASSERT_TRUE(waitUntil([&] { return !shown("reservationEditor"); }));
+    const QStringList rows = this->rows(
+        "SELECT vehicle_id, title, client_id, kind FROM reservations WHERE vehicle_id = 'v2'");
+    EXPECT_EQ(rows, QStringList{"v2|Anna Nowak|c1|reservation"});
+}
+
+TEST_F(CalendarScreenTest, EmptyFleetAndFilters)
+{
+    auto* screen = host(new FleetCalendarScreen(*services));
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarNoVehicles") != nullptr; }));
+    press("newReservationButton");
+    EXPECT_EQ(
+        snackbar(),
+        QString::fromUtf8("Najpierw dodaj pojazd — rezerwacja musi dotyczyć konkretnego auta."));
+    EXPECT_FALSE(shown("reservationEditor"));
+
+    addVehicle("v1", "WA12345");
+    ASSERT_TRUE(waitUntil([&] { return screen->timeline()->rowCount() == 1; }));
+    press("filterButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarFilterPanel") != nullptr; }));
+    shown<QCheckBox>("filterStatus3")->click();  // Serwis
+    press("applyFilters");
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarNoMatch") != nullptr; }));
+    EXPECT_EQ(shown<QPushButton>("filterButton")->text(), "Filtry (1)");
+    press("clearFiltersButton");
+    EXPECT_TRUE(waitUntil([&] { return screen->timeline()->isVisible(); }));
+    EXPECT_EQ(shown<QPushButton>("filterButton")->text(), "Filtry");
+}
+
+TEST_F(CalendarScreenTest, DropsThatChangeNothingAskForNothing)
+{
+    addVehicle("v1", "WA12345");
+    const QString id =
+        addReservation("v1", local(2026, 3, 11, 9), local(2026, 3, 13, 9), "Tydzień");
+    FleetCalendarScreen* screen = open(1);
+    CalendarTimeline* timeline = screen->timeline();
+    // In the week view a bar moves by whole days: a few hours' worth is no move.
+    drag(timeline, id, timeline->timelineWidth() / 7 / 5);
+    QTest::qWait(50);
+    EXPECT_FALSE(shown("rescheduleDialog"));
+
+    // Escape abandons a drag; the release then asks for nothing either.
+    const QRectF bar = *timeline->barRect("reservation:" + id);
+    const QPoint start = bar.center().toPoint();
+    QTest::mousePress(timeline->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(timeline->viewport(), start + QPoint(int(timeline->timelineWidth() / 7), 0));
+    ASSERT_TRUE(timeline->isDragging());
+    QTest::keyClick(timeline, Qt::Key_Escape);
+    EXPECT_FALSE(timeline->isDragging());
+    QTest::mouseRelease(timeline->viewport(), Qt::LeftButton, {},
+                        start + QPoint(int(timeline->timelineWidth() / 7), 0));
+    QTest::qWait(50);
+    EXPECT_FALSE(shown("rescheduleDialog"));
+    EXPECT_FALSE(screen->selection());  // the release after Escape is not a tap either
+    EXPECT_TRUE(stored(id).startAt().isAtSameMomentAs(local(2026, 3, 11, 9)));
+}
+
+TEST_F(CalendarScreenTest, FreeSpaceAndThePanelProposeANewReservation)
+{
+    addVehicle("v1", "WA12345");
+    addVehicle("v2", "WB777");
+    FleetCalendarScreen* screen = open(2);
+    press("scaleDay");
+    CalendarTimeline* timeline = screen->timeline();
+    // 15:40 on the second car's row proposes 15:00 for that car.
+    const double x = fleet::kCalendarLabelWidth + timeline->timelineWidth() * (15 + 40 / 60.0) / 24;
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {},
+                      QPoint(int(x), timeline->rowTop(1) + 50));
+    ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+    auto* editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
+    EXPECT_EQ(editor->form().vehicleId, std::optional<QString>("v2"));
+    EXPECT_TRUE(editor->form().start.isAtSameMomentAs(local(2026, 3, 14, 15)));
+    EXPECT_TRUE(editor->form().end->isAtSameMomentAs(local(2026, 3, 15, 15)));
+    press("reservationCancel");
+    ASSERT_TRUE(waitUntil([&] { return !shown("reservationEditor"); }));
+    EXPECT_TRUE(rows("SELECT id FROM reservations").isEmpty());
+
+    // "Zarezerwuj to auto" in the vehicle's panel: 08:00 of the next day.
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, QPoint(40, 33));
+    press("reserveVehicle");
+    ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+    editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
+    EXPECT_EQ(editor->form().vehicleId, std::optional<QString>("v1"));
+    EXPECT_TRUE(editor->form().start.isAtSameMomentAs(local(2026, 3, 15, 8)));
+}
