@@ -1,6 +1,7 @@
 #include "protocols/ui/SecuredProtocolScreen.h"
 
 #include "protocols/core/ClosingTexts.h"
+#include "protocols/ui/StepScrollPage.h"
 #include "protocols/ui/documents/DocumentActions.h"
 #include "services/AppServices.h"
 #include "services/Pages.h"
@@ -121,29 +122,8 @@ SecuredProtocolScreen::SecuredProtocolScreen(services::AppServices& services,
 {
     setObjectName(QStringLiteral("securedProtocolScreen"));
     setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("securedScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* canvas = new QWidget;
-    auto* rows = new QVBoxLayout(canvas);
-    rows->setContentsMargins(32, 28, 32, 40);
-    auto* centre = new QHBoxLayout;
-    rows->addLayout(centre);
-    rows->addStretch(1);
-    auto* column = new QWidget;
-    column->setMaximumWidth(kColumnWidth);
-    centre->addStretch(1);
-    centre->addWidget(column, 1000);
-    centre->addStretch(1);
-    column_ = new QVBoxLayout(column);
-    column_->setContentsMargins(0, 0, 0, 0);
+    column_ = makeStepScrollPage(this, kColumnWidth, QMargins(32, 28, 32, 40));
     column_->setSpacing(16);
-    scroll->setWidget(canvas);
 
     rebuild();
     views::spawn(this, load());

@@ -9,7 +9,7 @@
 
 namespace welmora::protocols {
 
-QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth)
+QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth, QMargins margins)
 {
     auto* outer = new QVBoxLayout(step);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -22,7 +22,7 @@ QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth)
 
     auto* canvas = new QWidget;
     auto* rows = new QVBoxLayout(canvas);
-    rows->setContentsMargins(32, 32, 32, 32);
+    rows->setContentsMargins(margins);
     auto* centre = new QHBoxLayout;
     rows->addLayout(centre);
     rows->addStretch(1);
