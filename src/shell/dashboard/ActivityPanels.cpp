@@ -306,6 +306,7 @@ RecentActivityPanel::RecentActivityPanel(services::AppServices& services,
             errorSlot->show();
             return;
         }
+        errorSlot->setContent(nullptr);
         errorSlot->hide();
         card->show();
         if (w.value().empty()) {

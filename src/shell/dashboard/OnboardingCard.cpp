@@ -49,6 +49,22 @@ private:
     QString number_;
 };
 
+// A wrapped label at most `maxWidth` wide whose height follows the width it
+// really takes (a layout asks for the height at the full width it offers).
+class CappedLabel : public QLabel {
+public:
+    CappedLabel(const QString& text, int maxWidth) : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setMaximumWidth(maxWidth);
+    }
+    int heightForWidth(int width) const override
+    {
+        return QLabel::heightForWidth(std::min(width, maximumWidth()));
+    }
+};
+
 QWidget* howItWorksStep(const QString& number, const QString& title, const QString& text)
 {
     auto* step = new QWidget;
@@ -150,13 +166,13 @@ OnboardingCard::OnboardingCard(services::AppServices& services, ProtocolsWatch* 
     QLabel* title = views::theme::makeLabel(QStringLiteral("Witaj w Welmora"),
                                             views::theme::TextRole::headlineSmall);
     body->addWidget(title);
-    QLabel* text = plainLabel(
+    auto* text = new CappedLabel(
         QStringLiteral("Twórz cyfrowe protokoły wydania i zwrotu aut zastępczych. Zabezpiecz swoją "
                        "firmę przed sporami o szkody — każdy dokument z dowodem fotograficznym, "
                        "mapą uszkodzeń i podpisem klienta."),
-        views::theme::fontPx(14.5), c::textSecondary);
-    text->setWordWrap(true);
-    text->setMaximumWidth(560);
+        560);
+    text->setFont(views::theme::fontPx(14.5));
+    views::theme::setTone(text, "secondary");
     body->addWidget(text);
 
     auto* chipsBox = new QWidget;
