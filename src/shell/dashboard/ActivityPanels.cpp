@@ -42,6 +42,7 @@ ActivityChartCard::ActivityChartCard(services::AppServices& services, ProtocolsW
 void ActivityChartCard::rebuild()
 {
     if (protocols_->hasError()) {
+        shownFirstDay_ = {};
         content_ = nullptr;
         chart_ = nullptr;
         slot_->setContent(
@@ -53,6 +54,11 @@ void ActivityChartCard::rebuild()
     }
     const store::DateTime now = services_.clock.nowLocal();
     const DailyCounts counts = dailyCounts(protocols_->value(), now);
+    if (content_ && counts == shownCounts_ && chartFirstDay(now) == shownFirstDay_) {
+        return;
+    }
+    shownCounts_ = counts;
+    shownFirstDay_ = chartFirstDay(now);
     if (!content_) {
         auto* card = new views::SurfaceCard(nullptr, 20);
         card->setObjectName(QStringLiteral("activityChart"));
@@ -287,6 +293,7 @@ RecentActivityPanel::RecentActivityPanel(services::AppServices& services,
         new views::SectionHeader(Glyph::history, QStringLiteral("Ostatnia aktywność"), {}, all));
     card->body()->addSpacing(8);
     card->body()->addWidget(slot_);
+    card->body()->addStretch(1);
     auto* errorSlot = new ContentSlot;
     outer->addWidget(card);
     outer->addWidget(errorSlot);

@@ -57,6 +57,16 @@ void MonthKpiRow::rebuild()
     const bool ready = protocols_->hasData();
     const MonthKpis kpis = ready ? monthKpis(protocols_->value(), services_.clock.nowLocal())
                                  : MonthKpis{};
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(ready)
+                            .arg(kpis.thisMonth)
+                            .arg(kpis.previousMonth)
+                            .arg(kpis.drafts)
+                            .arg(photos_->hasData() ? photos_->value() : -1);
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
     auto* box = new QWidget;
     auto* wrap = new views::WrapLayout(box, 32, 16);
     auto* month = new KpiTile(QStringLiteral("PROTOKOŁY W TYM MIESIĄCU"),
@@ -179,12 +189,14 @@ AttentionPanel::AttentionPanel(services::AppServices& services, ProtocolsWatch* 
 void AttentionPanel::rebuild()
 {
     if (open_->hasError() || protocols_->hasError()) {
+        shownKey_.clear();
         slot_->setContent(panelError(QStringLiteral("Nie udało się wczytać listy \"Wymaga uwagi\"."),
                                      open_->hasError() ? open_->errorText()
                                                        : protocols_->errorText()));
         return;
     }
     if (!open_->hasData() || !protocols_->hasData()) {
+        shownKey_.clear();
         if (!qobject_cast<LoadingCard*>(slot_->content())) {
             slot_->setContent(new LoadingCard);
         }
@@ -193,6 +205,18 @@ void AttentionPanel::rebuild()
     const store::DateTime now = services_.clock.nowLocal();
     const std::vector<AttentionEntry> entries =
         attentionEntries(open_->value(), protocols_->value(), now);
+    QString key = QStringLiteral("%1|").arg(entries.size());
+    for (size_t i = 0; i < entries.size() && i < size_t(kShown); ++i) {
+        const Protocol& p = entries[i].protocol;
+        key += p.id() + QLatin1Char(' ') + QString::number(int(entries[i].kind)) +
+               QLatin1Char(' ') + views::describeReturnDue(p.expectedReturnAt(), now) +
+               QLatin1Char('|');
+    }
+    key += attentionSummary(entries);
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
     auto* card = new views::SurfaceCard(nullptr, 20);
     card->setObjectName(QStringLiteral("attentionCard"));
     card->body()->setSpacing(8);

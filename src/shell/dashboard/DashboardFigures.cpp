@@ -25,6 +25,12 @@ QDate localDate(const DateTime& moment)
     return moment.toLocal().toQDateTime().date();
 }
 
+// The instant at which a local calendar day begins.
+qint64 localMidnightMicros(const QDate& day)
+{
+    return DateTime::local(day.year(), day.month(), day.day()).microsSinceEpoch();
+}
+
 QString countedInBase(std::optional<qint64> count, const char* one, const char* other)
 {
     if (!count) {
@@ -65,14 +71,19 @@ QString clientChipText(std::optional<qint64> count)
 
 MonthKpis monthKpis(const std::vector<Protocol>& protocols, const DateTime& now)
 {
+    // Month boundaries as instants, so that the long list is read without a
+    // time-zone conversion per protocol.
     const QDate today = localDate(now);
-    const QDate previous = today.addMonths(-1);
+    const QDate thisFirst(today.year(), today.month(), 1);
+    const qint64 previousStart = localMidnightMicros(thisFirst.addMonths(-1));
+    const qint64 thisStart = localMidnightMicros(thisFirst);
+    const qint64 nextStart = localMidnightMicros(thisFirst.addMonths(1));
     MonthKpis kpis;
     for (const Protocol& protocol : protocols) {
-        const QDate created = localDate(protocol.createdAt());
-        if (created.year() == today.year() && created.month() == today.month()) {
+        const qint64 created = protocol.createdAt().microsSinceEpoch();
+        if (created >= thisStart && created < nextStart) {
             ++kpis.thisMonth;
-        } else if (created.year() == previous.year() && created.month() == previous.month()) {
+        } else if (created >= previousStart && created < thisStart) {
             ++kpis.previousMonth;
         }
         if (protocol.status() == ProtocolStatus::draft) {
@@ -149,13 +160,21 @@ QDate chartFirstDay(const DateTime& now)
 
 DailyCounts dailyCounts(const std::vector<Protocol>& protocols, const DateTime& now)
 {
-    DailyCounts counts{};
+    // The local midnights that begin each of the 14 days and the next one:
+    // 23 or 25 hours apart around a clock change.
     const QDate first = chartFirstDay(now);
+    std::array<qint64, kChartDays + 1> starts{};
+    for (int i = 0; i <= kChartDays; ++i) {
+        starts[size_t(i)] = localMidnightMicros(first.addDays(i));
+    }
+    DailyCounts counts{};
     for (const Protocol& protocol : protocols) {
-        const qint64 index = first.daysTo(localDate(protocol.createdAt()));
-        if (index >= 0 && index < kChartDays) {
-            ++counts[static_cast<size_t>(index)];
+        const qint64 created = protocol.createdAt().microsSinceEpoch();
+        if (created < starts.front() || created >= starts.back()) {
+            continue;
         }
+        const auto next = std::upper_bound(starts.begin(), starts.end(), created);
+        ++counts[size_t(next - starts.begin() - 1)];
     }
     return counts;
 }
@@ -203,23 +222,23 @@ bool isEventOfVehicle(const FleetEvent& event, const QString& vehicleId)
 
 StatusCounts statusCounts(const fleet::FleetSnapshot& snapshot, const DateTime& now)
 {
-    // One pass over the events groups them by vehicle, in snapshot order.
-    QHash<QString, std::vector<FleetEvent>> byVehicle;
-    byVehicle.reserve(static_cast<qsizetype>(snapshot.vehicles.size()));
-    for (const store::Vehicle& vehicle : snapshot.vehicles) {
-        byVehicle.insert(vehicle.id(), {});
-    }
+    // Only events active now can count for a status; one pass over the
+    // events picks them out and groups them by vehicle, in snapshot order.
+    QHash<QString, std::vector<FleetEvent>> activeByVehicle;
     for (const FleetEvent& event : snapshot.events) {
-        auto it = byVehicle.find(event.vehicleId);
-        if (it != byVehicle.end() && isEventOfVehicle(event, it.key())) {
-            it->push_back(event);
+        if (event.isActiveAt(now)) {
+            activeByVehicle[event.vehicleId].push_back(event);
         }
     }
     StatusCounts counts{};
+    static const std::vector<FleetEvent> none;
     for (const store::Vehicle& vehicle : snapshot.vehicles) {
-        const VehicleFleetStatus status =
-            fleet::vehicleFleetStatusAt(byVehicle.value(vehicle.id()), now);
-        ++counts[static_cast<size_t>(status)];
+        const auto it = activeByVehicle.constFind(vehicle.id());
+        const std::vector<FleetEvent>& events = it == activeByVehicle.cend() ? none : *it;
+        std::vector<FleetEvent> own;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(own),
+                     [&](const FleetEvent& e) { return isEventOfVehicle(e, vehicle.id()); });
+        ++counts[static_cast<size_t>(fleet::vehicleFleetStatusAt(own, now))];
     }
     return counts;
 }

@@ -61,7 +61,7 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     panels->addWidget(new MonthKpiRow(services, protocols, photos));
     panels->addWidget(new AttentionPanel(services, open, protocols, lookup));
     auto* columns = new ResponsiveGrid({new RecentActivityPanel(services, audit),
-                                        new FleetStatusPanel(services)},
+                                        new FleetStatusPanel(services, fleet_)},
                                        2, 1, int(kWideRowWidth), kPanelGap, kPanelGap);
     columns->setObjectName(QStringLiteral("dashboardColumns"));
     panels->addWidget(columns);
@@ -82,7 +82,7 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
 
     chartCard_ = new ActivityChartCard(services, protocols);
     panels->addWidget(chartCard_);
-    panels->addWidget(new UpcomingReservationsPanel(services));
+    panels->addWidget(new UpcomingReservationsPanel(services, fleet_));
     panels->addStretch(1);
 
     scroll_ = new QScrollArea;
@@ -140,10 +140,21 @@ void DashboardPage::showRecentProtocols()
 {
     auto* recent = share_->get(services_.protocols, &store::ProtocolRepository::watchRecent);
     if (recent->hasError()) {
+        recentKey_.clear();
         recentSlot_->setContent(panelError(QStringLiteral("Nie udało się wczytać ostatnich protokołów."),
                                            recent->errorText()));
         return;
     }
+    QString key = QStringLiteral("rows");
+    for (const store::Protocol& p : recent->value()) {
+        key += QLatin1Char('|') + p.id() + QLatin1Char(' ') + p.documentNumber() +
+               QLatin1Char(' ') + QString::number(int(p.kind())) + QString::number(int(p.status())) +
+               QLatin1Char(' ') + p.finalizedAt().value_or(p.createdAt()).toString();
+    }
+    if (key == recentKey_) {
+        return;
+    }
+    recentKey_ = key;
     if (recent->value().empty()) {
         auto* card = new views::SurfaceCard(nullptr, 8);
         card->setObjectName(QStringLiteral("recentEmpty"));

@@ -49,6 +49,8 @@ private:
     QHash<QString, ProtocolParties*> parties_;
     QScrollArea* scroll_ = nullptr;
     ContentSlot* recentSlot_ = nullptr;
+    // The fields the recent protocols table shows; the same ones build nothing.
+    QString recentKey_;
     QWidget* chartCard_ = nullptr;
 };
 

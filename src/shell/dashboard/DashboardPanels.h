@@ -58,6 +58,9 @@ private:
     services::AppServices& services_;
     fleet::FleetStream* fleet_;
     ProtocolsWatch* open_;
+    // What the panel shows, in a few words: a delivery that would show the
+    // same builds nothing.
+    QString shownKey_;
     ContentSlot* slot_;
 };
 
@@ -75,6 +78,9 @@ private:
     services::AppServices& services_;
     ProtocolsWatch* protocols_;
     store::Watch<qint64>* photos_;
+    // What the panel shows, in a few words: a delivery that would show the
+    // same builds nothing.
+    QString shownKey_;
     ContentSlot* slot_;
 };
 
@@ -95,6 +101,9 @@ private:
     ProtocolsWatch* open_;
     ProtocolsWatch* protocols_;
     PartiesLookup lookup_;
+    // What the panel shows, in a few words: a delivery that would show the
+    // same builds nothing.
+    QString shownKey_;
     ContentSlot* slot_;
 };
 
@@ -123,6 +132,8 @@ private:
 
     services::AppServices& services_;
     ProtocolsWatch* protocols_;
+    DailyCounts shownCounts_{};
+    QDate shownFirstDay_;
     ContentSlot* slot_;
     QWidget* content_ = nullptr;
     ActivityBarChart* chart_ = nullptr;
@@ -153,12 +164,13 @@ private:
     ContentSlot* slot_;
 };
 
-// "Stan floty": the donut, the legend and the share in use; its own fleet model.
+// "Stan floty": the donut, the legend and the share in use.
 class FleetStatusPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FleetStatusPanel(services::AppServices& services, QWidget* parent = nullptr);
+    FleetStatusPanel(services::AppServices& services, fleet::FleetStream* fleet,
+                     QWidget* parent = nullptr);
     fleet::FleetStream* stream() const { return stream_; }
 
 private:
@@ -166,15 +178,19 @@ private:
 
     services::AppServices& services_;
     fleet::FleetStream* stream_;
+    // What the panel shows, in a few words: a delivery that would show the
+    // same builds nothing.
+    QString shownKey_;
     ContentSlot* slot_;
 };
 
-// "Najbliższe rezerwacje": the next five reservations; its own fleet model.
+// "Najbliższe rezerwacje": the next five reservations.
 class UpcomingReservationsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit UpcomingReservationsPanel(services::AppServices& services, QWidget* parent = nullptr);
+    UpcomingReservationsPanel(services::AppServices& services, fleet::FleetStream* fleet,
+                              QWidget* parent = nullptr);
     fleet::FleetStream* stream() const { return stream_; }
 
 private:
@@ -182,6 +198,9 @@ private:
 
     services::AppServices& services_;
     fleet::FleetStream* stream_;
+    // What the panel shows, in a few words: a delivery that would show the
+    // same builds nothing.
+    QString shownKey_;
     ContentSlot* slot_;
 };
 

@@ -104,6 +104,14 @@ void ResponsiveGrid::setNarrowAlignment(QWidget* item, Qt::Alignment alignment)
     arrange(columns);
 }
 
+void ResponsiveGrid::setWideStretches(QList<int> stretches)
+{
+    wideStretches_ = std::move(stretches);
+    const int columns = columns_;
+    columns_ = 0;
+    arrange(columns);
+}
+
 int ResponsiveGrid::heightForWidth(int width) const
 {
     return grid_->totalHeightForWidth(width);
@@ -123,8 +131,10 @@ void ResponsiveGrid::arrange(int columns)
     for (QWidget* item : items_) {
         grid_->removeWidget(item);
     }
+    const bool wide = columns == wide_;
     for (int col = 0; col < std::max(wide_, narrow_); ++col) {
-        grid_->setColumnStretch(col, col < columns ? 1 : 0);
+        const int stretch = wide && col < wideStretches_.size() ? wideStretches_[col] : 1;
+        grid_->setColumnStretch(col, col < columns ? stretch : 0);
     }
     for (int i = 0; i < items_.size(); ++i) {
         const Qt::Alignment alignment =

@@ -67,6 +67,8 @@ public:
     int heightForWidth(int width) const override;
     // For a narrow item that should stand centred when alone on its line.
     void setNarrowAlignment(QWidget* item, Qt::Alignment alignment);
+    // Stretch factors of the wide columns in place of equal shares.
+    void setWideStretches(QList<int> stretches);
 
 signals:
     void columnsChanged(int columns);
@@ -79,6 +81,7 @@ private:
 
     QList<QWidget*> items_;
     QHash<QWidget*, Qt::Alignment> narrowAlignment_;
+    QList<int> wideStretches_;
     QGridLayout* grid_;
     int wide_;
     int narrow_;

@@ -90,6 +90,14 @@ void FleetStateTiles::rebuild()
     const std::vector<store::Protocol>& open = open_->hasData() ? open_->value() : none;
     const FleetTileFigures f = fleetTileFigures(fleet_->hasData() ? &fleet_->value() : nullptr,
                                                 open, ready, services_.clock.nowLocal());
+    const QString key = QStringList({valueText(f.available), valueText(f.issued),
+                                     valueText(f.pending), valueText(f.overdue), f.pendingCaption,
+                                     f.overdueCaption})
+                            .join(QLatin1Char('|'));
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
     services::AppServices* s = &services_;
     auto* available = new FleetStateTile(valueText(f.available), QStringLiteral("Dostępne"),
                                          QStringLiteral("Gotowe do wydania"), c::success,
@@ -199,16 +207,11 @@ QWidget* legendRow(const FleetStatusStyle& style, int count, int total)
     return row;
 }
 
-fleet::FleetModel modelOf(services::AppServices& services)
-{
-    return fleet::FleetModel(services.vehicles, services.protocols, services.clients,
-                             services.reservations, services.clock);
-}
-
 }  // namespace
 
-FleetStatusPanel::FleetStatusPanel(services::AppServices& services, QWidget* parent)
-    : QWidget(parent), services_(services), stream_(modelOf(services).watch(this)),
+FleetStatusPanel::FleetStatusPanel(services::AppServices& services, fleet::FleetStream* fleet,
+                                   QWidget* parent)
+    : QWidget(parent), services_(services), stream_(fleet),
       slot_(new ContentSlot)
 {
     setObjectName(QStringLiteral("fleetStatusPanel"));
@@ -222,11 +225,21 @@ FleetStatusPanel::FleetStatusPanel(services::AppServices& services, QWidget* par
 void FleetStatusPanel::rebuild()
 {
     if (stream_->hasError()) {
+        shownKey_.clear();
         slot_->setContent(
             panelError(QStringLiteral("Nie udało się wczytać stanu floty."), stream_->errorText()));
         return;
     }
     const fleet::FleetSnapshot& snapshot = stream_->value();
+    const StatusCounts shown = statusCounts(snapshot, services_.clock.nowLocal());
+    QString key = QStringLiteral("counts");
+    for (int n : shown) {
+        key += QLatin1Char(' ') + QString::number(n);
+    }
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
     if (snapshot.vehicles.empty()) {
         auto* card = new views::SurfaceCard(nullptr, QMargins(16, 32, 16, 32));
         card->setObjectName(QStringLiteral("fleetStatusEmpty"));
@@ -236,7 +249,7 @@ void FleetStatusPanel::rebuild()
         slot_->setContent(card);
         return;
     }
-    const StatusCounts counts = statusCounts(snapshot, services_.clock.nowLocal());
+    const StatusCounts& counts = shown;
     const int total = totalOf(counts);
     const std::optional<int> share = utilisationPercent(counts);
     auto* card = new views::SurfaceCard(nullptr, 20);
@@ -254,6 +267,7 @@ void FleetStatusPanel::rebuild()
     auto* rows = new QVBoxLayout(legend);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    rows->addStretch(1);
     for (int i = 0; i < kFleetStatusCount; ++i) {
         const int count = counts[size_t(i)];
         if (count > 0) {
@@ -261,10 +275,13 @@ void FleetStatusPanel::rebuild()
                 legendRow(fleetStatusStyle(static_cast<VehicleFleetStatus>(i)), count, total));
         }
     }
+    rows->addStretch(1);
     auto* body = new ResponsiveGrid({donut, legend}, 2, 1, int(kFleetPanelSideBySideWidth), 32, 20);
     body->setObjectName(QStringLiteral("fleetStatusBody"));
     body->setNarrowAlignment(donut, Qt::AlignHCenter);
+    body->setWideStretches({0, 1});
     card->body()->addWidget(body);
+    card->body()->addStretch(1);
     slot_->setContent(card);
 }
 
@@ -333,8 +350,8 @@ QWidget* reservationRow(const fleet::FleetEvent& event, const store::Vehicle* ve
 }  // namespace
 
 UpcomingReservationsPanel::UpcomingReservationsPanel(services::AppServices& services,
-                                                     QWidget* parent)
-    : QWidget(parent), services_(services), stream_(modelOf(services).watch(this)),
+                                                     fleet::FleetStream* fleet, QWidget* parent)
+    : QWidget(parent), services_(services), stream_(fleet),
       slot_(new ContentSlot)
 {
     setObjectName(QStringLiteral("upcomingReservationsPanel"));
@@ -348,6 +365,7 @@ UpcomingReservationsPanel::UpcomingReservationsPanel(services::AppServices& serv
 void UpcomingReservationsPanel::rebuild()
 {
     if (stream_->hasError()) {
+        shownKey_.clear();
         slot_->setContent(
             panelError(QStringLiteral("Nie udało się wczytać rezerwacji."), stream_->errorText()));
         return;
@@ -359,6 +377,17 @@ void UpcomingReservationsPanel::rebuild()
     }
     const UpcomingReservations upcoming =
         upcomingReservations(snapshot, services_.clock.nowLocal());
+    QString key = QString::number(upcoming.total);
+    for (const fleet::FleetEvent& event : upcoming.shown) {
+        const store::Vehicle* vehicle = vehicles.value(event.vehicleId);
+        key += QLatin1Char('|') + event.id + QLatin1Char(' ') + event.title + QLatin1Char(' ') +
+               event.subtitle.value_or(QString()) + QLatin1Char(' ') + event.start.toString() +
+               QLatin1Char(' ') + (vehicle ? vehicle->registrationNumber() : QString());
+    }
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
     auto* card = new views::SurfaceCard(nullptr, 20);
     card->setObjectName(QStringLiteral("upcomingCard"));
     card->body()->setSpacing(0);
