@@ -69,8 +69,8 @@ int* countDeliveries(W* watch, QObject* owner)
 // out), shown at 1280 x 800. One iteration changes one draft (its mileage)
 // and waits until every stream that this change reaches has been delivered
 // and shown: the page's own list of all protocols and its newest eight, and
-// the three fleet models (the page's and its two panels'); then it paints the
-// page once. window_ms is the window thread's CPU time for all of it,
+// the fleet stream, which the page and its two fleet panels share; then
+// whatever the change made dirty is laid out and painted. window_ms is the window thread's CPU time for all of it,
 // the write included; the wall clock includes the database worker's queries
 // and the snapshots built on the pool.
 void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
@@ -142,8 +142,9 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
             }
             return true;
         });
+        // Whatever the change made dirty is laid out and painted now.
         QCoreApplication::sendPostedEvents();
-        page->repaint();
+        QCoreApplication::processEvents();
         windowMs += windowCpuMs() - cpuBefore;
         if (!done) {
             state.SkipWithError("the dashboard did not follow the change");
