@@ -70,9 +70,9 @@ int* countDeliveries(W* watch, QObject* owner)
 // and waits until every stream that this change reaches has been delivered
 // and shown: the page's own list of all protocols and its newest eight, and
 // the fleet stream, which the page and its two fleet panels share; then
-// whatever the change made dirty is laid out and painted. window_ms is the window thread's CPU time for all of it,
-// the write included; the wall clock includes the database worker's queries
-// and the snapshots built on the pool.
+// whatever the change made dirty is laid out and painted. window_ms is the window thread's CPU time
+// for all of it, the write included; the wall clock includes the database worker's queries and the
+// snapshots built on the pool.
 void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
 {
     const bench::BenchData data(100, int(state.range(0)) / 2 - 50);
@@ -81,11 +81,10 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     NoMarker marker;
     services::AppServices services(
         *db,
-        services::AppSeams{data.dataDir(), clock, std::make_shared<test::MemorySecretStore>(),
-                           std::make_shared<test::FakeFileDialogs>(),
-                           std::make_shared<test::FakeDocumentOpener>(),
-                           std::make_shared<test::FakeAppExit>(),
-                           std::make_shared<test::FakeDocumentSharer>()},
+        services::AppSeams{
+            data.dataDir(), clock, std::make_shared<test::MemorySecretStore>(),
+            std::make_shared<test::FakeFileDialogs>(), std::make_shared<test::FakeDocumentOpener>(),
+            std::make_shared<test::FakeAppExit>(), std::make_shared<test::FakeDocumentSharer>()},
         marker);
     services.setEntrances(std::make_unique<test::RecordingProtocolEntrances>(),
                           std::make_unique<test::RecordingFleetEntrances>());
@@ -95,7 +94,8 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     page->show();
     QObject owner;
     auto* all = page->watches()->get(services.protocols, &store::ProtocolRepository::watchAll);
-    auto* recent = page->watches()->get(services.protocols, &store::ProtocolRepository::watchRecent);
+    auto* recent =
+        page->watches()->get(services.protocols, &store::ProtocolRepository::watchRecent);
     int* allCount = countDeliveries(all, &owner);
     int* recentCount = countDeliveries(recent, &owner);
     std::vector<int*> fleetCounts = {countDeliveries(page->fleetStream(), &owner)};
@@ -106,7 +106,8 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
         fleetCounts.push_back(countDeliveries(panel->stream(), &owner));
     }
     const auto settled = [&] {
-        return page->findChildren<shell::LoadingCard*>().isEmpty() && page->fleetStream()->hasData();
+        return page->findChildren<shell::LoadingCard*>().isEmpty() &&
+               page->fleetStream()->hasData();
     };
     if (!waitFor(settled)) {
         state.SkipWithError("the dashboard did not load");
@@ -116,7 +117,6 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     const store::Protocol draft = test::await(
         services.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
     waitFor([&] { return recent->hasData() && recent->value().front().id() == draft.id(); });
-
 
     qint64 mileage = 1;
     double windowMs = 0;

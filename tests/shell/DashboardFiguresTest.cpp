@@ -74,14 +74,19 @@ TEST(DashboardHeader, GreetingByHourAndPolishDate)
 TEST(DashboardOnboarding, ChipsUseTheSingularOnlyForOne)
 {
     const std::pair<std::optional<qint64>, const char*> vehicles[] = {
-        {std::nullopt, "… pojazdów w bazie"}, {0, "0 pojazdów w bazie"}, {1, "1 pojazd w bazie"},
-        {2, "2 pojazdów w bazie"},             {5, "5 pojazdów w bazie"},
+        {std::nullopt, "… pojazdów w bazie"},
+        {0, "0 pojazdów w bazie"},
+        {1, "1 pojazd w bazie"},
+        {2, "2 pojazdów w bazie"},
+        {5, "5 pojazdów w bazie"},
     };
     for (const auto& [n, text] : vehicles) {
         EXPECT_EQ(vehicleChipText(n), QString::fromUtf8(text));
     }
     const std::pair<std::optional<qint64>, const char*> clients[] = {
-        {std::nullopt, "… klientów w bazie"}, {1, "1 klient w bazie"}, {3, "3 klientów w bazie"},
+        {std::nullopt, "… klientów w bazie"},
+        {1, "1 klient w bazie"},
+        {3, "3 klientów w bazie"},
         {22, "22 klientów w bazie"},
     };
     for (const auto& [n, text] : clients) {
@@ -105,11 +110,14 @@ TEST(DashboardMonthKpis, CountsThisAndThePreviousCalendarMonth)
           DateTime::local(2025, 1, 5, 12, 0)},
          {1, 2, 0}},
         // The first minutes of April in Warsaw are still March in UTC.
-        {"months are local", DateTime::local(2026, 4, 1, 0, 30),
+        {"months are local",
+         DateTime::local(2026, 4, 1, 0, 30),
          {DateTime::local(2026, 4, 1, 0, 10), DateTime::local(2026, 3, 31, 23, 50)},
          {1, 1, 0}},
-        {"the same month of last year does not count", DateTime::local(2026, 3, 14),
-         {DateTime::local(2025, 3, 14)}, {0, 0, 0}},
+        {"the same month of last year does not count",
+         DateTime::local(2026, 3, 14),
+         {DateTime::local(2025, 3, 14)},
+         {0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<Protocol> list;
@@ -158,8 +166,8 @@ TEST(DashboardAttention, OrderKindsAndSummary)
     for (const AttentionEntry& e : entries) {
         ids << e.protocol.id() + ":" + QString::number(e.priority);
     }
-    EXPECT_EQ(ids, QStringList({"late2:0", "lateToday:0", "tomorrow:1", "noDate:1",
-                                "newDraft:2", "oldDraft:2"}));
+    EXPECT_EQ(ids, QStringList({"late2:0", "lateToday:0", "tomorrow:1", "noDate:1", "newDraft:2",
+                                "oldDraft:2"}));
     EXPECT_EQ(entries[1].kind, AttentionKind::overdueReturn);
     EXPECT_EQ(entries[3].kind, AttentionKind::returnSoon);
     EXPECT_EQ(attentionSummary(entries), "2 przeterminowane · 2 zwroty wkrótce · 2 szkice");
@@ -180,7 +188,8 @@ TEST(DashboardChart, DailyCountsByCalendarDayAlsoAcrossClockChanges)
         int slot;  // -1: not counted
     };
     const Case cases[] = {
-        {"now itself", DateTime::local(2026, 3, 14, 12, 0), DateTime::local(2026, 3, 14, 11, 0), 13},
+        {"now itself", DateTime::local(2026, 3, 14, 12, 0), DateTime::local(2026, 3, 14, 11, 0),
+         13},
         {"midnight today", DateTime::local(2026, 3, 14, 12, 0), DateTime::local(2026, 3, 14, 0, 0),
          13},
         {"23:59 yesterday", DateTime::local(2026, 3, 14, 12, 0),
@@ -194,8 +203,8 @@ TEST(DashboardChart, DailyCountsByCalendarDayAlsoAcrossClockChanges)
         // A window holding the spring change is 13 days and 23 hours long; a
         // fixed 13 x 24 hours from midnight would start an hour early and push
         // every day before the change one slot down.
-        {"spring: first day", DateTime::local(2026, 4, 5, 10, 0), DateTime::local(2026, 3, 23, 0, 30),
-         0},
+        {"spring: first day", DateTime::local(2026, 4, 5, 10, 0),
+         DateTime::local(2026, 3, 23, 0, 30), 0},
         {"spring: before the change", DateTime::local(2026, 4, 5, 10, 0),
          DateTime::local(2026, 3, 28, 23, 30), 5},
         {"spring: the day of the change", DateTime::local(2026, 4, 5, 10, 0),
@@ -227,7 +236,8 @@ TEST(DashboardChart, TotalTodayAndDrafts)
 {
     const DateTime now = DateTime::local(2026, 3, 14, 12, 0);
     const DailyCounts counts = dailyCounts(
-        {protocol("a", now), protocol("b", DateTime::local(2026, 3, 14, 1, 0), ProtocolStatus::draft),
+        {protocol("a", now),
+         protocol("b", DateTime::local(2026, 3, 14, 1, 0), ProtocolStatus::draft),
          protocol("c", DateTime::local(2026, 3, 10)), protocol("d", DateTime::local(2026, 1, 1))},
         now);
     EXPECT_EQ(sumCounts(counts), 3);
@@ -283,14 +293,12 @@ TEST(DashboardFleet, StatusCountsAndUtilisation)
         std::optional<int> utilisation;
     };
     const Case cases[] = {
-        {{1, 1, 1, 0, 1}, 67},                // one each of four: 2 of 3
-        {{3, 17, 0, 0, 5}, 85},               // 17 of 20
-        {{16, 4, 0, 0, 0}, 20},
-        {{1, 7, 0, 0, 0}, 88},                // 87.5 rounds up
-        {{7, 1, 0, 0, 0}, 13},                // 12.5 rounds up
-        {{0, 0, 0, 0, 3}, std::nullopt},      // all unavailable
-        {{0, 0, 0, 0, 0}, std::nullopt},
-        {{0, 1, 1, 1, 0}, 100},
+        {{1, 1, 1, 0, 1}, 67},                                   // one each of four: 2 of 3
+        {{3, 17, 0, 0, 5}, 85},                                  // 17 of 20
+        {{16, 4, 0, 0, 0}, 20},          {{1, 7, 0, 0, 0}, 88},  // 87.5 rounds up
+        {{7, 1, 0, 0, 0}, 13},                                   // 12.5 rounds up
+        {{0, 0, 0, 0, 3}, std::nullopt},                         // all unavailable
+        {{0, 0, 0, 0, 0}, std::nullopt}, {{0, 1, 1, 1, 0}, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utilisationPercent(c.counts), c.utilisation);
@@ -333,8 +341,8 @@ TEST(DashboardFleet, UpcomingReservationsStartAfterNow)
     const DateTime now = DateTime::local(2026, 3, 14, 12, 0);
     FleetSnapshot snapshot;
     for (int i = 6; i >= 1; --i) {
-        snapshot.events.push_back(event("v" + QString::number(i), FleetEventKind::reservation,
-                                        now.addSecs(i * 3600)));
+        snapshot.events.push_back(
+            event("v" + QString::number(i), FleetEventKind::reservation, now.addSecs(i * 3600)));
     }
     snapshot.events.push_back(event("now", FleetEventKind::reservation, now));
     snapshot.events.push_back(event("svc", FleetEventKind::service, now.addSecs(60)));

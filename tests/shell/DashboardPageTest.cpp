@@ -23,10 +23,10 @@
 
 using namespace welmora;
 using store::DateTime;
-using test::await;
 using store::ProtocolKind;
 using store::ProtocolsCompanion;
 using store::ProtocolStatus;
+using test::await;
 
 namespace {
 
@@ -198,7 +198,9 @@ TEST_F(DashboardPageTest, LoadingWhileATransactionHoldsTheDatabase)
     useRecordingEntrances();
     seed();
     auto held = std::make_shared<bool>(true);
-    auto body = [held](store::Transaction&) { return holdWhile(held); };
+    auto body = [held](store::Transaction&) {
+        return holdWhile(held);
+    };
     QCoro::Task<void> holding = db->transaction(body);
     openPage();
     QTest::qWait(100);
@@ -230,9 +232,9 @@ TEST_F(DashboardPageTest, ErrorsShowInTheirOwnPanels)
     ASSERT_TRUE(test::waitUntil([&] { return errorMessages().size() >= 6; }));
     const QStringList messages = errorMessages();
     for (const char* message :
-         {"Nie udało się wczytać ostatnich protokołów.", "Nie udało się wczytać listy \"Wymaga uwagi\".",
-          "Nie udało się wczytać aktywności.", "Nie udało się wczytać stanu floty.",
-          "Nie udało się wczytać rezerwacji."}) {
+         {"Nie udało się wczytać ostatnich protokołów.",
+          "Nie udało się wczytać listy \"Wymaga uwagi\".", "Nie udało się wczytać aktywności.",
+          "Nie udało się wczytać stanu floty.", "Nie udało się wczytać rezerwacji."}) {
         EXPECT_TRUE(messages.contains(QString::fromUtf8(message))) << message;
     }
     // The chart and the activity panel both fail, each with its message.
@@ -279,9 +281,8 @@ TEST_F(DashboardPageTest, EmptyWorkshopShowsTheFirstSteps)
     EXPECT_EQ(text("activityEmpty"),
               "Tu pojawi się historia: zamknięcia protokołów, korekty i kopie zapasowe.");
     EXPECT_EQ(texts("fleetTileValue"), QStringList({"0", "0", "0", "0"}));
-    EXPECT_EQ(texts("fleetTileCaption"),
-              QStringList({"Gotowe do wydania", "Aktualnie u klientów", "Nic nie czeka",
-                           "Brak przetrzymanych aut"}));
+    EXPECT_EQ(texts("fleetTileCaption"), QStringList({"Gotowe do wydania", "Aktualnie u klientów",
+                                                      "Nic nie czeka", "Brak przetrzymanych aut"}));
     EXPECT_EQ(texts("kpiValue"), QStringList({"0", "0", "0"}));
     test::expectNothingClipped(page);
 
@@ -348,7 +349,8 @@ TEST_F(DashboardPageTest, ShowsTheWorkshopsDay)
     // Recent protocols, newest first.
     EXPECT_EQ(texts("recentNumber"), QStringList({"WYD/2026/p5", "WYD/2026/p2", "WYD/2026/p1",
                                                   "ZWR/2026/p4", "WYD/2026/p3"}));
-    EXPECT_EQ(texts("recentKind"), QStringList({"Wydanie", "Wydanie", "Wydanie", "Zwrot", "Wydanie"}));
+    EXPECT_EQ(texts("recentKind"),
+              QStringList({"Wydanie", "Wydanie", "Wydanie", "Zwrot", "Wydanie"}));
     EXPECT_EQ(texts("recentStatus"),
               QStringList({"Szkic", "Zamknięty", "Zamknięty", "Zamknięty", "Zamknięty"}));
     // A draft shows its creation, a closed one its closing (30 minutes later here).
@@ -406,9 +408,9 @@ TEST_F(DashboardPageTest, ClicksGoWhereTheyShould)
         const char* widget;
         int page;
     };
-    for (const Case& c : {Case{"quickReservation", 1}, Case{"attentionSeeAll", 1},
-                          Case{"activitySeeAll", 6}, Case{"upcomingCalendar", 1},
-                          Case{"tileAvailable", 4}, Case{"tileIssued", 1}}) {
+    for (const Case& c :
+         {Case{"quickReservation", 1}, Case{"attentionSeeAll", 1}, Case{"activitySeeAll", 6},
+          Case{"upcomingCalendar", 1}, Case{"tileAvailable", 4}, Case{"tileIssued", 1}}) {
         services->navigationRequest.set(std::nullopt);
         QWidget* target = child(c.widget);
         ASSERT_TRUE(target) << c.widget;

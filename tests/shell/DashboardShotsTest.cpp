@@ -41,14 +41,14 @@ protected:
         const QStringList plates = {"WX 1001A", "WX 2002B", "WE 3003C", "WI 4004D",
                                     "WZ 5005E", "KR 6006F", "PO 7007G", "GD 8008H"};
         for (int i = 0; i < plates.size(); ++i) {
-            exec(store::insertRow(db, store::VehiclesCompanion::insert(
-                                          "v" + QString::number(i + 1), t0, t0, plates[i])));
+            exec(store::insertRow(db, store::VehiclesCompanion::insert("v" + QString::number(i + 1),
+                                                                       t0, t0, plates[i])));
         }
         const QStringList names = {"Anna Nowak", "Jan Kowalski", "Ewa Lis", "Piotr Zieliński",
                                    "Maria Wiśniewska"};
         for (int i = 0; i < names.size(); ++i) {
-            exec(store::insertRow(db, store::ClientsCompanion::insert(
-                                          "c" + QString::number(i + 1), t0, t0, names[i])));
+            exec(store::insertRow(db, store::ClientsCompanion::insert("c" + QString::number(i + 1),
+                                                                      t0, t0, names[i])));
         }
         struct P {
             const char* id;
@@ -86,9 +86,9 @@ protected:
         for (const P& p : protocols) {
             ++number;
             const QString prefix = p.kind == ProtocolKind::issue ? "WYD/2026/" : "ZWR/2026/";
-            auto row = store::ProtocolsCompanion::insert(p.id, p.created, p.created, p.vehicle,
-                                                         p.client, p.kind,
-                                                         prefix + QStringLiteral("%1-5F3A09C2").arg(number, 4, 10, QLatin1Char('0')));
+            auto row = store::ProtocolsCompanion::insert(
+                p.id, p.created, p.created, p.vehicle, p.client, p.kind,
+                prefix + QStringLiteral("%1-5F3A09C2").arg(number, 4, 10, QLatin1Char('0')));
             row.setStatus(p.status);
             if (p.status == ProtocolStatus::finalized) {
                 row.setFinalizedAt(p.created.addSecs(1500));
@@ -103,10 +103,10 @@ protected:
         }
         for (int i = 0; i < 14; ++i) {
             const DateTime at = DateTime::local(2026, 3, 14, 8, 45);
-            exec(store::insertRow(db, store::PhotosCompanion::insert(
-                                          "ph" + QString::number(i), at, at, "d1",
-                                          "photos/2026/d1/" + QString::number(i) + ".jpg",
-                                          QString(64, QLatin1Char('a')), at)));
+            exec(store::insertRow(
+                db, store::PhotosCompanion::insert("ph" + QString::number(i), at, at, "d1",
+                                                   "photos/2026/d1/" + QString::number(i) + ".jpg",
+                                                   QString(64, QLatin1Char('a')), at)));
         }
         struct R {
             const char* id;
@@ -136,9 +136,12 @@ protected:
         }
         using A = store::AuditAction;
         const std::pair<A, const char*> events[] = {
-            {A::created, "WYD/2026/001-5F3A09C2"}, {A::finalized, "WYD/2026/003-5F3A09C2"},
-            {A::exported, "WYD/2026/003-5F3A09C2"}, {A::backedUp, nullptr},
-            {A::erased, nullptr}, {A::created, "ZWR/2026/002-5F3A09C2"},
+            {A::created, "WYD/2026/001-5F3A09C2"},
+            {A::finalized, "WYD/2026/003-5F3A09C2"},
+            {A::exported, "WYD/2026/003-5F3A09C2"},
+            {A::backedUp, nullptr},
+            {A::erased, nullptr},
+            {A::created, "ZWR/2026/002-5F3A09C2"},
         };
         for (const auto& [action, details] : events) {
             exec(services().auditLog.record(
@@ -170,10 +173,7 @@ protected:
         }
     }
 
-    bool settled() const
-    {
-        return page() && page()->findChildren<shell::LoadingCard*>().isEmpty();
-    }
+    bool settled() const { return page() && page()->findChildren<shell::LoadingCard*>().isEmpty(); }
 };
 
 }  // namespace

@@ -45,8 +45,8 @@ void ActivityChartCard::rebuild()
         shownFirstDay_ = {};
         content_ = nullptr;
         chart_ = nullptr;
-        slot_->setContent(
-            panelError(QStringLiteral("Nie udało się wczytać aktywności."), protocols_->errorText()));
+        slot_->setContent(panelError(QStringLiteral("Nie udało się wczytać aktywności."),
+                                     protocols_->errorText()));
         return;
     }
     if (!protocols_->hasData()) {
@@ -75,7 +75,8 @@ void ActivityChartCard::rebuild()
         firstDay_->setObjectName(QStringLiteral("chartFirstDay"));
         axis->addWidget(firstDay_);
         axis->addStretch(1);
-        axis->addWidget(plainLabel(QStringLiteral("dziś"), views::theme::fontPx(11.5), c::textMuted));
+        axis->addWidget(
+            plainLabel(QStringLiteral("dziś"), views::theme::fontPx(11.5), c::textMuted));
         card->body()->addLayout(axis);
         content_ = card;
         slot_->setContent(card);
@@ -104,10 +105,11 @@ QWidget* cell(QWidget* content, Qt::Alignment alignment = Qt::AlignLeft | Qt::Al
     box->setMinimumWidth(0);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 8, 0);
-    layout->addWidget(content, content->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored ||
-                                       qobject_cast<views::ElidedLabel*>(content)
-                                   ? 1
-                                   : 0,
+    layout->addWidget(content,
+                      content->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored ||
+                              qobject_cast<views::ElidedLabel*>(content)
+                          ? 1
+                          : 0,
                       alignment);
     if (!qobject_cast<views::ElidedLabel*>(content)) {
         layout->addStretch(1);
@@ -143,8 +145,8 @@ QWidget* headerRow()
     row->setObjectName(QStringLiteral("recentHeader"));
     QList<QWidget*> cells;
     for (const char* title : titles) {
-        cells << cell(cellText(QString::fromUtf8(title), views::theme::fontPx(11.5, QFont::Bold, 0.7),
-                               c::textMuted));
+        cells << cell(cellText(QString::fromUtf8(title),
+                               views::theme::fontPx(11.5, QFont::Bold, 0.7), c::textMuted));
     }
     QHBoxLayout* layout = tableRowLayout(row, cells);
     layout->setContentsMargins(kRowPadding.left(), 10, kRowPadding.right(), 10);
@@ -156,8 +158,8 @@ QWidget* protocolRow(services::AppServices& services, const store::Protocol& pro
                      const PartiesLookup& lookup)
 {
     auto* content = new QWidget;
-    auto* number = cellText(protocol.documentNumber(), views::theme::fontPx(13.5, QFont::Bold),
-                            c::text);
+    auto* number =
+        cellText(protocol.documentNumber(), views::theme::fontPx(13.5, QFont::Bold), c::text);
     number->setObjectName(QStringLiteral("recentNumber"));
     auto* vehicleSlot = new ContentSlot;
     auto* placeholder = cellText(QStringLiteral("…"), views::theme::fontPx(13.5), c::textMuted);
@@ -166,36 +168,36 @@ QWidget* protocolRow(services::AppServices& services, const store::Protocol& pro
     auto* client = cellText(QStringLiteral("…"), views::theme::fontPx(13.5), c::text);
     client->setObjectName(QStringLiteral("recentClient"));
     const bool isIssue = protocol.kind() == store::ProtocolKind::issue;
-    auto* kind = new views::StatusPill(isIssue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot"),
-                                       isIssue ? views::StatusTone::info
-                                               : views::StatusTone::success);
+    auto* kind =
+        new views::StatusPill(isIssue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot"),
+                              isIssue ? views::StatusTone::info : views::StatusTone::success);
     kind->setObjectName(QStringLiteral("recentKind"));
     const bool draft = protocol.status() == store::ProtocolStatus::draft;
-    auto* status = new views::StatusPill(draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty"),
-                                         draft ? views::StatusTone::warning
-                                               : views::StatusTone::neutral,
-                                         draft ? Glyph::edit : Glyph::lock);
+    auto* status =
+        new views::StatusPill(draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty"),
+                              draft ? views::StatusTone::warning : views::StatusTone::neutral,
+                              draft ? Glyph::edit : Glyph::lock);
     status->setObjectName(QStringLiteral("recentStatus"));
     const store::DateTime updated = protocol.finalizedAt().value_or(protocol.createdAt());
-    auto* when = cellText(updated.toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                          views::theme::fontPx(12.5), c::textMuted);
+    auto* when =
+        cellText(updated.toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                 views::theme::fontPx(12.5), c::textMuted);
     when->setObjectName(QStringLiteral("recentUpdated"));
-    QHBoxLayout* layout =
-        tableRowLayout(content, {cell(number), cell(vehicleSlot), cell(client), cell(kind),
-                                 cell(status), cell(when)});
+    QHBoxLayout* layout = tableRowLayout(content, {cell(number), cell(vehicleSlot), cell(client),
+                                                   cell(kind), cell(status), cell(when)});
     layout->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, kArrowCell));
 
     if (ProtocolParties* parties = lookup(protocol)) {
         parties->whenSettled(content, [parties, vehicleSlot, client] {
             client->setText(parties->clientNameText());
             if (parties->pair()) {
-                auto* plate =
-                    new views::RegistrationPlateBadge(parties->pair()->second.registrationNumber(), true);
+                auto* plate = new views::RegistrationPlateBadge(
+                    parties->pair()->second.registrationNumber(), true);
                 plate->setObjectName(QStringLiteral("recentPlate"));
                 vehicleSlot->setContent(plate);
             } else {
-                auto* text = cellText(parties->registrationText(), views::theme::fontPx(13.5),
-                                      c::textMuted);
+                auto* text =
+                    cellText(parties->registrationText(), views::theme::fontPx(13.5), c::textMuted);
                 text->setObjectName(QStringLiteral("recentVehicle"));
                 vehicleSlot->setContent(text);
             }
@@ -305,38 +307,39 @@ RecentActivityPanel::RecentActivityPanel(services::AppServices& services,
     spinner->setObjectName(QStringLiteral("activityLoading"));
     slot_->setContent(spinner);
 
-    events->listen(this, [this, card, errorSlot](const store::Watch<std::vector<store::AuditEvent>>& w) {
-        if (w.hasError()) {
-            card->hide();
-            errorSlot->setContent(
-                panelError(QStringLiteral("Nie udało się wczytać aktywności."), w.errorText()));
-            errorSlot->show();
-            return;
-        }
-        errorSlot->setContent(nullptr);
-        errorSlot->hide();
-        card->show();
-        if (w.value().empty()) {
-            QLabel* empty = plainLabel(
-                QStringLiteral(
-                    "Tu pojawi się historia: zamknięcia protokołów, korekty i kopie zapasowe."),
-                views::theme::fontPx(12.5), c::textMuted);
-            empty->setObjectName(QStringLiteral("activityEmpty"));
-            empty->setWordWrap(true);
-            empty->setContentsMargins(0, 16, 0, 16);
-            slot_->setContent(empty);
-            return;
-        }
-        auto* list = new QWidget;
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        const store::DateTime now = services_.clock.nowLocal();
-        for (const store::AuditEvent& event : w.value()) {
-            rows->addWidget(activityRow(event, now));
-        }
-        slot_->setContent(list);
-    });
+    events->listen(
+        this, [this, card, errorSlot](const store::Watch<std::vector<store::AuditEvent>>& w) {
+            if (w.hasError()) {
+                card->hide();
+                errorSlot->setContent(
+                    panelError(QStringLiteral("Nie udało się wczytać aktywności."), w.errorText()));
+                errorSlot->show();
+                return;
+            }
+            errorSlot->setContent(nullptr);
+            errorSlot->hide();
+            card->show();
+            if (w.value().empty()) {
+                QLabel* empty = plainLabel(
+                    QStringLiteral(
+                        "Tu pojawi się historia: zamknięcia protokołów, korekty i kopie zapasowe."),
+                    views::theme::fontPx(12.5), c::textMuted);
+                empty->setObjectName(QStringLiteral("activityEmpty"));
+                empty->setWordWrap(true);
+                empty->setContentsMargins(0, 16, 0, 16);
+                slot_->setContent(empty);
+                return;
+            }
+            auto* list = new QWidget;
+            auto* rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            const store::DateTime now = services_.clock.nowLocal();
+            for (const store::AuditEvent& event : w.value()) {
+                rows->addWidget(activityRow(event, now));
+            }
+            slot_->setContent(list);
+        });
 }
 
 }  // namespace welmora::shell

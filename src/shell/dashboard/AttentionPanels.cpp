@@ -40,7 +40,10 @@ void setFilterAndPage(services::AppServices& services, store::ProtocolsFilter fi
 
 MonthKpiRow::MonthKpiRow(services::AppServices& services, ProtocolsWatch* protocols,
                          store::Watch<qint64>* photoCount, QWidget* parent)
-    : QWidget(parent), services_(services), protocols_(protocols), photos_(photoCount),
+    : QWidget(parent),
+      services_(services),
+      protocols_(protocols),
+      photos_(photoCount),
       slot_(new ContentSlot(this))
 {
     setObjectName(QStringLiteral("monthKpiRow"));
@@ -55,8 +58,8 @@ MonthKpiRow::MonthKpiRow(services::AppServices& services, ProtocolsWatch* protoc
 void MonthKpiRow::rebuild()
 {
     const bool ready = protocols_->hasData();
-    const MonthKpis kpis = ready ? monthKpis(protocols_->value(), services_.clock.nowLocal())
-                                 : MonthKpis{};
+    const MonthKpis kpis =
+        ready ? monthKpis(protocols_->value(), services_.clock.nowLocal()) : MonthKpis{};
     const QString key = QStringLiteral("%1 %2 %3 %4 %5")
                             .arg(ready)
                             .arg(kpis.thisMonth)
@@ -69,11 +72,10 @@ void MonthKpiRow::rebuild()
     shownKey_ = key;
     auto* box = new QWidget;
     auto* wrap = new views::WrapLayout(box, 32, 16);
-    auto* month = new KpiTile(QStringLiteral("PROTOKOŁY W TYM MIESIĄCU"),
-                              ready ? QString::number(kpis.thisMonth) : kDash,
-                              ready ? std::optional(monthDelta(kpis.thisMonth, kpis.previousMonth))
-                                    : std::nullopt,
-                              {}, {});
+    auto* month = new KpiTile(
+        QStringLiteral("PROTOKOŁY W TYM MIESIĄCU"), ready ? QString::number(kpis.thisMonth) : kDash,
+        ready ? std::optional(monthDelta(kpis.thisMonth, kpis.previousMonth)) : std::nullopt, {},
+        {});
     month->setObjectName(QStringLiteral("kpiMonth"));
     auto* drafts = new KpiTile(
         QStringLiteral("SZKICE DO DOKOŃCZENIA"), ready ? QString::number(kpis.drafts) : kDash,
@@ -174,8 +176,12 @@ QWidget* attentionItem(services::AppServices& services, const AttentionEntry& en
 
 AttentionPanel::AttentionPanel(services::AppServices& services, ProtocolsWatch* openHandovers,
                                ProtocolsWatch* protocols, PartiesLookup lookup, QWidget* parent)
-    : QWidget(parent), services_(services), open_(openHandovers), protocols_(protocols),
-      lookup_(std::move(lookup)), slot_(new ContentSlot(this))
+    : QWidget(parent),
+      services_(services),
+      open_(openHandovers),
+      protocols_(protocols),
+      lookup_(std::move(lookup)),
+      slot_(new ContentSlot(this))
 {
     setObjectName(QStringLiteral("attentionPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -190,9 +196,9 @@ void AttentionPanel::rebuild()
 {
     if (open_->hasError() || protocols_->hasError()) {
         shownKey_.clear();
-        slot_->setContent(panelError(QStringLiteral("Nie udało się wczytać listy \"Wymaga uwagi\"."),
-                                     open_->hasError() ? open_->errorText()
-                                                       : protocols_->errorText()));
+        slot_->setContent(
+            panelError(QStringLiteral("Nie udało się wczytać listy \"Wymaga uwagi\"."),
+                       open_->hasError() ? open_->errorText() : protocols_->errorText()));
         return;
     }
     if (!open_->hasData() || !protocols_->hasData()) {
@@ -242,9 +248,9 @@ void AttentionPanel::rebuild()
         card->body()->addWidget(attentionItem(services_, entries[i], lookup_, now));
     }
     if (entries.size() > size_t(kShown)) {
-        QLabel* more = plainLabel(QStringLiteral("+ %1 więcej — zobacz pełną listę")
-                                      .arg(entries.size() - size_t(kShown)),
-                                  views::theme::fontPx(12.5), c::textMuted);
+        QLabel* more = plainLabel(
+            QStringLiteral("+ %1 więcej — zobacz pełną listę").arg(entries.size() - size_t(kShown)),
+            views::theme::fontPx(12.5), c::textMuted);
         more->setObjectName(QStringLiteral("attentionMore"));
         card->body()->addWidget(more);
     }
@@ -315,29 +321,26 @@ QuickActionsPanel::QuickActionsPanel(services::AppServices& services, QWidget* p
 {
     setObjectName(QStringLiteral("quickActionsPanel"));
     services::AppServices* s = &services;
-    auto* issue = new QuickActionTile(Glyph::plus, c::accent, QStringLiteral("Wydaj pojazd"),
-                                      QStringLiteral("Nowy protokół wydania"), [this, s] {
-                                          views::spawn(this,
-                                                       s->protocolEntrances().openIssueWizard(this));
-                                      });
+    auto* issue = new QuickActionTile(
+        Glyph::plus, c::accent, QStringLiteral("Wydaj pojazd"),
+        QStringLiteral("Nowy protokół wydania"),
+        [this, s] { views::spawn(this, s->protocolEntrances().openIssueWizard(this)); });
     issue->setObjectName(QStringLiteral("quickIssue"));
-    auto* take = new QuickActionTile(Glyph::undo, c::success, QStringLiteral("Przyjmij zwrot"),
-                                     QStringLiteral("Nowy protokół zwrotu"), [this, s] {
-                                         views::spawn(
-                                             this, s->protocolEntrances().chooseIssueForReturn(this));
-                                     });
+    auto* take = new QuickActionTile(
+        Glyph::undo, c::success, QStringLiteral("Przyjmij zwrot"),
+        QStringLiteral("Nowy protokół zwrotu"),
+        [this, s] { views::spawn(this, s->protocolEntrances().chooseIssueForReturn(this)); });
     take->setObjectName(QStringLiteral("quickReturn"));
     auto* vehicle = new QuickActionTile(
         Glyph::vehicles, c::accentBright, QStringLiteral("Dodaj pojazd"),
         QStringLiteral("Nowy pojazd do floty"), [this, s] { views::spawn(this, addVehicle(*s)); });
     vehicle->setObjectName(QStringLiteral("quickVehicle"));
-    auto* reservation = new QuickActionTile(Glyph::calendarPlus, c::warning,
-                                            QStringLiteral("Nowa rezerwacja"),
-                                            QStringLiteral("Zaplanuj wydanie"),
-                                            [s] { s->navigationRequest.set(1); });
+    auto* reservation = new QuickActionTile(
+        Glyph::calendarPlus, c::warning, QStringLiteral("Nowa rezerwacja"),
+        QStringLiteral("Zaplanuj wydanie"), [s] { s->navigationRequest.set(1); });
     reservation->setObjectName(QStringLiteral("quickReservation"));
-    auto* grid = new ResponsiveGrid({issue, take, vehicle, reservation}, 4, 2,
-                                    int(kWideRowWidth), 12, 12);
+    auto* grid =
+        new ResponsiveGrid({issue, take, vehicle, reservation}, 4, 2, int(kWideRowWidth), 12, 12);
     grid->setObjectName(QStringLiteral("quickActionsGrid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -346,7 +349,8 @@ QuickActionsPanel::QuickActionsPanel(services::AppServices& services, QWidget* p
 
 QCoro::Task<void> QuickActionsPanel::addVehicle(services::AppServices& services)
 {
-    std::optional<store::Vehicle> added = co_await services.fleetEntrances().showNewVehicleDialog(this);
+    std::optional<store::Vehicle> added =
+        co_await services.fleetEntrances().showNewVehicleDialog(this);
     (void)added;
 }
 

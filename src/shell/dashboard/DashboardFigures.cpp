@@ -99,8 +99,8 @@ KpiDelta monthDelta(int thisMonth, int previousMonth)
     if (diff == 0) {
         return {QStringLiteral("bez zmian vs poprzedni miesiąc"), Trend::none};
     }
-    const QString number = diff > 0 ? QStringLiteral("+") + QString::number(diff)
-                                    : QString::number(diff);
+    const QString number =
+        diff > 0 ? QStringLiteral("+") + QString::number(diff) : QString::number(diff);
     return {number + QStringLiteral(" vs poprzedni miesiąc"), diff > 0 ? Trend::up : Trend::down};
 }
 
@@ -127,10 +127,9 @@ std::vector<AttentionEntry> attentionEntries(const std::vector<Protocol>& openHa
     for (Protocol& draft : drafts) {
         entries.push_back({AttentionKind::draft, std::move(draft), 2});
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const AttentionEntry& a, const AttentionEntry& b) {
-                         return a.priority < b.priority;
-                     });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const AttentionEntry& a, const AttentionEntry& b) { return a.priority < b.priority; });
     return entries;
 }
 
@@ -319,8 +318,7 @@ std::vector<DonutArc> donutArcs(const std::vector<DonutSegment>& segments, doubl
     return arcs;
 }
 
-UpcomingReservations upcomingReservations(const fleet::FleetSnapshot& snapshot,
-                                          const DateTime& now)
+UpcomingReservations upcomingReservations(const fleet::FleetSnapshot& snapshot, const DateTime& now)
 {
     UpcomingReservations result;
     for (const FleetEvent& event : snapshot.events) {
@@ -354,9 +352,9 @@ FleetTileFigures fleetTileFigures(const fleet::FleetSnapshot* snapshot,
             ? QStringLiteral("Najpilniej: ") +
                   views::describeReturnDue(openHandovers.front().expectedReturnAt(), now).toLower()
             : QStringLiteral("Nic nie czeka");
-    figures.overdueCaption = figures.anyOverdue
-                                 ? views::describeReturnDue(overdue.front()->expectedReturnAt(), now)
-                                 : QStringLiteral("Brak przetrzymanych aut");
+    figures.overdueCaption =
+        figures.anyOverdue ? views::describeReturnDue(overdue.front()->expectedReturnAt(), now)
+                           : QStringLiteral("Brak przetrzymanych aut");
     if (ready && snapshot) {
         const StatusCounts counts = statusCounts(*snapshot, now);
         figures.available = countOf(counts, VehicleFleetStatus::available);

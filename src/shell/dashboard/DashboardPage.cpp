@@ -37,10 +37,12 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     page->addWidget(buildHeader());
 
     // The streams, made once, in this order; the panels listen to them.
-    ProtocolsWatch* protocols = share_->get(services.protocols, &store::ProtocolRepository::watchAll);
+    ProtocolsWatch* protocols =
+        share_->get(services.protocols, &store::ProtocolRepository::watchAll);
     ProtocolsWatch* open =
         share_->get(services.protocols, &store::ProtocolRepository::watchOpenHandovers);
-    ProtocolsWatch* recent = share_->get(services.protocols, &store::ProtocolRepository::watchRecent);
+    ProtocolsWatch* recent =
+        share_->get(services.protocols, &store::ProtocolRepository::watchRecent);
     auto* audit = share_->get(services.auditLog, &store::AuditLog::watchRecent, kRecentAuditEvents);
     auto* photos = share_->get(services.photos, &store::PhotoRepository::watchCount);
     auto* vehicles = share_->get(services.vehicles, &store::VehicleRepository::watchAll);
@@ -54,15 +56,17 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     auto* panels = new QVBoxLayout(column);
     panels->setContentsMargins(28, 24, 28, 32);
     panels->setSpacing(kPanelGap);
-    PartiesLookup lookup = [this](const store::Protocol& p) { return lookupProtocolParties(p); };
+    PartiesLookup lookup = [this](const store::Protocol& p) {
+        return lookupProtocolParties(p);
+    };
 
     panels->addWidget(new OnboardingCard(services, protocols, vehicles, clients));
     panels->addWidget(new FleetStateTiles(services, fleet_, open));
     panels->addWidget(new MonthKpiRow(services, protocols, photos));
     panels->addWidget(new AttentionPanel(services, open, protocols, lookup));
-    auto* columns = new ResponsiveGrid({new RecentActivityPanel(services, audit),
-                                        new FleetStatusPanel(services, fleet_)},
-                                       2, 1, int(kWideRowWidth), kPanelGap, kPanelGap);
+    auto* columns = new ResponsiveGrid(
+        {new RecentActivityPanel(services, audit), new FleetStatusPanel(services, fleet_)}, 2, 1,
+        int(kWideRowWidth), kPanelGap, kPanelGap);
     columns->setObjectName(QStringLiteral("dashboardColumns"));
     panels->addWidget(columns);
 
@@ -114,9 +118,8 @@ QWidget* DashboardPage::buildHeader()
     connect(take, &QPushButton::clicked, this, [this] {
         views::spawn(this, services_.protocolEntrances().chooseIssueForReturn(this));
     });
-    connect(issue, &QPushButton::clicked, this, [this] {
-        views::spawn(this, services_.protocolEntrances().openIssueWizard(this));
-    });
+    connect(issue, &QPushButton::clicked, this,
+            [this] { views::spawn(this, services_.protocolEntrances().openIssueWizard(this)); });
     auto* header = new views::PageHeader(
         QStringLiteral("Pulpit"),
         greetingFor(now.time().hour()) + QStringLiteral(" · ") + headerDateText(now.date()),
@@ -141,15 +144,16 @@ void DashboardPage::showRecentProtocols()
     auto* recent = share_->get(services_.protocols, &store::ProtocolRepository::watchRecent);
     if (recent->hasError()) {
         recentKey_.clear();
-        recentSlot_->setContent(panelError(QStringLiteral("Nie udało się wczytać ostatnich protokołów."),
-                                           recent->errorText()));
+        recentSlot_->setContent(panelError(
+            QStringLiteral("Nie udało się wczytać ostatnich protokołów."), recent->errorText()));
         return;
     }
     QString key = QStringLiteral("rows");
     for (const store::Protocol& p : recent->value()) {
         key += QLatin1Char('|') + p.id() + QLatin1Char(' ') + p.documentNumber() +
-               QLatin1Char(' ') + QString::number(int(p.kind())) + QString::number(int(p.status())) +
-               QLatin1Char(' ') + p.finalizedAt().value_or(p.createdAt()).toString();
+               QLatin1Char(' ') + QString::number(int(p.kind())) +
+               QString::number(int(p.status())) + QLatin1Char(' ') +
+               p.finalizedAt().value_or(p.createdAt()).toString();
     }
     if (key == recentKey_) {
         return;

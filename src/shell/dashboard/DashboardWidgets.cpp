@@ -78,8 +78,8 @@ void ContentSlot::setContent(QWidget* content)
     }
 }
 
-ResponsiveGrid::ResponsiveGrid(QList<QWidget*> items, int wide, int narrow, int threshold,
-                               int hGap, int vGap, QWidget* parent)
+ResponsiveGrid::ResponsiveGrid(QList<QWidget*> items, int wide, int narrow, int threshold, int hGap,
+                               int vGap, QWidget* parent)
     : QWidget(parent),
       items_(std::move(items)),
       grid_(new QGridLayout(this)),
@@ -137,8 +137,9 @@ void ResponsiveGrid::arrange(int columns)
         grid_->setColumnStretch(col, col < columns ? stretch : 0);
     }
     for (int i = 0; i < items_.size(); ++i) {
-        const Qt::Alignment alignment =
-            columns == narrow_ && columns != wide_ ? narrowAlignment_.value(items_[i]) : Qt::Alignment();
+        const Qt::Alignment alignment = columns == narrow_ && columns != wide_
+                                            ? narrowAlignment_.value(items_[i])
+                                            : Qt::Alignment();
         grid_->addWidget(items_[i], i / columns, i % columns, alignment);
     }
     columns_ = columns;
@@ -285,8 +286,8 @@ CounterTile::CounterTile(int total, int today, QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(0);
-    QLabel* value = plainLabel(QString::number(total), views::theme::fontPx(17, QFont::Bold),
-                               c::accent, this);
+    QLabel* value =
+        plainLabel(QString::number(total), views::theme::fontPx(17, QFont::Bold), c::accent, this);
     value->setObjectName(QStringLiteral("counterTotal"));
     value->setAlignment(Qt::AlignRight);
     QLabel* todayLabel = plainLabel(QStringLiteral("razem, %1 dziś").arg(today),

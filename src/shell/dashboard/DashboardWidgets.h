@@ -3,8 +3,8 @@
 #include "shell/dashboard/DashboardFigures.h"
 #include "store/records/Records.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>

@@ -39,7 +39,8 @@ QString valueText(const std::optional<int>& value)
 // The 1 px gaps of a grid of tiles drawn as dividers.
 class DividedGrid : public ResponsiveGrid {
 public:
-    DividedGrid(QList<QWidget*> items) : ResponsiveGrid(items, 4, 2, int(kFleetTilesOneRowWidth), 1, 1)
+    DividedGrid(QList<QWidget*> items)
+        : ResponsiveGrid(items, 4, 2, int(kFleetTilesOneRowWidth), 1, 1)
     {
         items_ = items;
     }
@@ -69,7 +70,10 @@ private:
 
 FleetStateTiles::FleetStateTiles(services::AppServices& services, fleet::FleetStream* fleet,
                                  ProtocolsWatch* openHandovers, QWidget* parent)
-    : QWidget(parent), services_(services), fleet_(fleet), open_(openHandovers),
+    : QWidget(parent),
+      services_(services),
+      fleet_(fleet),
+      open_(openHandovers),
       slot_(new ContentSlot)
 {
     setObjectName(QStringLiteral("fleetStateTiles"));
@@ -90,10 +94,10 @@ void FleetStateTiles::rebuild()
     const std::vector<store::Protocol>& open = open_->hasData() ? open_->value() : none;
     const FleetTileFigures f = fleetTileFigures(fleet_->hasData() ? &fleet_->value() : nullptr,
                                                 open, ready, services_.clock.nowLocal());
-    const QString key = QStringList({valueText(f.available), valueText(f.issued),
-                                     valueText(f.pending), valueText(f.overdue), f.pendingCaption,
-                                     f.overdueCaption})
-                            .join(QLatin1Char('|'));
+    const QString key =
+        QStringList({valueText(f.available), valueText(f.issued), valueText(f.pending),
+                     valueText(f.overdue), f.pendingCaption, f.overdueCaption})
+            .join(QLatin1Char('|'));
     if (key == shownKey_) {
         return;
     }
@@ -211,8 +215,7 @@ QWidget* legendRow(const FleetStatusStyle& style, int count, int total)
 
 FleetStatusPanel::FleetStatusPanel(services::AppServices& services, fleet::FleetStream* fleet,
                                    QWidget* parent)
-    : QWidget(parent), services_(services), stream_(fleet),
-      slot_(new ContentSlot)
+    : QWidget(parent), services_(services), stream_(fleet), slot_(new ContentSlot)
 {
     setObjectName(QStringLiteral("fleetStatusPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -255,10 +258,10 @@ void FleetStatusPanel::rebuild()
     auto* card = new views::SurfaceCard(nullptr, 20);
     card->setObjectName(QStringLiteral("fleetStatusCard"));
     card->body()->setSpacing(0);
-    card->body()->addWidget(new views::SectionHeader(
-        Glyph::vehicles, QStringLiteral("Stan floty"),
-        QStringLiteral("Kto ma auto, a co stoi wolne — na teraz."),
-        share ? utilisationCard(*share) : nullptr));
+    card->body()->addWidget(
+        new views::SectionHeader(Glyph::vehicles, QStringLiteral("Stan floty"),
+                                 QStringLiteral("Kto ma auto, a co stoi wolne — na teraz."),
+                                 share ? utilisationCard(*share) : nullptr));
     card->body()->addSpacing(24);
     auto* donut = new FleetDonut;
     donut->setFigures(donutSegments(counts), total);
@@ -339,9 +342,9 @@ QWidget* reservationRow(const fleet::FleetEvent& event, const store::Vehicle* ve
     texts->addWidget(sub);
     layout->addLayout(texts, 1);
     layout->addSpacing(-4);
-    QLabel* when = plainLabel(
-        event.start.toLocal().toQDateTime().toString(QStringLiteral("dd.MM, HH:mm")),
-        views::theme::fontPx(12.5, QFont::DemiBold), c::textSecondary);
+    QLabel* when =
+        plainLabel(event.start.toLocal().toQDateTime().toString(QStringLiteral("dd.MM, HH:mm")),
+                   views::theme::fontPx(12.5, QFont::DemiBold), c::textSecondary);
     when->setObjectName(QStringLiteral("upcomingStart"));
     layout->addWidget(when);
     return row;
@@ -351,8 +354,7 @@ QWidget* reservationRow(const fleet::FleetEvent& event, const store::Vehicle* ve
 
 UpcomingReservationsPanel::UpcomingReservationsPanel(services::AppServices& services,
                                                      fleet::FleetStream* fleet, QWidget* parent)
-    : QWidget(parent), services_(services), stream_(fleet),
-      slot_(new ContentSlot)
+    : QWidget(parent), services_(services), stream_(fleet), slot_(new ContentSlot)
 {
     setObjectName(QStringLiteral("upcomingReservationsPanel"));
     auto* layout = new QVBoxLayout(this);

@@ -188,8 +188,8 @@ OnboardingCard::OnboardingCard(services::AppServices& services, ProtocolsWatch* 
     QPushButton* start =
         iconButton(QStringLiteral("Utwórz pierwszy protokół"), Glyph::plus, "filled", c::onAccent);
     start->setObjectName(QStringLiteral("onboardingStart"));
-    QPushButton* how = iconButton(QStringLiteral("Zobacz, jak to działa"), Glyph::info,
-                                  "outlined", c::textSecondary);
+    QPushButton* how = iconButton(QStringLiteral("Zobacz, jak to działa"), Glyph::info, "outlined",
+                                  c::textSecondary);
     how->setObjectName(QStringLiteral("onboardingHowItWorks"));
     buttons->addWidget(start);
     buttons->addWidget(how);
@@ -197,9 +197,8 @@ OnboardingCard::OnboardingCard(services::AppServices& services, ProtocolsWatch* 
     body->addSpacing(4);
     body->addLayout(buttons);
 
-    connect(start, &QPushButton::clicked, this, [this] {
-        views::spawn(this, services_.protocolEntrances().openIssueWizard(this));
-    });
+    connect(start, &QPushButton::clicked, this,
+            [this] { views::spawn(this, services_.protocolEntrances().openIssueWizard(this)); });
     connect(how, &QPushButton::clicked, this,
             [this] { views::spawn(this, showHowItWorksDialog(this)); });
 
@@ -215,20 +214,19 @@ OnboardingCard::OnboardingCard(services::AppServices& services, ProtocolsWatch* 
     };
     showChip(vehicleSlot, "onboardingVehicles", vehicleChipText(std::nullopt));
     showChip(clientSlot, "onboardingClients", clientChipText(std::nullopt));
-    views::bindWatch(this, vehicles,
-                     [showChip, vehicleSlot](const store::Watch<std::vector<store::Vehicle>>& w) {
-                         showChip(vehicleSlot, "onboardingVehicles",
-                                  vehicleChipText(w.hasData() ? std::optional<qint64>(
-                                                                    qint64(w.value().size()))
-                                                              : std::nullopt));
-                     });
-    views::bindWatch(this, clients,
-                     [showChip, clientSlot](const store::Watch<std::vector<store::Client>>& w) {
-                         showChip(clientSlot, "onboardingClients",
-                                  clientChipText(w.hasData() ? std::optional<qint64>(
-                                                                   qint64(w.value().size()))
-                                                             : std::nullopt));
-                     });
+    views::bindWatch(
+        this, vehicles,
+        [showChip, vehicleSlot](const store::Watch<std::vector<store::Vehicle>>& w) {
+            showChip(vehicleSlot, "onboardingVehicles",
+                     vehicleChipText(w.hasData() ? std::optional<qint64>(qint64(w.value().size()))
+                                                 : std::nullopt));
+        });
+    views::bindWatch(
+        this, clients, [showChip, clientSlot](const store::Watch<std::vector<store::Client>>& w) {
+            showChip(clientSlot, "onboardingClients",
+                     clientChipText(w.hasData() ? std::optional<qint64>(qint64(w.value().size()))
+                                                : std::nullopt));
+        });
 }
 
 }  // namespace welmora::shell

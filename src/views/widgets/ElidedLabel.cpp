@@ -99,8 +99,7 @@ int ElidedLabel::heightForWidth(int width) const
 {
     const QFontMetricsF fm(font());
     // One line at most: its height needs no text layout (layouts ask often).
-    const auto lines =
-        maxLines_ == 1 ? 1 : std::max<qsizetype>(1, layoutFor(width).lines.size());
+    const auto lines = maxLines_ == 1 ? 1 : std::max<qsizetype>(1, layoutFor(width).lines.size());
     return static_cast<int>(std::ceil(lines * fm.lineSpacing()));
 }
 
