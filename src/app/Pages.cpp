@@ -5,6 +5,7 @@
 #include "fleet/ui/VehiclesPage.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/PlaceholderPage.h"
+#include "shell/dashboard/DashboardPage.h"
 #include "sync/ui/SyncPage.h"
 
 #include <stdexcept>
@@ -53,6 +54,9 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
     }
     QWidget* page = nullptr;
     switch (index) {
+    case pages::dashboard:
+        page = new shell::DashboardPage(services, parent);
+        break;
     case pages::protocols:
         page = new shell::ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index),
                                                    parent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/FleetEntrances.h"
 #include "services/ProtocolEntrances.h"
 
 #include <QString>
@@ -37,6 +38,29 @@ public:
     QCoro::Task<void> openPdf(QWidget*, QString path) override
     {
         calls << QStringLiteral("pdf ") + path;
+        co_return;
+    }
+};
+
+// The fleet screens as a log: "newVehicle", "newClient", "vehicle v1". The
+// dialogs complete at once without a record.
+class RecordingFleetEntrances final : public services::FleetEntrances {
+public:
+    QStringList calls;
+
+    QCoro::Task<std::optional<store::Vehicle>> showNewVehicleDialog(QWidget*) override
+    {
+        calls << QStringLiteral("newVehicle");
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<store::Client>> showNewClientDialog(QWidget*) override
+    {
+        calls << QStringLiteral("newClient");
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> openVehicleDetails(QWidget*, QString vehicleId) override
+    {
+        calls << QStringLiteral("vehicle ") + vehicleId;
         co_return;
     }
 };

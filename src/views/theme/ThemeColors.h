@@ -13,7 +13,8 @@ inline const QColor card{0x16, 0x1B, 0x27};           // cards, snack bars, tool
 inline const QColor border{0x23, 0x29, 0x39};         // borders and dividers
 inline const QColor outlineBorder{0x34, 0x3C, 0x51};  // border of outlined buttons
 inline const QColor accent{0x3B, 0x82, 0xF6};         // primary and secondary colour
-inline const QColor accentBlue{0x5B, 0x95, 0xF7};     // the brighter blue beside the accent
+// The brighter blue of highlighted figures: today's bar, reserved cars, "Dodaj pojazd".
+inline const QColor accentBlue{0x5B, 0x95, 0xF7};
 inline const QColor onAccent{0xFF, 0xFF, 0xFF};       // text and icons on accent and error
 inline const QColor text{0xEE, 0xF0, 0xF4};           // main text
 inline const QColor textSecondary{0xAE, 0xB4, 0xC2};  // secondary text

@@ -98,7 +98,8 @@ bool ElidedLabel::isElided() const
 int ElidedLabel::heightForWidth(int width) const
 {
     const QFontMetricsF fm(font());
-    const auto lines = std::max<qsizetype>(1, layoutFor(width).lines.size());
+    // One line at most: its height needs no text layout (layouts ask often).
+    const auto lines = maxLines_ == 1 ? 1 : std::max<qsizetype>(1, layoutFor(width).lines.size());
     return static_cast<int>(std::ceil(lines * fm.lineSpacing()));
 }
 

@@ -1,0 +1,345 @@
+#include "services/AppServices.h"
+#include "shell/dashboard/DashboardCharts.h"
+#include "shell/dashboard/DashboardPanels.h"
+#include "views/async/BindWatch.h"
+#include "views/async/Spawn.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/BusyIndicator.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/SectionHeader.h"
+#include "views/widgets/StaggeredEntrance.h"
+#include "views/widgets/StatusPill.h"
+#include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TextHelpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace welmora::shell {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+
+// --- ActivityChartCard ---------------------------------------------------------------
+
+ActivityChartCard::ActivityChartCard(services::AppServices& services, ProtocolsWatch* protocols,
+                                     QWidget* parent)
+    : QWidget(parent), services_(services), protocols_(protocols), slot_(new ContentSlot(this))
+{
+    setObjectName(QStringLiteral("activityChartCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slot_);
+    slot_->setContent(new LoadingCard);
+    protocols_->listen(this, [this](const ProtocolsWatch&) { rebuild(); });
+}
+
+void ActivityChartCard::rebuild()
+{
+    if (protocols_->hasError()) {
+        shownFirstDay_ = {};
+        content_ = nullptr;
+        chart_ = nullptr;
+        slot_->setContent(panelError(QStringLiteral("Nie udało się wczytać aktywności."),
+                                     protocols_->errorText()));
+        return;
+    }
+    if (!protocols_->hasData()) {
+        return;
+    }
+    const store::DateTime now = services_.clock.nowLocal();
+    const DailyCounts counts = dailyCounts(protocols_->value(), now);
+    if (content_ && counts == shownCounts_ && chartFirstDay(now) == shownFirstDay_) {
+        return;
+    }
+    shownCounts_ = counts;
+    shownFirstDay_ = chartFirstDay(now);
+    if (!content_) {
+        auto* card = new views::SurfaceCard(nullptr, 20);
+        card->setObjectName(QStringLiteral("activityChart"));
+        card->body()->setSpacing(0);
+        auto* headerSlot = new ContentSlot;
+        header_ = headerSlot;
+        card->body()->addWidget(headerSlot);
+        card->body()->addSpacing(24);
+        chart_ = new ActivityBarChart;
+        card->body()->addWidget(chart_);
+        card->body()->addSpacing(8);
+        auto* axis = new QHBoxLayout;
+        firstDay_ = plainLabel({}, views::theme::fontPx(11.5), c::textMuted);
+        firstDay_->setObjectName(QStringLiteral("chartFirstDay"));
+        axis->addWidget(firstDay_);
+        axis->addStretch(1);
+        axis->addWidget(
+            plainLabel(QStringLiteral("dziś"), views::theme::fontPx(11.5), c::textMuted));
+        card->body()->addLayout(axis);
+        content_ = card;
+        slot_->setContent(card);
+    }
+    auto* counter = new CounterTile(sumCounts(counts), counts.back());
+    static_cast<ContentSlot*>(header_)->setContent(
+        new views::SectionHeader(Glyph::history, QStringLiteral("Ruch w warsztacie"),
+                                 QStringLiteral("Protokoły dziennie — ostatnie 14 dni."), counter));
+    firstDay_->setText(chartFirstDay(now).toString(QStringLiteral("dd.MM")));
+    chart_->setCounts(counts);
+}
+
+// --- RecentProtocolsTable --------------------------------------------------------------
+
+namespace {
+
+constexpr int kShares[6] = {3, 3, 3, 2, 2, 2};
+constexpr int kArrowCell = 17;
+constexpr QMargins kRowPadding(16, 12, 16, 12);
+
+// A cell that takes its share of the row whatever its content asks for.
+QWidget* cell(QWidget* content, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* box = new QWidget;
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    box->setMinimumWidth(0);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->addWidget(content,
+                      content->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored ||
+                              qobject_cast<views::ElidedLabel*>(content)
+                          ? 1
+                          : 0,
+                      alignment);
+    if (!qobject_cast<views::ElidedLabel*>(content)) {
+        layout->addStretch(1);
+    }
+    return box;
+}
+
+QHBoxLayout* tableRowLayout(QWidget* row, const QList<QWidget*>& cells)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(kRowPadding);
+    layout->setSpacing(0);
+    for (int i = 0; i < cells.size(); ++i) {
+        layout->addWidget(cells[i], kShares[i]);
+    }
+    return layout;
+}
+
+views::ElidedLabel* cellText(const QString& text, const QFont& font, const QColor& colour)
+{
+    auto* label = new views::ElidedLabel(text);
+    label->setFont(font);
+    label->setColor(colour);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+QWidget* headerRow()
+{
+    static const char* const titles[6] = {"ID PROTOKOŁU", "POJAZD", "KLIENT",
+                                          "TYP",          "STATUS", "AKTUALIZACJA"};
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("recentHeader"));
+    QList<QWidget*> cells;
+    for (const char* title : titles) {
+        cells << cell(cellText(QString::fromUtf8(title),
+                               views::theme::fontPx(11.5, QFont::Bold, 0.7), c::textMuted));
+    }
+    QHBoxLayout* layout = tableRowLayout(row, cells);
+    layout->setContentsMargins(kRowPadding.left(), 10, kRowPadding.right(), 10);
+    layout->addSpacing(kArrowCell);
+    return row;
+}
+
+QWidget* protocolRow(services::AppServices& services, const store::Protocol& protocol,
+                     const PartiesLookup& lookup)
+{
+    auto* content = new QWidget;
+    auto* number =
+        cellText(protocol.documentNumber(), views::theme::fontPx(13.5, QFont::Bold), c::text);
+    number->setObjectName(QStringLiteral("recentNumber"));
+    auto* vehicleSlot = new ContentSlot;
+    auto* placeholder = cellText(QStringLiteral("…"), views::theme::fontPx(13.5), c::textMuted);
+    placeholder->setObjectName(QStringLiteral("recentVehicle"));
+    vehicleSlot->setContent(placeholder);
+    auto* client = cellText(QStringLiteral("…"), views::theme::fontPx(13.5), c::text);
+    client->setObjectName(QStringLiteral("recentClient"));
+    const bool isIssue = protocol.kind() == store::ProtocolKind::issue;
+    auto* kind =
+        new views::StatusPill(isIssue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot"),
+                              isIssue ? views::StatusTone::info : views::StatusTone::success);
+    kind->setObjectName(QStringLiteral("recentKind"));
+    const bool draft = protocol.status() == store::ProtocolStatus::draft;
+    auto* status =
+        new views::StatusPill(draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty"),
+                              draft ? views::StatusTone::warning : views::StatusTone::neutral,
+                              draft ? Glyph::edit : Glyph::lock);
+    status->setObjectName(QStringLiteral("recentStatus"));
+    const store::DateTime updated = protocol.finalizedAt().value_or(protocol.createdAt());
+    auto* when =
+        cellText(updated.toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                 views::theme::fontPx(12.5), c::textMuted);
+    when->setObjectName(QStringLiteral("recentUpdated"));
+    QHBoxLayout* layout = tableRowLayout(content, {cell(number), cell(vehicleSlot), cell(client),
+                                                   cell(kind), cell(status), cell(when)});
+    layout->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, kArrowCell));
+
+    if (ProtocolParties* parties = lookup(protocol)) {
+        parties->whenSettled(content, [parties, vehicleSlot, client] {
+            client->setText(parties->clientNameText());
+            if (parties->pair()) {
+                auto* plate = new views::RegistrationPlateBadge(
+                    parties->pair()->second.registrationNumber(), true);
+                plate->setObjectName(QStringLiteral("recentPlate"));
+                vehicleSlot->setContent(plate);
+            } else {
+                auto* text =
+                    cellText(parties->registrationText(), views::theme::fontPx(13.5), c::textMuted);
+                text->setObjectName(QStringLiteral("recentVehicle"));
+                vehicleSlot->setContent(text);
+            }
+        });
+    }
+    const QString id = protocol.id();
+    auto* row = new HoverRow(content, {});
+    row->setObjectName(QStringLiteral("recentRow"));
+    row->setOnTap([&services, row, id] {
+        views::spawn(row, services.protocolEntrances().openProtocolDetails(row, id));
+    });
+    return row;
+}
+
+}  // namespace
+
+RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
+                                           const std::vector<store::Protocol>& list,
+                                           const PartiesLookup& lookup, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("recentProtocolsTable"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* box = new FramedBox;
+    outer->addWidget(box);
+    box->body()->addWidget(headerRow());
+    box->body()->addWidget(views::theme::makeDivider());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) {
+            box->body()->addWidget(views::theme::makeDivider());
+        }
+        box->body()->addWidget(
+            new views::StaggeredEntrance(int(i), protocolRow(services, list[i], lookup)));
+    }
+}
+
+// --- RecentActivityPanel ----------------------------------------------------------------
+
+namespace {
+
+QWidget* activityRow(const store::AuditEvent& event, const store::DateTime& now)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("activityRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 7, 0, 7);
+    layout->setSpacing(12);
+    const bool erased = event.action() == store::AuditAction::erased;
+    auto* icon = new views::IconView(erased ? Glyph::shield : Glyph::checkCircle,
+                                     erased ? c::warning : c::success, 17);
+    icon->setFilled(true);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* label = new views::ElidedLabel(views::auditActionLabel(event.action()));
+    label->setObjectName(QStringLiteral("activityLabel"));
+    label->setFont(views::theme::fontPx(13.5, QFont::DemiBold));
+    label->setColor(c::text);
+    texts->addWidget(label);
+    if (event.details() && !event.details()->isEmpty()) {
+        auto* details = new views::ElidedLabel(*event.details());
+        details->setObjectName(QStringLiteral("activityDetails"));
+        details->setFont(views::theme::fontPx(12.5));
+        details->setColor(c::textMuted);
+        texts->addWidget(details);
+    }
+    layout->addLayout(texts, 1);
+    layout->addSpacing(-4);
+    QLabel* time = plainLabel(formatActivityTime(event.timestamp(), now),
+                              views::theme::fontPx(11.5), c::textMuted);
+    time->setObjectName(QStringLiteral("activityTime"));
+    layout->addWidget(time, 0, Qt::AlignTop);
+    return row;
+}
+
+}  // namespace
+
+RecentActivityPanel::RecentActivityPanel(services::AppServices& services,
+                                         store::Watch<std::vector<store::AuditEvent>>* events,
+                                         QWidget* parent)
+    : QWidget(parent), services_(services), slot_(new ContentSlot)
+{
+    setObjectName(QStringLiteral("recentActivityPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new views::SurfaceCard(nullptr, 20);
+    card->body()->setSpacing(0);
+    auto* all = new QPushButton(QStringLiteral("Zobacz wszystko"));
+    all->setObjectName(QStringLiteral("activitySeeAll"));
+    views::theme::setVariant(all, "text");
+    all->setCursor(Qt::PointingHandCursor);
+    connect(all, &QPushButton::clicked, this, [this] { services_.navigationRequest.set(6); });
+    card->body()->addWidget(
+        new views::SectionHeader(Glyph::history, QStringLiteral("Ostatnia aktywność"), {}, all));
+    card->body()->addSpacing(8);
+    card->body()->addWidget(slot_);
+    card->body()->addStretch(1);
+    auto* errorSlot = new ContentSlot;
+    outer->addWidget(card);
+    outer->addWidget(errorSlot);
+
+    auto* spinner = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinner);
+    spinnerLayout->setContentsMargins(0, 24, 0, 24);
+    spinnerLayout->addWidget(new views::BusyIndicator(24, 2.5), 0, Qt::AlignHCenter);
+    spinner->setObjectName(QStringLiteral("activityLoading"));
+    slot_->setContent(spinner);
+
+    events->listen(
+        this, [this, card, errorSlot](const store::Watch<std::vector<store::AuditEvent>>& w) {
+            if (w.hasError()) {
+                card->hide();
+                errorSlot->setContent(
+                    panelError(QStringLiteral("Nie udało się wczytać aktywności."), w.errorText()));
+                errorSlot->show();
+                return;
+            }
+            errorSlot->setContent(nullptr);
+            errorSlot->hide();
+            card->show();
+            if (w.value().empty()) {
+                QLabel* empty = plainLabel(
+                    QStringLiteral(
+                        "Tu pojawi się historia: zamknięcia protokołów, korekty i kopie zapasowe."),
+                    views::theme::fontPx(12.5), c::textMuted);
+                empty->setObjectName(QStringLiteral("activityEmpty"));
+                empty->setWordWrap(true);
+                empty->setContentsMargins(0, 16, 0, 16);
+                slot_->setContent(empty);
+                return;
+            }
+            auto* list = new QWidget;
+            auto* rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            const store::DateTime now = services_.clock.nowLocal();
+            for (const store::AuditEvent& event : w.value()) {
+                rows->addWidget(activityRow(event, now));
+            }
+            slot_->setContent(list);
+        });
+}
+
+}  // namespace welmora::shell

@@ -1,0 +1,357 @@
+#include "services/AppServices.h"
+#include "shell/dashboard/DashboardPanels.h"
+#include "views/async/BindWatch.h"
+#include "views/async/Spawn.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/SectionHeader.h"
+#include "views/widgets/StatusPill.h"
+#include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TextHelpers.h"
+#include "views/widgets/WrapLayout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace welmora::shell {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+void setFilterAndPage(services::AppServices& services, store::ProtocolsFilter filter, int page)
+{
+    services.protocolsFilterRequest.set(filter);
+    services.navigationRequest.set(page);
+}
+
+}  // namespace
+
+// --- MonthKpiRow -----------------------------------------------------------------
+
+MonthKpiRow::MonthKpiRow(services::AppServices& services, ProtocolsWatch* protocols,
+                         store::Watch<qint64>* photoCount, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      protocols_(protocols),
+      photos_(photoCount),
+      slot_(new ContentSlot(this))
+{
+    setObjectName(QStringLiteral("monthKpiRow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slot_);
+    rebuild();
+    protocols_->listen(this, [this](const ProtocolsWatch&) { rebuild(); });
+    photos_->listen(this, [this](const store::Watch<qint64>&) { rebuild(); });
+}
+
+void MonthKpiRow::rebuild()
+{
+    const bool ready = protocols_->hasData();
+    const MonthKpis kpis =
+        ready ? monthKpis(protocols_->value(), services_.clock.nowLocal()) : MonthKpis{};
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(ready)
+                            .arg(kpis.thisMonth)
+                            .arg(kpis.previousMonth)
+                            .arg(kpis.drafts)
+                            .arg(photos_->hasData() ? photos_->value() : -1);
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
+    auto* box = new QWidget;
+    auto* wrap = new views::WrapLayout(box, 32, 16);
+    auto* month = new KpiTile(
+        QStringLiteral("PROTOKOŁY W TYM MIESIĄCU"), ready ? QString::number(kpis.thisMonth) : kDash,
+        ready ? std::optional(monthDelta(kpis.thisMonth, kpis.previousMonth)) : std::nullopt, {},
+        {});
+    month->setObjectName(QStringLiteral("kpiMonth"));
+    auto* drafts = new KpiTile(
+        QStringLiteral("SZKICE DO DOKOŃCZENIA"), ready ? QString::number(kpis.drafts) : kDash,
+        std::nullopt, ready && kpis.drafts > 0 ? c::warning : QColor(),
+        [this] { setFilterAndPage(services_, store::ProtocolsFilter::drafts, 2); });
+    drafts->setObjectName(QStringLiteral("kpiDrafts"));
+    auto* photos = new KpiTile(QStringLiteral("ZDJĘCIA DOWODOWE"),
+                               photos_->hasData() ? QString::number(photos_->value()) : kDash,
+                               std::nullopt, {}, {});
+    photos->setObjectName(QStringLiteral("kpiPhotos"));
+    wrap->addWidget(month);
+    wrap->addWidget(drafts);
+    wrap->addWidget(photos);
+    slot_->setContent(box);
+}
+
+// --- AttentionPanel ----------------------------------------------------------------
+
+namespace {
+
+struct AttentionLook {
+    QColor colour;
+    views::StatusTone tone;
+    const char* badge;
+    Glyph glyph;
+};
+
+AttentionLook lookOf(AttentionKind kind)
+{
+    switch (kind) {
+    case AttentionKind::overdueReturn:
+        return {c::error, views::StatusTone::danger, "Po terminie", Glyph::warning};
+    case AttentionKind::returnSoon:
+        return {c::warning, views::StatusTone::warning, "Wkrótce", Glyph::clock};
+    case AttentionKind::draft:
+        break;
+    }
+    return {c::warning, views::StatusTone::warning, "Wymaga działania", Glyph::clock};
+}
+
+QWidget* attentionItem(services::AppServices& services, const AttentionEntry& entry,
+                       const PartiesLookup& lookup, const store::DateTime& now)
+{
+    const AttentionLook look = lookOf(entry.kind);
+    const QString second = entry.kind == AttentionKind::draft
+                               ? QStringLiteral("Dokumentacja niedokończona")
+                               : views::describeReturnDue(entry.protocol.expectedReturnAt(), now);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(0);
+    auto* registration = new views::ElidedLabel(QStringLiteral("…"));
+    registration->setObjectName(QStringLiteral("attentionRegistration"));
+    registration->setFont(views::theme::fontPx(13.5, QFont::Bold));
+    registration->setColor(c::text);
+    auto* separator = plainLabel(QStringLiteral("  ·  "), views::theme::fontPx(13.5), c::textMuted);
+    auto* client = new views::ElidedLabel(QStringLiteral("…"));
+    client->setObjectName(QStringLiteral("attentionClient"));
+    client->setFont(views::theme::fontPx(13.5));
+    client->setColor(c::textMuted);
+    first->addWidget(registration);
+    first->addWidget(separator);
+    first->addWidget(client, 1);
+    texts->addLayout(first);
+    auto* line = new views::ElidedLabel(second);
+    line->setObjectName(QStringLiteral("attentionDetail"));
+    line->setFont(views::theme::fontPx(12.5));
+    line->setColor(look.colour);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    auto* pill = new views::StatusPill(QString::fromUtf8(look.badge), look.tone, look.glyph);
+    pill->setObjectName(QStringLiteral("attentionBadge"));
+    row->addWidget(pill, 0, Qt::AlignVCenter);
+
+    if (ProtocolParties* parties = lookup(entry.protocol)) {
+        parties->whenSettled(content, [parties, registration, client] {
+            registration->setText(parties->registrationText());
+            client->setText(parties->clientNameText());
+        });
+    }
+    auto* card = new views::SurfaceCard(content, QMargins(16, 12, 16, 12), look.colour);
+    const QString id = entry.protocol.id();
+    const bool isReturn = entry.kind != AttentionKind::draft;
+    auto* tappable = new views::TappableCard(card, [&services, card, id, isReturn] {
+        services::ProtocolEntrances& screens = services.protocolEntrances();
+        views::spawn(card, isReturn ? screens.openReturnWizard(card, id)
+                                    : screens.openProtocolDetails(card, id));
+    });
+    tappable->setObjectName(QStringLiteral("attentionItem"));
+    return tappable;
+}
+
+}  // namespace
+
+AttentionPanel::AttentionPanel(services::AppServices& services, ProtocolsWatch* openHandovers,
+                               ProtocolsWatch* protocols, PartiesLookup lookup, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      open_(openHandovers),
+      protocols_(protocols),
+      lookup_(std::move(lookup)),
+      slot_(new ContentSlot(this))
+{
+    setObjectName(QStringLiteral("attentionPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slot_);
+    rebuild();
+    open_->listen(this, [this](const ProtocolsWatch&) { rebuild(); });
+    protocols_->listen(this, [this](const ProtocolsWatch&) { rebuild(); });
+}
+
+void AttentionPanel::rebuild()
+{
+    if (open_->hasError() || protocols_->hasError()) {
+        shownKey_.clear();
+        slot_->setContent(
+            panelError(QStringLiteral("Nie udało się wczytać listy \"Wymaga uwagi\"."),
+                       open_->hasError() ? open_->errorText() : protocols_->errorText()));
+        return;
+    }
+    if (!open_->hasData() || !protocols_->hasData()) {
+        shownKey_.clear();
+        if (!qobject_cast<LoadingCard*>(slot_->content())) {
+            slot_->setContent(new LoadingCard);
+        }
+        return;
+    }
+    const store::DateTime now = services_.clock.nowLocal();
+    const std::vector<AttentionEntry> entries =
+        attentionEntries(open_->value(), protocols_->value(), now);
+    QString key = QStringLiteral("%1|").arg(entries.size());
+    for (size_t i = 0; i < entries.size() && i < size_t(kShown); ++i) {
+        const Protocol& p = entries[i].protocol;
+        key += p.id() + QLatin1Char(' ') + QString::number(int(entries[i].kind)) +
+               QLatin1Char(' ') + views::describeReturnDue(p.expectedReturnAt(), now) +
+               QLatin1Char('|');
+    }
+    key += attentionSummary(entries);
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
+    auto* card = new views::SurfaceCard(nullptr, 20);
+    card->setObjectName(QStringLiteral("attentionCard"));
+    card->body()->setSpacing(8);
+    auto* all = new QPushButton(QStringLiteral("Zobacz wszystko"));
+    all->setObjectName(QStringLiteral("attentionSeeAll"));
+    views::theme::setVariant(all, "text");
+    all->setCursor(Qt::PointingHandCursor);
+    connect(all, &QPushButton::clicked, card, [this] { services_.navigationRequest.set(1); });
+    auto* header = new views::SectionHeader(Glyph::warning, QStringLiteral("Wymaga uwagi"),
+                                            attentionSummary(entries), all);
+    header->setObjectName(QStringLiteral("attentionHeader"));
+    card->body()->addWidget(header);
+    if (entries.empty()) {
+        auto* empty = new views::EmptyState(
+            Glyph::checkCircle, QStringLiteral("Wszystko pod kontrolą"),
+            QStringLiteral("Żaden zwrot nie jest przeterminowany ani pilny, a wszystkie protokoły "
+                           "są dokończone."));
+        empty->setObjectName(QStringLiteral("attentionEmpty"));
+        empty->setContentsMargins(0, 16, 0, 16);
+        card->body()->addWidget(empty);
+    }
+    for (size_t i = 0; i < entries.size() && i < size_t(kShown); ++i) {
+        card->body()->addWidget(attentionItem(services_, entries[i], lookup_, now));
+    }
+    if (entries.size() > size_t(kShown)) {
+        QLabel* more = plainLabel(
+            QStringLiteral("+ %1 więcej — zobacz pełną listę").arg(entries.size() - size_t(kShown)),
+            views::theme::fontPx(12.5), c::textMuted);
+        more->setObjectName(QStringLiteral("attentionMore"));
+        card->body()->addWidget(more);
+    }
+    slot_->setContent(card);
+}
+
+// --- QuickActionsPanel ---------------------------------------------------------------
+
+namespace {
+
+class QuickActionTile : public TapArea {
+public:
+    QuickActionTile(Glyph glyph, const QColor& accent, const QString& title,
+                    const QString& subtitle, std::function<void()> onTap)
+        : TapArea(std::move(onTap), 6), glyph_(glyph), accent_(accent)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        row->addSpacing(38);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* titleText = new views::ElidedLabel(title);
+        titleText->setObjectName(QStringLiteral("quickActionTitle"));
+        titleText->setFont(views::theme::fontPx(14.5, QFont::Bold));
+        titleText->setColor(c::text);
+        auto* subtitleText = new views::ElidedLabel(subtitle);
+        subtitleText->setFont(views::theme::fontPx(12.5));
+        subtitleText->setColor(c::textMuted);
+        texts->addWidget(titleText);
+        texts->addWidget(subtitleText);
+        row->addLayout(texts, 1);
+        row->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, 17));
+        setMinimumHeight(62);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(c::border, 1));
+            p.setBrush(c::background);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
+        TapArea::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = accent_;
+        fill.setAlphaF(0.16f);
+        const QRectF circle(12, (height() - 38) / 2.0, 38, 38);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(circle);
+        views::icons::paint(p, circle.adjusted(9.5, 9.5, -9.5, -9.5), glyph_, accent_);
+    }
+
+private:
+    Glyph glyph_;
+    QColor accent_;
+};
+
+}  // namespace
+
+QuickActionsPanel::QuickActionsPanel(services::AppServices& services, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("quickActionsPanel"));
+    services::AppServices* s = &services;
+    auto* issue = new QuickActionTile(
+        Glyph::plus, c::accent, QStringLiteral("Wydaj pojazd"),
+        QStringLiteral("Nowy protokół wydania"),
+        [this, s] { views::spawn(this, s->protocolEntrances().openIssueWizard(this)); });
+    issue->setObjectName(QStringLiteral("quickIssue"));
+    auto* take = new QuickActionTile(
+        Glyph::undo, c::success, QStringLiteral("Przyjmij zwrot"),
+        QStringLiteral("Nowy protokół zwrotu"),
+        [this, s] { views::spawn(this, s->protocolEntrances().chooseIssueForReturn(this)); });
+    take->setObjectName(QStringLiteral("quickReturn"));
+    auto* vehicle = new QuickActionTile(
+        Glyph::vehicles, c::accentBlue, QStringLiteral("Dodaj pojazd"),
+        QStringLiteral("Nowy pojazd do floty"), [this, s] { views::spawn(this, addVehicle(*s)); });
+    vehicle->setObjectName(QStringLiteral("quickVehicle"));
+    auto* reservation = new QuickActionTile(
+        Glyph::calendarPlus, c::warning, QStringLiteral("Nowa rezerwacja"),
+        QStringLiteral("Zaplanuj wydanie"), [s] { s->navigationRequest.set(1); });
+    reservation->setObjectName(QStringLiteral("quickReservation"));
+    auto* grid =
+        new ResponsiveGrid({issue, take, vehicle, reservation}, 4, 2, int(kWideRowWidth), 12, 12);
+    grid->setObjectName(QStringLiteral("quickActionsGrid"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+}
+
+QCoro::Task<void> QuickActionsPanel::addVehicle(services::AppServices& services)
+{
+    std::optional<store::Vehicle> added =
+        co_await services.fleetEntrances().showNewVehicleDialog(this);
+    (void)added;
+}
+
+}  // namespace welmora::shell

@@ -1,0 +1,387 @@
+#include "shell/dashboard/DashboardFigures.h"
+
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/TextHelpers.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace welmora::shell {
+
+namespace c = views::theme::colors;
+using fleet::FleetEvent;
+using store::ProtocolStatus;
+using store::ReturnDue;
+using store::VehicleFleetStatus;
+
+namespace {
+
+QDate localDate(const DateTime& moment)
+{
+    return moment.toLocal().toQDateTime().date();
+}
+
+// The instant at which a local calendar day begins.
+qint64 localMidnightMicros(const QDate& day)
+{
+    return DateTime::local(day.year(), day.month(), day.day()).microsSinceEpoch();
+}
+
+QString countedInBase(std::optional<qint64> count, const char* one, const char* other)
+{
+    if (!count) {
+        return QStringLiteral("… ") + QString::fromUtf8(other) + QStringLiteral(" w bazie");
+    }
+    return QString::number(*count) + QLatin1Char(' ') +
+           QString::fromUtf8(*count == 1 ? one : other) + QStringLiteral(" w bazie");
+}
+
+}  // namespace
+
+QString greetingFor(int hour)
+{
+    if (hour < 5) {
+        return QStringLiteral("Nocna zmiana");
+    }
+    if (hour < 18) {
+        return QStringLiteral("Dzień dobry");
+    }
+    return QStringLiteral("Dobry wieczór");
+}
+
+QString headerDateText(const QDate& date)
+{
+    static const QLocale polish(QLocale::Polish, QLocale::Poland);
+    return polish.toString(date, QStringLiteral("dddd, d MMMM"));
+}
+
+QString vehicleChipText(std::optional<qint64> count)
+{
+    return countedInBase(count, "pojazd", "pojazdów");
+}
+
+QString clientChipText(std::optional<qint64> count)
+{
+    return countedInBase(count, "klient", "klientów");
+}
+
+MonthKpis monthKpis(const std::vector<Protocol>& protocols, const DateTime& now)
+{
+    // Month boundaries as instants, so that the long list is read without a
+    // time-zone conversion per protocol.
+    const QDate today = localDate(now);
+    const QDate thisFirst(today.year(), today.month(), 1);
+    const qint64 previousStart = localMidnightMicros(thisFirst.addMonths(-1));
+    const qint64 thisStart = localMidnightMicros(thisFirst);
+    const qint64 nextStart = localMidnightMicros(thisFirst.addMonths(1));
+    MonthKpis kpis;
+    for (const Protocol& protocol : protocols) {
+        const qint64 created = protocol.createdAt().microsSinceEpoch();
+        if (created >= thisStart && created < nextStart) {
+            ++kpis.thisMonth;
+        } else if (created >= previousStart && created < thisStart) {
+            ++kpis.previousMonth;
+        }
+        if (protocol.status() == ProtocolStatus::draft) {
+            ++kpis.drafts;
+        }
+    }
+    return kpis;
+}
+
+KpiDelta monthDelta(int thisMonth, int previousMonth)
+{
+    const int diff = thisMonth - previousMonth;
+    if (diff == 0) {
+        return {QStringLiteral("bez zmian vs poprzedni miesiąc"), Trend::none};
+    }
+    const QString number =
+        diff > 0 ? QStringLiteral("+") + QString::number(diff) : QString::number(diff);
+    return {number + QStringLiteral(" vs poprzedni miesiąc"), diff > 0 ? Trend::up : Trend::down};
+}
+
+std::vector<AttentionEntry> attentionEntries(const std::vector<Protocol>& openHandovers,
+                                             const std::vector<Protocol>& protocols,
+                                             const DateTime& now)
+{
+    std::vector<AttentionEntry> entries;
+    for (const Protocol& handover : openHandovers) {
+        const ReturnDue due = views::returnDueOf(handover.expectedReturnAt(), now);
+        if (due == ReturnDue::ok) {
+            continue;
+        }
+        if (due == ReturnDue::overdue) {
+            entries.push_back({AttentionKind::overdueReturn, handover, 0});
+        } else {
+            entries.push_back({AttentionKind::returnSoon, handover, 1});
+        }
+    }
+    std::vector<Protocol> drafts;
+    std::copy_if(protocols.begin(), protocols.end(), std::back_inserter(drafts),
+                 [](const Protocol& p) { return p.status() == ProtocolStatus::draft; });
+    std::stable_sort(drafts.begin(), drafts.end(), fleet::compareByCreatedDesc);
+    for (Protocol& draft : drafts) {
+        entries.push_back({AttentionKind::draft, std::move(draft), 2});
+    }
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const AttentionEntry& a, const AttentionEntry& b) { return a.priority < b.priority; });
+    return entries;
+}
+
+QString attentionSummary(const std::vector<AttentionEntry>& entries)
+{
+    int counts[3] = {0, 0, 0};
+    for (const AttentionEntry& entry : entries) {
+        ++counts[static_cast<int>(entry.kind)];
+    }
+    static const char* const words[3][2] = {{"przeterminowany", "przeterminowane"},
+                                            {"zwrot wkrótce", "zwroty wkrótce"},
+                                            {"szkic", "szkice"}};
+    QStringList parts;
+    for (int kind = 0; kind < 3; ++kind) {
+        if (counts[kind] > 0) {
+            parts << QString::number(counts[kind]) + QLatin1Char(' ') +
+                         QString::fromUtf8(words[kind][counts[kind] == 1 ? 0 : 1]);
+        }
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QDate chartFirstDay(const DateTime& now)
+{
+    return localDate(now).addDays(-(kChartDays - 1));
+}
+
+DailyCounts dailyCounts(const std::vector<Protocol>& protocols, const DateTime& now)
+{
+    // The local midnights that begin each of the 14 days and the next one:
+    // 23 or 25 hours apart around a clock change.
+    const QDate first = chartFirstDay(now);
+    std::array<qint64, kChartDays + 1> starts{};
+    for (int i = 0; i <= kChartDays; ++i) {
+        starts[size_t(i)] = localMidnightMicros(first.addDays(i));
+    }
+    DailyCounts counts{};
+    for (const Protocol& protocol : protocols) {
+        const qint64 created = protocol.createdAt().microsSinceEpoch();
+        if (created < starts.front() || created >= starts.back()) {
+            continue;
+        }
+        const auto next = std::upper_bound(starts.begin(), starts.end(), created);
+        ++counts[size_t(next - starts.begin() - 1)];
+    }
+    return counts;
+}
+
+int sumCounts(const DailyCounts& counts)
+{
+    int sum = 0;
+    for (int n : counts) {
+        sum += n;
+    }
+    return sum;
+}
+
+std::vector<ChartSlot> chartSlots(const DailyCounts& counts, qreal width, qreal height,
+                                  qreal progress)
+{
+    const qreal slot = width / kChartDays;
+    const qreal barWidth = std::clamp(slot * 0.56, 3.0, 18.0);
+    const int largest = *std::max_element(counts.begin(), counts.end());
+    std::vector<ChartSlot> result;
+    result.reserve(kChartDays);
+    for (int i = 0; i < kChartDays; ++i) {
+        ChartSlot s;
+        const qreal centre = (i + 0.5) * slot;
+        const int n = counts[static_cast<size_t>(i)];
+        s.today = i == kChartDays - 1;
+        if (n == 0) {
+            s.point = QPointF(centre, height - 2);
+        } else {
+            s.bar = true;
+            const qreal barHeight =
+                largest > 0 ? qreal(n) / largest * kChartTopShare * height * progress : 0;
+            s.rect = QRectF(centre - barWidth / 2, height - barHeight, barWidth, barHeight);
+            s.point = QPointF(centre, height - barHeight);
+        }
+        result.push_back(s);
+    }
+    return result;
+}
+
+bool isEventOfVehicle(const FleetEvent& event, const QString& vehicleId)
+{
+    return event.vehicleId == vehicleId;
+}
+
+StatusCounts statusCounts(const fleet::FleetSnapshot& snapshot, const DateTime& now)
+{
+    // Only events active now can count for a status; one pass over the
+    // events picks them out and groups them by vehicle, in snapshot order.
+    QHash<QString, std::vector<FleetEvent>> activeByVehicle;
+    for (const FleetEvent& event : snapshot.events) {
+        if (event.isActiveAt(now)) {
+            activeByVehicle[event.vehicleId].push_back(event);
+        }
+    }
+    StatusCounts counts{};
+    static const std::vector<FleetEvent> none;
+    for (const store::Vehicle& vehicle : snapshot.vehicles) {
+        const auto it = activeByVehicle.constFind(vehicle.id());
+        const std::vector<FleetEvent>& events = it == activeByVehicle.cend() ? none : *it;
+        std::vector<FleetEvent> own;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(own),
+                     [&](const FleetEvent& e) { return isEventOfVehicle(e, vehicle.id()); });
+        ++counts[static_cast<size_t>(fleet::vehicleFleetStatusAt(own, now))];
+    }
+    return counts;
+}
+
+int countOf(const StatusCounts& counts, VehicleFleetStatus status)
+{
+    return counts[static_cast<size_t>(status)];
+}
+
+int totalOf(const StatusCounts& counts)
+{
+    int total = 0;
+    for (int n : counts) {
+        total += n;
+    }
+    return total;
+}
+
+int roundHalfAway(double x)
+{
+    return static_cast<int>(std::round(x));
+}
+
+std::optional<int> utilisationPercent(const StatusCounts& counts)
+{
+    const int inUse = countOf(counts, VehicleFleetStatus::issued) +
+                      countOf(counts, VehicleFleetStatus::reserved) +
+                      countOf(counts, VehicleFleetStatus::service);
+    const int base = totalOf(counts) - countOf(counts, VehicleFleetStatus::unavailable);
+    if (base <= 0) {
+        return std::nullopt;
+    }
+    return roundHalfAway(inUse * 100.0 / base);
+}
+
+int sharePercent(int count, int total)
+{
+    return total > 0 ? roundHalfAway(count * 100.0 / total) : 0;
+}
+
+const FleetStatusStyle& fleetStatusStyle(VehicleFleetStatus status)
+{
+    static const FleetStatusStyle styles[kFleetStatusCount] = {
+        {QStringLiteral("Dostępny"), c::success},
+        {QStringLiteral("U klienta"), c::accent},
+        {QStringLiteral("Zarezerwowany"), c::accentBlue},
+        {QStringLiteral("Serwis"), c::warning},
+        {QStringLiteral("Niedostępny"), c::error},
+    };
+    return styles[static_cast<size_t>(status)];
+}
+
+std::vector<DonutSegment> donutSegments(const StatusCounts& counts)
+{
+    std::vector<DonutSegment> segments;
+    const int total = totalOf(counts);
+    for (int i = 0; i < kFleetStatusCount; ++i) {
+        if (counts[static_cast<size_t>(i)] > 0) {
+            segments.push_back({double(counts[static_cast<size_t>(i)]) / total,
+                                fleetStatusStyle(static_cast<VehicleFleetStatus>(i)).colour});
+        }
+    }
+    return segments;
+}
+
+std::vector<DonutArc> donutArcs(const std::vector<DonutSegment>& segments, double progress)
+{
+    std::vector<DonutArc> arcs;
+    double start = 0;
+    for (const DonutSegment& segment : segments) {
+        const double full = 2 * std::numbers::pi * segment.share;
+        const double drawn = (segments.size() >= 2 ? full - kDonutGap : full) * progress;
+        if (drawn > 0.001) {
+            arcs.push_back({start, drawn, segment.colour});
+        }
+        start += full;
+    }
+    return arcs;
+}
+
+UpcomingReservations upcomingReservations(const fleet::FleetSnapshot& snapshot, const DateTime& now)
+{
+    UpcomingReservations result;
+    for (const FleetEvent& event : snapshot.events) {
+        if (event.kind == store::FleetEventKind::reservation && event.start.isAfter(now)) {
+            result.shown.push_back(event);
+        }
+    }
+    std::stable_sort(result.shown.begin(), result.shown.end(), fleet::compareByStart);
+    result.total = static_cast<int>(result.shown.size());
+    if (result.shown.size() > 5) {
+        result.shown.resize(5);
+    }
+    return result;
+}
+
+FleetTileFigures fleetTileFigures(const fleet::FleetSnapshot* snapshot,
+                                  const std::vector<Protocol>& openHandovers, bool ready,
+                                  const DateTime& now)
+{
+    FleetTileFigures figures;
+    std::vector<const Protocol*> overdue;
+    for (const Protocol& handover : openHandovers) {
+        if (views::returnDueOf(handover.expectedReturnAt(), now) == ReturnDue::overdue) {
+            overdue.push_back(&handover);
+        }
+    }
+    figures.anyPending = !openHandovers.empty();
+    figures.anyOverdue = !overdue.empty();
+    figures.pendingCaption =
+        figures.anyPending
+            ? QStringLiteral("Najpilniej: ") +
+                  views::describeReturnDue(openHandovers.front().expectedReturnAt(), now).toLower()
+            : QStringLiteral("Nic nie czeka");
+    figures.overdueCaption =
+        figures.anyOverdue ? views::describeReturnDue(overdue.front()->expectedReturnAt(), now)
+                           : QStringLiteral("Brak przetrzymanych aut");
+    if (ready && snapshot) {
+        const StatusCounts counts = statusCounts(*snapshot, now);
+        figures.available = countOf(counts, VehicleFleetStatus::available);
+        figures.issued = countOf(counts, VehicleFleetStatus::issued);
+        figures.pending = static_cast<int>(openHandovers.size());
+        figures.overdue = static_cast<int>(overdue.size());
+    }
+    return figures;
+}
+
+QString formatActivityTime(const DateTime& moment, const DateTime& now)
+{
+    const QDateTime local = moment.toLocal().toQDateTime();
+    const QString time = local.toString(QStringLiteral("HH:mm"));
+    const QDate today = localDate(now);
+    if (local.date() == today) {
+        return QStringLiteral("Dziś, ") + time;
+    }
+    if (local.date() == today.addDays(-1)) {
+        return QStringLiteral("Wczoraj, ") + time;
+    }
+    return local.toString(QStringLiteral("dd.MM")) + QStringLiteral(", ") + time;
+}
+
+bool isWideRow(qreal width)
+{
+    return std::isnan(width) || width >= kWideRowWidth;
+}
+
+}  // namespace welmora::shell

@@ -1,0 +1,184 @@
+#include "shell/dashboard/DashboardPage.h"
+
+#include "services/AppServices.h"
+#include "shell/dashboard/DashboardPanels.h"
+#include "store/sql/WatchShare.h"
+#include "views/async/Spawn.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/PageHeader.h"
+#include "views/widgets/SectionTitle.h"
+#include "views/widgets/SurfaceCard.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace welmora::shell {
+
+namespace c = views::theme::colors;
+using views::icons::Glyph;
+
+namespace {
+constexpr int kRecentAuditEvents = 6;
+constexpr int kPanelGap = 24;
+}  // namespace
+
+DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
+    : QWidget(parent), services_(services), share_(new store::WatchShare(this))
+{
+    setObjectName(QStringLiteral("dashboardPage"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildHeader());
+
+    // The streams, made once, in this order; the panels listen to them.
+    ProtocolsWatch* protocols =
+        share_->get(services.protocols, &store::ProtocolRepository::watchAll);
+    ProtocolsWatch* open =
+        share_->get(services.protocols, &store::ProtocolRepository::watchOpenHandovers);
+    ProtocolsWatch* recent =
+        share_->get(services.protocols, &store::ProtocolRepository::watchRecent);
+    auto* audit = share_->get(services.auditLog, &store::AuditLog::watchRecent, kRecentAuditEvents);
+    auto* photos = share_->get(services.photos, &store::PhotoRepository::watchCount);
+    auto* vehicles = share_->get(services.vehicles, &store::VehicleRepository::watchAll);
+    auto* clients = share_->get(services.clients, &store::ClientRepository::watchAll);
+    fleet_ = fleet::FleetModel(services.vehicles, services.protocols, services.clients,
+                               services.reservations, services.clock)
+                 .watch(this);
+
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("dashboardColumn"));
+    auto* panels = new QVBoxLayout(column);
+    panels->setContentsMargins(28, 24, 28, 32);
+    panels->setSpacing(kPanelGap);
+    PartiesLookup lookup = [this](const store::Protocol& p) {
+        return lookupProtocolParties(p);
+    };
+
+    panels->addWidget(new OnboardingCard(services, protocols, vehicles, clients));
+    panels->addWidget(new FleetStateTiles(services, fleet_, open));
+    panels->addWidget(new MonthKpiRow(services, protocols, photos));
+    panels->addWidget(new AttentionPanel(services, open, protocols, lookup));
+    auto* columns = new ResponsiveGrid(
+        {new RecentActivityPanel(services, audit), new FleetStatusPanel(services, fleet_)}, 2, 1,
+        int(kWideRowWidth), kPanelGap, kPanelGap);
+    columns->setObjectName(QStringLiteral("dashboardColumns"));
+    panels->addWidget(columns);
+
+    auto* recentSection = new QVBoxLayout;
+    recentSection->setSpacing(10);
+    recentSection->addWidget(new views::SectionTitle(QStringLiteral("Ostatnie protokoły")));
+    recentSlot_ = new ContentSlot;
+    recentSlot_->setObjectName(QStringLiteral("recentProtocols"));
+    recentSection->addWidget(recentSlot_);
+    panels->addLayout(recentSection);
+
+    auto* quickSection = new QVBoxLayout;
+    quickSection->setSpacing(10);
+    quickSection->addWidget(new views::SectionTitle(QStringLiteral("Szybkie akcje")));
+    quickSection->addWidget(new QuickActionsPanel(services));
+    panels->addLayout(quickSection);
+
+    chartCard_ = new ActivityChartCard(services, protocols);
+    panels->addWidget(chartCard_);
+    panels->addWidget(new UpcomingReservationsPanel(services, fleet_));
+    panels->addStretch(1);
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(column);
+    page->addWidget(scroll_, 1);
+
+    recentSlot_->setContent(new LoadingCard);
+    recent->listen(this, [this](const ProtocolsWatch&) { showRecentProtocols(); });
+    protocols->listen(this, [this](const ProtocolsWatch&) { updateChartSection(); });
+}
+
+QWidget* DashboardPage::buildHeader()
+{
+    const QDateTime now = services_.clock.nowLocal().toQDateTime();
+    auto* take = new QPushButton(QStringLiteral("Przyjmij zwrot"));
+    take->setObjectName(QStringLiteral("headerReturn"));
+    views::theme::setVariant(take, "outlined");
+    take->setIcon(views::icons::icon(Glyph::undo, c::textSecondary, 16));
+    take->setCursor(Qt::PointingHandCursor);
+    auto* issue = new QPushButton(QStringLiteral("Wydaj pojazd"));
+    issue->setObjectName(QStringLiteral("headerIssue"));
+    views::theme::setVariant(issue, "filled");
+    issue->setIcon(views::icons::icon(Glyph::plus, c::onAccent, 16));
+    issue->setCursor(Qt::PointingHandCursor);
+    connect(take, &QPushButton::clicked, this, [this] {
+        views::spawn(this, services_.protocolEntrances().chooseIssueForReturn(this));
+    });
+    connect(issue, &QPushButton::clicked, this,
+            [this] { views::spawn(this, services_.protocolEntrances().openIssueWizard(this)); });
+    auto* header = new views::PageHeader(
+        QStringLiteral("Pulpit"),
+        greetingFor(now.time().hour()) + QStringLiteral(" · ") + headerDateText(now.date()),
+        {take, issue});
+    header->setObjectName(QStringLiteral("dashboardHeader"));
+    header->subtitleLabel()->setObjectName(QStringLiteral("dashboardGreeting"));
+    return header;
+}
+
+ProtocolParties* DashboardPage::lookupProtocolParties(const store::Protocol& protocol)
+{
+    if (ProtocolParties* known = parties_.value(protocol.id())) {
+        return known;
+    }
+    auto* parties = new ProtocolParties(services_.protocols, protocol, this);
+    parties_.insert(protocol.id(), parties);
+    return parties;
+}
+
+void DashboardPage::showRecentProtocols()
+{
+    auto* recent = share_->get(services_.protocols, &store::ProtocolRepository::watchRecent);
+    if (recent->hasError()) {
+        recentKey_.clear();
+        recentSlot_->setContent(panelError(
+            QStringLiteral("Nie udało się wczytać ostatnich protokołów."), recent->errorText()));
+        return;
+    }
+    QString key = QStringLiteral("rows");
+    for (const store::Protocol& p : recent->value()) {
+        key += QLatin1Char('|') + p.id() + QLatin1Char(' ') + p.documentNumber() +
+               QLatin1Char(' ') + QString::number(int(p.kind())) +
+               QString::number(int(p.status())) + QLatin1Char(' ') +
+               p.finalizedAt().value_or(p.createdAt()).toString();
+    }
+    if (key == recentKey_) {
+        return;
+    }
+    recentKey_ = key;
+    if (recent->value().empty()) {
+        auto* card = new views::SurfaceCard(nullptr, 8);
+        card->setObjectName(QStringLiteral("recentEmpty"));
+        card->body()->addWidget(new views::EmptyState(
+            Glyph::protocols, QStringLiteral("Nie masz jeszcze żadnych protokołów"),
+            QStringLiteral("Zacznij od wydania pojazdu zastępczego — aplikacja poprowadzi Cię krok "
+                           "po kroku przez zdjęcia, stan auta i podpis klienta.")));
+        recentSlot_->setContent(card);
+        return;
+    }
+    recentSlot_->setContent(new RecentProtocolsTable(
+        services_, recent->value(),
+        [this](const store::Protocol& p) { return lookupProtocolParties(p); }));
+}
+
+void DashboardPage::updateChartSection()
+{
+    auto* protocols = share_->get(services_.protocols, &store::ProtocolRepository::watchAll);
+    // Hidden only while the known list is empty; loading and errors show the card.
+    chartCard_->setVisible(!(protocols->hasData() && protocols->value().empty()));
+}
+
+}  // namespace welmora::shell

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "fleet/core/FleetModel.h"
+#include "shell/dashboard/DashboardWidgets.h"
+#include "store/records/Records.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace welmora::services {
+class AppServices;
+}
+
+namespace welmora::store {
+class WatchShare;
+}
+
+namespace welmora::shell {
+
+class ContentSlot;
+
+// "Pulpit", the first page: the day's overview of the replacement cars under
+// a header with "Przyjmij zwrot" and "Wydaj pojazd". Its panels share the
+// page's watch queries and its cache of the parties of each protocol shown.
+class DashboardPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DashboardPage(services::AppServices& services, QWidget* parent = nullptr);
+
+    // The client and the vehicle of a protocol, asked of the repository once
+    // per protocol id for the life of the page (also when that failed).
+    ProtocolParties* lookupProtocolParties(const store::Protocol& protocol);
+
+    store::WatchShare* watches() const { return share_; }
+    fleet::FleetStream* fleetStream() const { return fleet_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+
+private:
+    QWidget* buildHeader();
+    void showRecentProtocols();
+    void updateChartSection();
+
+    services::AppServices& services_;
+    store::WatchShare* share_;
+    fleet::FleetStream* fleet_ = nullptr;
+    QHash<QString, ProtocolParties*> parties_;
+    QScrollArea* scroll_ = nullptr;
+    ContentSlot* recentSlot_ = nullptr;
+    // The fields the recent protocols table shows; the same ones build nothing.
+    QString recentKey_;
+    QWidget* chartCard_ = nullptr;
+};
+
+}  // namespace welmora::shell

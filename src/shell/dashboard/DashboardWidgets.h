@@ -1,0 +1,225 @@
+#pragma once
+
+#include "shell/dashboard/DashboardFigures.h"
+#include "store/records/Records.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+
+namespace welmora::store {
+class ProtocolRepository;
+}
+
+namespace welmora::views {
+class ElidedLabel;
+class IconView;
+class SurfaceCard;
+}  // namespace welmora::views
+
+namespace welmora::shell {
+
+// The card every dashboard panel shows until its first data arrives: 32 above
+// and below a centred progress ring.
+class LoadingCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoadingCard(QWidget* parent = nullptr);
+};
+
+// Holds one content widget at a time; a new one replaces (and deletes) the old.
+class ContentSlot : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ContentSlot(QWidget* parent = nullptr);
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+private:
+    QVBoxLayout* layout_;
+    QPointer<QWidget> content_;
+};
+
+// Items in a grid whose number of columns follows the width it has: `wide`
+// columns from `threshold` on, `narrow` below. Columns share the width equally.
+class ResponsiveGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    ResponsiveGrid(QList<QWidget*> items, int wide, int narrow, int threshold, int hGap, int vGap,
+                   QWidget* parent = nullptr);
+
+    int columns() const { return columns_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // For a narrow item that should stand centred when alone on its line.
+    void setNarrowAlignment(QWidget* item, Qt::Alignment alignment);
+    // Stretch factors of the wide columns in place of equal shares.
+    void setWideStretches(QList<int> stretches);
+
+signals:
+    void columnsChanged(int columns);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int columns);
+
+    QList<QWidget*> items_;
+    QHash<QWidget*, Qt::Alignment> narrowAlignment_;
+    QList<int> wideStretches_;
+    QGridLayout* grid_;
+    int wide_;
+    int narrow_;
+    int threshold_;
+    int columns_ = 0;
+};
+
+// The client and the vehicle of one protocol as the dashboard's cache holds
+// them: pending, then read or failed. Lines that show them listen to it.
+class ProtocolParties : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { pending, ready, failed };
+
+    ProtocolParties(store::ProtocolRepository& repository, store::Protocol protocol,
+                    QObject* parent);
+
+    State state() const { return state_; }
+    const std::optional<std::pair<store::Client, store::Vehicle>>& pair() const { return pair_; }
+    // "…" while pending, "—" once failed, else the value.
+    QString registrationText() const;
+    QString clientNameText() const;
+    // Runs fn now when settled, and (for a pending one) when it settles, while context lives.
+    void whenSettled(QObject* context, std::function<void()> fn);
+
+signals:
+    void settled();
+
+private:
+    QCoro::Task<void> load(store::ProtocolRepository& repository, store::Protocol protocol);
+
+    State state_ = State::pending;
+    std::optional<std::pair<store::Client, store::Vehicle>> pair_;
+};
+
+using PartiesLookup = std::function<ProtocolParties*(const store::Protocol&)>;
+
+// A surface that reacts to the pointer and to clicks over its whole area
+// with a soft highlight; calls its action on a click.
+class TapArea : public QWidget {
+    Q_OBJECT
+
+public:
+    TapArea(std::function<void()> onTap, qreal radius, QColor hoverFill = {},
+            QWidget* parent = nullptr);
+    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+    bool isHovered() const { return hovered_; }
+    qreal highlight() const { return highlight_; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+    qreal radius_;
+    QColor hoverFill_;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    qreal highlight_ = 0;
+    QVariantAnimation* fade_;
+};
+
+// A protocol line of the recent protocols table: darker while the pointer is
+// over it (140 ms), a pointing hand, a click anywhere calls the action.
+class HoverRow : public TapArea {
+    Q_OBJECT
+
+public:
+    HoverRow(QWidget* child, std::function<void()> onTap, QWidget* parent = nullptr);
+};
+
+// The total of the chart in blue with "razem, N dziś" under it.
+class CounterTile : public QWidget {
+    Q_OBJECT
+
+public:
+    CounterTile(int total, int today, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A level, rising or falling mark whose tooltip is the delta text.
+class TrendChip : public QWidget {
+    Q_OBJECT
+
+public:
+    TrendChip(const QString& deltaText, Trend trend, QWidget* parent = nullptr);
+    Trend trend() const { return trend_; }
+    QColor colour() const;
+
+private:
+    Trend trend_;
+};
+
+// One month figure: the label in small capitals, the value and an optional trend.
+class KpiTile : public QWidget {
+    Q_OBJECT
+
+public:
+    KpiTile(const QString& label, const QString& value, std::optional<KpiDelta> delta,
+            QColor valueColour, std::function<void()> onTap, QWidget* parent = nullptr);
+};
+
+// One figure of the fleet strip: label, a large value and a caption.
+class FleetStateTile : public QWidget {
+    Q_OBJECT
+
+public:
+    FleetStateTile(const QString& value, const QString& label, const QString& caption,
+                   QColor valueColour, std::function<void()> onTap, QWidget* parent = nullptr);
+};
+
+// A box framed like a card but without padding, its content clipped to the corners.
+class FramedBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FramedBox(QWidget* parent = nullptr);
+    QVBoxLayout* body() const { return body_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* body_;
+};
+
+// A card holding an ErrorPanel with the message and the error's text, no retry.
+QWidget* panelError(const QString& message, const QString& details, int padding = 20);
+
+// A label with a fixed font and colour, plain text.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
+                   QWidget* parent = nullptr);
+
+}  // namespace welmora::shell
