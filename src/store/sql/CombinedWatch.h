@@ -142,7 +142,7 @@ private:
         input->setParent(this);
         input->listen(this, [this](const Watch<T>& w) {
             if (w.hasData()) {
-                std::get<I>(latest_) = std::make_shared<const T>(w.value());
+                std::get<I>(latest_) = w.sharedValue();
                 inputChanged();
             } else if (w.hasError()) {
                 inputFailed(w.error());

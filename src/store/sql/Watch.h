@@ -104,6 +104,9 @@ public:
 
     // The latest data; only valid while hasData(), and until the next change.
     const T& value() const { return *value_; }
+    // The same data as a share that outlives the next change: for keeping the
+    // value without copying it.
+    std::shared_ptr<const T> sharedValue() const { return value_; }
 
     // Calls fn(*this) now when there is a state to show, and on every change.
     template <class F>
