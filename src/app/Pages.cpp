@@ -2,6 +2,7 @@
 
 #include "fleet/ui/ClientsPage.h"
 #include "fleet/ui/VehiclesPage.h"
+#include "protocols/ui/ProtocolsPage.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/PlaceholderPage.h"
 #include "sync/ui/SyncPage.h"
@@ -53,8 +54,7 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
     QWidget* page = nullptr;
     switch (index) {
     case pages::protocols:
-        page = new shell::ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index),
-                                                   parent);
+        page = new protocols::ProtocolsPage(services, parent);
         break;
     case pages::clients:
         page = new fleet::ClientsPage(services, parent);

@@ -1,7 +1,7 @@
 #include "fleet/ui/ComplianceDatesDialog.h"
-#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/FleetScreens.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
+#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/VehiclesPage.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
@@ -207,7 +207,8 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     EXPECT_EQ(oc->text(), "Dziś ostatni dzień");
     EXPECT_EQ(oc->tone(), store::StatusTone::danger);
     EXPECT_EQ(shown("acRow")->findChild<views::StatusPill*>()->text(), "Termin nieustalony");
-    EXPECT_TRUE(shown("historyRow"));
+    EXPECT_TRUE(shown("protocolTile"));
+    EXPECT_TRUE(protocolScreens->tiles.contains("h1"));
     shot("vehicle-details");
 
     // The file is gone outside the program: the placeholder, and no "Usuń".
@@ -367,4 +368,3 @@ TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
                    "production_year IS NULL FROM vehicles"),
               QStringList{"WX 9876A|1|1|1|1"});
 }
-

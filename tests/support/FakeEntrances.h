@@ -1,6 +1,9 @@
 #pragma once
 
 #include "services/ProtocolEntrances.h"
+#include "services/ProtocolParties.h"
+
+#include <QPushButton>
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +12,12 @@ namespace welmora::test {
 
 // The protocol screens as a log of what was asked: "issue", "issue v1",
 // "return p1", "choose", "details p1", "pdf /path". Each completes at once.
+// A tile is a plain button named "protocolTile" showing the number; the ids
+// of the tiles made are in `tiles`.
 class RecordingProtocolEntrances final : public services::ProtocolEntrances {
 public:
     QStringList calls;
+    QStringList tiles;
 
     QCoro::Task<void> openIssueWizard(QWidget*, std::optional<QString> presetVehicleId) override
     {
@@ -38,6 +44,14 @@ public:
     {
         calls << QStringLiteral("pdf ") + path;
         co_return;
+    }
+    QWidget* createProtocolTile(store::Protocol protocol, services::ProtocolParties&,
+                                QWidget* parent) override
+    {
+        tiles << protocol.id();
+        auto* tile = new QPushButton(protocol.documentNumber(), parent);
+        tile->setObjectName(QStringLiteral("protocolTile"));
+        return tile;
     }
 };
 

@@ -6,9 +6,9 @@
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetUi.h"
-#include "fleet/ui/ProtocolHistoryRow.h"
 #include "protocols/core/VehicleQrLabel.h"
 #include "services/AppServices.h"
+#include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"
@@ -99,6 +99,7 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
     protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
+    parties_ = new services::ProtocolParties(services_.protocols, this);
     const FleetModel model(services_.vehicles, services_.protocols, services_.clients,
                            services_.reservations, services_.clock);
     fleet_ = model.watch(this);
@@ -344,8 +345,8 @@ QWidget* VehicleDetailsScreen::history()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     for (size_t i = 0; i < list.size(); ++i) {
-        column->addWidget(
-            new views::StaggeredEntrance(int(i), protocolHistoryRow(services_, list[i])));
+        column->addWidget(new views::StaggeredEntrance(
+            int(i), services_.protocolEntrances().createProtocolTile(list[i], *parties_, nullptr)));
     }
     return box;
 }

@@ -16,7 +16,8 @@ class QVBoxLayout;
 
 namespace welmora::services {
 class AppServices;
-}
+class ProtocolParties;
+}  // namespace welmora::services
 
 namespace welmora::fleet {
 
@@ -59,6 +60,8 @@ private:
     std::shared_ptr<const VehiclePhotoStore> photos_;
     store::Watch<std::optional<store::Vehicle>>* vehicle_ = nullptr;
     store::Watch<std::vector<store::Protocol>>* protocols_ = nullptr;
+    // The client and vehicle of each listed protocol, read once per protocol.
+    services::ProtocolParties* parties_ = nullptr;
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;

@@ -49,6 +49,13 @@ QString auditActionLabel(store::AuditAction action)
     return QString();
 }
 
+QString auditEventLine(const store::AuditEvent& event)
+{
+    const QString label = auditActionLabel(event.action());
+    const std::optional<QString>& details = event.details();
+    return details && !details->isEmpty() ? label + QStringLiteral(" — ") + *details : label;
+}
+
 QString formatDayCount(qint64 n)
 {
     return n == 1 ? QStringLiteral("1 dzień") : QString::number(n) + QStringLiteral(" dni");

@@ -1,9 +1,9 @@
 #pragma once
 
-
 #include "store/records/DateTime.h"
 #include "store/records/Enums.h"
 #include "store/records/PolishPlural.h"
+#include "store/records/Records.h"
 #include "store/records/UriText.h"
 
 #include <QString>
@@ -28,6 +28,10 @@ QString initialsOf(const QString& name);
 // The label of an audit action, the same on every screen that shows audit
 // entries: "Zamknięto protokół", "Usunięto dane osobowe (RODO)", ...
 QString auditActionLabel(store::AuditAction action);
+
+// An audit entry in one line: its label, then " — " and its details when
+// they are there and not empty.
+QString auditEventLine(const store::AuditEvent& event);
 
 // "1 dzień" for 1, otherwise the number followed by " dni".
 QString formatDayCount(qint64 n);
