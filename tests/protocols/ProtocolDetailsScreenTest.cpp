@@ -6,10 +6,11 @@
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
 #include "views/async/Spawn.h"
-#include "views/widgets/SectionTitle.h"
+#include "views/widgets/StatusPill.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,8 @@ protected:
 
     ProtocolDetailsScreen* open(const QString& id)
     {
+        // A screen closed before is gone first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         views::spawn(base, ProtocolDetailsScreen::open(base, *services, id));
         ProtocolDetailsScreen* screen = nullptr;
         EXPECT_TRUE(waitUntil([&] {
@@ -120,8 +123,18 @@ protected:
         return false;
     }
 
+    // The section titles as a person reads them (they are shown in capitals).
+    bool showsSection(const QString& title) const
+    {
+        return showsLabel(QLocale().toUpper(title));
+    }
+
     void press(const QString& name)
     {
+        EXPECT_TRUE(waitUntil([&] {
+            auto* b = shown<QPushButton>(name);
+            return b && b->isEnabled();
+        }));
         auto* button = shown<QPushButton>(name);
         ASSERT_TRUE(button) << name.toStdString();
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
@@ -146,7 +159,7 @@ TEST_F(ProtocolDetailsTest, ADraftOffersOnlyToContinueIt)
     // A handover without photos says so.
     EXPECT_TRUE(shown("detailsNoPhotos"));
     EXPECT_TRUE(showsLabel("Brak zdjęć"));
-    EXPECT_TRUE(showsLabel("Dokumentacja fotograficzna (0)"));
+    EXPECT_TRUE(showsSection("Dokumentacja fotograficzna (0)"));
     EXPECT_FALSE(shown("detailsComparison"));
 }
 
@@ -196,12 +209,17 @@ TEST_F(ProtocolDetailsTest, AClosedHandoverStillOutOffersTheReturnAndThePdf)
     EXPECT_EQ(buttons(), (QStringList{"openPdfButton", "amendButton"}));
 }
 
-TEST_F(ProtocolDetailsTest, AClosedProtocolWithoutAPdfPathHasNoOpenButton)
+TEST_F(ProtocolDetailsTest, AProtocolClosedBeforeSealsWithoutAPdfPath)
 {
-    const store::Protocol closed = close(issueDraft());
-    execute(QStringLiteral("UPDATE protocols SET pdf_path = '' WHERE id = '%1'").arg(closed.id()));
-    open(closed.id());
+    // Closed by an earlier program version: no seal, no stored PDF.
+    const DateTime t = clock->now();
+    auto row = store::ProtocolsCompanion::insert("old", t, t, "v1", "c1",
+                                                 store::ProtocolKind::issue, "WYD/2025/0001-0A1B2C3D");
+    row.setStatus(store::ProtocolStatus::finalized).setFinalizedAt(t);
+    await(store::insertRow(*db, row));
+    open("old");
     EXPECT_EQ(buttons(), (QStringList{"startReturnButton", "amendButton"}));
+    EXPECT_EQ(shown<QLabel>("integrityTitle")->text(), "Dokument sprzed wdrożenia podpisu cyfrowego");
 }
 
 TEST_F(ProtocolDetailsTest, AReturnComparesWithItsHandover)
@@ -216,8 +234,8 @@ TEST_F(ProtocolDetailsTest, AReturnComparesWithItsHandover)
     EXPECT_TRUE(shown("detailsComparison"));
     EXPECT_FALSE(shown("detailsPhotoGrid"));
     EXPECT_FALSE(shown("detailsNoPhotos"));
-    EXPECT_TRUE(showsLabel("Porównanie: wydanie " + issue.documentNumber() + " → zwrot " +
-                           back.documentNumber()));
+    EXPECT_TRUE(showsSection("Porównanie: wydanie " + issue.documentNumber() + " → zwrot " +
+                             back.documentNumber()));
     ASSERT_TRUE(shown("detailsSchema"));
     EXPECT_TRUE(showsLabelStarting("Było przy wydaniu (" + issue.documentNumber() + ")"));
     EXPECT_EQ(shown<views::StatusPill>("detailsKind")->text(), "Zwrot");
@@ -264,7 +282,7 @@ TEST_F(ProtocolDetailsTest, AnAmendmentIsWrittenSealedAndShown)
     reason->setText("pomyłka w odczycie przebiegu");
     description->setPlainText("przebieg 45 210 km, nie 4 521 km");
     press("amendmentSave");
-    ASSERT_TRUE(waitUntil([&] { return showsLabel("Korekty (1)"); }));
+    ASSERT_TRUE(waitUntil([&] { return showsSection("Korekty (1)"); }));
     EXPECT_EQ(snackbar(), "Korekta została dopisana do protokołu.");
     EXPECT_TRUE(showsLabel("Jan Kowalski"));
     EXPECT_TRUE(showsLabel("przebieg 45 210 km, nie 4 521 km"));
@@ -300,7 +318,7 @@ TEST_F(ProtocolDetailsTest, ARefusedOrCancelledAmendmentAddsNothing)
     ASSERT_TRUE(waitUntil([&] { return !snackbar().isEmpty(); }));
     EXPECT_EQ(snackbar(), "Powód korekty jest za długie (maks. 5000 znaków).");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM amendments"), QStringList{"0"});
-    EXPECT_FALSE(showsLabelStarting("Korekty ("));
+    EXPECT_FALSE(showsLabelStarting("KOREKTY ("));
 }
 
 }  // namespace

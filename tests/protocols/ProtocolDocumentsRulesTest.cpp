@@ -19,8 +19,14 @@ const store::DateTime kClosed = store::DateTime::local(2026, 3, 4, 17, 45);
 store::Protocol protocol(const QString& id, ProtocolKind kind, ProtocolStatus status,
                          const QString& number, std::optional<QString> pdfPath = std::nullopt)
 {
-    auto values =
-        store::ProtocolsCompanion::insert(id, kCreated, kCreated, "v1", "c1", kind, number);
+    auto values = store::ProtocolsCompanion()
+                      .setId(id)
+                      .setCreatedAt(kCreated)
+                      .setUpdatedAt(kCreated)
+                      .setVehicleId("v1")
+                      .setClientId("c1")
+                      .setKind(kind)
+                      .setDocumentNumber(number);
     values.setStatus(status);
     if (status == ProtocolStatus::finalized) {
         values.setFinalizedAt(kClosed);

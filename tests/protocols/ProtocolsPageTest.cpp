@@ -141,6 +141,7 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
     protocols::ProtocolsPage* p = page();
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
     EXPECT_EQ(shownIds(), (QStringList{"w2", "z1", "w1", "w0"}));
+    QTest::qWait(700);  // the tiles have faded in
     shot("protocols-page");
 
     struct Case {

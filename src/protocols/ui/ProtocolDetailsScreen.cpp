@@ -189,6 +189,7 @@ void ProtocolDetailsScreen::buildTitleBar(const ProtocolDetailsData& data)
     QLabel* number = views::theme::makeLabel(protocol.documentNumber(), TextRole::headlineSmall);
     number->setObjectName(QStringLiteral("detailsNumber"));
     header_->addWidget(number);
+    header_->addSpacing(6);
     header_->addWidget(new views::CopyButton(protocol.documentNumber(), 13));
     header_->addSpacing(8);
     auto* kind =

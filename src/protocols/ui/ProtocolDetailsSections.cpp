@@ -99,9 +99,9 @@ views::SurfaceCard* cardWith(QWidget* header, const QString& objectName)
 {
     auto* card = new views::SurfaceCard(nullptr, 20);
     card->setObjectName(objectName);
-    card->body()->setSpacing(0);
+    card->body()->setSpacing(6);
     card->body()->addWidget(header);
-    card->body()->addSpacing(16);
+    card->body()->addSpacing(10);
     return card;
 }
 
@@ -253,11 +253,11 @@ QWidget* makeStateCard(const store::Protocol& protocol)
     };
     for (const auto& [label, text] : notes) {
         if (text && !text->isEmpty()) {
-            card->body()->addSpacing(8);
+            card->body()->addSpacing(2);
             card->body()->addWidget(new views::LabelValueRow(label, *text));
         }
     }
-    card->body()->addSpacing(8);
+    card->body()->addSpacing(2);
     card->body()->addWidget(
         new views::LabelValueRow(QStringLiteral("Utworzono"), shortDateTime(protocol.createdAt())));
     if (protocol.status() != store::ProtocolStatus::draft && protocol.finalizedAt()) {
