@@ -9,8 +9,8 @@
 #include "views/widgets/StatusPill.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -74,8 +74,14 @@ protected:
         views::spawn(base, ProtocolDetailsScreen::open(base, *services, id));
         ProtocolDetailsScreen* screen = nullptr;
         EXPECT_TRUE(waitUntil([&] {
-            screen = navigator->findChild<ProtocolDetailsScreen*>();
-            return screen && !screen->isLoading();
+            screen = nullptr;
+            for (auto* candidate : navigator->findChildren<ProtocolDetailsScreen*>()) {
+                if (candidate->isVisibleTo(navigator.get())) {
+                    screen = candidate;
+                }
+            }
+            return screen && !screen->isLoading() &&
+                   (shown("detailsNumber") || shown("detailsError"));
         }));
         return screen;
     }
@@ -124,10 +130,7 @@ protected:
     }
 
     // The section titles as a person reads them (they are shown in capitals).
-    bool showsSection(const QString& title) const
-    {
-        return showsLabel(QLocale().toUpper(title));
-    }
+    bool showsSection(const QString& title) const { return showsLabel(QLocale().toUpper(title)); }
 
     void press(const QString& name)
     {
@@ -213,13 +216,14 @@ TEST_F(ProtocolDetailsTest, AProtocolClosedBeforeSealsWithoutAPdfPath)
 {
     // Closed by an earlier program version: no seal, no stored PDF.
     const DateTime t = clock->now();
-    auto row = store::ProtocolsCompanion::insert("old", t, t, "v1", "c1",
-                                                 store::ProtocolKind::issue, "WYD/2025/0001-0A1B2C3D");
+    auto row = store::ProtocolsCompanion::insert(
+        "old", t, t, "v1", "c1", store::ProtocolKind::issue, "WYD/2025/0001-0A1B2C3D");
     row.setStatus(store::ProtocolStatus::finalized).setFinalizedAt(t);
     await(store::insertRow(*db, row));
     open("old");
     EXPECT_EQ(buttons(), (QStringList{"startReturnButton", "amendButton"}));
-    EXPECT_EQ(shown<QLabel>("integrityTitle")->text(), "Dokument sprzed wdrożenia podpisu cyfrowego");
+    EXPECT_EQ(shown<QLabel>("integrityTitle")->text(),
+              "Dokument sprzed wdrożenia podpisu cyfrowego");
 }
 
 TEST_F(ProtocolDetailsTest, AReturnComparesWithItsHandover)

@@ -1,4 +1,5 @@
 #include "fleet/ui/FleetScreens.h"
+#include "protocols/ui/ProtocolScreens.h"
 #include "protocols/ui/ProtocolTile.h"
 #include "protocols/ui/ProtocolsPage.h"
 #include "services/ProtocolParties.h"
@@ -261,6 +262,29 @@ TEST_F(ProtocolsPageTest, AFailedPartiesFetchShowsADashAndTheTileStillOpens)
     QTest::mouseClick(shownTiles().front()->findChild<QWidget*>("protocolTileCard"),
                       Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w9"); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The entrance that the client and vehicle cards use gives the same tile.
+TEST_F(ProtocolsPageTest, TheEntranceMakesTheTileOverTheCallersParties)
+{
+    addProtocol("w1", ProtocolKind::issue, ProtocolStatus::finalized, "WYD/2026/0001-0A1B2C3D", 1);
+    auto* box = host(new QWidget);
+    services::ProtocolParties parties(services->protocols);
+    protocols::ProtocolScreens screens(*services);
+    const store::Protocol protocol = await(services->protocols.getById("w1"));
+    auto* tile =
+        qobject_cast<protocols::ProtocolTile*>(screens.createProtocolTile(protocol, parties, box));
+    ASSERT_TRUE(tile);
+    tile->show();
+    ASSERT_TRUE(waitUntil([&] { return tile->detailText().startsWith("Anna Nowak"); }));
+    EXPECT_EQ(tile->plateText(), "WX 12345");
+    EXPECT_EQ(parties.started(), 1);
+    QTest::mouseClick(tile->findChild<QWidget*>("protocolTileCard"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w1"); }));
 }
 
 }  // namespace
