@@ -35,6 +35,9 @@ public:
     // viewer: only an existing ".pdf" inside the support directory; a message
     // on `from` when it is missing or the viewer does not start.
     virtual QCoro::Task<void> openPdf(QWidget* from, QString path) = 0;
+    // Builds the vehicle's QR label, writes it as a new file in the system's
+    // temporary folder and opens it; a failure is told in a snack bar on `from`.
+    virtual QCoro::Task<void> printVehicleQrLabel(QWidget* from, store::Vehicle vehicle) = 0;
     // The row that shows one protocol in a list and opens its details on a
     // click. Its client and vehicle come from `parties`, which the list owns
     // and shares among its tiles; it must outlive the tile.

@@ -11,7 +11,8 @@
 namespace welmora::test {
 
 // The protocol screens as a log of what was asked: "issue", "issue v1",
-// "return p1", "choose", "details p1", "pdf /path". Each completes at once.
+// "return p1", "choose", "details p1", "pdf /path", "label v1". Each
+// completes at once.
 // A tile is a plain button named "protocolTile" showing the number; the ids
 // of the tiles made are in `tiles`.
 class RecordingProtocolEntrances final : public services::ProtocolEntrances {
@@ -43,6 +44,11 @@ public:
     QCoro::Task<void> openPdf(QWidget*, QString path) override
     {
         calls << QStringLiteral("pdf ") + path;
+        co_return;
+    }
+    QCoro::Task<void> printVehicleQrLabel(QWidget*, store::Vehicle vehicle) override
+    {
+        calls << QStringLiteral("label ") + vehicle.id();
         co_return;
     }
     QWidget* createProtocolTile(store::Protocol protocol, services::ProtocolParties&,

@@ -6,7 +6,6 @@
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetUi.h"
-#include "protocols/core/VehicleQrLabel.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
@@ -27,7 +26,6 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -268,9 +266,10 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
             new views::LabelValueRow(QStringLiteral("Uwagi"), *vehicle.notes()));
     }
     card->body()->addSpacing(6);
-    QPushButton* print =
-        textButton(QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"),
-                   [this, vehicle] { views::spawn(this, printQrLabel(vehicle)); });
+    QPushButton* print = textButton(
+        QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"), [this, vehicle] {
+            views::spawn(this, services_.protocolEntrances().printVehicleQrLabel(this, vehicle));
+        });
     print->setIcon(views::icons::icon(Glyph::qrCode, c::accent, 16));
     card->body()->addWidget(print, 0, Qt::AlignLeft);
     QLabel* hint = views::theme::makeLabel(
@@ -365,27 +364,6 @@ QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
         co_await replaceVehiclePhoto(photos_, services_.vehicles, vehicle.id(), *chosen);
     } catch (...) {
         failure = failureText(QStringLiteral("Nie udało się zapisać zdjęcia: "));
-    }
-    if (self && !failure.isEmpty()) {
-        views::Snackbar::show(this, failure);
-    }
-}
-
-QCoro::Task<void> VehicleDetailsScreen::printQrLabel(store::Vehicle vehicle)
-{
-    QPointer<VehicleDetailsScreen> self(this);
-    QString failure;
-    try {
-        const QByteArray pdf = co_await services_.pdf.buildVehicleQrLabelPdf(vehicle);
-        const QString path =
-            protocols::writeVehicleQrLabel(pdf, QDir::tempPath(), vehicle.registrationNumber());
-        if (!services_.seams.documentOpener->open(path)) {
-            failure = QStringLiteral("Nie udało się wygenerować etykiety: ") +
-                      QStringLiteral("nie można otworzyć pliku ") + path;
-        }
-    } catch (...) {
-        failure =
-            QStringLiteral("Nie udało się wygenerować etykiety: ") + views::currentExceptionText();
     }
     if (self && !failure.isEmpty()) {
         views::Snackbar::show(this, failure);

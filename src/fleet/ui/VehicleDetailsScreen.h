@@ -53,7 +53,6 @@ private:
 
     QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
     QCoro::Task<void> removePhoto(store::Vehicle vehicle);
-    QCoro::Task<void> printQrLabel(store::Vehicle vehicle);
 
     services::AppServices& services_;
     QString vehicleId_;

@@ -66,6 +66,11 @@ QCoro::Task<void> ProtocolScreens::openPdf(QWidget* from, QString path)
     co_await openProtocolPdf(from, services_, std::move(path), detailsPdfOpenTexts());
 }
 
+QCoro::Task<void> ProtocolScreens::printVehicleQrLabel(QWidget* from, store::Vehicle vehicle)
+{
+    co_await protocols::printVehicleQrLabel(from, services_, std::move(vehicle));
+}
+
 QWidget* ProtocolScreens::createProtocolTile(store::Protocol protocol,
                                              services::ProtocolParties& parties, QWidget* parent)
 {
