@@ -3,6 +3,7 @@
 #include "fleet/ui/ClientsPage.h"
 #include "fleet/ui/FleetCalendarScreen.h"
 #include "fleet/ui/VehiclesPage.h"
+#include "protocols/ui/ProtocolsPage.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/dashboard/DashboardPage.h"
@@ -58,8 +59,7 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
         page = new shell::DashboardPage(services, parent);
         break;
     case pages::protocols:
-        page = new shell::ProtocolsPlaceholderPage(services, titleOf(index), subtitleOf(index),
-                                                   parent);
+        page = new protocols::ProtocolsPage(services, parent);
         break;
     case pages::calendar:
         page = new fleet::FleetCalendarScreen(services, parent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/records/Records.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -12,6 +14,8 @@ namespace welmora::services {
 // The screens of the protocol workflow that other subsystems open. `from` is
 // any widget of the calling screen: the screens open on its window's navigator.
 // Implemented in protocols/ui, set once by the composition root.
+class ProtocolParties;
+
 class ProtocolEntrances {
 public:
     virtual ~ProtocolEntrances() = default;
@@ -27,8 +31,18 @@ public:
     virtual QCoro::Task<void> chooseIssueForReturn(QWidget* from) = 0;
     // The details of one protocol as a new full page; completes when closed.
     virtual QCoro::Task<void> openProtocolDetails(QWidget* from, QString protocolId) = 0;
-    // Opens a protocol PDF in the system's viewer, with a message on failure.
+    // Opens a protocol's stored PDF (its `pdfPath` as stored) in the system's
+    // viewer: only an existing ".pdf" inside the support directory; a message
+    // on `from` when it is missing or the viewer does not start.
     virtual QCoro::Task<void> openPdf(QWidget* from, QString path) = 0;
+    // Builds the vehicle's QR label, writes it as a new file in the system's
+    // temporary folder and opens it; a failure is told in a snack bar on `from`.
+    virtual QCoro::Task<void> printVehicleQrLabel(QWidget* from, store::Vehicle vehicle) = 0;
+    // The row that shows one protocol in a list and opens its details on a
+    // click. Its client and vehicle come from `parties`, which the list owns
+    // and shares among its tiles; it must outlive the tile.
+    virtual QWidget* createProtocolTile(store::Protocol protocol, ProtocolParties& parties,
+                                        QWidget* parent) = 0;
 };
 
 }  // namespace welmora::services

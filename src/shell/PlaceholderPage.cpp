@@ -18,22 +18,4 @@ PlaceholderPage::PlaceholderPage(services::AppServices& services, const QString&
     column->addStretch(1);
 }
 
-ProtocolsPlaceholderPage::ProtocolsPlaceholderPage(services::AppServices& services,
-                                                   const QString& title, const QString& subtitle,
-                                                   QWidget* parent)
-    : PlaceholderPage(services, title, subtitle, parent)
-{
-    services.protocolsFilterRequest.listen(this, [this] { onFilterRequest(); });
-}
-
-void ProtocolsPlaceholderPage::onFilterRequest()
-{
-    const std::optional<store::ProtocolsFilter> request = services().protocolsFilterRequest.value();
-    if (!request) {
-        return;
-    }
-    services().protocolsFilterRequest.set(std::nullopt);
-    filter_ = *request;
-}
-
 }  // namespace welmora::shell

@@ -1,7 +1,7 @@
 #include "fleet/ui/ComplianceDatesDialog.h"
-#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/FleetScreens.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
+#include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/VehiclesPage.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
@@ -207,7 +207,8 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     EXPECT_EQ(oc->text(), "Dziś ostatni dzień");
     EXPECT_EQ(oc->tone(), store::StatusTone::danger);
     EXPECT_EQ(shown("acRow")->findChild<views::StatusPill*>()->text(), "Termin nieustalony");
-    EXPECT_TRUE(shown("historyRow"));
+    EXPECT_TRUE(shown("protocolTile"));
+    EXPECT_TRUE(protocolScreens->tiles.contains("h1"));
     shot("vehicle-details");
 
     // The file is gone outside the program: the placeholder, and no "Usuń".
@@ -219,24 +220,14 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));
 }
 
-TEST_F(VehicleScreensTest, TheQrLabelIsWrittenToTheTemporaryFolderAndOpened)
+// The label itself is written and opened by the protocol documents
+// (DocumentActionsTest); the card asks for it with its vehicle.
+TEST_F(VehicleScreensTest, TheQrLabelButtonPrintsTheLabelOfThisVehicle)
 {
     addVehicle("v1", "WX 12-34", "Skoda", "Octavia");
     details();
     press("qrLabelButton");
-    ASSERT_TRUE(waitUntil([&] { return !opener->opened.isEmpty(); }, 20000));
-    const QString path = opener->opened.first();
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("etykieta-qr-WX_12_34-"));
-    EXPECT_TRUE(test::fileBytes(path).startsWith("%PDF"));
-    QFile::remove(path);
-
-    opener->succeeds = false;
-    press("qrLabelButton");
-    ASSERT_TRUE(waitUntil([&] { return !snackbar().isEmpty(); }, 20000));
-    EXPECT_TRUE(snackbar().startsWith("Nie udało się wygenerować etykiety: "))
-        << snackbar().toStdString();
-    QFile::remove(opener->opened.last());
+    ASSERT_TRUE(waitUntil([&] { return protocolScreens->calls.contains("label v1"); }));
 }
 
 TEST_F(VehicleScreensTest, DetailsWithoutProtocols)
@@ -370,4 +361,3 @@ TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
                    "production_year IS NULL FROM vehicles"),
               QStringList{"WX 9876A|1|1|1|1"});
 }
-

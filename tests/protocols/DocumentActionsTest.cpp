@@ -1,3 +1,4 @@
+#include "protocols/ui/ProtocolScreens.h"
 #include "protocols/ui/documents/DocumentActions.h"
 #include "store/records/Companions.h"
 #include "support/Await.h"
@@ -195,6 +196,24 @@ TEST_F(DocumentActions, PrintingALabelWritesANewFileAndOpensIt)
     EXPECT_EQ(views::Snackbar::currentText(screen), QStringLiteral("-"));
     ASSERT_EQ(opener->opened.size(), 3);
     EXPECT_TRUE(QFile::remove(opener->opened.back()));
+}
+
+}  // namespace
+
+namespace {
+
+// The entrance other screens use opens the same way: only the stored PDF.
+TEST_F(DocumentActions, TheOpenPdfEntranceOpensOnlyAStoredPdf)
+{
+    const QString stored =
+        writeFile(dir.filePath(QStringLiteral("photos/2026/p1/WYD-2026-0001.pdf")));
+    const QString script = writeFile(dir.filePath(QStringLiteral("photos/2026/p1/run.sh")));
+    ProtocolScreens screens(*services);
+    await(screens.openPdf(screen, stored));
+    await(screens.openPdf(screen, script));
+    EXPECT_EQ(opener->opened, QStringList{stored});
+    EXPECT_EQ(views::Snackbar::currentText(screen),
+              QStringLiteral("Nie udało się otworzyć pliku PDF: to nie jest plik PDF protokołu"));
 }
 
 }  // namespace

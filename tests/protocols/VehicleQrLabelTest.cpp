@@ -77,6 +77,11 @@ TEST_F(VehicleQrLabel, OnePageWithTheCodeThePlateAndTheLineInsideTheMargins)
 
     constexpr double kDpi = 300;
     const QImage page = pdf.render(0, kDpi);
+    // With WELMORA_SCREENSHOT_DIR set, the label as a picture for a person to look at.
+    const QString shots = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        page.save(QDir(shots).filePath(QStringLiteral("vehicle-qr-label.png")));
+    }
     EXPECT_EQ(decodeQr(page), vehicleQrPayload(kVehicleId));
     const QRectF ink = darkArea(page, kDpi);
     EXPECT_GE(ink.left(), 16 - 0.5);

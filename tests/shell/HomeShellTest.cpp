@@ -1,3 +1,4 @@
+#include "protocols/ui/ProtocolsPage.h"
 #include "services/AppServices.h"
 #include "services/Pages.h"
 #include "shell/HomeShell.h"
@@ -42,10 +43,9 @@ protected:
         }
     }
 
-    shell::ProtocolsPlaceholderPage* protocolsPage() const
+    protocols::ProtocolsPage* protocolsPage() const
     {
-        return qobject_cast<shell::ProtocolsPlaceholderPage*>(
-            shell()->page(services::pages::protocols));
+        return qobject_cast<protocols::ProtocolsPage*>(shell()->page(services::pages::protocols));
     }
 };
 

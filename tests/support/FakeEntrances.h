@@ -2,6 +2,9 @@
 
 #include "services/FleetEntrances.h"
 #include "services/ProtocolEntrances.h"
+#include "services/ProtocolParties.h"
+
+#include <QPushButton>
 
 #include <QString>
 #include <QStringList>
@@ -9,10 +12,14 @@
 namespace welmora::test {
 
 // The protocol screens as a log of what was asked: "issue", "issue v1",
-// "return p1", "choose", "details p1", "pdf /path". Each completes at once.
+// "return p1", "choose", "details p1", "pdf /path", "label v1". Each
+// completes at once.
+// A tile is a plain button named "protocolTile" showing the number; the ids
+// of the tiles made are in `tiles`.
 class RecordingProtocolEntrances final : public services::ProtocolEntrances {
 public:
     QStringList calls;
+    QStringList tiles;
 
     QCoro::Task<void> openIssueWizard(QWidget*, std::optional<QString> presetVehicleId) override
     {
@@ -39,6 +46,19 @@ public:
     {
         calls << QStringLiteral("pdf ") + path;
         co_return;
+    }
+    QCoro::Task<void> printVehicleQrLabel(QWidget*, store::Vehicle vehicle) override
+    {
+        calls << QStringLiteral("label ") + vehicle.id();
+        co_return;
+    }
+    QWidget* createProtocolTile(store::Protocol protocol, services::ProtocolParties&,
+                                QWidget* parent) override
+    {
+        tiles << protocol.id();
+        auto* tile = new QPushButton(protocol.documentNumber(), parent);
+        tile->setObjectName(QStringLiteral("protocolTile"));
+        return tile;
     }
 };
 

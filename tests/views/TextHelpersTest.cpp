@@ -1,3 +1,5 @@
+#include "store/records/Companions.h"
+#include "support/RecordFactory.h"
 #include "views/widgets/TextHelpers.h"
 
 #include <gtest/gtest.h>
@@ -135,5 +137,38 @@ TEST(ReturnDue, CountsCalendarDaysAlsoAcrossAClockChange)
     for (const Case& c : cases) {
         EXPECT_EQ(returnDueOf(c.expected, c.now), c.due) << c.what;
         EXPECT_EQ(describeReturnDue(c.expected, c.now), QString::fromUtf8(c.text)) << c.what;
+    }
+}
+
+TEST(AuditEventLine, TheLabelAndTheDetailsWhenThereAreAny)
+{
+    using welmora::store::AuditAction;
+    using welmora::store::AuditEventsCompanion;
+    const auto at = welmora::store::DateTime::utcTime(2026, 3, 2, 9, 0, 0);
+    struct Case {
+        AuditAction action;
+        std::optional<QString> details;
+        const char* line;
+    };
+    const Case cases[] = {
+        {AuditAction::amended, QStringLiteral("pomyłka w przebiegu"),
+         "Dodano korektę — pomyłka w przebiegu"},
+        {AuditAction::finalized, std::nullopt, "Zamknięto protokół"},
+        {AuditAction::exported, QString(), "Wygenerowano PDF"},
+        // Details of spaces are details: shown as they are.
+        {AuditAction::updated, QStringLiteral(" "), "Zmieniono —  "},
+    };
+    for (const Case& c : cases) {
+        auto values = AuditEventsCompanion()
+                          .setId(QStringLiteral("e1"))
+                          .setEntityType(QStringLiteral("Protocol"))
+                          .setEntityId(QStringLiteral("p1"))
+                          .setAction(c.action)
+                          .setTimestamp(at);
+        if (c.details) {
+            values.setDetails(*c.details);
+        }
+        EXPECT_EQ(auditEventLine(welmora::test::recordOf<welmora::store::AuditEvent>(values)),
+                  QString::fromUtf8(c.line));
     }
 }

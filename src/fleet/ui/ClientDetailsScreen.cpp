@@ -3,8 +3,8 @@
 #include "fleet/core/ClientRules.h"
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/FleetUi.h"
-#include "fleet/ui/ProtocolHistoryRow.h"
 #include "services/AppServices.h"
+#include "services/ProtocolParties.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
@@ -91,6 +91,7 @@ ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QStrin
 
     client_ = services_.clients.watchById(this, clientId_);
     protocols_ = services_.protocols.watchForClient(this, clientId_);
+    parties_ = new services::ProtocolParties(services_.protocols, this);
     connect(client_, &store::WatchBase::changed, this, &ClientDetailsScreen::rebuild);
     connect(protocols_, &store::WatchBase::changed, this, &ClientDetailsScreen::rebuild);
     rebuild();
@@ -221,8 +222,8 @@ QWidget* ClientDetailsScreen::history()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     for (size_t i = 0; i < list.size(); ++i) {
-        column->addWidget(
-            new views::StaggeredEntrance(int(i), protocolHistoryRow(services_, list[i])));
+        column->addWidget(new views::StaggeredEntrance(
+            int(i), services_.protocolEntrances().createProtocolTile(list[i], *parties_, nullptr)));
     }
     return box;
 }

@@ -15,7 +15,8 @@ class QVBoxLayout;
 
 namespace welmora::services {
 class AppServices;
-}
+class ProtocolParties;
+}  // namespace welmora::services
 
 namespace welmora::fleet {
 
@@ -46,6 +47,8 @@ private:
     QString clientId_;
     store::Watch<std::optional<store::Client>>* client_ = nullptr;
     store::Watch<std::vector<store::Protocol>>* protocols_ = nullptr;
+    // The client and vehicle of each listed protocol, read once per protocol.
+    services::ProtocolParties* parties_ = nullptr;
     bool busy_ = false;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;

@@ -6,9 +6,8 @@
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetUi.h"
-#include "fleet/ui/ProtocolHistoryRow.h"
-#include "protocols/core/VehicleQrLabel.h"
 #include "services/AppServices.h"
+#include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"
@@ -27,7 +26,6 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +97,7 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
     protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
+    parties_ = new services::ProtocolParties(services_.protocols, this);
     const FleetModel model(services_.vehicles, services_.protocols, services_.clients,
                            services_.reservations, services_.clock);
     fleet_ = model.watch(this);
@@ -267,9 +266,10 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
             new views::LabelValueRow(QStringLiteral("Uwagi"), *vehicle.notes()));
     }
     card->body()->addSpacing(6);
-    QPushButton* print =
-        textButton(QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"),
-                   [this, vehicle] { views::spawn(this, printQrLabel(vehicle)); });
+    QPushButton* print = textButton(
+        QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"), [this, vehicle] {
+            views::spawn(this, services_.protocolEntrances().printVehicleQrLabel(this, vehicle));
+        });
     print->setIcon(views::icons::icon(Glyph::qrCode, c::accent, 16));
     card->body()->addWidget(print, 0, Qt::AlignLeft);
     QLabel* hint = views::theme::makeLabel(
@@ -344,8 +344,8 @@ QWidget* VehicleDetailsScreen::history()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     for (size_t i = 0; i < list.size(); ++i) {
-        column->addWidget(
-            new views::StaggeredEntrance(int(i), protocolHistoryRow(services_, list[i])));
+        column->addWidget(new views::StaggeredEntrance(
+            int(i), services_.protocolEntrances().createProtocolTile(list[i], *parties_, nullptr)));
     }
     return box;
 }
@@ -364,27 +364,6 @@ QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
         co_await replaceVehiclePhoto(photos_, services_.vehicles, vehicle.id(), *chosen);
     } catch (...) {
         failure = failureText(QStringLiteral("Nie udało się zapisać zdjęcia: "));
-    }
-    if (self && !failure.isEmpty()) {
-        views::Snackbar::show(this, failure);
-    }
-}
-
-QCoro::Task<void> VehicleDetailsScreen::printQrLabel(store::Vehicle vehicle)
-{
-    QPointer<VehicleDetailsScreen> self(this);
-    QString failure;
-    try {
-        const QByteArray pdf = co_await services_.pdf.buildVehicleQrLabelPdf(vehicle);
-        const QString path =
-            protocols::writeVehicleQrLabel(pdf, QDir::tempPath(), vehicle.registrationNumber());
-        if (!services_.seams.documentOpener->open(path)) {
-            failure = QStringLiteral("Nie udało się wygenerować etykiety: ") +
-                      QStringLiteral("nie można otworzyć pliku ") + path;
-        }
-    } catch (...) {
-        failure =
-            QStringLiteral("Nie udało się wygenerować etykiety: ") + views::currentExceptionText();
     }
     if (self && !failure.isEmpty()) {
         views::Snackbar::show(this, failure);

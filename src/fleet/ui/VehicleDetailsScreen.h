@@ -16,7 +16,8 @@ class QVBoxLayout;
 
 namespace welmora::services {
 class AppServices;
-}
+class ProtocolParties;
+}  // namespace welmora::services
 
 namespace welmora::fleet {
 
@@ -52,13 +53,14 @@ private:
 
     QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
     QCoro::Task<void> removePhoto(store::Vehicle vehicle);
-    QCoro::Task<void> printQrLabel(store::Vehicle vehicle);
 
     services::AppServices& services_;
     QString vehicleId_;
     std::shared_ptr<const VehiclePhotoStore> photos_;
     store::Watch<std::optional<store::Vehicle>>* vehicle_ = nullptr;
     store::Watch<std::vector<store::Protocol>>* protocols_ = nullptr;
+    // The client and vehicle of each listed protocol, read once per protocol.
+    services::ProtocolParties* parties_ = nullptr;
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;

@@ -1,45 +1,16 @@
 #include "protocols/ui/ProtocolScreens.h"
 
+#include "protocols/ui/ProtocolDetailsScreen.h"
+#include "protocols/ui/ProtocolTile.h"
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/ReturnVehiclePickerDialog.h"
+#include "protocols/ui/documents/DocumentActions.h"
 #include "services/AppServices.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
-#include "views/theme/Theme.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace welmora::protocols {
-
-namespace {
-
-// Stands for the protocol details until that screen is built: the number and
-// a way back.
-class ProtocolSummaryPage : public QWidget {
-public:
-    explicit ProtocolSummaryPage(const store::Protocol& protocol)
-    {
-        setObjectName(QStringLiteral("protocolSummaryPage"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(32, 32, 32, 32);
-        layout->setSpacing(12);
-        QLabel* number = views::theme::makeLabel(protocol.documentNumber(),
-                                                 views::theme::TextRole::headlineSmall);
-        number->setObjectName(QStringLiteral("protocolSummaryNumber"));
-        layout->addWidget(number);
-        auto* back = new QPushButton(QStringLiteral("Wróć"));
-        back->setObjectName(QStringLiteral("protocolSummaryBack"));
-        views::theme::setVariant(back, "outlined");
-        layout->addWidget(back, 0, Qt::AlignLeft);
-        layout->addStretch(1);
-        connect(back, &QPushButton::clicked, this, [this] { views::popWith(this, true); });
-    }
-};
-
-}  // namespace
 
 QCoro::Task<void> ProtocolScreens::openIssueWizard(QWidget* from,
                                                    std::optional<QString> presetVehicleId)
@@ -87,26 +58,23 @@ QCoro::Task<void> ProtocolScreens::chooseIssueForReturn(QWidget* from)
 
 QCoro::Task<void> ProtocolScreens::openProtocolDetails(QWidget* from, QString protocolId)
 {
-    QPointer<QWidget> guard(from);
-    store::Protocol protocol = co_await services_.protocols.getById(protocolId);
-    if (!guard) {
-        co_return;
-    }
-    views::Navigator* navigator = views::Navigator::of(from);
-    if (!navigator) {
-        co_return;
-    }
-    auto* page = new ProtocolSummaryPage(protocol);
-    co_await navigator->push(page);
+    co_await ProtocolDetailsScreen::open(from, services_, std::move(protocolId));
 }
 
 QCoro::Task<void> ProtocolScreens::openPdf(QWidget* from, QString path)
 {
-    const auto& opener = services_.seams.documentOpener;
-    if (!opener || !opener->open(path)) {
-        views::Snackbar::show(from, QStringLiteral("Nie udało się otworzyć dokumentu: ") + path);
-    }
-    co_return;
+    co_await openProtocolPdf(from, services_, std::move(path), detailsPdfOpenTexts());
+}
+
+QCoro::Task<void> ProtocolScreens::printVehicleQrLabel(QWidget* from, store::Vehicle vehicle)
+{
+    co_await protocols::printVehicleQrLabel(from, services_, std::move(vehicle));
+}
+
+QWidget* ProtocolScreens::createProtocolTile(store::Protocol protocol,
+                                             services::ProtocolParties& parties, QWidget* parent)
+{
+    return new ProtocolTile(services_, std::move(protocol), parties, parent);
 }
 
 void openIssueWizardAction(services::AppServices& services, QWidget* from)

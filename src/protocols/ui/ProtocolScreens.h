@@ -19,6 +19,9 @@ public:
     QCoro::Task<void> chooseIssueForReturn(QWidget* from) override;
     QCoro::Task<void> openProtocolDetails(QWidget* from, QString protocolId) override;
     QCoro::Task<void> openPdf(QWidget* from, QString path) override;
+    QCoro::Task<void> printVehicleQrLabel(QWidget* from, store::Vehicle vehicle) override;
+    QWidget* createProtocolTile(store::Protocol protocol, services::ProtocolParties& parties,
+                                QWidget* parent) override;
 
 private:
     services::AppServices& services_;

@@ -58,6 +58,11 @@ QString auditEventLine(store::AuditAction action, const std::optional<QString>& 
     return line;
 }
 
+QString auditEventLine(const store::AuditEvent& event)
+{
+    return auditEventLine(event.action(), event.details());
+}
+
 QString formatDayCount(qint64 n)
 {
     return n == 1 ? QStringLiteral("1 dzień") : QString::number(n) + QStringLiteral(" dni");

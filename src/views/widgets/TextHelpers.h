@@ -3,6 +3,7 @@
 #include "store/records/DateTime.h"
 #include "store/records/Enums.h"
 #include "store/records/PolishPlural.h"
+#include "store/records/Records.h"
 #include "store/records/UriText.h"
 
 #include <QString>
@@ -31,6 +32,7 @@ QString auditActionLabel(store::AuditAction action);
 // An audit entry as a line of a history: the action's label, then " — " and
 // the details when there are any ("Wygenerowano PDF — WYD/2026/0001-…").
 QString auditEventLine(store::AuditAction action, const std::optional<QString>& details);
+QString auditEventLine(const store::AuditEvent& event);
 
 // "1 dzień" for 1, otherwise the number followed by " dni".
 QString formatDayCount(qint64 n);

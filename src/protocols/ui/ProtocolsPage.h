@@ -1,0 +1,71 @@
+#pragma once
+
+#include "store/records/Enums.h"
+#include "store/records/Records.h"
+#include "store/sql/Watch.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace welmora::services {
+class AppServices;
+class ProtocolParties;
+}  // namespace welmora::services
+
+namespace welmora::views {
+class SearchField;
+}
+
+namespace welmora::protocols {
+
+// The "Protokoły" page: every protocol, newest first, searched by document
+// number and filtered by kind and state. Other screens preset its filter
+// through `protocolsFilterRequest`.
+class ProtocolsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProtocolsPage(services::AppServices& services, QWidget* parent = nullptr);
+
+    store::ProtocolsFilter filter() const { return filter_; }
+    QString searchText() const { return search_; }
+    services::ProtocolParties& parties() const { return *parties_; }
+    // The protocols the list shows now, in order.
+    const std::vector<store::Protocol>& shownProtocols() const { return shown_; }
+
+private:
+    void onFilterRequest();
+    void setFilter(store::ProtocolsFilter filter);
+    void onPartyRowsChanged(bool& seen);
+    void showState();
+    void rebuildList();
+    QWidget* makeToolbar();
+
+    services::AppServices& services_;
+    store::Watch<std::vector<store::Protocol>>* protocols_;
+    services::ProtocolParties* parties_;
+    store::ProtocolsFilter filter_ = store::ProtocolsFilter::all;
+    QString search_;
+    std::vector<store::Protocol> shown_;
+    bool clientsSeen_ = false;
+    bool vehiclesSeen_ = false;
+
+    QStackedWidget* stack_;
+    QWidget* loading_;
+    QVBoxLayout* errorBox_;
+    QWidget* errorView_;
+    QWidget* empty_;
+    QWidget* content_;
+    views::SearchField* searchField_;
+    std::vector<QAbstractButton*> segments_;
+    QWidget* listView_;
+    QVBoxLayout* list_;
+    QWidget* noResults_;
+};
+
+}  // namespace welmora::protocols

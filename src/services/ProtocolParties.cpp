@@ -1,0 +1,59 @@
+#include "services/ProtocolParties.h"
+
+#include "store/repositories/ProtocolRepository.h"
+
+#include <QPointer>
+
+namespace welmora::services {
+
+ProtocolParties::ProtocolParties(store::ProtocolRepository& protocols, QObject* parent)
+    : QObject(parent), protocols_(protocols)
+{
+}
+
+ProtocolParties::Fetch ProtocolParties::request(const store::Protocol& protocol)
+{
+    const auto found = fetches_.find(protocol.id());
+    if (found != fetches_.end()) {
+        return found->second;
+    }
+    fetches_[protocol.id()] = Fetch{};
+    ++started_;
+    // Runs on by itself; its end is told through `settled`.
+    QCoro::Task<void> running = fetch(protocol, generation_);
+    Q_UNUSED(running);
+    return fetches_[protocol.id()];
+}
+
+void ProtocolParties::clear()
+{
+    fetches_.clear();
+    ++generation_;
+}
+
+QCoro::Task<void> ProtocolParties::fetch(store::Protocol protocol, quint64 generation)
+{
+    QPointer<ProtocolParties> self(this);
+    const QString id = protocol.id();
+    Fetch result;
+    try {
+        auto parties = co_await protocols_.getClientAndVehicle(std::move(protocol));
+        result.state = Fetch::State::ready;
+        result.client = std::move(parties.first);
+        result.vehicle = std::move(parties.second);
+    } catch (...) {
+        // A list shows "—" for parties it cannot read; nothing else to tell.
+        result.state = Fetch::State::failed;
+    }
+    if (!self || generation != generation_) {
+        co_return;
+    }
+    const auto found = fetches_.find(id);
+    if (found == fetches_.end()) {
+        co_return;
+    }
+    found->second = std::move(result);
+    emit settled(id);
+}
+
+}  // namespace welmora::services

@@ -1,0 +1,328 @@
+#include "fleet/ui/FleetScreens.h"
+#include "protocols/ui/AmendmentDialog.h"
+#include "protocols/ui/ProtocolDetailsScreen.h"
+#include "store/records/Companions.h"
+#include "store/sql/RowWriter.h"
+#include "support/FakeEntrances.h"
+#include "support/PageFixture.h"
+#include "views/async/Spawn.h"
+#include "views/widgets/StatusPill.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace welmora;
+using protocols::ProtocolDetailsScreen;
+using store::DateTime;
+using test::await;
+using test::waitUntil;
+
+namespace {
+
+class ProtocolDetailsTest : public test::PageFixture {
+protected:
+    test::RecordingProtocolEntrances* entrances = nullptr;
+    QWidget* base = nullptr;
+
+    ProtocolDetailsTest()
+    {
+        auto recorder = std::make_unique<test::RecordingProtocolEntrances>();
+        entrances = recorder.get();
+        services->setEntrances(std::move(recorder),
+                               std::make_unique<fleet::FleetScreens>(*services));
+        const DateTime t = clock->now();
+        auto client = store::ClientsCompanion::insert("c1", t, t, "Anna Nowak");
+        client.setPhone("600 100 200");
+        await(store::insertRow(*db, client));
+        auto vehicle = store::VehiclesCompanion::insert("v1", t, t, "WX 12345");
+        vehicle.setMake("Skoda").setModel("Octavia").setProductionYear(2021);
+        await(store::insertRow(*db, vehicle));
+        base = host(new QWidget);
+    }
+
+    store::Protocol issueDraft()
+    {
+        const store::Protocol draft = await(services->protocols.createIssueDraft("c1", "v1"));
+        store::DraftConditions conditions;
+        conditions.mileageKm = 45210;
+        conditions.fuelLevel = QStringLiteral("3/4");
+        conditions.equipmentNotes = QStringLiteral("Trójkąt, gaśnica");
+        const store::Protocol saved =
+            await(services->protocols.updateDraft(draft.id(), conditions));
+        return saved;
+    }
+
+    // Closes a draft through the repository, with its signature image and PDF.
+    store::Protocol close(const store::Protocol& draft)
+    {
+        const QString folder = dir.filePath("photos/2026/" + draft.id() + "/");
+        test::writeFileBytes(folder + "podpis.png", "png");
+        test::writeFileBytes(folder + "protokol.pdf", "%PDF-1.4");
+        return await(services->protocols.finalize(draft.id(),
+                                                  store::SignaturePngPath(folder + "podpis.png"),
+                                                  store::PdfPath(folder + "protokol.pdf")));
+    }
+
+    ProtocolDetailsScreen* open(const QString& id)
+    {
+        // A screen closed before is gone first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        views::spawn(base, ProtocolDetailsScreen::open(base, *services, id));
+        ProtocolDetailsScreen* screen = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            screen = nullptr;
+            for (auto* candidate : navigator->findChildren<ProtocolDetailsScreen*>()) {
+                if (candidate->isVisibleTo(navigator.get())) {
+                    screen = candidate;
+                }
+            }
+            return screen && !screen->isLoading() &&
+                   (shown("detailsNumber") || shown("detailsError"));
+        }));
+        return screen;
+    }
+
+    template <class T = QWidget>
+    T* shown(const QString& name) const
+    {
+        for (T* w : navigator->findChildren<T*>(name)) {
+            if (w->isVisibleTo(navigator.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+
+    QStringList buttons() const
+    {
+        QStringList names;
+        for (const char* name :
+             {"continueDraftButton", "openPdfButton", "startReturnButton", "amendButton"}) {
+            if (shown(name)) {
+                names << name;
+            }
+        }
+        return names;
+    }
+
+    bool showsLabel(const QString& text) const
+    {
+        for (QLabel* label : navigator->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(navigator.get()) && label->text() == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool showsLabelStarting(const QString& text) const
+    {
+        for (QLabel* label : navigator->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(navigator.get()) && label->text().startsWith(text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The section titles as a person reads them (they are shown in capitals).
+    bool showsSection(const QString& title) const { return showsLabel(QLocale().toUpper(title)); }
+
+    void press(const QString& name)
+    {
+        EXPECT_TRUE(waitUntil([&] {
+            auto* b = shown<QPushButton>(name);
+            return b && b->isEnabled();
+        }));
+        auto* button = shown<QPushButton>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+TEST_F(ProtocolDetailsTest, ADraftOffersOnlyToContinueIt)
+{
+    const store::Protocol draft = issueDraft();
+    ProtocolDetailsScreen* screen = open(draft.id());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(shown<QLabel>("detailsNumber")->text(), draft.documentNumber());
+    EXPECT_EQ(buttons(), QStringList{"continueDraftButton"});
+    EXPECT_FALSE(shown("integrityBanner"));
+    EXPECT_TRUE(showsLabel("Utworzono"));
+    EXPECT_FALSE(showsLabel("Zamknięto"));
+    EXPECT_TRUE(showsLabel("45210 km"));
+    EXPECT_TRUE(showsLabel("Trójkąt, gaśnica"));
+    EXPECT_TRUE(showsLabel("Skoda Octavia"));
+    EXPECT_TRUE(showsLabel("2021"));
+    // A handover without photos says so.
+    EXPECT_TRUE(shown("detailsNoPhotos"));
+    EXPECT_TRUE(showsLabel("Brak zdjęć"));
+    EXPECT_TRUE(showsSection("Dokumentacja fotograficzna (0)"));
+    EXPECT_FALSE(shown("detailsComparison"));
+}
+
+TEST_F(ProtocolDetailsTest, ContinuingTheDraftDisablesTheActionsUntilTheWizardCloses)
+{
+    const store::Protocol draft = issueDraft();
+    ProtocolDetailsScreen* screen = open(draft.id());
+    press("continueDraftButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("protocolWizard") != nullptr; }));
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(navigator->findChild<QPushButton*>("continueDraftButton")->isEnabled());
+
+    // The draft is changed meanwhile; the screen shows it once the wizard is gone.
+    store::DraftConditions conditions;
+    conditions.mileageKm = 50000;
+    const store::Protocol saved = await(services->protocols.updateDraft(draft.id(), conditions));
+    Q_UNUSED(saved);
+    QWidget* wizard = shown("protocolWizard");
+    ASSERT_TRUE(views::popNoResult(wizard));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && showsLabel("50000 km"); }));
+    EXPECT_TRUE(shown<QPushButton>("continueDraftButton")->isEnabled());
+}
+
+TEST_F(ProtocolDetailsTest, AClosedHandoverStillOutOffersTheReturnAndThePdf)
+{
+    const store::Protocol closed = close(issueDraft());
+    ProtocolDetailsScreen* screen = open(closed.id());
+    EXPECT_EQ(buttons(), (QStringList{"openPdfButton", "startReturnButton", "amendButton"}));
+    EXPECT_EQ(shown<QLabel>("integrityTitle")->text(), "Integralność potwierdzona");
+    EXPECT_TRUE(showsLabel("Zamknięto"));
+    shot("protocol-details");
+
+    press("openPdfButton");
+    ASSERT_TRUE(waitUntil([&] { return !opener->opened.isEmpty(); }));
+    EXPECT_EQ(opener->opened,
+              QStringList{dir.filePath("photos/2026/" + closed.id() + "/protokol.pdf")});
+
+    press("startReturnButton");
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+    EXPECT_EQ(entrances->calls, QStringList{"return " + closed.id()});
+
+    // Once a return is begun the handover is no longer out.
+    const store::Protocol started = await(services->protocols.createReturnDraft(closed.id()));
+    Q_UNUSED(started);
+    ASSERT_TRUE(navigator->pop());
+    open(closed.id());
+    EXPECT_EQ(buttons(), (QStringList{"openPdfButton", "amendButton"}));
+}
+
+TEST_F(ProtocolDetailsTest, AProtocolClosedBeforeSealsWithoutAPdfPath)
+{
+    // Closed by an earlier program version: no seal, no stored PDF.
+    const DateTime t = clock->now();
+    auto row = store::ProtocolsCompanion::insert(
+        "old", t, t, "v1", "c1", store::ProtocolKind::issue, "WYD/2025/0001-0A1B2C3D");
+    row.setStatus(store::ProtocolStatus::finalized).setFinalizedAt(t);
+    await(store::insertRow(*db, row));
+    open("old");
+    EXPECT_EQ(buttons(), (QStringList{"startReturnButton", "amendButton"}));
+    EXPECT_EQ(shown<QLabel>("integrityTitle")->text(),
+              "Dokument sprzed wdrożenia podpisu cyfrowego");
+}
+
+TEST_F(ProtocolDetailsTest, AReturnComparesWithItsHandover)
+{
+    const store::Protocol draft = issueDraft();
+    const store::DamageMarker marker = await(services->damageMarkers.addMarker(
+        draft.id(), store::DamageView::left, store::DamageKind::scratch, 0.4, 0.5, std::nullopt));
+    Q_UNUSED(marker);
+    const store::Protocol issue = close(draft);
+    const store::Protocol back = await(services->protocols.createReturnDraft(issue.id()));
+    open(back.id());
+    EXPECT_TRUE(shown("detailsComparison"));
+    EXPECT_FALSE(shown("detailsPhotoGrid"));
+    EXPECT_FALSE(shown("detailsNoPhotos"));
+    EXPECT_TRUE(showsSection("Porównanie: wydanie " + issue.documentNumber() + " → zwrot " +
+                             back.documentNumber()));
+    ASSERT_TRUE(shown("detailsSchema"));
+    EXPECT_TRUE(showsLabelStarting("Było przy wydaniu (" + issue.documentNumber() + ")"));
+    EXPECT_EQ(shown<views::StatusPill>("detailsKind")->text(), "Zwrot");
+    shot("protocol-details-return");
+}
+
+TEST_F(ProtocolDetailsTest, AFailedLoadCanBeRetried)
+{
+    open("p-late");
+    ASSERT_TRUE(shown("detailsError"));
+    EXPECT_TRUE(showsLabel("Nie udało się wczytać protokołu."));
+    EXPECT_TRUE(showsLabel("Protokół"));
+    const DateTime t = clock->now();
+    await(store::insertRow(*db, store::ProtocolsCompanion::insert("p-late", t, t, "v1", "c1",
+                                                                  store::ProtocolKind::issue,
+                                                                  "WYD/2026/0042-0A1B2C3D")));
+    press("errorRetry");
+    ASSERT_TRUE(waitUntil([&] { return shown("detailsNumber") != nullptr; }));
+    EXPECT_FALSE(shown("detailsError"));
+}
+
+TEST_F(ProtocolDetailsTest, AnAmendmentIsWrittenSealedAndShown)
+{
+    const store::Protocol closed = close(issueDraft());
+    open(closed.id());
+    press("amendButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") != nullptr; }));
+    shot("amendment-dialog");
+
+    // Blank fields keep the dialog open with their messages and texts.
+    auto* person = shown<QLineEdit>("amendmentPerson");
+    auto* reason = shown<QLineEdit>("amendmentReason");
+    auto* description = shown<QPlainTextEdit>("amendmentDescription");
+    QTest::keyClicks(person, "   ");
+    press("amendmentSave");
+    EXPECT_TRUE(shown("amendmentDialog"));
+    EXPECT_EQ(shown<QLabel>("amendmentPersonProblem")->text(), "Podaj imię i nazwisko");
+    EXPECT_EQ(shown<QLabel>("amendmentReasonProblem")->text(), "Podaj powód korekty");
+    EXPECT_EQ(shown<QLabel>("amendmentDescriptionProblem")->text(), "Opisz zmianę");
+    EXPECT_EQ(person->text(), "   ");
+    shot("amendment-dialog-problems");
+
+    person->setText(" Jan Kowalski ");
+    reason->setText("pomyłka w odczycie przebiegu");
+    description->setPlainText("przebieg 45 210 km, nie 4 521 km");
+    press("amendmentSave");
+    ASSERT_TRUE(waitUntil([&] { return showsSection("Korekty (1)"); }));
+    EXPECT_EQ(snackbar(), "Korekta została dopisana do protokołu.");
+    EXPECT_TRUE(showsLabel("Jan Kowalski"));
+    EXPECT_TRUE(showsLabel("przebieg 45 210 km, nie 4 521 km"));
+    EXPECT_EQ(shown<QLabel>("integrityTitle")->text(), "Integralność potwierdzona");
+    EXPECT_EQ(shown<QLabel>("integrityMessage")->text(),
+              "Łańcuch integralności kompletny i zweryfikowany (2 wpisy).");
+    const store::IntegrityReport report = await(services->protocols.integrityStatus(closed.id()));
+    EXPECT_EQ(report.status, store::ProtocolIntegrityStatus::valid);
+    EXPECT_EQ(report.sealCount, 2);
+    EXPECT_EQ(rows("SELECT reason, changed_by_name FROM amendments"),
+              QStringList{"pomyłka w odczycie przebiegu|Jan Kowalski"});
+    shot("protocol-details-amended");
+}
+
+TEST_F(ProtocolDetailsTest, ARefusedOrCancelledAmendmentAddsNothing)
+{
+    const store::Protocol closed = close(issueDraft());
+    open(closed.id());
+
+    press("amendButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") != nullptr; }));
+    press("amendmentCancel");
+    ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") == nullptr; }));
+
+    // Trimmed it would fit; as typed it is one character too long.
+    press("amendButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") != nullptr; }));
+    shown<QLineEdit>("amendmentPerson")->setText("Jan");
+    shown<QLineEdit>("amendmentReason")->setMaxLength(10000);
+    shown<QLineEdit>("amendmentReason")->setText(QString(4999, 'x') + "  ");
+    shown<QPlainTextEdit>("amendmentDescription")->setPlainText("opis");
+    press("amendmentSave");
+    ASSERT_TRUE(waitUntil([&] { return !snackbar().isEmpty(); }));
+    EXPECT_EQ(snackbar(), "Powód korekty jest za długie (maks. 5000 znaków).");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM amendments"), QStringList{"0"});
+    EXPECT_FALSE(showsLabelStarting("KOREKTY ("));
+}
+
+}  // namespace
