@@ -5,7 +5,6 @@
 #include "fleet/ui/VehiclesPage.h"
 #include "protocols/ui/ProtocolsPage.h"
 #include "settings/ui/SettingsPage.h"
-#include "shell/PlaceholderPage.h"
 #include "shell/dashboard/DashboardPage.h"
 #include "sync/ui/SyncPage.h"
 
@@ -14,37 +13,11 @@
 namespace welmora::app {
 namespace {
 
-struct PageText {
-    const char* objectName;
-    const char* title;
-    const char* subtitle;
+// The object name of each page, for tests and style sheets.
+const char* const kObjectNames[pages::count] = {
+    "dashboardPage", "calendarPage", "protocolsPage", "clientsPage",
+    "vehiclesPage",  "syncPage",     "settingsPage",
 };
-
-// Object name, title and subtitle of each page while it shows only its header.
-const PageText kPageTexts[pages::count] = {
-    {"dashboardPage", "Pulpit", "Przegląd floty i protokołów"},
-    {"calendarPage", "Kalendarz", "Wydania i rezerwacje pojazdów w czasie"},
-    {"protocolsPage", "Protokoły", "Protokoły wydania i zwrotu pojazdów"},
-    {"clientsPage", "Klienci", "Osoby, którym wydajesz pojazdy zastępcze"},
-    {"vehiclesPage", "Pojazdy", "Pojazdy zastępcze warsztatu"},
-    {"syncPage", "Synchronizacja", "Przenoszenie protokołów z telefonu"},
-    {"settingsPage", "Ustawienia", "Konfiguracja programu"},
-};
-
-QString titleOf(int index)
-{
-    return QString::fromUtf8(kPageTexts[index].title);
-}
-
-QString subtitleOf(int index)
-{
-    return QString::fromUtf8(kPageTexts[index].subtitle);
-}
-
-QWidget* placeholder(int index, services::AppServices& services, QWidget* parent)
-{
-    return new shell::PlaceholderPage(services, titleOf(index), subtitleOf(index), parent);
-}
 
 }  // namespace
 
@@ -76,12 +49,9 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
     case pages::settings:
         page = new settings::SettingsPage(services, parent);
         break;
-    default:
-        page = placeholder(index, services, parent);
-        break;
     }
     if (page->objectName().isEmpty()) {
-        page->setObjectName(QString::fromLatin1(kPageTexts[index].objectName));
+        page->setObjectName(QString::fromLatin1(kObjectNames[index]));
     }
     return page;
 }

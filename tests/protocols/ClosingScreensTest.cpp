@@ -41,8 +41,9 @@ protected:
     }
 
     // Types into a picker's search field, then takes the first option with
-    // the arrow key and Enter.
-    void chooseByKeys(const QString& prefix, const QString& text)
+    // the arrow key and Enter; `confirmAnyway` answers the question about a
+    // vehicle that the fleet shows as not available today.
+    void chooseByKeys(const QString& prefix, const QString& text, bool confirmAnyway = false)
     {
         QLineEdit* search = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -56,6 +57,9 @@ protected:
         QTest::qWait(50);
         QTest::keyClick(search, Qt::Key_Down);
         QTest::keyClick(search, Qt::Key_Return);
+        if (confirmAnyway) {
+            clickWhenShown(QStringLiteral("unavailableAnyway"));
+        }
         ASSERT_TRUE(waitUntil([&] {
             return navigator->findChild<QWidget*>(prefix + QStringLiteral("Chosen")) != nullptr;
         }));
@@ -189,7 +193,8 @@ TEST_F(ClosingScreensTest, AWholeHandoverEndsSealedInTheDatabaseOnDiskAndOnScree
     ASSERT_TRUE(waitUntil([&] { return wizard() != nullptr; }));
 
     chooseByKeys(QStringLiteral("client"), QStringLiteral("nowak"));
-    chooseByKeys(QStringLiteral("vehicle"), QStringLiteral("1234"));
+    // The reservation under way makes the fleet show the car as reserved.
+    chooseByKeys(QStringLiteral("vehicle"), QStringLiteral("1234"), true);
     nextAndWait(1);
 
     auto* mileage = find<QLineEdit>(QStringLiteral("mileageField"));

@@ -4,7 +4,6 @@
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "shell/NavigationSidebar.h"
-#include "shell/PlaceholderPage.h"
 #include "support/AppWindowFixture.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/ThemeColors.h"
@@ -161,19 +160,8 @@ TEST_F(HomeShellTest, FilterRequestIsTakenBeforeThePageSwitchThatFollows)
     EXPECT_EQ(services().navigationRequest.value(), std::nullopt);
 }
 
-TEST_F(HomeShellTest, PagesAndPushedScreensWorkWithTheOneServicesRoot)
+TEST_F(HomeShellTest, APushedScreenLiesAboveTheShellAndRequestsStillSwitchPages)
 {
-    services::AppServices* root = program().services.get();
-    int placeholders = 0;
-    for (int i = 0; i < count; ++i) {
-        if (auto* page = qobject_cast<shell::PlaceholderPage*>(shell()->page(i))) {
-            ++placeholders;
-            EXPECT_EQ(&page->services(), root) << "page " << i;
-            EXPECT_EQ(&page->services().vehicles, &root->vehicles) << "page " << i;
-        }
-    }
-    EXPECT_GT(placeholders, 0);
-
     // A screen pushed over the shell lies in the same window, above the shell.
     auto* screen = new QLabel(QStringLiteral("Szczegóły"));
     screen->setObjectName(QStringLiteral("pushedScreen"));
