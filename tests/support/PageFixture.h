@@ -47,21 +47,40 @@ inline QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Every label shown below `root` gets the room its text needs.
-inline void expectNothingClipped(QWidget* root)
+// Whether every label shown below `root` has the room its text needs.
+inline bool labelsHaveRoom(QWidget* root, bool report = false)
 {
+    bool room = true;
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(root) || label->text().isEmpty()) {
             continue;
         }
         const std::string name = label->text().left(40).toStdString();
         if (label->wordWrap()) {
-            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+            const bool fits = label->height() >= label->heightForWidth(label->width());
+            room = room && fits;
+            if (report) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+            }
         } else {
-            EXPECT_GE(label->width(), label->sizeHint().width()) << name;
-            EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+            const bool fits = label->width() >= label->sizeHint().width() &&
+                              label->height() >= label->sizeHint().height();
+            room = room && fits;
+            if (report) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+                EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+            }
         }
     }
+    return room;
+}
+
+// Every label shown below `root` gets the room its text needs, once the
+// layouts that a late delivery asked for have run.
+inline void expectNothingClipped(QWidget* root)
+{
+    waitUntil([&] { return labelsHaveRoom(root); }, 2000);
+    labelsHaveRoom(root, true);
 }
 
 // A support directory with its open database, the services over fake seams,
