@@ -72,7 +72,15 @@ function(welmora_test_folder folder)
   # The resources are an object library: linked directly, so that they register.
   target_link_libraries(${target} PRIVATE welmora_testsupport welmora_assets ${ARG_LIBS})
   welmora_warnings(${target})
-  welmora_pch(${target} TESTS)
+  if(WELMORA_PCH)
+    # The test programs are built with the same flags as their support
+    # library, so they share its precompiled header (each one would take
+    # a quarter of a gigabyte).
+    target_precompile_headers(${target} REUSE_FROM welmora_testsupport)
+    if(CCACHE_PROGRAM)
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
