@@ -13,6 +13,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/DangerButtons.h"
+#include "views/widgets/DetailsFrame.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/InitialsAvatar.h"
@@ -77,17 +78,8 @@ ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QStrin
     : QWidget(parent), services_(services), clientId_(std::move(clientId))
 {
     setObjectName(QStringLiteral("clientDetailsScreen"));
-    setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* headerBox = new QWidget(this);
-    header_ = new QHBoxLayout(headerBox);
-    header_->setContentsMargins(20, 14, 28, 14);
-    header_->setSpacing(12);
-    outer->addWidget(headerBox);
-    outer->addWidget(views::theme::makeDivider(this));
-    outer->addWidget(scrollingColumn(body_, 880, 16, this), 1);
+    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
+                                     QMargins(20, 14, 28, 14), 12);
 
     client_ = services_.clients.watchById(this, clientId_);
     protocols_ = services_.protocols.watchForClient(this, clientId_);
@@ -101,19 +93,11 @@ void ClientDetailsScreen::rebuild()
 {
     clearLayout(header_);
     clearLayout(body_);
-    if (client_->hasError()) {
-        buildHeader(std::nullopt);
-        auto* error = new views::ErrorPanel(QStringLiteral("Nie udało się wczytać danych klienta."),
-                                            client_->errorText());
-        error->setObjectName(QStringLiteral("clientError"));
-        body_->addWidget(error);
+    if (views::addPendingState(body_, *client_, client_->hasData() && client_->value(),
+                               QStringLiteral("Nie udało się wczytać danych klienta."),
+                               QStringLiteral("clientError"))) {
         body_->addStretch(1);
-        return;
-    }
-    if (!client_->hasData() || !client_->value()) {
         buildHeader(std::nullopt);
-        body_->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
-        body_->addStretch(1);
         return;
     }
     const store::Client& client = *client_->value();

@@ -79,21 +79,16 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
     : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("clientsPage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(listPageHeader(
-        QStringLiteral("Klienci"), QStringLiteral("Osoby, którym wydajesz pojazdy zastępcze"),
-        QStringLiteral("Nowy klient"), QStringLiteral("newClientButton"), Glyph::personPlus,
-        [this] { onNewClient(); }, this));
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(scrollingColumn(column, 900, 14, this), 1);
-    stateBox_ = new QVBoxLayout;
-    column->addLayout(stateBox_);
-    content_ = new QWidget;
-    auto* contentColumn = new QVBoxLayout(content_);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(14);
+    const ListPageFrame frame = addListPageFrame(
+        this,
+        listPageHeader(
+            QStringLiteral("Klienci"), QStringLiteral("Osoby, którym wydajesz pojazdy zastępcze"),
+            QStringLiteral("Nowy klient"), QStringLiteral("newClientButton"), Glyph::personPlus,
+            [this] { onNewClient(); }, this),
+        900, 14);
+    stateBox_ = frame.stateBox;
+    content_ = frame.content;
+    QVBoxLayout* contentColumn = frame.contentColumn;
     auto* search =
         new views::SearchField(QStringLiteral("Szukaj po nazwisku, telefonie lub e-mailu…"));
     search->setObjectName(QStringLiteral("clientSearch"));
@@ -105,8 +100,6 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
     results_ = new QVBoxLayout;
     results_->setSpacing(8);
     contentColumn->addLayout(results_);
-    column->addWidget(content_);
-    column->addStretch(1);
 
     clients_ = services_.clients.watchAll(this);
     connect(clients_, &store::WatchBase::changed, this, &ClientsPage::rebuild);
@@ -123,15 +116,9 @@ void ClientsPage::rebuild()
     clearLayout(stateBox_);
     clearLayout(results_);
     content_->hide();
-    if (clients_->hasError()) {
-        auto* error = new views::ErrorPanel(QStringLiteral("Nie udało się wczytać listy klientów."),
-                                            clients_->errorText());
-        error->setObjectName(QStringLiteral("clientsError"));
-        stateBox_->addWidget(error);
-        return;
-    }
-    if (!clients_->hasData()) {
-        stateBox_->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
+    if (views::addPendingState(stateBox_, *clients_, clients_->hasData(),
+                               QStringLiteral("Nie udało się wczytać listy klientów."),
+                               QStringLiteral("clientsError"))) {
         return;
     }
     const std::vector<store::Client>& all = clients_->value();

@@ -167,17 +167,24 @@ QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QW
     return scroll;
 }
 
-void clearLayout(QLayout* layout)
+ListPageFrame addListPageFrame(QWidget* page, QWidget* header, int maxWidth, int spacing)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(header);
+    QVBoxLayout* column = nullptr;
+    outer->addWidget(scrollingColumn(column, maxWidth, spacing, page), 1);
+    ListPageFrame frame{};
+    frame.stateBox = new QVBoxLayout;
+    column->addLayout(frame.stateBox);
+    frame.content = new QWidget;
+    frame.contentColumn = new QVBoxLayout(frame.content);
+    frame.contentColumn->setContentsMargins(0, 0, 0, 0);
+    frame.contentColumn->setSpacing(14);
+    column->addWidget(frame.content);
+    column->addStretch(1);
+    return frame;
 }
 
 QWidget* photoBox(const std::optional<QString>& path, int width, int height, int radius,

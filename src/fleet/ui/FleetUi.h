@@ -3,6 +3,7 @@
 #include "store/records/Enums.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
+#include "views/widgets/DetailsFrame.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -39,6 +40,18 @@ QToolButton* backButton(QWidget* parent);
 // A vertical scroll area whose content is a column of `spacing`, at most
 // `maxWidth` wide and centred; returns the column's layout in `column`.
 QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QWidget* parent);
+
+// What a list page fills: a box for its loading, error and empty looks, and its content,
+// hidden until there is data, with the content's column.
+struct ListPageFrame {
+    QVBoxLayout* stateBox;
+    QWidget* content;
+    QVBoxLayout* contentColumn;
+};
+
+// Lays `page` out as a list page: `header` on top, below it a scrolling column of at most
+// `maxWidth` with the state box above the content (its column spaced 14).
+ListPageFrame addListPageFrame(QWidget* page, QWidget* header, int maxWidth, int spacing);
 
 // The header of a list page with its one filled button that adds a record.
 QWidget* listPageHeader(const QString& title, const QString& subtitle, const QString& addText,
@@ -78,8 +91,7 @@ void openNewRecordForm(QWidget* page, services::AppServices& services)
     views::spawn(page, detail::showNewRecordForm<Form>(page, &services));
 }
 
-// Removes and deletes every item of a layout.
-void clearLayout(QLayout* layout);
+using views::clearLayout;
 
 // A rounded image of the file scaled to cover w x h, or a placeholder icon
 // when there is no such file.

@@ -82,18 +82,8 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
                                                   std::make_shared<store::SystemFileOps>()))
 {
     setObjectName(QStringLiteral("vehicleDetailsScreen"));
-    setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* headerBox = new QWidget(this);
-    headerBox->setObjectName(QStringLiteral("vehicleDetailHeader"));
-    header_ = new QHBoxLayout(headerBox);
-    header_->setContentsMargins(20, 14, 28, 14);
-    header_->setSpacing(12);
-    outer->addWidget(headerBox);
-    outer->addWidget(views::theme::makeDivider(this));
-    outer->addWidget(scrollingColumn(body_, 880, 16, this), 1);
+    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
+                                     QMargins(20, 14, 28, 14), 12);
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
     protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
@@ -111,19 +101,11 @@ void VehicleDetailsScreen::rebuild()
 {
     clearLayout(header_);
     clearLayout(body_);
-    if (vehicle_->hasError()) {
-        buildHeader(std::nullopt);
-        auto* error = new views::ErrorPanel(QStringLiteral("Nie udało się wczytać danych pojazdu."),
-                                            vehicle_->errorText());
-        error->setObjectName(QStringLiteral("vehicleError"));
-        body_->addWidget(error);
+    if (views::addPendingState(body_, *vehicle_, vehicle_->hasData() && vehicle_->value(),
+                               QStringLiteral("Nie udało się wczytać danych pojazdu."),
+                               QStringLiteral("vehicleError"))) {
         body_->addStretch(1);
-        return;
-    }
-    if (!vehicle_->hasData() || !vehicle_->value()) {
         buildHeader(std::nullopt);
-        body_->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
-        body_->addStretch(1);
         return;
     }
     buildHeader(vehicle_->value());

@@ -253,22 +253,17 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
     : QWidget(parent), services_(services)
 {
     setObjectName(QStringLiteral("vehiclesPage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(listPageHeader(
-        QStringLiteral("Pojazdy zastępcze"),
-        QStringLiteral("Auta, które wydajesz klientom na czas naprawy"),
-        QStringLiteral("Nowy pojazd"), QStringLiteral("newVehicleButton"), Glyph::plus,
-        [this] { onNewVehicle(); }, this));
-    QVBoxLayout* column = nullptr;
-    outer->addWidget(scrollingColumn(column, 1400, 16, this), 1);
-    stateBox_ = new QVBoxLayout;
-    column->addLayout(stateBox_);
-    content_ = new QWidget;
-    auto* contentColumn = new QVBoxLayout(content_);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(14);
+    const ListPageFrame frame =
+        addListPageFrame(this,
+                         listPageHeader(
+                             QStringLiteral("Pojazdy zastępcze"),
+                             QStringLiteral("Auta, które wydajesz klientom na czas naprawy"),
+                             QStringLiteral("Nowy pojazd"), QStringLiteral("newVehicleButton"),
+                             Glyph::plus, [this] { onNewVehicle(); }, this),
+                         1400, 16);
+    stateBox_ = frame.stateBox;
+    content_ = frame.content;
+    QVBoxLayout* contentColumn = frame.contentColumn;
     alerts_ = new QVBoxLayout;
     contentColumn->addLayout(alerts_);
     auto* search = new views::SearchField(QStringLiteral("Szukaj po rejestracji, marce lub VIN…"));
@@ -283,8 +278,6 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
     contentColumn->addLayout(chips_);
     results_ = new QVBoxLayout;
     contentColumn->addLayout(results_);
-    column->addWidget(content_);
-    column->addStretch(1);
 
     const FleetModel model(services_.vehicles, services_.protocols, services_.clients,
                            services_.reservations, services_.clock);
@@ -313,15 +306,9 @@ void VehiclesPage::rebuild()
     clearLayout(chips_);
     clearLayout(results_);
     content_->hide();
-    if (fleet_->hasError()) {
-        auto* error = new views::ErrorPanel(QStringLiteral("Nie udało się wczytać listy pojazdów."),
-                                            fleet_->errorText());
-        error->setObjectName(QStringLiteral("vehiclesError"));
-        stateBox_->addWidget(error);
-        return;
-    }
-    if (!fleet_->hasData()) {
-        stateBox_->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
+    if (views::addPendingState(stateBox_, *fleet_, fleet_->hasData(),
+                               QStringLiteral("Nie udało się wczytać listy pojazdów."),
+                               QStringLiteral("vehiclesError"))) {
         return;
     }
     if (fleet_->value().vehicles.empty()) {

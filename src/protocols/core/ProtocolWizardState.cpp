@@ -170,6 +170,33 @@ QCoro::Task<void> ProtocolWizardState::start()
     }
 }
 
+namespace {
+
+// The handover a return refers to, with the photos and markers it recorded.
+struct IssueEvidence {
+    store::Protocol issue;
+    std::vector<store::Photo> photos;
+    std::vector<store::DamageMarker> markers;
+};
+
+// Touches no wizard state, so it may finish after the wizard has gone.
+QCoro::Task<IssueEvidence> loadIssueEvidence(WizardStore store, QString issueId)
+{
+    store::Protocol issue = co_await store.protocols.getById(issueId);
+    std::vector<store::Photo> photos = co_await store.photos.getForProtocol(issue.id());
+    std::vector<store::DamageMarker> markers = co_await store.markers.getForProtocol(issue.id());
+    co_return IssueEvidence{std::move(issue), std::move(photos), std::move(markers)};
+}
+
+}  // namespace
+
+void ProtocolWizardState::failLoading(const QString& what)
+{
+    busy_ = false;
+    loadFailed_ = true;
+    setError(what + store::errorText(std::current_exception()));
+}
+
 QCoro::Task<void> ProtocolWizardState::loadIssueForReturn()
 {
     QPointer<ProtocolWizardState> self(this);
@@ -177,38 +204,26 @@ QCoro::Task<void> ProtocolWizardState::loadIssueForReturn()
     emit changed();
     try {
         const QString issueId = input_.issueProtocolId.value_or(QString());
-        store::Protocol issue = co_await store_.protocols.getById(issueId);
+        IssueEvidence evidence = co_await loadIssueEvidence(store_, issueId);
         if (!self) {
             co_return;
         }
-        auto parties = co_await store_.protocols.getClientAndVehicle(issue);
+        auto parties = co_await store_.protocols.getClientAndVehicle(evidence.issue);
         if (!self) {
             co_return;
         }
-        std::vector<store::Photo> photos = co_await store_.photos.getForProtocol(issue.id());
-        if (!self) {
-            co_return;
-        }
-        std::vector<store::DamageMarker> markers =
-            co_await store_.markers.getForProtocol(issue.id());
-        if (!self) {
-            co_return;
-        }
-        issue_ = std::move(issue);
+        issue_ = std::move(evidence.issue);
         client_ = std::move(parties.first);
         vehicle_ = std::move(parties.second);
-        issuePhotos_ = std::move(photos);
-        issueMarkers_ = std::move(markers);
+        issuePhotos_ = std::move(evidence.photos);
+        issueMarkers_ = std::move(evidence.markers);
         busy_ = false;
         step_ = 1;
     } catch (...) {
         if (!self) {
             co_return;
         }
-        busy_ = false;
-        loadFailed_ = true;
-        setError(QStringLiteral("Nie udało się wczytać protokołu wydania: ") +
-                 store::errorText(std::current_exception()));
+        failLoading(QStringLiteral("Nie udało się wczytać protokołu wydania: "));
     }
     emit changed();
 }
@@ -231,22 +246,13 @@ QCoro::Task<void> ProtocolWizardState::loadDraft()
         if (!self) {
             co_return;
         }
-        std::optional<store::Protocol> issue;
-        std::vector<store::Photo> photos;
-        std::vector<store::DamageMarker> markers;
+        std::optional<IssueEvidence> evidence;
         if (draft.kind() == ProtocolKind::return_ && draft.relatedProtocolId()) {
-            issue = co_await store_.protocols.getById(*draft.relatedProtocolId());
+            IssueEvidence loaded = co_await loadIssueEvidence(store_, *draft.relatedProtocolId());
             if (!self) {
                 co_return;
             }
-            photos = co_await store_.photos.getForProtocol(issue->id());
-            if (!self) {
-                co_return;
-            }
-            markers = co_await store_.markers.getForProtocol(issue->id());
-            if (!self) {
-                co_return;
-            }
+            evidence = std::move(loaded);
         }
         // The draft comes first, so that a stored text counts as an edit and
         // is saved again by the autosave.
@@ -259,19 +265,22 @@ QCoro::Task<void> ProtocolWizardState::loadDraft()
         setEquipmentText(draft.equipmentNotes().value_or(QString()));
         setDamageNotesText(draft.damageNotes().value_or(QString()));
         expectedReturn_ = draft.expectedReturnAt();
-        issue_ = std::move(issue);
-        issuePhotos_ = std::move(photos);
-        issueMarkers_ = std::move(markers);
+        if (evidence) {
+            issue_ = std::move(evidence->issue);
+            issuePhotos_ = std::move(evidence->photos);
+            issueMarkers_ = std::move(evidence->markers);
+        } else {
+            issue_.reset();
+            issuePhotos_.clear();
+            issueMarkers_.clear();
+        }
         busy_ = false;
         step_ = 1;
     } catch (...) {
         if (!self) {
             co_return;
         }
-        busy_ = false;
-        loadFailed_ = true;
-        setError(QStringLiteral("Nie udało się wczytać szkicu: ") +
-                 store::errorText(std::current_exception()));
+        failLoading(QStringLiteral("Nie udało się wczytać szkicu: "));
     }
     emit changed();
 }

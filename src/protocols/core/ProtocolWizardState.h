@@ -167,6 +167,8 @@ private:
     void cancelAutosave();
     bool setText(QString& field, const QString& text);
     void setError(QString message);
+    // The load has failed with the exception being handled; `what` starts the message.
+    void failLoading(const QString& what);
     void edited();
 
     WizardInput input_;

@@ -17,6 +17,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/CopyButton.h"
+#include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/StatusPill.h"
 
@@ -37,19 +38,6 @@ namespace c = views::theme::colors;
 using views::icons::Glyph;
 using views::theme::TextRole;
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 }  // namespace
 
 ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QString protocolId,
@@ -57,17 +45,6 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     : QWidget(parent), services_(services), protocolId_(std::move(protocolId))
 {
     setObjectName(QStringLiteral("protocolDetailsScreen"));
-    setAutoFillBackground(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* headerBox = new QWidget(this);
-    header_ = new QHBoxLayout(headerBox);
-    header_->setContentsMargins(20, 14, 32, 14);
-    header_->setSpacing(0);
-    outer->addWidget(headerBox);
-    outer->addWidget(views::theme::makeDivider(this));
-
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -83,7 +60,7 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     row->addWidget(column, 1);
     row->addStretch(0);
     scroll_->setWidget(inner);
-    outer->addWidget(scroll_, 1);
+    header_ = views::addDetailsFrame(this, scroll_, QMargins(20, 14, 32, 14), 0);
 
     rebuild();
     views::spawn(this, load());
@@ -129,8 +106,8 @@ void ProtocolDetailsScreen::rebuild()
 {
     const int scrolled = scroll_->verticalScrollBar()->value();
     actions_.clear();
-    clearLayout(header_);
-    clearLayout(body_);
+    views::clearLayout(header_);
+    views::clearLayout(body_);
 
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("detailsBack"));
