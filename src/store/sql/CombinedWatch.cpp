@@ -13,7 +13,11 @@ void detail::releaseInBackground(std::shared_ptr<const void> value)
     }
     // The task drops its share when it runs; the thread pool ends its tasks
     // before the program does.
-    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value.reset(); });
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool) {
+        return;  // the program is ending: freed here
+    }
+    pool->start([value = std::move(value)]() mutable { value.reset(); });
 }
 
 QString CombinedWatchBase::errorText() const
