@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace welmora;
@@ -132,6 +133,12 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     // for their clients and vehicles and it is not painted yet. That is the
     // tail of loading, not the update after a change, so it ends before the
     // clock runs.
+    waitFor([&] {
+        const auto parties = page->findChildren<shell::ProtocolParties*>();
+        return std::none_of(parties.begin(), parties.end(), [](const shell::ProtocolParties* p) {
+            return p->state() == shell::ProtocolParties::State::pending;
+        });
+    });
     settle();
 
     qint64 mileage = 1;
