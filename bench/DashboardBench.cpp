@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace welmora;
@@ -53,6 +54,17 @@ bool waitFor(F done)
         loop.exec();
     }
     return done();
+}
+
+// Runs the event loop, sleeping in between, for a quarter of a second, then
+// lays out and paints whatever is still dirty.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // Counts the deliveries of a watch or a fleet stream.
@@ -117,6 +129,17 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     const store::Protocol draft = test::await(
         services.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
     waitFor([&] { return recent->hasData() && recent->value().front().id() == draft.id(); });
+    // The new draft rebuilt the table of recent protocols: its rows still ask
+    // for their clients and vehicles and it is not painted yet. That is the
+    // tail of loading, not the update after a change, so it ends before the
+    // clock runs.
+    waitFor([&] {
+        const auto parties = page->findChildren<shell::ProtocolParties*>();
+        return std::none_of(parties.begin(), parties.end(), [](const shell::ProtocolParties* p) {
+            return p->state() == shell::ProtocolParties::State::pending;
+        });
+    });
+    settle();
 
     qint64 mileage = 1;
     double windowMs = 0;

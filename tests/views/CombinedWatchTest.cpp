@@ -1,3 +1,4 @@
+#include "store/sql/Background.h"
 #include "store/sql/CombinedWatch.h"
 #include "store/sql/Database.h"
 #include "store/sql/SqliteConnection.h"
@@ -8,14 +9,60 @@
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace welmora;
 using welmora::test::await;
 using welmora::test::waitUntil;
+
+// Not in an anonymous namespace: coroutine frames over it need linkage.
+namespace combined_test {
+
+// Where each live copy of a Counted was destroyed; a moved-from one notes nothing.
+struct Graveyard {
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+};
+
+struct Counted {
+    qint64 n = 0;
+    std::shared_ptr<Graveyard> graves;
+
+    Counted(qint64 value, std::shared_ptr<Graveyard> g) : n(value), graves(std::move(g)) {}
+    Counted(const Counted&) = default;
+    Counted(Counted&&) noexcept = default;
+    Counted& operator=(const Counted&) = default;
+    Counted& operator=(Counted&&) noexcept = default;
+    ~Counted()
+    {
+        if (graves) {
+            std::lock_guard lock(graves->mutex);
+            graves->threads.push_back(std::this_thread::get_id());
+        }
+    }
+    bool operator==(const Counted& other) const { return n == other.n; }
+};
+
+using Doubled = store::CombinedWatch<Counted, Counted>;
+
+// Twice the input, built on the pool as the fleet snapshots are.
+QCoro::Task<Counted> doubledOffThread(Doubled::Inputs inputs, std::shared_ptr<Graveyard> graves)
+{
+    auto build = [inputs = std::move(inputs), graves] {
+        return Counted(2 * std::get<0>(inputs)->n, graves);
+    };
+    Counted result = co_await store::runInBackground(std::move(build));
+    co_return result;
+}
+
+}  // namespace combined_test
 
 namespace {
 
@@ -129,4 +176,53 @@ TEST(CombinedWatch, RefreshCombinesAgainOnlyOnceAllHaveDelivered)
     EXPECT_EQ(runs, 1);
     one->refresh();
     ASSERT_TRUE(waitUntil([&] { return runs == 2; }));
+}
+
+TEST(CombinedWatch, NothingItLetsGoOfIsFreedOnTheWindowThread)
+{
+    using combined_test::Counted;
+    using combined_test::Doubled;
+    using combined_test::Graveyard;
+    test::TempDataDir dir;
+    auto db = makeDb(dir);
+    auto graves = std::make_shared<Graveyard>();
+    QObject owner;
+    // The input fails at two rows, so that for a while the combined watch holds
+    // the only share of the input's last value.
+    auto* input = new store::Watch<Counted>(
+        *db, "SELECT count(*) AS n FROM a", {}, {"a"},
+        [graves](const store::SqlRows& rows) {
+            const qint64 n = rows.at(0).integer(u"n");
+            if (n == 2) {
+                throw std::runtime_error("dwa");
+            }
+            return Counted(n, graves);
+        },
+        nullptr);
+    Doubled* doubled = store::combineLatest<Counted, Counted>(
+        &owner,
+        [graves](Doubled::Inputs inputs) {
+            return combined_test::doubledOffThread(std::move(inputs), graves);
+        },
+        input);
+    ASSERT_TRUE(waitUntil([&] { return doubled->hasData(); }));
+    for (const qint64 expected : {2, 6, 8}) {
+        insertInto(*db, "a");
+        if (expected == 6) {
+            ASSERT_TRUE(waitUntil([&] { return doubled->hasError(); }));
+            insertInto(*db, "a");
+        }
+        ASSERT_TRUE(waitUntil([&] { return doubled->hasData() && doubled->value().n == expected; }))
+            << expected;
+    }
+    // Whatever is still on its way to a worker or the pool gets there.
+    await(db->select("SELECT 1"));
+    QThreadPool::globalInstance()->waitForDone();
+
+    std::lock_guard lock(graves->mutex);
+    // Three replaced inputs and three replaced results at least.
+    EXPECT_GE(graves->threads.size(), 6u);
+    for (const std::thread::id& thread : graves->threads) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }

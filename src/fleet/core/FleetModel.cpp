@@ -19,11 +19,13 @@ constexpr auto kStaleTimerName = "fleetStaleTimer";
 constexpr qint64 kLongestWaitMs = 24LL * 60 * 60 * 1000;
 
 // `now` is read on the window thread; the build itself runs on the pool and
-// owns its inputs through the shared copies.
+// owns its inputs through the shared copies. They are moved into the build, so
+// that a list which a newer delivery has replaced meanwhile is let go on the
+// pool, not here.
 QCoro::Task<FleetSnapshot> buildOffThread(FleetStream::Inputs inputs, DateTime now)
 {
     // A named lambda: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto build = [inputs, now] {
+    auto build = [inputs = std::move(inputs), now] {
         const auto& [vehicles, protocols, clients, reservations] = inputs;
         return buildFleetSnapshot(*vehicles, *protocols, *clients, *reservations, now);
     };

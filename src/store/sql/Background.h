@@ -7,6 +7,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -36,25 +37,29 @@ QCoro::Task<std::invoke_result_t<F>> runInBackground(F fn)
 {
     using R = std::invoke_result_t<F>;
     using Outcome = detail::BackgroundOutcome<R>;
-    QFuture<Outcome> future = QtConcurrent::run([work = std::move(fn)]() mutable {
-        Outcome outcome;
+    // The result travels as a share: a QFuture hands out only copies of its
+    // result, and for a large value that copy (and freeing the one it keeps)
+    // would be work on the caller's thread. `fn`, with what it captured, ends
+    // on the pool thread with the task.
+    QFuture<std::shared_ptr<Outcome>> future = QtConcurrent::run([work = std::move(fn)]() mutable {
+        auto outcome = std::make_shared<Outcome>();
         try {
             if constexpr (std::is_void_v<R>) {
                 work();
             } else {
-                outcome.value.emplace(work());
+                outcome->value.emplace(work());
             }
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
         return outcome;
     });
-    Outcome outcome = co_await future;
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
+    const std::shared_ptr<Outcome> outcome = co_await future;
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
     }
     if constexpr (!std::is_void_v<R>) {
-        co_return std::move(*outcome.value);
+        co_return std::move(*outcome->value);
     }
 }
 

@@ -2,7 +2,23 @@
 
 #include "store/records/ErrorText.h"
 
+#include <QThreadPool>
+
 namespace welmora::store {
+
+void detail::releaseInBackground(std::shared_ptr<const void> value)
+{
+    if (!value) {
+        return;
+    }
+    // The task drops its share when it runs; the thread pool ends its tasks
+    // before the program does.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool) {
+        return;  // the program is ending: freed here
+    }
+    pool->start([value = std::move(value)]() mutable { value.reset(); });
+}
 
 QString CombinedWatchBase::errorText() const
 {

@@ -15,6 +15,12 @@
 
 namespace welmora::store {
 
+namespace detail {
+// Lets go of `value` on a thread of Qt's global pool, so that freeing a large
+// value that nothing here refers to any more costs this thread nothing.
+void releaseInBackground(std::shared_ptr<const void> value);
+}  // namespace detail
+
 // The part of a combined watch that does not depend on its types: its state
 // and the one-at-a-time runs of the combiner. While a run is under way, new
 // input only marks it stale: its result is dropped and one more run follows
@@ -69,7 +75,8 @@ private:
 // error until the next data of any input; an error thrown by the combiner is
 // its error too. The combiner is asynchronous, so a heavy one can run off the
 // window thread: it gets the latest values as shared immutable copies, which
-// it may hand to another thread.
+// it may hand to another thread. A result that a newer one replaces, and an
+// input value that only this watch still held, are freed on a pool thread.
 //
 // It takes its input watches over (they end with it) and belongs to `owner`.
 // Listeners get the current state at once and every later one, as with Watch.
@@ -85,7 +92,7 @@ public:
         subscribe(inputs, std::index_sequence_for<Ts...>{});
     }
 
-    // The latest result; only valid while hasData().
+    // The latest result; only valid while hasData(), and until the next change.
     const R& value() const { return *value_; }
 
     // Calls fn(*this) now when there is a state to show, and on every change.
@@ -125,8 +132,10 @@ protected:
             fail(error);
             co_return;
         }
-        value_ = std::move(result);
+        std::shared_ptr<const R> replaced =
+            std::exchange(value_, std::make_shared<const R>(std::move(*result)));
         published();
+        detail::releaseInBackground(std::move(replaced));
     }
 
 private:
@@ -142,7 +151,13 @@ private:
         input->setParent(this);
         input->listen(this, [this](const Watch<T>& w) {
             if (w.hasData()) {
-                std::get<I>(latest_) = w.sharedValue();
+                std::shared_ptr<const T> replaced =
+                    std::exchange(std::get<I>(latest_), w.sharedValue());
+                // Usually the input watch still holds its old value and frees
+                // it itself; when this was the last share, it goes here.
+                if (replaced && replaced.use_count() == 1) {
+                    detail::releaseInBackground(std::move(replaced));
+                }
                 inputChanged();
             } else if (w.hasError()) {
                 inputFailed(w.error());
@@ -152,7 +167,7 @@ private:
 
     Combiner combine_;
     Inputs latest_;
-    std::optional<R> value_;
+    std::shared_ptr<const R> value_;
 };
 
 // combineLatest(owner, combiner, a, b, ...): a CombinedWatch over the watches.
