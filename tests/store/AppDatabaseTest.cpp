@@ -194,11 +194,14 @@ TEST(AppDatabase, NewFileGetsExactlyTheCurrentSchema)
         ASSERT_EQ(sql.size(), 1);
         EXPECT_EQ(sql[0].contains(R"(CHECK ("is_deleted" IN (0, 1)))"), synced);
     }
-    // Nothing else: no views, no declared indexes.
-    EXPECT_EQ(selectLines(db,
-                          "SELECT name FROM sqlite_master WHERE type NOT IN ('table', "
-                          "'trigger') AND sql IS NOT NULL"),
-              QStringList{});
+    // Nothing else: no views, and no declared indexes but the query indexes,
+    // all on protocols.
+    EXPECT_EQ(
+        selectLines(db,
+                    "SELECT name, tbl_name FROM sqlite_master WHERE type NOT IN ('table', "
+                    "'trigger') AND sql IS NOT NULL ORDER BY name"),
+        (QStringList{"idx_protocols_kind_status|protocols", "idx_protocols_live_created|protocols",
+                     "idx_protocols_related|protocols"}));
 
     EXPECT_EQ(selectLines(db,
                           "SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger' "
@@ -357,6 +360,61 @@ TEST(AppDatabase, OpeningAgainChangesNothing)
                                                 "SELECT count(*) FROM sqlite_master WHERE type = "
                                                 "'trigger'")),
               QStringList{"13"});
+}
+
+// A file written before the query indexes came (the same file without them)
+// gets them at its next opening, and keeps its rows; the protocol lists'
+// queries then read through them instead of sorting or scanning every row.
+TEST(AppDatabase, FileWithoutTheQueryIndexesGetsThemAndTheListsUseThem)
+{
+    welmora::test::TempDataDir dir;
+    const QString path = dir.filePath("app.db");
+    {
+        AppDatabase db(dir.dataDir());
+        ASSERT_EQ(await(probeDatabase(db)), std::nullopt);
+        await(db.close());
+    }
+    QString drop;
+    for (const QueryIndex& index : AppDatabase::indexStatements()) {
+        drop += QStringLiteral("DROP INDEX \"%1\";").arg(index.name);
+    }
+    welmora::test::execFile(path, drop);
+    const QStringList withoutIndexes = welmora::test::schemaOfFile(path);
+    ASSERT_FALSE(withoutIndexes.join(u'\n').contains(u"idx_protocols"));
+
+    AppDatabase db(dir.dataDir());
+    ASSERT_EQ(await(probeDatabase(db)), std::nullopt);
+    EXPECT_EQ(selectLines(db,
+                          "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name "
+                          "LIKE 'idx_protocols%'"),
+              QStringList{QString::number(AppDatabase::indexStatements().size())});
+
+    struct Case {
+        const char* query;
+        QStringList planned;  // each must appear in the plan
+        const char* notPlanned;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM protocols WHERE is_deleted = 0 ORDER BY created_at DESC, rowid DESC",
+         {"idx_protocols_live_created"},
+         "TEMP B-TREE"},
+        {"SELECT * FROM protocols WHERE is_deleted = 0 AND kind = 'issue' AND status = "
+         "'finalized' AND NOT EXISTS (SELECT 1 FROM protocols AS r WHERE r.related_protocol_id = "
+         "protocols.id AND r.is_deleted = 0 AND r.kind = 'return_')",
+         {"idx_protocols_kind_status", "idx_protocols_related"},
+         "SCAN protocols\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString plan =
+            selectLines(db, QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(c.query))
+                .join(u'\n') +
+            u'\n';
+        for (const QString& index : c.planned) {
+            EXPECT_TRUE(plan.contains(index)) << plan.toStdString();
+        }
+        EXPECT_FALSE(plan.contains(QLatin1String(c.notPlanned))) << plan.toStdString();
+    }
 }
 
 TEST(AppDatabase, DeletingAProtocolIsAlsoAChangeOfAmendments)

@@ -318,3 +318,64 @@ TEST(Watch, AnErrorOfTheQueryKeepsItsTypeAndDataComesBackAfterIt)
     ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
     EXPECT_EQ(watch->value(), 2);
 }
+
+// A mapper that is given the current value: none from it means "the same
+// again", which is not announced and keeps the value; after an error it is
+// given no value, as at the first run.
+TEST(Watch, ARefreshingMapperIsGivenTheCurrentValueAndItsNoneIsNotAnnounced)
+{
+    welmora::test::TempDataDir dir;
+    auto db = makeDb(dir);
+    QObject owner;
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::optional<qint64>> previous;  // what each run was given
+    };
+    auto seen = std::make_shared<Seen>();
+    auto* watch = new Watch<qint64>(
+        *db, "SELECT COUNT(*) FROM items", {}, {"items"},
+        Watch<qint64>::RefreshMapper(
+            [seen](SqlRowStream& rows, const qint64* previous) -> std::optional<qint64> {
+                {
+                    std::lock_guard lock(seen->mutex);
+                    seen->previous.push_back(previous ? std::optional(*previous) : std::nullopt);
+                }
+                rows.next();
+                const qint64 n = rows.integer(0);
+                if (n == 2) {
+                    throw NoRowFoundException("items", "n = 2");
+                }
+                if (previous && *previous == n) {
+                    return std::nullopt;
+                }
+                return n;
+            }),
+        &owner);
+    int announced = 0;
+    watch->listen(&owner, [&announced](const Watch<qint64>&) { ++announced; });
+    const auto runs = [&seen] {
+        std::lock_guard lock(seen->mutex);
+        return seen->previous.size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
+
+    db->notifyChanged({"items"});
+    ASSERT_TRUE(waitUntil([&] { return runs() == 2; }));
+    workerThread(*db);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(watch->value(), 0);
+
+    await(insertItem(*db, "a"));
+    ASSERT_TRUE(waitUntil([&] { return watch->value() == 1; }));
+    await(insertItem(*db, "b"));
+    ASSERT_TRUE(waitUntil([&] { return watch->hasError(); }));
+    EXPECT_THROW(std::rethrow_exception(watch->error()), NoRowFoundException);
+    await(insertItem(*db, "c"));
+    ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
+    EXPECT_EQ(watch->value(), 3);
+    EXPECT_EQ(announced, 4);
+    std::lock_guard lock(seen->mutex);
+    const std::vector<std::optional<qint64>> expected{std::nullopt, 0, 0, 1, std::nullopt};
+    EXPECT_EQ(seen->previous, expected);
+}

@@ -923,6 +923,33 @@ TEST(ProtocolRepository, ListWatchesFilterOrderAndFollowChanges)
     EXPECT_EQ(all->value().front().id(), newest.id());
 }
 
+// After a change of one draft the list of all protocols holds the new values,
+// and the protocols that stayed as they were keep the texts of the previous
+// list (no new copy of every row at every change).
+TEST(ProtocolRepository, AllWatchRebuildsOnlyTheChangedProtocol)
+{
+    RepoFixture f;
+    QObject owner;
+    auto* all = f.repo.watchAll(&owner);
+    QStringList created;
+    for (int i = 0; i < 3; ++i) {
+        created.prepend(await(f.repo.createIssueDraft("c1", "v1")).id());
+    }
+    ASSERT_TRUE(waitUntil([&] { return all->hasData() && all->value().size() == 3; }));
+    const std::shared_ptr<const std::vector<Protocol>> before = all->sharedValue();
+
+    const Protocol changed = await(f.repo.updateDraft(created[1], {.mileageKm = 4321}));
+    ASSERT_TRUE(waitUntil([&] { return all->sharedValue() != before; }));
+    const std::vector<Protocol>& after = all->value();
+    ASSERT_EQ(idsOf(after), joined(created));
+    EXPECT_EQ(after[1], changed);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i], (*before)[i]);
+        EXPECT_EQ(after[i].documentNumber().constData(), (*before)[i].documentNumber().constData());
+    }
+}
+
 TEST(ProtocolRepository, LookUps)
 {
     RepoFixture f;

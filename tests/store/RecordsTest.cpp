@@ -1,6 +1,7 @@
 #include "store/records/Companions.h"
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
+#include "store/records/StreamRowsAgain.h"
 #include "store/sql/SqliteConnection.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
@@ -393,5 +394,143 @@ TEST(RecordsFromStream, MatchReadRowsForEveryStoredForm)
             EXPECT_FALSE(viaRows.isEmpty());
             EXPECT_EQ(viaStream, viaRows);
         }
+    }
+}
+
+// Reading a result again given the previous records gives the records a fresh
+// read gives, or none exactly when they equal the previous ones; an unchanged
+// row keeps the previous record's texts instead of allocating them again.
+TEST(RecordsFromStream, ReadAgainGivesTheFreshRecordsOrNoneWhenUnchanged)
+{
+    SqliteConnection c(QStringLiteral(":memory:"));
+    QStringList names;
+    for (const ColumnDef& column : Protocol::table().columns) {
+        names << column.sqlName;
+    }
+    c.executeScript(QStringLiteral("CREATE TABLE protocols (%1)").arg(names.join(u',')));
+    // Newest first: p1, ż2 (an id outside ASCII), p3, p4.
+    const QString rows = QStringLiteral(
+        "INSERT INTO protocols VALUES "
+        "('p1', 40, 40, 1, 'local', 0, 'v1', 'c1', 'issue', 'draft', 'WYD/1', NULL, 100, '1/2', "
+        "'Gaśnica', 'rysa', NULL, NULL, NULL, NULL),"
+        "('ż2', 30, 30, 1, 'local', 0, 'v1', 'c1', 'issue', 'finalized', 'WYD/2', NULL, 200, NULL, "
+        "NULL, NULL, 99, 'podpis.png', 'p.pdf', 31),"
+        "('p3', 20, 20, 1, 'local', 0, 'v2', 'c2', 'return_', 'finalized', 'ZWR/1', 'ż2', 300, "
+        "'3/4', 'Trójkąt', NULL, NULL, 's.png', 'z.pdf', 21),"
+        "('p4', 10, 10, 1, 'local', 0, 'v2', 'c2', 'issue', 'draft', 'WYD/3', NULL, NULL, NULL, "
+        "NULL, NULL, NULL, NULL, NULL, NULL)");
+    const QString sql = QStringLiteral("SELECT * FROM protocols ORDER BY created_at DESC");
+    struct Case {
+        const char* what;
+        const char* change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", "", false},
+        {"the same values written again",
+         "UPDATE protocols SET equipment_notes = equipment_notes, "
+         "id = id, mileage_km = mileage_km",
+         false},
+        {"a text of the same length", "UPDATE protocols SET damage_notes = 'ryso' WHERE id = 'p1'",
+         true},
+        {"one letter of a text outside ASCII",
+         "UPDATE protocols SET equipment_notes = 'Gaśnicb' WHERE id = 'p1'", true},
+        {"a text to NULL", "UPDATE protocols SET fuel_level = NULL WHERE id = 'p3'", true},
+        {"NULL to a text", "UPDATE protocols SET fuel_level = '1/4' WHERE id = 'ż2'", true},
+        {"an integer", "UPDATE protocols SET mileage_km = 201 WHERE id = 'ż2'", true},
+        {"a date-time", "UPDATE protocols SET finalized_at = 22 WHERE id = 'p3'", true},
+        {"an enumeration", "UPDATE protocols SET status = 'finalized' WHERE id = 'p4'", true},
+        {"a row added first",
+         "INSERT INTO protocols SELECT 'p0', 50, 50, version, device_id, is_deleted, vehicle_id, "
+         "client_id, kind, status, 'WYD/9', related_protocol_id, mileage_km, fuel_level, "
+         "equipment_notes, damage_notes, expected_return_at, signature_png_path, pdf_path, "
+         "finalized_at FROM protocols WHERE id = 'p1'",
+         true},
+        {"a row gone from the middle", "DELETE FROM protocols WHERE id = 'p3'", true},
+        {"the last row gone", "DELETE FROM protocols WHERE id = 'p4'", true},
+        {"every row gone", "DELETE FROM protocols", true},
+        {"two rows swapped",
+         "UPDATE protocols SET created_at = 70 - created_at WHERE id IN "
+         "('p3', 'p4')",
+         true},
+        {"the first and the last swapped",
+         "UPDATE protocols SET created_at = 50 - created_at WHERE id IN ('p1', 'p4')", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.executeScript(QStringLiteral("DELETE FROM protocols"));
+        c.executeScript(rows);
+        const std::vector<Protocol> previous = c.stream(sql, {}, &streamRows<Protocol>);
+        if (*k.change) {
+            c.executeScript(QString::fromUtf8(k.change));
+        }
+        const std::vector<Protocol> fresh = c.stream(sql, {}, &streamRows<Protocol>);
+        const std::optional<std::vector<Protocol>> again = c.stream(
+            sql, {}, [&previous](SqlRowStream& r) { return streamRowsAgain(r, &previous); });
+        EXPECT_EQ(again.has_value(), k.changed);
+        EXPECT_EQ(fresh != previous, k.changed);
+        if (!again) {
+            continue;
+        }
+        EXPECT_EQ(*again, fresh);
+        // A record equal to the previous one at its place shares its texts.
+        for (size_t i = 0; i < again->size() && i < previous.size(); ++i) {
+            if ((*again)[i] == previous[i] && (*again)[i].id().startsWith(u'p')) {
+                EXPECT_EQ((*again)[i].documentNumber().constData(),
+                          previous[i].documentNumber().constData())
+                    << (*again)[i].id().toStdString();
+            }
+        }
+    }
+    // Without a previous value it is a plain read.
+    const std::optional<std::vector<Protocol>> first =
+        c.stream(sql, {}, [](SqlRowStream& r) { return streamRowsAgain<Protocol>(r, nullptr); });
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, c.stream(sql, {}, &streamRows<Protocol>));
+}
+
+// A row that cannot be read fails the read again with the error of a fresh read,
+// also when the previous records held that row readable.
+TEST(RecordsFromStream, ReadAgainFailsLikeAFreshRead)
+{
+    SqliteConnection c(QStringLiteral(":memory:"));
+    QStringList names;
+    for (const ColumnDef& column : Protocol::table().columns) {
+        names << column.sqlName;
+    }
+    c.executeScript(QStringLiteral("CREATE TABLE protocols (%1)").arg(names.join(u',')));
+    c.executeScript(QStringLiteral(
+        "INSERT INTO protocols VALUES ('p1', 40, 40, 1, 'local', 0, 'v1', 'c1', 'issue', 'draft', "
+        "'WYD/1', NULL, 100, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    const QString sql = QStringLiteral("SELECT * FROM protocols");
+    const std::vector<Protocol> previous = c.stream(sql, {}, &streamRows<Protocol>);
+    const char* broken[] = {
+        "UPDATE protocols SET kind = 'wydanie'",
+        "UPDATE protocols SET client_id = NULL",
+        "UPDATE protocols SET document_number = 42",
+        "UPDATE protocols SET mileage_km = '100'",
+    };
+    for (const char* change : broken) {
+        SCOPED_TRACE(change);
+        c.executeScript(QStringLiteral("DELETE FROM protocols"));
+        c.executeScript(QStringLiteral(
+            "INSERT INTO protocols VALUES ('p1', 40, 40, 1, 'local', 0, 'v1', 'c1', 'issue', "
+            "'draft', 'WYD/1', NULL, 100, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+        c.executeScript(QString::fromUtf8(change));
+        QString fresh;
+        QString again;
+        try {
+            c.stream(sql, {}, &streamRows<Protocol>);
+        } catch (const RowReadException& e) {
+            fresh = e.message();
+        }
+        try {
+            c.stream(sql, {},
+                     [&previous](SqlRowStream& r) { return streamRowsAgain(r, &previous); });
+        } catch (const RowReadException& e) {
+            again = e.message();
+        }
+        EXPECT_FALSE(fresh.isEmpty());
+        EXPECT_EQ(again, fresh);
     }
 }

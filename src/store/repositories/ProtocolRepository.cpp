@@ -9,6 +9,7 @@
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
+#include "store/records/StreamRowsAgain.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/sql/Background.h"
 #include "store/sql/Database.h"
@@ -31,20 +32,28 @@ const QString kIssueDetail = QStringLiteral("wydanie");
 const QString kReturnDetailPrefix = QStringLiteral("zwrot dla wydania ");
 
 // Equal creation times come back in the order the rows were written, newest first.
+// The whole live list walks the index of live protocols by creation time
+// (AppDatabase::indexStatements) instead of sorting every row.
 const QString kNewestFirst = QStringLiteral(" ORDER BY created_at DESC, rowid DESC");
+// The same order for a few rows of one client or vehicle: the unary plus keeps
+// that index out of it (walking it would visit every live protocol to find
+// them), so these stay a scan and a sort of the few found.
+const QString kFewNewestFirst = QStringLiteral(" ORDER BY +created_at DESC, rowid DESC");
 const QString kSelectLive = QStringLiteral("SELECT * FROM protocols WHERE is_deleted = 0");
 const QString kSelectAll = kSelectLive + kNewestFirst;
-const QString kSelectForClient = kSelectLive + QStringLiteral(" AND client_id = ?") + kNewestFirst;
+const QString kSelectForClient =
+    kSelectLive + QStringLiteral(" AND client_id = ?") + kFewNewestFirst;
 const QString kSelectForVehicle =
-    kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kNewestFirst;
+    kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kFewNewestFirst;
 const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
-// The open handovers: closed, live handovers that no live return names. The
-// returns' ids are gathered once (an uncorrelated subquery), so the query
-// reads each protocol row once and builds records only of the open ones.
+// The open handovers: closed, live handovers that no live return names. Both
+// parts are answered from indexes: the closed live handovers' ids from the one
+// by kind and status, and for each of them whether a live return names it from
+// the one by related protocol; only the open ones are read as rows.
 const QString kSelectOpenHandovers = QStringLiteral(
     "SELECT * FROM protocols WHERE is_deleted = 0 AND kind = 'issue' AND status = 'finalized' "
-    "AND id NOT IN (SELECT related_protocol_id FROM protocols WHERE is_deleted = 0 "
-    "AND kind = 'return_' AND related_protocol_id IS NOT NULL)");
+    "AND NOT EXISTS (SELECT 1 FROM protocols AS r WHERE r.related_protocol_id = protocols.id "
+    "AND r.is_deleted = 0 AND r.kind = 'return_')");
 const QString kSelectNumbers =
     QStringLiteral("SELECT document_number FROM protocols WHERE document_number LIKE ?");
 const QString kSelectLiveReturnOf =
@@ -260,7 +269,7 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QStr
 {
     // The mapper runs on the database worker: rows to records, nothing else.
     return new Watch<std::vector<Protocol>>(db_, std::move(sql), std::move(args), {kProtocolsTable},
-                                            &streamRows<Protocol>, owner);
+                                            &streamRowsAgain<Protocol>, owner);
 }
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchAll(QObject* owner)

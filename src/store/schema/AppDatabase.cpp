@@ -79,6 +79,15 @@ void restoreTriggers(SqliteConnection& c)
     }
 }
 
+// The query indexes of a file that lacks them (one written before they came,
+// or one whose index was dropped); an index already there stays as it is.
+void createIndexes(SqliteConnection& c)
+{
+    for (const QueryIndex& index : AppDatabase::indexStatements()) {
+        c.executeScript(index.sql);
+    }
+}
+
 // Settings of the connection that guard the file against statements hidden
 // in its own schema: no writes to the schema itself, and no functions with
 // side effects called from triggers or views.
@@ -212,6 +221,27 @@ const std::vector<GuardTrigger>& AppDatabase::triggerStatements()
     return triggers;
 }
 
+const std::vector<QueryIndex>& AppDatabase::indexStatements()
+{
+    static const std::vector<QueryIndex> indexes{
+        // The live protocols newest first (watchAll, the recent ones): read in
+        // the index's order, not sorted. Equal times follow the rowid, which
+        // every index entry ends with.
+        {QStringLiteral("idx_protocols_live_created"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_protocols_live_created ON protocols "
+                        "(created_at) WHERE is_deleted = 0")},
+        // The closed live handovers with their ids, without reading their rows.
+        {QStringLiteral("idx_protocols_kind_status"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_protocols_kind_status ON protocols "
+                        "(kind, status, is_deleted, id)")},
+        // Whether a live return names a handover, and the return of a handover.
+        {QStringLiteral("idx_protocols_related"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_protocols_related ON protocols "
+                        "(related_protocol_id, kind, is_deleted)")},
+    };
+    return indexes;
+}
+
 // Runs on the database worker before any other statement of the run.
 void AppDatabase::openConnection(SqliteConnection& c)
 {
@@ -238,6 +268,7 @@ void AppDatabase::openConnection(SqliteConnection& c)
             upgrade(c, stored);
         }
         restoreTriggers(c);
+        createIndexes(c);
         if (stored != schemaVersion) {
             c.setUserVersion(schemaVersion);
         }

@@ -25,9 +25,18 @@ struct GuardTrigger {
     QString storedSql() const;
 };
 
+// One index of the program's queries: its name and the statement that
+// creates it. An index holds no data of its own, so a file with or without it
+// is the same file to every version of the program.
+struct QueryIndex {
+    QString name;
+    QString sql;  // "CREATE INDEX IF NOT EXISTS <name> ..."
+};
+
 // The program's database "app.db". Its first statement opens the file and
 // brings it to `schemaVersion` in one transaction: the tables of a new file or
-// the upgrade steps of an older one, the guard triggers and the version. A
+// the upgrade steps of an older one, the guard triggers, the query indexes and
+// the version. A
 // file of a newer schema is refused with SchemaTooNewException and left as it
 // is. See docs/schema.md.
 class AppDatabase final : public Database {
@@ -50,6 +59,8 @@ public:
     static std::vector<std::pair<QString, QStringList>> tablesAtVersion(int version);
     // The 13 guard triggers, created at every opening.
     static const std::vector<GuardTrigger>& triggerStatements();
+    // The indexes of the protocol lists, created at every opening when missing.
+    static const std::vector<QueryIndex>& indexStatements();
 
     QCoro::Task<bool> columnExists(QString table, QString column);
 

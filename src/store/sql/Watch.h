@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace welmora::store {
@@ -83,6 +84,11 @@ public:
     // The same over the rows as the query hands them over (streamRows<R>),
     // which spares building every row first; also on the worker.
     using StreamMapper = std::function<T(SqlRowStream&)>;
+    // The same given the current value (null when there is none), which
+    // returns none when the rows give exactly that value again
+    // (streamRowsAgain<R>); so an unchanged result is neither built nor
+    // compared again. Also on the worker.
+    using RefreshMapper = std::function<std::optional<T>(SqlRowStream&, const T* previous)>;
 
     Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, Mapper map, QObject* owner)
         : Watch(db, std::move(sql), std::move(args), std::move(tables),
@@ -94,10 +100,20 @@ public:
 
     Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, StreamMapper map,
           QObject* owner)
+        : Watch(db, std::move(sql), std::move(args), std::move(tables),
+                RefreshMapper([map = std::move(map)](SqlRowStream& rows, const T*) {
+                    return std::optional<T>(map(rows));
+                }),
+                owner)
+    {
+    }
+
+    Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, RefreshMapper map,
+          QObject* owner)
         : WatchBase(db, std::move(tables), owner),
           sql_(std::move(sql)),
           args_(std::move(args)),
-          map_(std::make_shared<const StreamMapper>(std::move(map)))
+          map_(std::make_shared<const RefreshMapper>(std::move(map)))
     {
         start();
     }
@@ -166,13 +182,20 @@ private:
     // The work of one run on the worker. It lets go of the previous value
     // there, so that only the watch itself still holds it.
     struct MapAndCompare {
-        std::shared_ptr<const StreamMapper> map;
+        std::shared_ptr<const RefreshMapper> map;
         std::shared_ptr<const T> previous;
 
         Outcome operator()(SqlRowStream& rows)
         {
             const std::shared_ptr<const T> before = std::move(previous);
-            auto fresh = std::make_shared<const T>((*map)(rows));
+            std::optional<T> mapped = (*map)(rows, before.get());
+            if (!mapped) {
+                if (!before) {
+                    throw std::logic_error("a watch mapper gave no value without a previous one");
+                }
+                return Outcome{nullptr, true};
+            }
+            auto fresh = std::make_shared<const T>(std::move(*mapped));
             if constexpr (std::equality_comparable<T>) {
                 if (before && *before == *fresh) {
                     return Outcome{nullptr, true};
@@ -184,7 +207,7 @@ private:
 
     QString sql_;
     SqlArgs args_;
-    std::shared_ptr<const StreamMapper> map_;
+    std::shared_ptr<const RefreshMapper> map_;
     std::shared_ptr<const T> value_;
 };
 
