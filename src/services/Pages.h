@@ -22,8 +22,10 @@ inline constexpr int count = 7;
 }  // namespace pages
 
 // Builds the page of an index (0 to pages::count - 1) over the services. The
-// main window calls it once per page at its start and keeps every page alive;
-// the composition root decides which screen stands at each index.
+// main window calls it once per page, for the page in sight at its start and
+// for the others after its first frame or when one is asked for, and keeps
+// every page alive; the composition root decides which screen stands at each
+// index.
 using PageFactory = std::function<QWidget*(int index, AppServices& services, QWidget* parent)>;
 
 }  // namespace welmora::services

@@ -9,12 +9,13 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace welmora::shell {
 
 HomeShell::HomeShell(services::AppServices& services, const services::PageFactory& createPage,
                      QWidget* parent)
-    : QWidget(parent), services_(services)
+    : QWidget(parent), services_(services), createPage_(createPage)
 {
     setObjectName(QStringLiteral("homeShell"));
     auto* row = new QHBoxLayout(this);
@@ -26,8 +27,9 @@ HomeShell::HomeShell(services::AppServices& services, const services::PageFactor
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("pageStack"));
     for (int i = 0; i < services::pages::count; ++i) {
-        stack_->addWidget(createPage(i, services_, stack_));
+        stack_->addWidget(new QWidget(stack_));
     }
+    buildPage(selected_);
     stack_->setCurrentIndex(selected_);
     row->addWidget(sidebar_);
     row->addWidget(stack_, 1);
@@ -37,7 +39,58 @@ HomeShell::HomeShell(services::AppServices& services, const services::PageFactor
 
 QWidget* HomeShell::page(int index) const
 {
-    return stack_->widget(index);
+    if (index < 0 || index >= services::pages::count) {
+        return nullptr;
+    }
+    if (QWidget* built = pages_[size_t(index)]) {
+        return built;
+    }
+    // Building a page changes nothing a caller of page() can see but the page.
+    return const_cast<HomeShell*>(this)->buildPage(index);
+}
+
+QWidget* HomeShell::builtPage(int index) const
+{
+    if (index < 0 || index >= services::pages::count) {
+        return nullptr;
+    }
+    return pages_[size_t(index)];
+}
+
+QWidget* HomeShell::buildPage(int index)
+{
+    QWidget* built = createPage_(index, services_, stack_);
+    pages_[size_t(index)] = built;
+    // The page takes its stand-in's place; the page shown stays the same.
+    QWidget* standIn = stack_->widget(index);
+    stack_->insertWidget(index, built);
+    stack_->removeWidget(standIn);
+    delete standIn;
+    return built;
+}
+
+void HomeShell::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The first frame is out: the other pages are built in the idle turns
+    // after it, so that hidden pages listen as they always did.
+    if (!idleBuildStarted_) {
+        idleBuildStarted_ = true;
+        buildNextPageLater();
+    }
+}
+
+void HomeShell::buildNextPageLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        for (int i = 0; i < services::pages::count; ++i) {
+            if (!pages_[size_t(i)]) {
+                buildPage(i);
+                buildNextPageLater();
+                return;
+            }
+        }
+    });
 }
 
 QWidget* HomeShell::currentPage() const
@@ -89,6 +142,7 @@ void HomeShell::revealPage(int index)
     if (index < 0 || index >= services::pages::count || index == selected_) {
         return;
     }
+    page(index);
     selected_ = index;
     sidebar_->setSelectedIndex(index);
     stack_->setCurrentIndex(index);

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <array>
+
 class QStackedWidget;
 
 namespace welmora::services {
@@ -15,9 +17,11 @@ namespace welmora::shell {
 
 class NavigationSidebar;
 
-// The main window's content: the sidebar and the stack of the seven pages,
-// all built at once and kept alive, of which the selected one is shown.
-// Screens switch pages through `AppServices::navigationRequest`.
+// The main window's content: the sidebar and the stack of the seven pages, of
+// which the selected one is shown. Only the first page is built with the
+// shell; the others are built one per idle turn after the shell's first paint,
+// or at once when asked for, and then kept alive. Screens switch pages through
+// `AppServices::navigationRequest`.
 class HomeShell : public QWidget {
     Q_OBJECT
 
@@ -35,7 +39,11 @@ public:
     // Whether a page is asking the user about unsaved edits right now.
     bool isAskingToLeave() const { return asking_; }
 
+    // The page of `index` (null outside the pages), built now if it was not
+    // yet; building it does not change the page shown.
     QWidget* page(int index) const;
+    // The page of `index` if it has been built, else null.
+    QWidget* builtPage(int index) const;
     QWidget* currentPage() const;
     NavigationSidebar* sidebar() const { return sidebar_; }
     QStackedWidget* stack() const { return stack_; }
@@ -43,11 +51,21 @@ public:
 signals:
     void pageChanged(int index);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QWidget* buildPage(int index);
+    void buildNextPageLater();
     void onNavigationRequest();
     QCoro::Task<void> leaveThenSelect(int index);
 
     services::AppServices& services_;
+    services::PageFactory createPage_;
+    // The pages built so far by index; the stack holds an empty stand-in for
+    // each of the others.
+    std::array<QWidget*, services::pages::count> pages_{};
+    bool idleBuildStarted_ = false;
     NavigationSidebar* sidebar_;
     QStackedWidget* stack_;
     int selected_ = 0;

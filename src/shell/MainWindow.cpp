@@ -26,11 +26,11 @@ MainWindow::MainWindow(services::AppServices& services, const services::PageFact
 
 namespace {
 
-// The first page that would lose edits, or -1.
+// The first page that would lose edits, or -1. A page not built yet has none.
 int pageWithUnsavedChanges(const HomeShell& shell)
 {
     for (int i = 0; i < services::pages::count; ++i) {
-        auto* guard = dynamic_cast<views::LeaveGuard*>(shell.page(i));
+        auto* guard = dynamic_cast<views::LeaveGuard*>(shell.builtPage(i));
         if (guard && guard->hasUnsavedChanges()) {
             return i;
         }
@@ -61,7 +61,7 @@ QCoro::Task<void> MainWindow::settleThenClose()
     std::exception_ptr error;
     try {
         for (int index = 0; index < services::pages::count && mayClose; ++index) {
-            auto* guard = dynamic_cast<views::LeaveGuard*>(shell_->page(index));
+            auto* guard = dynamic_cast<views::LeaveGuard*>(shell_->builtPage(index));
             if (!guard || !guard->hasUnsavedChanges()) {
                 continue;
             }

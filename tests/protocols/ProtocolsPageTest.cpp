@@ -188,7 +188,6 @@ TEST_F(ProtocolsPageTest, AFilterRequestSelectsItsSegmentAndIsCleared)
     addFour();
     protocols::ProtocolsPage* p = page();
     search("wyd");
-    // A value waiting before the page listened is left for the next change.
     services->protocolsFilterRequest.set(ProtocolsFilter::drafts);
     EXPECT_EQ(services->protocolsFilterRequest.value(), std::nullopt);
     EXPECT_EQ(p->filter(), ProtocolsFilter::drafts);
@@ -200,6 +199,20 @@ TEST_F(ProtocolsPageTest, AFilterRequestSelectsItsSegmentAndIsCleared)
     services->protocolsFilterRequest.set(ProtocolsFilter::all);
     EXPECT_EQ(services->protocolsFilterRequest.value(), std::nullopt);
     EXPECT_EQ(p->filter(), ProtocolsFilter::all);
+}
+
+// The main window builds this page after its first frame or when it is asked
+// for, so a request can be made before the page exists.
+TEST_F(ProtocolsPageTest, AFilterRequestMadeBeforeThePageExistsIsTakenWhenItIsBuilt)
+{
+    addFour();
+    services->protocolsFilterRequest.set(ProtocolsFilter::returns);
+    protocols::ProtocolsPage* p = page();
+    EXPECT_EQ(services->protocolsFilterRequest.value(), std::nullopt);
+    EXPECT_EQ(p->filter(), ProtocolsFilter::returns);
+    EXPECT_TRUE(find<QPushButton>("filter_returns")->isChecked());
+    EXPECT_FALSE(find<QPushButton>("filter_all")->isChecked());
+    EXPECT_TRUE(waitUntil([&] { return shownIds() == QStringList{"z1"}; }));
 }
 
 TEST_F(ProtocolsPageTest, TilesShowThePartiesAndTheRightTimeAndOpenTheDetails)

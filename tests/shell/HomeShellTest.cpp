@@ -224,3 +224,90 @@ TEST(NavigationSidebar, LongLabelIsCutWithAnEllipsisOnOneLine)
     EXPECT_EQ(selected, QList<int>{1});
     EXPECT_EQ(sidebar.selectedIndex(), 0);
 }
+
+namespace {
+
+// A page factory that records which pages it built.
+struct RecordingPages {
+    QList<int> built;
+
+    services::PageFactory factory()
+    {
+        return [this](int index, services::AppServices&, QWidget* parent) {
+            built.append(index);
+            auto* page = new QLabel(QStringLiteral("Strona %1").arg(index), parent);
+            page->setObjectName(QStringLiteral("recordedPage%1").arg(index));
+            return page;
+        };
+    }
+};
+
+class LazyPagesTest : public test::AppWindowFixture {};
+
+}  // namespace
+
+TEST_F(LazyPagesTest, OnlyThePageInSightIsBuiltUntilOneIsAskedFor)
+{
+    RecordingPages pages;
+    shell::HomeShell home(services(), pages.factory());
+    EXPECT_EQ(pages.built, QList<int>{services::pages::dashboard});
+    ASSERT_EQ(home.stack()->count(), count);
+    for (int i = 1; i < count; ++i) {
+        EXPECT_FALSE(home.builtPage(i)) << "page " << i;
+    }
+    QWidget* first = home.currentPage();
+    EXPECT_EQ(first, home.builtPage(services::pages::dashboard));
+
+    // Asking builds the page in its place and leaves the page shown alone;
+    // asking again finds the same page.
+    QWidget* vehicles = home.page(services::pages::vehicles);
+    ASSERT_TRUE(vehicles);
+    EXPECT_EQ(vehicles->objectName(), "recordedPage4");
+    EXPECT_EQ(home.stack()->widget(services::pages::vehicles), vehicles);
+    EXPECT_EQ(home.stack()->count(), count);
+    EXPECT_EQ(home.currentPage(), first);
+    EXPECT_EQ(home.stack()->currentIndex(), services::pages::dashboard);
+    EXPECT_EQ(home.page(services::pages::vehicles), vehicles);
+    EXPECT_EQ(pages.built, (QList<int>{0, 4}));
+
+    // Outside the pages: nothing, and nothing built.
+    for (int index : {-1, count, 42}) {
+        EXPECT_EQ(home.page(index), nullptr) << index;
+        EXPECT_EQ(home.builtPage(index), nullptr) << index;
+    }
+    EXPECT_EQ(pages.built, (QList<int>{0, 4}));
+
+    // Showing a page not built yet builds it first.
+    home.revealPage(services::pages::sync);
+    EXPECT_EQ(pages.built, (QList<int>{0, 4, 5}));
+    EXPECT_EQ(home.currentPage(), home.builtPage(services::pages::sync));
+    EXPECT_EQ(home.stack()->currentIndex(), services::pages::sync);
+}
+
+TEST_F(LazyPagesTest, AfterTheFirstFrameEveryPageIsBuiltOnceInItsPlace)
+{
+    RecordingPages pages;
+    shell::HomeShell home(services(), pages.factory());
+    home.page(services::pages::clients);
+    home.resize(1000, 600);
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    ASSERT_EVENTUALLY(pages.built.size() == count);
+    EXPECT_EQ(pages.built, (QList<int>{0, 3, 1, 2, 4, 5, 6}));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(home.stack()->widget(i)->objectName(), QStringLiteral("recordedPage%1").arg(i));
+        EXPECT_EQ(home.builtPage(i), home.stack()->widget(i));
+    }
+    // The page in sight stayed the first one while the others were built.
+    EXPECT_EQ(home.stack()->currentIndex(), services::pages::dashboard);
+    EXPECT_TRUE(home.builtPage(services::pages::dashboard)->isVisible());
+    EXPECT_FALSE(home.builtPage(services::pages::settings)->isVisible());
+}
+
+TEST_F(LazyPagesTest, ClosingTheWindowBuildsNoPage)
+{
+    RecordingPages pages;
+    shell::MainWindow window(services(), pages.factory());
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(pages.built, QList<int>{services::pages::dashboard});
+}

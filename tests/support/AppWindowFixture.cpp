@@ -2,6 +2,7 @@
 
 #include "app/ErrorLog.h"
 #include "services/AppServices.h"
+#include "services/Pages.h"
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "views/async/Spawn.h"
@@ -50,6 +51,16 @@ void AppWindowFixture::start()
     ASSERT_FALSE(program_->startupError) << program_->startupError->toStdString();
     ASSERT_TRUE(mainWindow());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
+    // The pages not in sight are built in the idle turns after the first
+    // frame; the tests start once every page is there, as a user would find it.
+    ASSERT_TRUE(waitUntil([this] {
+        for (int i = 0; i < services::pages::count; ++i) {
+            if (!shell()->builtPage(i)) {
+                return false;
+            }
+        }
+        return true;
+    })) << "the pages were not all built after the first frame";
 }
 
 void AppWindowFixture::stop()

@@ -148,6 +148,8 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     connect(vehicles, &store::WatchBase::changed, this,
             [this] { onPartyRowsChanged(vehiclesSeen_); });
     services_.protocolsFilterRequest.listen(this, [this] { onFilterRequest(); });
+    // A request made before this page existed is taken now.
+    onFilterRequest();
     showState();
 }
 

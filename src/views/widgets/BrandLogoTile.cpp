@@ -2,6 +2,8 @@
 
 #include "views/theme/ThemeColors.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -75,13 +77,62 @@ QImage BrandLogoTile::tileImage(int size)
     return image;
 }
 
+namespace {
+
+// The tile drawn at a size when the platform first asks for it, not all sizes
+// at start-up; a window system that wants two sizes paints two.
+class TileIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(rect.width(), rect.height());
+        painter->drawPixmap(rect.topLeft(), tile(side));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return tile(qMin(size.width(), size.height()));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+            sizes.append(QSize(side, side));
+        }
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new TileIconEngine(*this); }
+    QString key() const override { return QStringLiteral("welmora-brand-tile"); }
+
+private:
+    QPixmap tile(int side)
+    {
+        if (side <= 0) {
+            return {};
+        }
+        auto drawn = drawn_.constFind(side);
+        if (drawn == drawn_.constEnd()) {
+            drawn = drawn_.insert(side, QPixmap::fromImage(BrandLogoTile::tileImage(side)));
+        }
+        return *drawn;
+    }
+
+    QHash<int, QPixmap> drawn_;
+};
+
+}  // namespace
+
 QIcon BrandLogoTile::applicationIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
-        icon.addPixmap(QPixmap::fromImage(tileImage(size)));
-    }
-    return icon;
+    return QIcon(new TileIconEngine);
 }
 
 }  // namespace welmora::views
