@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,39 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
     click("filter_returns");
     search("wyd");
     shot("protocols-page-no-results");
+}
+
+TEST_F(ProtocolsPageTest, ALongListBuildsItsTilesABatchAtATimeAsItIsScrolled)
+{
+    // One batch and a half; minutes keep them in order, newest (p59) first.
+    const int count = int(protocols::ProtocolsPage::kTileBatch) + 20;
+    for (int i = 0; i < count; ++i) {
+        addProtocol(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), ProtocolKind::issue,
+                    i % 2 ? ProtocolStatus::draft : ProtocolStatus::finalized,
+                    QStringLiteral("WYD/2026/%1-0A1B2C3D").arg(i + 1, 4, 10, QLatin1Char('0')), i);
+    }
+    protocols::ProtocolsPage* p = page();
+    ASSERT_EQ(p->shownProtocols().size(), size_t(count));
+    EXPECT_EQ(p->builtTiles(), protocols::ProtocolsPage::kTileBatch);
+    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == qsizetype(p->builtTiles()); }));
+    EXPECT_EQ(shownIds().first(), "p59");
+
+    // Scrolled to the end: the rest follows, in order.
+    QScrollBar* bar = find<QScrollArea>("protocolsScroll")->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return p->builtTiles() == size_t(count); }));
+    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == count; }));
+    EXPECT_EQ(shownIds().last(), "p00");
+
+    // A change of the data keeps what was scrolled to; a new filter starts again at the top.
+    addProtocol("p99", ProtocolKind::issue, ProtocolStatus::draft, "WYD/2026/0099-0A1B2C3D", 59);
+    ASSERT_TRUE(waitUntil([&] { return p->shownProtocols().size() == size_t(count + 1); }));
+    EXPECT_EQ(p->builtTiles(), size_t(count + 1));
+    click("filter_issues");
+    ASSERT_TRUE(waitUntil([&] { return p->filter() == store::ProtocolsFilter::issues; }));
+    EXPECT_EQ(p->shownProtocols().size(), size_t(count + 1));
+    EXPECT_EQ(p->builtTiles(), protocols::ProtocolsPage::kTileBatch);
 }
 
 TEST_F(ProtocolsPageTest, AFilterRequestSelectsItsSegmentAndIsCleared)

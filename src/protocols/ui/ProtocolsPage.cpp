@@ -19,8 +19,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace welmora::protocols {
 
@@ -109,6 +112,7 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     contentLayout->setSpacing(0);
     contentLayout->addWidget(makeToolbar());
     auto* scroll = new QScrollArea(content_);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("protocolsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -134,6 +138,10 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     innerLayout->addStretch(1);
     scroll->setWidget(inner);
     contentLayout->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ProtocolsPage::appendTilesIfNearEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &ProtocolsPage::appendTilesIfNearEnd);
     stack_->addWidget(content_);
     stack_->setCurrentWidget(loading_);
 
@@ -223,7 +231,7 @@ void ProtocolsPage::onPartyRowsChanged(bool& seen)
         return;
     }
     parties_->clear();
-    rebuildList();
+    rebuildList(true);
 }
 
 void ProtocolsPage::showState()
@@ -249,15 +257,16 @@ void ProtocolsPage::showState()
         stack_->setCurrentWidget(empty_);
         return;
     }
-    rebuildList();
+    rebuildList(true);
     stack_->setCurrentWidget(content_);
 }
 
-void ProtocolsPage::rebuildList()
+void ProtocolsPage::rebuildList(bool keepDepth)
 {
     if (!protocols_->hasData() || protocols_->hasError()) {
         return;
     }
+    const size_t depth = keepDepth ? std::max(built_, kTileBatch) : kTileBatch;
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -265,13 +274,34 @@ void ProtocolsPage::rebuildList()
         }
         delete item;
     }
+    built_ = 0;
     shown_ = filterProtocols(protocols_->value(), filter_, search_);
-    for (size_t i = 0; i < shown_.size(); ++i) {
-        list_->addWidget(new views::StaggeredEntrance(
-            static_cast<int>(i), new ProtocolTile(services_, shown_[i], *parties_)));
-    }
+    appendTiles(depth);
     listView_->setVisible(!shown_.empty());
     noResults_->setVisible(shown_.empty());
+}
+
+void ProtocolsPage::appendTiles(size_t count)
+{
+    const size_t first = built_;
+    const size_t end = std::min(shown_.size(), first + count);
+    for (size_t i = first; i < end; ++i) {
+        list_->addWidget(new views::StaggeredEntrance(
+            static_cast<int>(i - first), new ProtocolTile(services_, shown_[i], *parties_)));
+    }
+    built_ = end;
+}
+
+void ProtocolsPage::appendTilesIfNearEnd()
+{
+    if (built_ >= shown_.size()) {
+        return;
+    }
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    // Within one screen of the end: the next batch, before it comes into view.
+    if (bar->maximum() - bar->value() <= scroll_->viewport()->height()) {
+        appendTiles(kTileBatch);
+    }
 }
 
 }  // namespace welmora::protocols

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -37,13 +38,23 @@ public:
     services::ProtocolParties& parties() const { return *parties_; }
     // The protocols the list shows now, in order.
     const std::vector<store::Protocol>& shownProtocols() const { return shown_; }
+    // How many of them have a tile yet: a batch at first, the next batch each
+    // time the list is scrolled near its end.
+    size_t builtTiles() const { return built_; }
+
+    // Tiles built at a time, so a long list costs one screen's worth of work.
+    static constexpr size_t kTileBatch = 40;
 
 private:
     void onFilterRequest();
     void setFilter(store::ProtocolsFilter filter);
     void onPartyRowsChanged(bool& seen);
     void showState();
-    void rebuildList();
+    // `keepDepth`: as many tiles as before (a change of the data); otherwise one
+    // batch from the top (a new filter or search).
+    void rebuildList(bool keepDepth = false);
+    void appendTiles(size_t count);
+    void appendTilesIfNearEnd();
     QWidget* makeToolbar();
 
     services::AppServices& services_;
@@ -52,6 +63,7 @@ private:
     store::ProtocolsFilter filter_ = store::ProtocolsFilter::all;
     QString search_;
     std::vector<store::Protocol> shown_;
+    size_t built_ = 0;
     bool clientsSeen_ = false;
     bool vehiclesSeen_ = false;
 
@@ -65,6 +77,7 @@ private:
     std::vector<QAbstractButton*> segments_;
     QWidget* listView_;
     QVBoxLayout* list_;
+    QScrollArea* scroll_;
     QWidget* noResults_;
 };
 
