@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <functional>
 #include <vector>
 
@@ -20,8 +22,8 @@ const QString kNotAuthentic = QStringLiteral(
     "Nie udało się zweryfikować wiadomości — zły klucz sesji albo dane zostały zmienione po "
     "drodze.");
 
-const QByteArray kKey = QByteArray::fromHex(
-    "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+const QByteArray kKey =
+    QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
 const QByteArray kAd = "PUT|/sync/item/f1|phone-1|c2s|7|bWV0YQ==";
 
 QByteArray plaintextOf(qsizetype size)
@@ -143,8 +145,12 @@ TEST(EnvelopeStream, OpensAndHashesWhatIsPushedInOrder)
         bool flipTag;
     };
     const Case cases[] = {
-        {0, 1, false},          {1, 1, false},         {5000, 1, false},
-        {5000, 333, false},     {3'000'000, 65536, false}, {3'000'000, 65536, true},
+        {0, 1, false},
+        {1, 1, false},
+        {5000, 1, false},
+        {5000, 333, false},
+        {3'000'000, 65536, false},
+        {3'000'000, 65536, true},
         {5000, 333, true},
     };
     for (const Case& c : cases) {
@@ -171,6 +177,31 @@ TEST(EnvelopeStream, OpensAndHashesWhatIsPushedInOrder)
             EXPECT_EQ(e.message(), kNotAuthentic);
         }
     }
+}
+
+// Each upload's finish waits on a pool thread for its lanes; with every
+// thread taken that way it must still end (it then does the work itself).
+TEST(EnvelopeStream, FinishesWhenNoPoolThreadIsFree)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const QByteArray plain = plaintextOf(200000);
+    const QByteArray envelope = sealed(plain);
+    std::vector<std::unique_ptr<EnvelopeStream>> streams;
+    std::vector<QCoro::Task<OpenedPayload>> finishing;
+    for (int i = 0; i < 4; ++i) {
+        streams.push_back(std::make_unique<EnvelopeStream>(
+            std::make_unique<EnvelopeOpener>(kKey, kAd), envelope.size()));
+        for (qsizetype at = 0; at < envelope.size(); at += 4096) {
+            streams.back()->push(envelope.mid(at, 4096));
+        }
+        finishing.push_back(streams.back()->finish());
+    }
+    for (auto& task : finishing) {
+        EXPECT_EQ(await(std::move(task), 20000).plaintext, plain);
+    }
+    pool->setMaxThreadCount(threads);
 }
 
 }  // namespace

@@ -199,8 +199,7 @@ TEST(SyncServer, AuthenticationFailuresGetTheirReasonsAndWriteNothing)
     const QByteArray otherToken = (token.startsWith('x') ? "y" : "x") + token.mid(1);
     const Case cases[] = {
         {"no token", headers({}, "phone-1", "1"), "Nieprawidłowy kod parowania."},
-        {"wrong token", headers(otherToken, "phone-1", "1"),
-         "Nieprawidłowy kod parowania."},
+        {"wrong token", headers(otherToken, "phone-1", "1"), "Nieprawidłowy kod parowania."},
         {"token prefix", headers(token.left(31), "phone-1", "1"), "Nieprawidłowy kod parowania."},
         {"no device", headers(token, {}, "1"), "Żądanie bez identyfikatora urządzenia."},
         {"empty device", headers(token, "", "1"), "Żądanie bez identyfikatora urządzenia."},
@@ -518,8 +517,7 @@ TEST(SyncServer, PhotosRefusedAfterTheLastByteLeaveNoFile)
              return phone.prepare("PUT", "/sync/item/f1", payload, PhoneClient::encodeMeta(wrong));
          },
          checksum},
-        {"other id in the address",
-         [&] { return phone.preparePut("f2", photoMeta, payload); },
+        {"other id in the address", [&] { return phone.preparePut("f2", photoMeta, payload); },
          "Identyfikator w metadanych (f1) nie zgadza się z adresem żądania."},
     };
     for (const Case& c : cases) {

@@ -86,8 +86,8 @@ QString savePdfNow(const DataDir& dataDir, const QByteArray& pdf, const QString&
 
 }  // namespace
 
-QString ProtocolFileStore::protocolDirectoryPath(const DataDir& dataDir,
-                                                 const QString& protocolId, const DateTime& moment)
+QString ProtocolFileStore::protocolDirectoryPath(const DataDir& dataDir, const QString& protocolId,
+                                                 const DateTime& moment)
 {
     const QString id = checkSafeIdentifier(protocolId, QStringLiteral("protokołu"));
     const QString year = QString::number(moment.toQDateTime().date().year());

@@ -30,7 +30,7 @@ class Lane {
 public:
     explicit Lane(std::function<void(const QByteArray&)> work) : work_(std::move(work)) {}
 
-    // `owner` keeps the lane alive while a thread works on it.
+    // `owner` keeps the lane alive until the thread asked for has run.
     void push(QByteArray piece, const std::shared_ptr<void>& owner)
     {
         {
@@ -39,20 +39,34 @@ public:
                 return;
             }
             queue_.push_back(std::move(piece));
-            if (working_) {
+            if (active_ || scheduled_) {
                 return;
             }
-            working_ = true;
+            scheduled_ = true;
         }
-        QThreadPool::globalInstance()->start([this, owner] { drain(); });
+        QThreadPool::globalInstance()->start([this, owner] {
+            std::unique_lock lock(mutex_);
+            scheduled_ = false;
+            if (!active_) {
+                work(lock);
+            }
+        });
     }
 
-    // Waits until every piece pushed so far is done. False when the lane
-    // stopped (cancelled, or its work failed).
+    // Waits until every piece pushed so far is done. When no thread works on
+    // them yet, the caller does the work itself: waiting for a pool thread
+    // from a pool thread could wait for ever once every thread waits so.
+    // False when the lane stopped (cancelled, or its work failed).
     bool waitIdle()
     {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return !working_; });
+        while (active_ || (!queue_.empty() && !stopped_)) {
+            if (active_) {
+                idle_.wait(lock);
+            } else {
+                work(lock);
+            }
+        }
         return !stopped_;
     }
 
@@ -64,33 +78,36 @@ public:
     }
 
 private:
-    void drain()
+    // Works through the queue; called and returns with `lock` held.
+    void work(std::unique_lock<std::mutex>& lock)
     {
-        while (true) {
-            QByteArray piece;
-            {
-                std::lock_guard lock(mutex_);
-                if (queue_.empty() || stopped_) {
-                    working_ = false;
-                    idle_.notify_all();
-                    return;
-                }
-                piece = std::move(queue_.front());
-                queue_.pop_front();
-            }
+        active_ = true;
+        while (!queue_.empty() && !stopped_) {
+            const QByteArray piece = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            bool failed = false;
             try {
                 work_(piece);
             } catch (...) {
-                stop();
+                failed = true;
+            }
+            lock.lock();
+            if (failed) {
+                stopped_ = true;
+                queue_.clear();
             }
         }
+        active_ = false;
+        idle_.notify_all();
     }
 
     std::function<void(const QByteArray&)> work_;
     std::mutex mutex_;
     std::condition_variable idle_;
     std::deque<QByteArray> queue_;
-    bool working_ = false;
+    bool scheduled_ = false;  // a pool thread was asked for and has not run yet
+    bool active_ = false;     // a thread works through the queue
     bool stopped_ = false;
 };
 
@@ -109,9 +126,15 @@ struct EnvelopeStream::State : std::enable_shared_from_this<State> {
 
     // Opening feeds the other two; hashing takes longest, so the staging
     // file is made durable while it still runs.
-    Lane hashing{[this](const QByteArray& piece) { hash.update(piece.constData(), piece.size()); }};
-    Lane writing{[this](const QByteArray& piece) { stage(piece); }};
-    Lane opening{[this](const QByteArray& piece) { open(piece); }};
+    Lane hashing{[this](const QByteArray& piece) {
+        hash.update(piece.constData(), piece.size());
+    }};
+    Lane writing{[this](const QByteArray& piece) {
+        stage(piece);
+    }};
+    Lane opening{[this](const QByteArray& piece) {
+        open(piece);
+    }};
 
     ~State() { dropStaging(); }
 

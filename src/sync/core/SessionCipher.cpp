@@ -245,8 +245,7 @@ void EnvelopeOpener::start()
     started_ = true;
     const bool ok =
         ctx_->cipher && key_.size() == 32 &&
-        EVP_DecryptInit_ex(ctx_->cipher.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) ==
-            1 &&
+        EVP_DecryptInit_ex(ctx_->cipher.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx_->cipher.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) ==
             1 &&
         EVP_DecryptInit_ex(ctx_->cipher.get(), nullptr, nullptr, bytes(key_), bytes(head_)) == 1;
@@ -313,9 +312,8 @@ void EnvelopeOpener::finish()
     if (ctx_->received < kEnvelopeOverhead) {
         throw SyncCryptoError(kTooShortMessage);
     }
-    if (broken_ ||
-        EVP_CIPHER_CTX_ctrl(ctx_->cipher.get(), EVP_CTRL_GCM_SET_TAG, kTagLength, tail_.data()) !=
-            1) {
+    if (broken_ || EVP_CIPHER_CTX_ctrl(ctx_->cipher.get(), EVP_CTRL_GCM_SET_TAG, kTagLength,
+                                       tail_.data()) != 1) {
         throw SyncCryptoError(kCannotOpenMessage);
     }
     unsigned char rest[EVP_MAX_BLOCK_LENGTH];

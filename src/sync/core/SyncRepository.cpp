@@ -2,10 +2,10 @@
 
 #include "store/files/PathGuards.h"
 #include "store/files/StoredPath.h"
-#include "store/platform/DiskSync.h"
-#include "store/platform/FileSync.h"
 #include "store/integrity/Ed25519KeyPair.h"
 #include "store/integrity/SealChainService.h"
+#include "store/platform/DiskSync.h"
+#include "store/platform/FileSync.h"
 #include "store/records/Companions.h"
 #include "store/records/StoreErrors.h"
 #include "store/sql/Background.h"
@@ -776,8 +776,8 @@ QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, Q
         StagedPhotoFile staged{QDir(folder).filePath(name),
                                QDir(folder).filePath(name + kStagingSuffix)};
         ensureInsideDataDirectory(dataDir, staged.finalPath);
-        if (alreadyStaged &&
-            QFileInfo(*alreadyStaged).absolutePath() == QFileInfo(staged.finalPath).absolutePath()) {
+        if (alreadyStaged && QFileInfo(*alreadyStaged).absolutePath() ==
+                                 QFileInfo(staged.finalPath).absolutePath()) {
             staged.stagingPath = *alreadyStaged;
             return staged;
         }

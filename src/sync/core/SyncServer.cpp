@@ -433,8 +433,8 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
         if (expected && *expected > request.bodyLimit) {
             expected.reset();
         }
-        auto stream = std::make_shared<EnvelopeStream>(
-            request.cipher->opener(ad), expected, request.repository->uploadStagingPath(meta));
+        auto stream = std::make_shared<EnvelopeStream>(request.cipher->opener(ad), expected,
+                                                       request.repository->uploadStagingPath(meta));
         if (request.connection) {
             request.connection->streamBody(
                 [stream](QByteArray piece) { stream->push(std::move(piece)); });
