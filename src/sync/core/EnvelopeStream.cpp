@@ -161,7 +161,7 @@ struct EnvelopeStream::State : std::enable_shared_from_this<State> {
         if (!staging->isOpen() &&
             !staging->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             // Someone else's file, or none can be made: kept in memory only.
-            staging.reset();
+            stagingFailed = true;
             return;
         }
         if (staging->write(opened) != opened.size()) {
