@@ -43,10 +43,12 @@ struct StagedUpload {
     StagedUpload() = default;
     StagedUpload(const StagedUpload&) = delete;
     StagedUpload& operator=(const StagedUpload&) = delete;
-    ~StagedUpload()
+    ~StagedUpload() { discard(); }
+    void discard()
     {
         if (path) {
             QFile::remove(*path);
+            path.reset();
         }
     }
 };
@@ -456,10 +458,12 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
         refusal = e.message();
     }
     if (refusal) {
+        staged.discard();
         co_await refuseItem(server, request, id, *refusal);
         co_return;
     }
     if (item.id != id) {
+        staged.discard();
         const QString reason =
             QStringLiteral("Identyfikator w metadanych (%1) nie zgadza się z adresem żądania.")
                 .arg(item.id);
@@ -474,6 +478,7 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
         refusal = e.message();
     }
     if (refusal) {
+        staged.discard();
         co_await refuseItem(server, request, id, *refusal);
         co_return;
     }
