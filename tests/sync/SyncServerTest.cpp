@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -197,8 +199,7 @@ TEST(SyncServer, AuthenticationFailuresGetTheirReasonsAndWriteNothing)
     const QByteArray otherToken = (token.startsWith('x') ? "y" : "x") + token.mid(1);
     const Case cases[] = {
         {"no token", headers({}, "phone-1", "1"), "Nieprawidłowy kod parowania."},
-        {"wrong token", headers(otherToken, "phone-1", "1"),
-         "Nieprawidłowy kod parowania."},
+        {"wrong token", headers(otherToken, "phone-1", "1"), "Nieprawidłowy kod parowania."},
         {"token prefix", headers(token.left(31), "phone-1", "1"), "Nieprawidłowy kod parowania."},
         {"no device", headers(token, {}, "1"), "Żądanie bez identyfikatora urządzenia."},
         {"empty device", headers(token, "", "1"), "Żądanie bez identyfikatora urządzenia."},
@@ -476,4 +477,87 @@ TEST(SyncServer, StartingTwiceIsRefused)
     EXPECT_FALSE(defaultComputerName().isEmpty());
     EXPECT_GT(f.pairing.port, 0);
     EXPECT_EQ(f.pairing.computerName, "WARSZTAT");
+}
+
+// A photo is written out while it arrives; every refusal that comes only
+// once it is all in (the tag, the checksum, the id, a closed protocol) takes
+// the file away again.
+TEST(SyncServer, PhotosRefusedAfterTheLastByteLeaveNoFile)
+{
+    SyncServerFixture f;
+    f.addDraft("p1");
+    ASSERT_TRUE(QDir().mkpath(f.dir.filePath("photos/2026/p1")));
+    PhoneClient phone = f.phone();
+    ASSERT_EQ(await(phone.hello()).status, 200);
+    const QString before = f.writtenState();
+    const QByteArray payload(3 * 1024 * 1024 + 7, 'J');
+    const QJsonObject photoMeta =
+        meta("f1", "photo", 1,
+             merged(common(), {{"protocolId", "p1"}, {"appTimestamp", "2026-03-14T10:00:00Z"}}));
+    const QString checksum = "Plik uszkodzony w transferze — niezgodna suma kontrolna.";
+
+    struct Case {
+        const char* name;
+        std::function<PhoneClient::PreparedCall()> build;
+        QString reason;
+    };
+    const auto flipped = [&](qsizetype fromEnd) {
+        PhoneClient::PreparedCall call = phone.preparePut("f1", photoMeta, payload);
+        const qsizetype at = call.bytes.size() - fromEnd;
+        call.bytes[at] = static_cast<char>(call.bytes[at] ^ 0x10);
+        return call;
+    };
+    const Case cases[] = {
+        {"flipped tag", [&] { return flipped(1); }, kNotAuthentic},
+        {"flipped byte inside", [&] { return flipped(100000); }, kNotAuthentic},
+        {"wrong checksum",
+         [&] {
+             QJsonObject wrong = photoMeta;
+             wrong.insert("contentHash", sha("something else"));
+             return phone.prepare("PUT", "/sync/item/f1", payload, PhoneClient::encodeMeta(wrong));
+         },
+         checksum},
+        {"other id in the address", [&] { return phone.preparePut("f2", photoMeta, payload); },
+         "Identyfikator w metadanych (f1) nie zgadza się z adresem żądania."},
+    };
+    for (const Case& c : cases) {
+        const PhoneReply reply = await(phone.send(c.build()));
+        ASSERT_EQ(reply.status, 200) << c.name;
+        EXPECT_EQ(reply.json().value("accepted").toBool(true), false) << c.name;
+        EXPECT_EQ(reply.json().value("failureReason").toString(), c.reason) << c.name;
+        EXPECT_EQ(f.writtenState(), before) << c.name;
+    }
+
+    // Refused by the import itself: the protocol was closed meanwhile.
+    f.finalize("p1");
+    const QString closedBefore = f.writtenState();
+    const PhoneReply closed = await(phone.putItem("f1", photoMeta, payload));
+    EXPECT_TRUE(closed.json().value("failureReason").toString().contains("jest zamknięty"));
+    EXPECT_EQ(f.writtenState(), closedBefore);
+}
+
+TEST(SyncServer, AStopDuringAPhotoUploadLeavesNoFile)
+{
+    SyncServerFixture f;
+    f.addDraft("p1");
+    ASSERT_TRUE(QDir().mkpath(f.dir.filePath("photos/2026/p1")));
+    PhoneClient phone = f.phone();
+    ASSERT_EQ(await(phone.hello()).status, 200);
+    const QString before = f.writtenState();
+    const QByteArray request =
+        phone
+            .preparePut("f1",
+                        meta("f1", "photo", 1,
+                             merged(common(), {{"protocolId", "p1"},
+                                               {"appTimestamp", "2026-03-14T10:00:00Z"}})),
+                        QByteArray(2 * 1024 * 1024, 'J'))
+            .bytes;
+    // Most of the photo arrives (and is being written out) when the server stops.
+    QCoro::Task<PhoneReply> pending =
+        phone.rawSlow(request.left(request.size() - 100), request.right(100), 800, 5000);
+    ASSERT_TRUE(welmora::test::waitUntil([&] { return f.writtenState() != before; }));
+    await(f.server->stop());
+    f.server.reset();
+    EXPECT_EQ(await(std::move(pending)).status, 0);
+    EXPECT_TRUE(welmora::test::waitUntil([&] { return f.writtenState() == before; }));
 }

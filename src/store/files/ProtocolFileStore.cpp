@@ -86,14 +86,21 @@ QString savePdfNow(const DataDir& dataDir, const QByteArray& pdf, const QString&
 
 }  // namespace
 
-QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
-                                                const DateTime& moment)
+QString ProtocolFileStore::protocolDirectoryPath(const DataDir& dataDir, const QString& protocolId,
+                                                 const DateTime& moment)
 {
     const QString id = checkSafeIdentifier(protocolId, QStringLiteral("protokołu"));
     const QString year = QString::number(moment.toQDateTime().date().year());
     const QString folder = dataDir.filePath(QString::fromLatin1(kPhotosFolder) + QLatin1Char('/') +
                                             year + QLatin1Char('/') + id);
     ensureInsideDataDirectory(dataDir, folder);
+    return folder;
+}
+
+QString ProtocolFileStore::protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
+                                                const DateTime& moment)
+{
+    const QString folder = protocolDirectoryPath(dataDir, protocolId, moment);
     if (!QDir().mkpath(folder)) {
         throw FileSystemException(QStringLiteral("Nie udało się utworzyć folderu protokołu"),
                                   folder);

@@ -51,6 +51,9 @@ public:
     // The same work done on the calling thread, for code already on a worker.
     static QString protocolDirectoryNow(const DataDir& dataDir, const QString& protocolId,
                                         const DateTime& moment);
+    // The same folder's path, behind the same guards, without making it.
+    static QString protocolDirectoryPath(const DataDir& dataDir, const QString& protocolId,
+                                         const DateTime& moment);
 
 private:
     DataDir dataDir_;

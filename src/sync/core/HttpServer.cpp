@@ -66,6 +66,8 @@ struct ByteArrayBody {
     struct value_type {
         QByteArray bytes;
         qint64 reserveLimit = 0;
+        qint64 received = 0;
+        HttpConnection::BodySink sink;  // when set, the pieces go there instead
     };
 
     class reader {
@@ -77,7 +79,8 @@ struct ByteArrayBody {
 
         void init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& error)
         {
-            if (length && *length <= static_cast<std::uint64_t>(body_.reserveLimit)) {
+            if (!body_.sink && length &&
+                *length <= static_cast<std::uint64_t>(body_.reserveLimit)) {
                 body_.bytes.reserve(static_cast<qsizetype>(*length));
             }
             error = {};
@@ -88,8 +91,14 @@ struct ByteArrayBody {
         {
             std::size_t taken = 0;
             for (const auto piece : boost::beast::buffers_range_ref(buffers)) {
-                body_.bytes.append(static_cast<const char*>(piece.data()),
-                                   static_cast<qsizetype>(piece.size()));
+                const auto* data = static_cast<const char*>(piece.data());
+                const auto size = static_cast<qsizetype>(piece.size());
+                if (body_.sink) {
+                    body_.sink(QByteArray(data, size));
+                } else {
+                    body_.bytes.append(data, size);
+                }
+                body_.received += size;
                 taken += piece.size();
             }
             error = {};
@@ -143,6 +152,26 @@ HttpConnection::~HttpConnection() = default;
 QByteArray HttpConnection::takeBody()
 {
     return std::exchange(parser_->parser.get().body().bytes, QByteArray());
+}
+
+void HttpConnection::streamBody(BodySink sink)
+{
+    if (tooLarge_ || responded_ || finished_) {
+        return;
+    }
+    auto& body = parser_->parser.get().body();
+    if (!body.bytes.isEmpty()) {
+        sink(std::exchange(body.bytes, QByteArray()));
+    }
+    body.sink = std::move(sink);
+}
+
+void HttpConnection::dropBody()
+{
+    pending_.clear();
+    auto& body = parser_->parser.get().body();
+    body.bytes = QByteArray();
+    body.sink = nullptr;
 }
 
 void HttpConnection::onReadyRead()
@@ -204,7 +233,7 @@ void HttpConnection::feed()
             }
             emit headerReady();
         }
-        if (static_cast<qint64>(parser.get().body().bytes.size()) > limits_.bodyBytes) {
+        if (parser.get().body().received > limits_.bodyBytes) {
             tooLarge_ = true;
         }
         if (parser.is_done()) {
@@ -214,8 +243,7 @@ void HttpConnection::feed()
     }
     if (tooLarge_) {
         // The rest of an oversized body is not kept.
-        pending_.clear();
-        parser.get().body().bytes = QByteArray();
+        dropBody();
     }
 }
 
@@ -245,8 +273,7 @@ void HttpConnection::respond(int status, const QByteArray& contentType, const QB
     // reply before the peer reads it; so its data is read and dropped for a
     // moment first.
     draining_ = true;
-    pending_.clear();
-    parser_->parser.get().body().bytes = QByteArray();
+    dropBody();
     QTimer::singleShot(kDrainTime, this, [this] {
         if (!finished_) {
             socket_->disconnectFromHost();
@@ -277,6 +304,7 @@ void HttpConnection::finish()
     }
     finished_ = true;
     headerTimer_.stop();
+    parser_->parser.get().body().sink = nullptr;
     if (!messageDone_) {
         failed_ = true;
     }
@@ -288,6 +316,14 @@ void HttpConnection::finish()
 QCoro::Task<QByteArray> readBody(QPointer<HttpConnection> connection,
                                  std::chrono::milliseconds timeout)
 {
+    co_await waitForBody(connection, timeout);
+    QByteArray body = connection->takeBody();
+    co_return body;
+}
+
+QCoro::Task<void> waitForBody(QPointer<HttpConnection> connection,
+                              std::chrono::milliseconds timeout)
+{
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     while (true) {
@@ -298,8 +334,7 @@ QCoro::Task<QByteArray> readBody(QPointer<HttpConnection> connection,
             throw SyncRejection(kBodyTooLarge);
         }
         if (connection->bodyComplete()) {
-            QByteArray body = connection->takeBody();
-            co_return body;
+            co_return;
         }
         if (connection->failed()) {
             throw ConnectionLost();

@@ -61,6 +61,12 @@ public:
     bool failed() const { return failed_; }
     bool hasResponded() const { return responded_; }
     QByteArray takeBody();
+    // From now on the body is handed to `sink` piece by piece, in order, as
+    // it arrives, instead of being collected: what arrived so far at once,
+    // the rest with each read. Nothing more reaches it once the body is over
+    // the limit, a reply was sent or the connection ended.
+    using BodySink = std::function<void(QByteArray)>;
+    void streamBody(BodySink sink);
 
     // Sends the reply and closes the connection once it is written. Does
     // nothing when a reply was already sent or the connection is gone.
@@ -82,6 +88,7 @@ private:
     void feed();
     void fail();
     void finish();
+    void dropBody();
 
     struct Parser;
     QTcpSocket* socket_;
@@ -115,6 +122,9 @@ public:
 // SyncRejection when it is larger than the limit, BodyTimeout, ConnectionLost.
 QCoro::Task<QByteArray> readBody(QPointer<HttpConnection> connection,
                                  std::chrono::milliseconds timeout);
+// The same wait for a body that is streamed (streamBody), which keeps nothing.
+QCoro::Task<void> waitForBody(QPointer<HttpConnection> connection,
+                              std::chrono::milliseconds timeout);
 
 // The listener: accepts connections up to the limit and hands each complete
 // request header to the handler. Runs on the thread's event loop.

@@ -9,6 +9,7 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -54,6 +55,40 @@ QString sha256Hex(const QByteArray& bytes)
     unsigned int length = 0;
     if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length,
                    EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("SHA-256 failed");
+    }
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
+}
+
+struct Sha256Stream::Context {
+    struct Free {
+        void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> md{EVP_MD_CTX_new()};
+};
+
+Sha256Stream::Sha256Stream() : ctx_(std::make_unique<Context>())
+{
+    if (!ctx_->md || EVP_DigestInit_ex(ctx_->md.get(), EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("SHA-256 could not be set up");
+    }
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::update(const char* data, qsizetype size)
+{
+    if (size > 0 && EVP_DigestUpdate(ctx_->md.get(), data, static_cast<size_t>(size)) != 1) {
+        throw std::runtime_error("SHA-256 failed");
+    }
+}
+
+QString Sha256Stream::finishHex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx_->md.get(), digest, &length) != 1) {
         throw std::runtime_error("SHA-256 failed");
     }
     return QString::fromLatin1(
@@ -185,6 +220,109 @@ QByteArray gcmOpen(const QByteArray& key, const QByteArray& envelope,
     }
 }
 
+struct EnvelopeOpener::Context {
+    CipherContext cipher{EVP_CIPHER_CTX_new()};
+    qint64 received = 0;
+};
+
+EnvelopeOpener::EnvelopeOpener(const QByteArray& key, QByteArray associatedData)
+    : ctx_(std::make_unique<Context>()), key_(key), associatedData_(std::move(associatedData))
+{
+    head_.reserve(kNonceLength);
+    tail_.reserve(2 * kTagLength);
+}
+
+EnvelopeOpener::~EnvelopeOpener()
+{
+    // The session's key buffer is shared; only its last holder wipes it.
+    if (key_.isDetached() && !key_.isEmpty()) {
+        OPENSSL_cleanse(key_.data(), static_cast<size_t>(key_.size()));
+    }
+}
+
+void EnvelopeOpener::start()
+{
+    started_ = true;
+    const bool ok =
+        ctx_->cipher && key_.size() == 32 &&
+        EVP_DecryptInit_ex(ctx_->cipher.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx_->cipher.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) ==
+            1 &&
+        EVP_DecryptInit_ex(ctx_->cipher.get(), nullptr, nullptr, bytes(key_), bytes(head_)) == 1;
+    int written = 0;
+    broken_ = !ok || (!associatedData_.isEmpty() &&
+                      EVP_DecryptUpdate(ctx_->cipher.get(), nullptr, &written,
+                                        bytes(associatedData_), intLength(associatedData_)) != 1);
+}
+
+void EnvelopeOpener::decrypt(const char* data, qsizetype size, QByteArray& out)
+{
+    if (size <= 0 || broken_) {
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + size);
+    int written = 0;
+    if (EVP_DecryptUpdate(ctx_->cipher.get(), bytes(out) + at, &written,
+                          reinterpret_cast<const unsigned char*>(data),
+                          static_cast<int>(size)) != 1) {
+        broken_ = true;
+        written = 0;
+    }
+    out.resize(at + written);
+}
+
+QByteArray EnvelopeOpener::update(const char* data, qsizetype size)
+{
+    QByteArray plaintext;
+    if (size <= 0) {
+        return plaintext;
+    }
+    ctx_->received += size;
+    if (!started_) {
+        const qsizetype take = std::min<qsizetype>(size, kNonceLength - head_.size());
+        head_.append(data, take);
+        data += take;
+        size -= take;
+        if (head_.size() < kNonceLength) {
+            return plaintext;
+        }
+        start();
+    }
+    if (size >= kTagLength) {
+        // What was held back is not the tag after all; the new tail is.
+        plaintext.reserve(tail_.size() + size - kTagLength);
+        decrypt(tail_.constData(), tail_.size(), plaintext);
+        decrypt(data, size - kTagLength, plaintext);
+        tail_.resize(kTagLength);
+        std::memcpy(tail_.data(), data + size - kTagLength, kTagLength);
+    } else {
+        tail_.append(data, size);
+        const qsizetype over = tail_.size() - kTagLength;
+        if (over > 0) {
+            decrypt(tail_.constData(), over, plaintext);
+            tail_.remove(0, over);
+        }
+    }
+    return plaintext;
+}
+
+void EnvelopeOpener::finish()
+{
+    if (ctx_->received < kEnvelopeOverhead) {
+        throw SyncCryptoError(kTooShortMessage);
+    }
+    if (broken_ || EVP_CIPHER_CTX_ctrl(ctx_->cipher.get(), EVP_CTRL_GCM_SET_TAG, kTagLength,
+                                       tail_.data()) != 1) {
+        throw SyncCryptoError(kCannotOpenMessage);
+    }
+    unsigned char rest[EVP_MAX_BLOCK_LENGTH];
+    int tail = 0;
+    if (EVP_DecryptFinal_ex(ctx_->cipher.get(), rest, &tail) != 1) {
+        throw SyncCryptoError(kNotAuthenticMessage);
+    }
+}
+
 SessionCipher SessionCipher::deriveNow(const QString& token)
 {
     return SessionCipher(
@@ -218,6 +356,11 @@ QByteArray SessionCipher::decryptNow(const QByteArray& envelope,
                                      const QByteArray& associatedData) const
 {
     return gcmOpen(key_, envelope, associatedData);
+}
+
+std::unique_ptr<EnvelopeOpener> SessionCipher::opener(QByteArray associatedData) const
+{
+    return std::make_unique<EnvelopeOpener>(key_, std::move(associatedData));
 }
 
 namespace {

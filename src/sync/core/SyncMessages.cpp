@@ -455,7 +455,14 @@ JsonValue::Object decodeMeta(const QString& metaText)
 
 SyncItem parseSyncItem(const QByteArray& payload, const QString& metaText)
 {
-    const JsonValue::Object meta = decodeMeta(metaText);
+    return parseSyncItem(payload, metaText,
+                         payload.isEmpty() ? std::nullopt : std::optional(sha256Hex(payload)));
+}
+
+namespace {
+
+SyncItem itemOfMeta(const JsonValue::Object& meta)
+{
     SyncItem item;
     item.id = wire::requiredText(meta, u"id");
     item.type = entityTypeFromName(wire::requiredText(meta, u"type"));
@@ -467,8 +474,23 @@ SyncItem parseSyncItem(const QByteArray& payload, const QString& metaText)
         }
         item.fields = fields->toObject();
     }
+    return item;
+}
+
+}  // namespace
+
+SyncItem parseSyncItemMeta(const QString& metaText)
+{
+    return itemOfMeta(decodeMeta(metaText));
+}
+
+SyncItem parseSyncItem(const QByteArray& payload, const QString& metaText,
+                       std::optional<QString> payloadHash)
+{
+    const JsonValue::Object meta = decodeMeta(metaText);
+    SyncItem item = itemOfMeta(meta);
     item.payload = payload;
-    item.knownContentHash = item.contentHash();
+    item.knownContentHash = payload.isEmpty() ? std::nullopt : std::move(payloadHash);
 
     const std::optional<QString> announced = wire::optionalText(meta, u"contentHash");
     if (announced) {

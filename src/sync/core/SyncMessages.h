@@ -136,6 +136,9 @@ struct SyncItem {
     // The payload's hash once computed (parseSyncItem sets it), so that a
     // photo of several megabytes is hashed once on its way in.
     std::optional<QString> knownContentHash;
+    // A file that already holds the payload, made durable (an upload written
+    // out while it arrived); the import moves it into place.
+    std::optional<QString> stagedPayloadFile;
 
     // SHA-256 of the payload in lower-case hex; none for an empty payload.
     std::optional<QString> contentHash() const;
@@ -148,6 +151,11 @@ struct SyncItem {
 // SyncRejection for unreadable meta and checksum failures, SyncFormatError
 // for a meta of the wrong shape.
 SyncItem parseSyncItem(const QByteArray& payload, const QString& metaText);
+// The same with the payload's SHA-256 already known (hashed as it arrived).
+// parseSyncItemMeta reads the meta alone, without a payload or its checksum.
+SyncItem parseSyncItem(const QByteArray& payload, const QString& metaText,
+                       std::optional<QString> payloadHash);
+SyncItem parseSyncItemMeta(const QString& metaText);
 // The range checks of a received item; SyncRejection naming the item.
 void validateSyncItem(const SyncItem& item);
 

@@ -4,6 +4,8 @@
 #include "store/files/StoredPath.h"
 #include "store/integrity/Ed25519KeyPair.h"
 #include "store/integrity/SealChainService.h"
+#include "store/platform/DiskSync.h"
+#include "store/platform/FileSync.h"
 #include "store/records/Companions.h"
 #include "store/records/StoreErrors.h"
 #include "store/sql/Background.h"
@@ -367,11 +369,16 @@ std::optional<QByteArray> readStoredFile(const DataDir& dataDir, const QString& 
     return readFileIfExists(resolveStoredPath(dataDir, storedPath));
 }
 
+// Renames the durable staging file into place and makes the new name
+// durable too: a photo that was answered as stored survives a power cut.
 void moveIntoPlace(const QString& from, const QString& to)
 {
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), error);
+    if (!error) {
+        error = syncFolderEntries(QFileInfo(to).absolutePath());
+    }
     if (error) {
         QFile::remove(from);
         throw FileSystemException(QStringLiteral("Nie udało się zapisać zdjęcia"), to,
@@ -736,8 +743,9 @@ QCoro::Task<void> SyncRepository::applyPhoto(const SyncItem& item)
     if (extension && !extension->isEmpty()) {
         fileExtension = *extension;
     }
-    const StagedPhotoFile file = co_await saveSyncedPhoto(item.payload, fileExtension, item.id,
-                                                          protocolId, in.common.createdAt);
+    const StagedPhotoFile file =
+        co_await saveSyncedPhoto(item.payload, fileExtension, item.id, protocolId,
+                                 in.common.createdAt, item.stagedPayloadFile);
     auto row = in.insert<PhotosCompanion>(protocolId, file.finalPath, *hash, appTimestamp);
     row.setAngle(angle).setSource(source).setOriginalExifTimestamp(exif);
     try {
@@ -756,7 +764,8 @@ QCoro::Task<void> SyncRepository::applyPhoto(const SyncItem& item)
 
 QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, QString extension,
                                                              QString photoId, QString protocolId,
-                                                             DateTime createdAt)
+                                                             DateTime createdAt,
+                                                             std::optional<QString> alreadyStaged)
 {
     const DataDir dataDir = files_.dataDir();
     auto fileWork = [=]() {
@@ -767,10 +776,15 @@ QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, Q
         StagedPhotoFile staged{QDir(folder).filePath(name),
                                QDir(folder).filePath(name + kStagingSuffix)};
         ensureInsideDataDirectory(dataDir, staged.finalPath);
+        if (alreadyStaged && QFileInfo(*alreadyStaged).absolutePath() ==
+                                 QFileInfo(staged.finalPath).absolutePath()) {
+            staged.stagingPath = *alreadyStaged;
+            return staged;
+        }
         ensureInsideDataDirectory(dataDir, staged.stagingPath);
         QFile out(staged.stagingPath);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(bytes) != bytes.size() || !out.flush()) {
+            out.write(bytes) != bytes.size() || !syncToDisk(out)) {
             const QString reason = out.errorString();
             out.close();
             QFile::remove(staged.stagingPath);
@@ -782,6 +796,35 @@ QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, Q
     };
     StagedPhotoFile file = co_await runInBackground(std::move(fileWork));
     co_return file;
+}
+
+std::optional<QString> SyncRepository::uploadStagingPath(const QString& metaText) const
+{
+    try {
+        const SyncItem item = parseSyncItemMeta(metaText);
+        if (item.type != SyncEntityType::photo) {
+            return std::nullopt;
+        }
+        const DataDir dataDir = files_.dataDir();
+        const QString folder = ProtocolFileStore::protocolDirectoryPath(
+            dataDir, wire::requiredText(item.fields, u"protocolId"),
+            commonValues(item.fields).createdAt);
+        if (!QFileInfo(folder).isDir()) {
+            return std::nullopt;
+        }
+        // A name of its own for every upload: two uploads of one photo may
+        // arrive at the same time.
+        const QString name =
+            checkSafeIdentifier(item.id, QStringLiteral("zdjęcia")) +
+            normalisedPhotoExtension(
+                wire::optionalText(item.fields, u"extension").value_or(QString())) +
+            QLatin1Char('.') + QString::fromLatin1(secureRandomBytes(8).toHex()) + kStagingSuffix;
+        const QString path = QDir(folder).filePath(name);
+        ensureInsideDataDirectory(dataDir, path);
+        return path;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<void> SyncRepository::applySignature(const SyncItem& item)

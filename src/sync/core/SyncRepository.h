@@ -70,10 +70,19 @@ public:
     QCoro::Task<void> guardClosedProtocol(const SyncItem& item);
 
     // Writes the photo bytes under a temporary name in the protocol's folder
-    // (photo id + normalised extension), behind the identifier and folder guards.
+    // (photo id + normalised extension), behind the identifier and folder
+    // guards, and makes them durable. With `alreadyStaged` (a durable file
+    // in that folder holding the bytes) nothing is written again.
     QCoro::Task<StagedPhotoFile> saveSyncedPhoto(QByteArray bytes, QString extension,
                                                  QString photoId, QString protocolId,
-                                                 store::DateTime createdAt);
+                                                 store::DateTime createdAt,
+                                                 std::optional<QString> alreadyStaged = {});
+
+    // Where an upload whose meta is `metaText` may be written while it
+    // arrives: a new file name beside the photo's final place, when the meta
+    // names a photo whose protocol folder exists already; none otherwise
+    // (also for any meta that does not read), and the import writes it.
+    std::optional<QString> uploadStagingPath(const QString& metaText) const;
 
     const store::ProtocolFileStore& files() const { return files_; }
     store::Database& database() { return db_; }

@@ -2,8 +2,10 @@
 
 #include "store/records/ErrorText.h"
 #include "store/sql/Background.h"
+#include "sync/core/EnvelopeStream.h"
 #include "sync/core/SyncErrors.h"
 
+#include <QFile>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -35,6 +37,21 @@ const QString kTimeoutReply = QStringLiteral("Przekroczono limit czasu żądania
 const QString kServerFailure = QStringLiteral("Wystąpił nieoczekiwany błąd serwera.");
 const QString kNoId = QStringLiteral("Brak identyfikatora.");
 const QString kNoMeta = QStringLiteral("Brak metadanych pozycji.");
+
+struct StagedUpload {
+    std::optional<QString> path;
+    StagedUpload() = default;
+    StagedUpload(const StagedUpload&) = delete;
+    StagedUpload& operator=(const StagedUpload&) = delete;
+    ~StagedUpload() { discard(); }
+    void discard()
+    {
+        if (path) {
+            QFile::remove(*path);
+            path.reset();
+        }
+    }
+};
 
 QString describe(std::exception_ptr error)
 {
@@ -78,6 +95,7 @@ struct SyncServer::Request {
     QString phoneDeviceId;
     qint64 counter = 0;
     std::chrono::milliseconds bodyTime{60'000};
+    qint64 bodyLimit = 0;
 
     QString path() const { return QString::fromUtf8(http.path); }
     QByteArray associatedData(const QString& direction, const QString& extra = {}) const
@@ -206,6 +224,7 @@ void SyncServer::onRequest(QPointer<HttpConnection> connection)
     request.serverDeviceId = deviceId_;
     request.serverDeviceName = deviceName_;
     request.bodyTime = limits_.http.requestTime;
+    request.bodyLimit = limits_.http.bodyBytes;
     if (const std::optional<QString> reason = authenticate(request)) {
         sendError(connection, 401, *reason);
         return;
@@ -405,26 +424,46 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
     const QString meta = QString::fromUtf8(*metaHeader);
     std::optional<QString> refusal;
     SyncItem item;
+    // A photo written out while it arrived is gone again unless the import
+    // moved it into place.
+    StagedUpload staged;
     try {
-        QByteArray body = co_await readBody(request.connection, request.bodyTime);
+        // The envelope is opened and hashed on a worker while it arrives;
+        // its tag is checked once the whole body is in.
         const QByteArray ad = request.associatedData(QStringLiteral("c2s"), meta);
-        QByteArray payload = co_await request.cipher->decrypt(body, ad);
-        // Hashing a large payload runs on a worker; reading it is pure.
-        auto parse = [payload, meta]() {
-            return parseSyncItem(payload, meta);
-        };
-        SyncItem parsed = co_await store::runInBackground(std::move(parse));
+        std::optional<qint64> expected = request.http.contentLength;
+        if (expected && *expected > request.bodyLimit) {
+            expected.reset();
+        }
+        auto stream = std::make_shared<EnvelopeStream>(request.cipher->opener(ad), expected,
+                                                       request.repository->uploadStagingPath(meta));
+        if (request.connection) {
+            request.connection->streamBody(
+                [stream](QByteArray piece) { stream->push(std::move(piece)); });
+        }
+        try {
+            co_await waitForBody(request.connection, request.bodyTime);
+        } catch (...) {
+            stream->cancel();
+            throw;
+        }
+        OpenedPayload opened = co_await stream->finish();
+        staged.path = opened.stagedFile;
+        SyncItem parsed = parseSyncItem(opened.plaintext, meta, std::move(opened.sha256));
         item = std::move(parsed);
+        item.stagedPayloadFile = staged.path;
     } catch (const SyncRejection& e) {
         refusal = e.message();
     } catch (const SyncCryptoError& e) {
         refusal = e.message();
     }
     if (refusal) {
+        staged.discard();
         co_await refuseItem(server, request, id, *refusal);
         co_return;
     }
     if (item.id != id) {
+        staged.discard();
         const QString reason =
             QStringLiteral("Identyfikator w metadanych (%1) nie zgadza się z adresem żądania.")
                 .arg(item.id);
@@ -434,10 +473,12 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
     }
     try {
         co_await request.repository->applyItem(item);
+        staged.path.reset();
     } catch (const SyncRejection& e) {
         refusal = e.message();
     }
     if (refusal) {
+        staged.discard();
         co_await refuseItem(server, request, id, *refusal);
         co_return;
     }
