@@ -14,6 +14,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,27 @@ TEST_F(ClientScreensTest, ClientsPageListsSearchesAndExplainsAnEmptyResult)
     test::expectNothingClipped(shown("noResults"));
 }
 
+TEST_F(ClientScreensTest, ALongClientListBuildsItsCardsABatchAtATime)
+{
+    const int count = int(fleet::ClientsPage::kCardBatch) + 5;
+    for (int i = 0; i < count; ++i) {
+        addClient(QStringLiteral("c%1").arg(i), QStringLiteral("Klient %1").arg(i));
+    }
+    auto* page = host(new fleet::ClientsPage(*services));
+    ASSERT_TRUE(waitUntil([&] { return page->shownClients().size() == size_t(count); }));
+    EXPECT_EQ(page->builtCards(), fleet::ClientsPage::kCardBatch);
+
+    QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return page->builtCards() == size_t(count); }));
+
+    // A search starts from the top again, and so finds what was not built yet.
+    QTest::keyClicks(shown<views::SearchField>("clientSearch")->lineEdit(), "Klient 1");
+    ASSERT_TRUE(waitUntil([&] { return page->shownClients().size() == 11; }));  // 1, 10..19
+    EXPECT_EQ(page->builtCards(), 11u);
+}
+
 TEST_F(ClientScreensTest, AnEmptyListOffersTheFirstClient)
 {
     host(new fleet::ClientsPage(*services));
@@ -259,8 +282,10 @@ TEST_F(ClientScreensTest, AnEmptyListOffersTheFirstClient)
     EXPECT_EQ(name->text().size(), 120);
     name->setText("   ");
     press("clientFormSave");
-    ASSERT_TRUE(waitUntil([&] { return form->findChild<QLabel*>("clientNameProblem")->isVisible(); }));
-    EXPECT_EQ(form->findChild<QLabel*>("clientNameProblem")->text(), "Podaj imię i nazwisko klienta");
+    ASSERT_TRUE(
+        waitUntil([&] { return form->findChild<QLabel*>("clientNameProblem")->isVisible(); }));
+    EXPECT_EQ(form->findChild<QLabel*>("clientNameProblem")->text(),
+              "Podaj imię i nazwisko klienta");
     name->setText("Piotr Wiśniewski");
     shot("client-form");
     press("clientFormSave");

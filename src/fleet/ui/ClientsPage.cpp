@@ -10,6 +10,7 @@
 #include "views/async/Spawn.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/BatchedColumn.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
@@ -100,10 +101,16 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
     results_ = new QVBoxLayout;
     results_->setSpacing(8);
     contentColumn->addLayout(results_);
+    cards_ = new views::BatchedColumn(frame.scroll, results_, kCardBatch, this);
 
     clients_ = services_.clients.watchAll(this);
-    connect(clients_, &store::WatchBase::changed, this, &ClientsPage::rebuild);
+    connect(clients_, &store::WatchBase::changed, this, [this] { rebuild(true); });
     rebuild();
+}
+
+std::size_t ClientsPage::builtCards() const
+{
+    return cards_->built();
 }
 
 void ClientsPage::onNewClient()
@@ -111,8 +118,9 @@ void ClientsPage::onNewClient()
     openNewRecordForm<ClientFormDialog>(this, services_);
 }
 
-void ClientsPage::rebuild()
+void ClientsPage::rebuild(bool keepDepth)
 {
+    const std::size_t depth = keepDepth ? cards_->built() : 0;
     clearLayout(stateBox_);
     clearLayout(results_);
     content_->hide();
@@ -135,15 +143,19 @@ void ClientsPage::rebuild()
     }
     content_->show();
     const QString query = store::trimmed(search_).toLower();
-    int index = 0;
+    shown_.clear();
     for (const store::Client& client : all) {
-        if (!query.isEmpty() && !matchesClientSearch(client, query)) {
-            continue;
+        if (query.isEmpty() || matchesClientSearch(client, query)) {
+            shown_.push_back(client);
         }
-        results_->addWidget(
-            new views::StaggeredEntrance(index++, clientCard(services_, client, this)));
     }
-    if (index == 0) {
+    cards_->reset(
+        shown_.size(),
+        [this](std::size_t i, int inBatch) -> QWidget* {
+            return new views::StaggeredEntrance(inBatch, clientCard(services_, shown_[i], this));
+        },
+        depth);
+    if (shown_.empty()) {
         auto* none = new views::EmptyState(
             Glyph::search, QStringLiteral("Brak wyników"),
             QStringLiteral("Żaden klient nie pasuje do \"") + search_ +

@@ -174,8 +174,9 @@ ListPageFrame addListPageFrame(QWidget* page, QWidget* header, int maxWidth, int
     outer->setSpacing(0);
     outer->addWidget(header);
     QVBoxLayout* column = nullptr;
-    outer->addWidget(scrollingColumn(column, maxWidth, spacing, page), 1);
     ListPageFrame frame{};
+    frame.scroll = scrollingColumn(column, maxWidth, spacing, page);
+    outer->addWidget(frame.scroll, 1);
     frame.stateBox = new QVBoxLayout;
     column->addLayout(frame.stateBox);
     frame.content = new QWidget;

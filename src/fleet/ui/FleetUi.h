@@ -44,6 +44,7 @@ QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QW
 // What a list page fills: a box for its loading, error and empty looks, and its content,
 // hidden until there is data, with the content's column.
 struct ListPageFrame {
+    QScrollArea* scroll;
     QVBoxLayout* stateBox;
     QWidget* content;
     QVBoxLayout* contentColumn;

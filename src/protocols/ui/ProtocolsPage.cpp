@@ -8,6 +8,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/BatchedColumn.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
@@ -19,11 +20,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace welmora::protocols {
 
@@ -112,7 +110,6 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     contentLayout->setSpacing(0);
     contentLayout->addWidget(makeToolbar());
     auto* scroll = new QScrollArea(content_);
-    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("protocolsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -138,10 +135,7 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     innerLayout->addStretch(1);
     scroll->setWidget(inner);
     contentLayout->addWidget(scroll, 1);
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &ProtocolsPage::appendTilesIfNearEnd);
-    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &ProtocolsPage::appendTilesIfNearEnd);
+    tiles_ = new views::BatchedColumn(scroll, list_, kTileBatch, this);
     stack_->addWidget(content_);
     stack_->setCurrentWidget(loading_);
 
@@ -261,12 +255,17 @@ void ProtocolsPage::showState()
     stack_->setCurrentWidget(content_);
 }
 
+size_t ProtocolsPage::builtTiles() const
+{
+    return tiles_->built();
+}
+
 void ProtocolsPage::rebuildList(bool keepDepth)
 {
     if (!protocols_->hasData() || protocols_->hasError()) {
         return;
     }
-    const size_t depth = keepDepth ? std::max(built_, kTileBatch) : kTileBatch;
+    const size_t depth = keepDepth ? tiles_->built() : 0;
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -274,34 +273,16 @@ void ProtocolsPage::rebuildList(bool keepDepth)
         }
         delete item;
     }
-    built_ = 0;
     shown_ = filterProtocols(protocols_->value(), filter_, search_);
-    appendTiles(depth);
+    tiles_->reset(
+        shown_.size(),
+        [this](size_t i, int inBatch) -> QWidget* {
+            return new views::StaggeredEntrance(inBatch,
+                                                new ProtocolTile(services_, shown_[i], *parties_));
+        },
+        depth);
     listView_->setVisible(!shown_.empty());
     noResults_->setVisible(shown_.empty());
-}
-
-void ProtocolsPage::appendTiles(size_t count)
-{
-    const size_t first = built_;
-    const size_t end = std::min(shown_.size(), first + count);
-    for (size_t i = first; i < end; ++i) {
-        list_->addWidget(new views::StaggeredEntrance(
-            static_cast<int>(i - first), new ProtocolTile(services_, shown_[i], *parties_)));
-    }
-    built_ = end;
-}
-
-void ProtocolsPage::appendTilesIfNearEnd()
-{
-    if (built_ >= shown_.size()) {
-        return;
-    }
-    const QScrollBar* bar = scroll_->verticalScrollBar();
-    // Within one screen of the end: the next batch, before it comes into view.
-    if (bar->maximum() - bar->value() <= scroll_->viewport()->height()) {
-        appendTiles(kTileBatch);
-    }
 }
 
 }  // namespace welmora::protocols

@@ -9,7 +9,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -19,8 +18,9 @@ class ProtocolParties;
 }  // namespace welmora::services
 
 namespace welmora::views {
+class BatchedColumn;
 class SearchField;
-}
+}  // namespace welmora::views
 
 namespace welmora::protocols {
 
@@ -40,7 +40,7 @@ public:
     const std::vector<store::Protocol>& shownProtocols() const { return shown_; }
     // How many of them have a tile yet: a batch at first, the next batch each
     // time the list is scrolled near its end.
-    size_t builtTiles() const { return built_; }
+    size_t builtTiles() const;
 
     // Tiles built at a time, so a long list costs one screen's worth of work.
     static constexpr size_t kTileBatch = 40;
@@ -53,8 +53,6 @@ private:
     // `keepDepth`: as many tiles as before (a change of the data); otherwise one
     // batch from the top (a new filter or search).
     void rebuildList(bool keepDepth = false);
-    void appendTiles(size_t count);
-    void appendTilesIfNearEnd();
     QWidget* makeToolbar();
 
     services::AppServices& services_;
@@ -63,7 +61,6 @@ private:
     store::ProtocolsFilter filter_ = store::ProtocolsFilter::all;
     QString search_;
     std::vector<store::Protocol> shown_;
-    size_t built_ = 0;
     bool clientsSeen_ = false;
     bool vehiclesSeen_ = false;
 
@@ -77,7 +74,7 @@ private:
     std::vector<QAbstractButton*> segments_;
     QWidget* listView_;
     QVBoxLayout* list_;
-    QScrollArea* scroll_;
+    views::BatchedColumn* tiles_;
     QWidget* noResults_;
 };
 
