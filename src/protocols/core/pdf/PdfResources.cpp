@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace welmora::protocols {
 
@@ -90,6 +91,31 @@ void registerFontOnce(const QByteArray& data, const QString& assetPath)
     registered.insert(digest);
 }
 
+// Decodes `bytes` turned upright by their EXIF orientation, at the size
+// `scaledSize` asks of the reader (none: as stored); none when they are no
+// picture.
+std::optional<QImage> decodeImage(
+    const QByteArray& bytes,
+    const std::function<std::optional<QSize>(const QImageReader&)>& scaledSize)
+{
+    if (bytes.isEmpty()) {
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (const std::optional<QSize> size = scaledSize(reader)) {
+        reader.setScaledSize(*size);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return image;
+}
+
 }  // namespace
 
 QCoro::Task<PdfFont> loadPdfFont(QString assetPath)
@@ -106,25 +132,16 @@ QCoro::Task<PdfFont> loadPdfFont(QString assetPath)
 
 std::optional<QImage> decodePdfImage(const QByteArray& bytes, int longSide)
 {
-    if (bytes.isEmpty()) {
-        return std::nullopt;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
     // The scaled size is that of the stored picture, before its orientation
     // is applied; the long side is the same either way.
-    const QSize stored = reader.size();
-    if (longSide > 0 && stored.isValid() && std::max(stored.width(), stored.height()) > longSide) {
-        reader.setScaledSize(stored.scaled(longSide, longSide, Qt::KeepAspectRatio));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
+    return decodeImage(bytes, [longSide](const QImageReader& reader) -> std::optional<QSize> {
+        const QSize stored = reader.size();
+        if (longSide > 0 && stored.isValid() &&
+            std::max(stored.width(), stored.height()) > longSide) {
+            return stored.scaled(longSide, longSide, Qt::KeepAspectRatio);
+        }
         return std::nullopt;
-    }
-    return image;
+    });
 }
 
 QSize pdfPhotoPixelSize(QSize upright, QSizeF frame)
@@ -147,31 +164,22 @@ QSize pdfPhotoPixelSize(QSize upright, QSizeF frame)
 
 std::optional<QImage> decodePdfPhoto(const QByteArray& bytes, QSizeF frame)
 {
-    if (bytes.isEmpty()) {
-        return std::nullopt;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
     // The scaled size is that of the stored picture, before its orientation
     // is applied: a quarter turn swaps the sides.
-    const QSize stored = reader.size();
-    if (stored.isValid()) {
+    return decodeImage(bytes, [frame](const QImageReader& reader) -> std::optional<QSize> {
+        const QSize stored = reader.size();
+        if (!stored.isValid()) {
+            return std::nullopt;
+        }
         const bool turned =
             reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize upright = turned ? stored.transposed() : stored;
         const QSize wanted = pdfPhotoPixelSize(upright, frame);
-        if (wanted != upright) {
-            reader.setScaledSize(turned ? wanted.transposed() : wanted);
+        if (wanted == upright) {
+            return std::nullopt;
         }
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
+        return turned ? wanted.transposed() : wanted;
+    });
 }
 
 QCoro::Task<VehicleDiagramImages> loadVehicleDiagramImages()
