@@ -2,6 +2,7 @@
 // PDF, the files and the commit with its seal, and how long the window
 // thread is kept from its events meanwhile.
 #include "BenchData.h"
+#include "ProtocolServices.h"
 
 #include "protocols/core/ClosingDocuments.h"
 #include "protocols/core/ProtocolClosing.h"
@@ -38,17 +39,9 @@ using namespace welmora;
 
 namespace {
 
-struct NoMarker final : store::FirstProtocolMarker {
-    QCoro::Task<void> markFirstProtocolOnce() override { co_return; }
-};
-
-struct ClosingBenchServices {
+struct ClosingBenchServices : bench::ProtocolServices {
     explicit ClosingBenchServices(const bench::BenchData& data)
-        : db(data.open()),
-          identity(data.dataDir()),
-          seals(*db, keys, identity, clock, data.dataDir()),
-          protocols(*db, clock, identity, seals, marker, data.dataDir()),
-          photos(*db, clock, data.dataDir()),
+        : ProtocolServices(data),
           markers(*db, clock),
           reservations(*db, clock),
           clients(*db, clock),
@@ -66,15 +59,6 @@ struct ClosingBenchServices {
                                           profile, documents, clock,  dataDir};
     }
 
-    std::unique_ptr<store::AppDatabase> db;
-    store::UtcClock clock;
-    welmora::test::MemorySecretStore secrets;
-    store::DeviceKeyStore keys{secrets};
-    store::DeviceIdentity identity;
-    NoMarker marker;
-    store::SealChainService seals;
-    store::ProtocolRepository protocols;
-    store::PhotoRepository photos;
     store::DamageMarkerRepository markers;
     store::ReservationRepository reservations;
     store::ClientRepository clients;

@@ -1,4 +1,5 @@
 #include "BenchData.h"
+#include "ProtocolServices.h"
 
 #include "fleet/core/FleetModel.h"
 #include "services/AppServices.h"
@@ -28,11 +29,6 @@ double windowCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
-
-class NoMarker final : public store::FirstProtocolMarker {
-public:
-    QCoro::Task<void> markFirstProtocolOnce() override { co_return; }
-};
 
 // Processes events, sleeping in between, until `done` holds (60 s at most).
 template <class F>
@@ -90,7 +86,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     const bench::BenchData data(100, int(state.range(0)) / 2 - 50);
     std::unique_ptr<store::AppDatabase> db = data.open();
     auto clock = std::make_shared<store::UtcClock>();
-    NoMarker marker;
+    bench::NoFirstProtocolMarker marker;
     services::AppServices services(
         *db,
         services::AppSeams{

@@ -1,4 +1,5 @@
 #include "BenchData.h"
+#include "ProtocolServices.h"
 
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
@@ -24,31 +25,7 @@ using namespace welmora;
 
 namespace {
 
-struct NoMarker final : store::FirstProtocolMarker {
-    QCoro::Task<void> markFirstProtocolOnce() override { co_return; }
-};
-
-// The protocol services over one generated data set, as start-up builds them.
-struct Services {
-    explicit Services(const bench::BenchData& data)
-        : db(data.open()),
-          identity(data.dataDir()),
-          seals(*db, keys, identity, clock, data.dataDir()),
-          protocols(*db, clock, identity, seals, marker, data.dataDir()),
-          photos(*db, clock, data.dataDir())
-    {
-    }
-
-    std::unique_ptr<store::AppDatabase> db;
-    store::UtcClock clock;
-    welmora::test::MemorySecretStore secrets;
-    store::DeviceKeyStore keys{secrets};
-    store::DeviceIdentity identity;
-    NoMarker marker;
-    store::SealChainService seals;
-    store::ProtocolRepository protocols;
-    store::PhotoRepository photos;
-};
+using Services = bench::ProtocolServices;
 
 QStringList writePhotos(const QString& folder, int count, qint64 bytes)
 {
