@@ -9,6 +9,7 @@
 #include "store/files/ProtocolFileStore.h"
 #include "support/FaultyClosingDocuments.h"
 #include "support/PdfReadBack.h"
+#include "support/TestPictures.h"
 #include "support/Timers.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
@@ -96,18 +97,8 @@ protected:
 
     QString picture(const QString& name, bool sharp)
     {
-        QImage image(320, 240, QImage::Format_RGB32);
-        image.fill(QColor(120, 130, 140));
-        if (sharp) {
-            QPainter p(&image);
-            for (int y = 0; y < 240; y += 4) {
-                for (int x = (y / 4) % 2 * 4; x < 320; x += 8) {
-                    p.fillRect(x, y, 4, 4, QColor(20 + x % 200, 60, 200 - y % 150));
-                }
-            }
-        }
         const QString path = outsidePath(name);
-        EXPECT_TRUE(image.save(path));
+        EXPECT_TRUE(test::testPicture(sharp).save(path));
         return path;
     }
 

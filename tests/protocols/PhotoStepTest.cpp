@@ -6,6 +6,7 @@
 #include "store/files/ProtocolFileStore.h"
 #include "support/FakeSeams.h"
 #include "support/PageFixture.h"
+#include "support/TestPictures.h"
 #include "views/widgets/StatusPill.h"
 
 #include <QDirIterator>
@@ -35,18 +36,8 @@ protected:
     // A sharp picture (a checker of coloured squares) or a flat, blurry one.
     QString picture(const QString& name, bool sharp = true)
     {
-        QImage image(320, 240, QImage::Format_RGB32);
-        image.fill(QColor(120, 130, 140));
-        if (sharp) {
-            QPainter p(&image);
-            for (int y = 0; y < 240; y += 4) {
-                for (int x = (y / 4) % 2 * 4; x < 320; x += 8) {
-                    p.fillRect(x, y, 4, 4, QColor(20 + x % 200, 60, 200 - y % 150));
-                }
-            }
-        }
         const QString path = outsidePath(name);
-        EXPECT_TRUE(image.save(path));
+        EXPECT_TRUE(test::testPicture(sharp).save(path));
         return path;
     }
 
