@@ -120,7 +120,7 @@ void ClientsPage::onNewClient()
 
 void ClientsPage::rebuild(bool keepDepth)
 {
-    const std::size_t depth = keepDepth ? cards_->built() : 0;
+    const std::size_t depth = keepDepth ? cards_->keptDepth() : 0;
     clearLayout(stateBox_);
     clearLayout(results_);
     content_->hide();

@@ -265,7 +265,7 @@ void ProtocolsPage::rebuildList(bool keepDepth)
     if (!protocols_->hasData() || protocols_->hasError()) {
         return;
     }
-    const size_t depth = keepDepth ? tiles_->built() : 0;
+    const size_t depth = keepDepth ? tiles_->keptDepth() : 0;
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();

@@ -9,6 +9,7 @@
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
+#include "store/records/ChangedRows.h"
 #include "store/records/StreamRowsAgain.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/sql/Background.h"
@@ -46,14 +47,57 @@ const QString kSelectForClient =
 const QString kSelectForVehicle =
     kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kFewNewestFirst;
 const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
-// The open handovers: closed, live handovers that no live return names. Both
-// parts are answered from indexes: the closed live handovers' ids from the one
-// by kind and status, and for each of them whether a live return names it from
-// the one by related protocol; only the open ones are read as rows.
-const QString kSelectOpenHandovers = QStringLiteral(
-    "SELECT * FROM protocols WHERE is_deleted = 0 AND kind = 'issue' AND status = 'finalized' "
-    "AND NOT EXISTS (SELECT 1 FROM protocols AS r WHERE r.related_protocol_id = protocols.id "
+// The rowids of the whole live list in its order, from the same index without
+// reading a row: how a refresh learns which rows the list holds now.
+const QString kSelectAllKeys = QStringLiteral(
+    "SELECT rowid FROM protocols WHERE is_deleted = 0") + kNewestFirst;
+
+// The open handovers: closed, live handovers that no live return names.
+const QString kOpenCondition = QStringLiteral(
+    "p.is_deleted = 0 AND p.kind = 'issue' AND p.status = 'finalized' "
+    "AND NOT EXISTS (SELECT 1 FROM main.protocols AS r WHERE r.related_protocol_id = p.id "
     "AND r.is_deleted = 0 AND r.kind = 'return_')");
+// They are kept by rowid in a table of the connection's own temporary
+// database, filled once and then kept up to date by temporary triggers on
+// every write to `protocols`; so a read costs what the open handovers cost,
+// not what all protocols cost, and the stored file holds none of it. A row's
+// openness depends only on itself and on the returns that name it, so each
+// trigger weighs again the row written and the handovers that its old and
+// new related id name.
+const QString kOpenSetExists = QStringLiteral(
+    "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = 'open_handovers'");
+QString openSetRecount(const QString& rowids, const QString& relatedIds)
+{
+    return QStringLiteral("DELETE FROM open_handovers WHERE pid IN (%1) OR pid IN "
+                          "(SELECT rowid FROM main.protocols WHERE id IN (%2)); "
+                          "INSERT OR IGNORE INTO open_handovers SELECT p.rowid FROM main.protocols "
+                          "AS p WHERE (p.rowid IN (%1) OR p.id IN (%2)) AND ")
+               .arg(rowids, relatedIds) +
+           kOpenCondition + QStringLiteral(";");
+}
+QString openSetScript()
+{
+    return QStringLiteral("CREATE TEMP TABLE open_handovers (pid INTEGER PRIMARY KEY); "
+                          "INSERT INTO open_handovers SELECT p.rowid FROM main.protocols AS p "
+                          "WHERE ") +
+           kOpenCondition +
+           QStringLiteral("; CREATE TEMP TRIGGER open_handovers_insert AFTER INSERT ON "
+                          "main.protocols BEGIN ") +
+           openSetRecount(QStringLiteral("NEW.rowid"), QStringLiteral("NEW.related_protocol_id")) +
+           QStringLiteral(" END; CREATE TEMP TRIGGER open_handovers_update AFTER UPDATE ON "
+                          "main.protocols BEGIN ") +
+           openSetRecount(QStringLiteral("OLD.rowid, NEW.rowid"),
+                          QStringLiteral("OLD.related_protocol_id, NEW.related_protocol_id")) +
+           QStringLiteral(" END; CREATE TEMP TRIGGER open_handovers_delete AFTER DELETE ON "
+                          "main.protocols BEGIN ") +
+           openSetRecount(QStringLiteral("OLD.rowid"), QStringLiteral("OLD.related_protocol_id")) +
+           QStringLiteral(" END;");
+}
+const QString kSelectOpenKeys =
+    QStringLiteral("SELECT pid FROM temp.open_handovers ORDER BY pid");
+const QString kSelectOpenHandovers = QStringLiteral(
+    "SELECT p.* FROM temp.open_handovers AS o JOIN main.protocols AS p ON p.rowid = o.pid "
+    "ORDER BY o.pid");
 const QString kSelectNumbers =
     QStringLiteral("SELECT document_number FROM protocols WHERE document_number LIKE ?");
 const QString kSelectLiveReturnOf =
@@ -258,11 +302,49 @@ ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceI
       seals_(seals),
       marker_(marker),
       dataDir_(std::move(dataDir)),
-      audit_(db, clock)
+      audit_(db, clock),
+      openHandovers_(std::make_shared<OpenHandovers>())
 {
 }
 
 // ---- Queries ----
+
+namespace {
+
+// Makes the connection's set of open handovers (temp.open_handovers) when it has
+// none yet: all of it or nothing.
+void ensureOpenSet(SqliteConnection& c)
+{
+    if (!c.query(kOpenSetExists).empty()) {
+        return;
+    }
+    c.executeScript(QStringLiteral("SAVEPOINT open_handovers"));
+    try {
+        c.executeScript(openSetScript());
+        c.executeScript(QStringLiteral("RELEASE open_handovers"));
+    } catch (...) {
+        try {
+            c.executeScript(QStringLiteral("ROLLBACK TO open_handovers; RELEASE open_handovers"));
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+ChangedRowsList<Protocol>::Queries openHandoverQueries()
+{
+    return {kProtocolsTable, kSelectOpenKeys, kSelectOpenHandovers, {},
+            [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; }};
+}
+
+}  // namespace
+
+// The open handovers as getOpenHandovers read them last; only on the worker.
+struct ProtocolRepository::OpenHandovers {
+    ChangedRowsList<Protocol> list{openHandoverQueries()};
+    std::shared_ptr<const std::vector<Protocol>> value;
+};
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QString sql,
                                                             SqlArgs args)
@@ -272,9 +354,29 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QStr
                                             &streamRowsAgain<Protocol>, owner);
 }
 
+Watch<std::vector<Protocol>>* ProtocolRepository::watchChangedRows(
+    QObject* owner, ChangedRowsList<Protocol>::Queries queries,
+    std::function<void(SqliteConnection&)> prepare)
+{
+    // Runs on the database worker: it reads rows and keeps their rowids, nothing else.
+    auto list = std::make_shared<ChangedRowsList<Protocol>>(queries);
+    return new Watch<std::vector<Protocol>>(
+        db_, queries.rows, {kProtocolsTable},
+        [list, prepare = std::move(prepare)](SqliteConnection& c,
+                                             const std::vector<Protocol>* previous) {
+            if (prepare) {
+                prepare(c);
+            }
+            return list->refresh(c, previous);
+        },
+        owner);
+}
+
 Watch<std::vector<Protocol>>* ProtocolRepository::watchAll(QObject* owner)
 {
-    return watchLive(owner, kSelectAll, {});
+    // 10,000 protocols are read whole once; after a change only the rows
+    // that changed are.
+    return watchChangedRows(owner, {kProtocolsTable, kSelectAllKeys, kSelectAll, {}, {}}, {});
 }
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchForClient(QObject* owner,
@@ -294,24 +396,24 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchRecent(QObject* owner)
     return watchLive(owner, kSelectRecent, SqlArgs{qint64(kRecentLimit)});
 }
 
-// Runs on the database worker: rows to records and the sort, nothing else.
-std::vector<Protocol> ProtocolRepository::readOpenHandovers(SqlRowStream& rows)
-{
-    return sortOpenHandovers(streamRows<Protocol>(rows));
-}
-
 Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* owner)
 {
-    // The mapper runs on the database worker (see readOpenHandovers).
-    return new Watch<std::vector<Protocol>>(db_, kSelectOpenHandovers, {}, {kProtocolsTable},
-                                            &readOpenHandovers, owner);
+    return watchChangedRows(owner, openHandoverQueries(), &ensureOpenSet);
 }
 
 QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
 {
-    SqlArgs noArgs;
-    std::vector<Protocol> open = co_await db_.selectStreamed<std::vector<Protocol>>(
-        kSelectOpenHandovers, noArgs, &readOpenHandovers);
+    std::shared_ptr<OpenHandovers> kept = openHandovers_;
+    std::function<std::vector<Protocol>(SqliteConnection&)> read =
+        [kept](SqliteConnection& c) -> std::vector<Protocol> {
+        ensureOpenSet(c);
+        std::optional<std::vector<Protocol>> fresh = kept->list.refresh(c, kept->value.get());
+        if (fresh) {
+            kept->value = std::make_shared<const std::vector<Protocol>>(std::move(*fresh));
+        }
+        return *kept->value;
+    };
+    std::vector<Protocol> open = co_await db_.run(std::move(read), kSelectOpenHandovers);
     co_return open;
 }
 

@@ -4,6 +4,7 @@
 #include "store/integrity/SealChainService.h"
 #include "store/platform/Clock.h"
 #include "store/records/Enums.h"
+#include "store/records/ChangedRows.h"
 #include "store/records/Records.h"
 #include "store/repositories/AuditLog.h"
 #include "store/sql/Watch.h"
@@ -11,6 +12,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -100,9 +103,14 @@ public:
                                                    DateTime moment, QString tag);
 
 private:
+    struct OpenHandovers;
+
     Watch<std::vector<Protocol>>* watchLive(QObject* owner, QString sql, SqlArgs args);
-    // The mapper of the open handovers, run on the database worker.
-    static std::vector<Protocol> readOpenHandovers(SqlRowStream& rows);
+    // A watch whose runs read only the rows that changed; `prepare` runs on
+    // the worker before each.
+    Watch<std::vector<Protocol>>* watchChangedRows(QObject* owner,
+                                                   ChangedRowsList<Protocol>::Queries queries,
+                                                   std::function<void(SqliteConnection&)> prepare);
 
     Database& db_;
     const Clock& clock_;
@@ -112,6 +120,8 @@ private:
     DataDir dataDir_;
     AuditLog audit_;
     std::optional<QString> tag_;
+    // Shared with the worker's runs of getOpenHandovers, and used only there.
+    std::shared_ptr<OpenHandovers> openHandovers_;
 };
 
 // The sequence of a document number ("WYD/2026/0042-5F3A09C2" gives 42): the

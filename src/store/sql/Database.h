@@ -110,9 +110,11 @@ public:
     template <class T, class Read>
     QCoro::Task<T> selectStreamed(QString sql, SqlArgs args, Read read);
 
-    // Runs `fn` with the connection on the worker, as a statement of its own.
+    // Runs `fn` with the connection on the worker, as a statement of its own;
+    // `label` names it in a report of a stall.
     template <class R>
-    QCoro::Task<R> run(std::function<R(SqliteConnection&)> fn);
+    QCoro::Task<R> run(std::function<R(SqliteConnection&)> fn,
+                       QString label = QStringLiteral("(zadanie na połączeniu)"));
 
     // Runs `body(Transaction&)` (a coroutine) between BEGIN and COMMIT. When the
     // body throws, the transaction is rolled back and the error passes on
@@ -191,9 +193,8 @@ auto inTransaction(Executor& executor, Body body) -> std::invoke_result_t<Body, 
 }
 
 template <class R>
-QCoro::Task<R> Database::run(std::function<R(SqliteConnection&)> fn)
+QCoro::Task<R> Database::run(std::function<R(SqliteConnection&)> fn, QString label)
 {
-    const QString label = QStringLiteral("(zadanie na połączeniu)");
     if constexpr (std::is_void_v<R>) {
         co_await runJob(0, std::move(fn), label);
     } else {

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace welmora::store {
 namespace {
 
@@ -16,6 +18,18 @@ struct StatementReset {
         sqlite3_clear_bindings(stmt);
     }
 };
+
+void logRowChange(void* log, int, const char* database, const char* table, sqlite3_int64 rowid)
+{
+    if (std::string_view(database) == "main") {
+        static_cast<RowChangeLog*>(log)->record(table, rowid);
+    }
+}
+
+void forgetRowChanges(void* log)
+{
+    static_cast<RowChangeLog*>(log)->forget();
+}
 
 }  // namespace
 
@@ -42,6 +56,8 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path)
     // is read from the file again at every scan. Memory only; the file is
     // not touched.
     sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    sqlite3_update_hook(db_, &logRowChange, &changes_);
+    sqlite3_rollback_hook(db_, &forgetRowChanges, &changes_);
 }
 
 SqliteConnection::~SqliteConnection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/sql/RowChangeLog.h"
 #include "store/sql/SqlValue.h"
 
 #include <QByteArrayView>
@@ -83,6 +84,8 @@ public:
 
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
+    // The rows changed on this connection (see RowChangeLog).
+    const RowChangeLog& changes() const { return changes_; }
 
 private:
     friend class SqlRowStream;
@@ -95,6 +98,7 @@ private:
     QString path_;
     sqlite3* db_ = nullptr;
     QHash<QString, sqlite3_stmt*> statements_;
+    RowChangeLog changes_;
 };
 
 template <class F>

@@ -90,6 +90,12 @@ public:
     // compared again. Also on the worker.
     using RefreshMapper = std::function<std::optional<T>(SqlRowStream&, const T* previous)>;
 
+    // The whole run given the connection and the current value (null when
+    // there is none), which returns none when the value stays exactly as it
+    // is: for a mapper that reads only the rows that changed
+    // (ChangedRowsList). Also on the worker.
+    using ConnectionMapper = std::function<std::optional<T>(SqliteConnection&, const T* previous)>;
+
     Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, Mapper map, QObject* owner)
         : Watch(db, std::move(sql), std::move(args), std::move(tables),
                 StreamMapper(
@@ -101,8 +107,15 @@ public:
     Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, StreamMapper map,
           QObject* owner)
         : Watch(db, std::move(sql), std::move(args), std::move(tables),
-                RefreshMapper([map = std::move(map)](SqlRowStream& rows, const T*) {
-                    return std::optional<T>(map(rows));
+                RefreshMapper([map = std::move(map)](SqlRowStream& rows,
+                                                     const T* previous) -> std::optional<T> {
+                    T value = map(rows);
+                    if constexpr (std::equality_comparable<T>) {
+                        if (previous && *previous == value) {
+                            return std::nullopt;
+                        }
+                    }
+                    return value;
                 }),
                 owner)
     {
@@ -110,10 +123,23 @@ public:
 
     Watch(Database& db, QString sql, SqlArgs args, QSet<QString> tables, RefreshMapper map,
           QObject* owner)
+        : Watch(db, sql, std::move(tables),
+                ConnectionMapper([sql, args = std::move(args), map = std::move(map)](
+                                     SqliteConnection& c, const T* previous) {
+                    return c.stream(sql, args,
+                                    [&map, previous](SqlRowStream& rows) {
+                                        return map(rows, previous);
+                                    });
+                }),
+                owner)
+    {
+    }
+
+    // `label` names the run in a report of a stall (the SQL it runs).
+    Watch(Database& db, QString label, QSet<QString> tables, ConnectionMapper map, QObject* owner)
         : WatchBase(db, std::move(tables), owner),
-          sql_(std::move(sql)),
-          args_(std::move(args)),
-          map_(std::make_shared<const RefreshMapper>(std::move(map)))
+          label_(std::move(label)),
+          map_(std::make_shared<const ConnectionMapper>(std::move(map)))
     {
         start();
     }
@@ -143,11 +169,10 @@ protected:
         std::exception_ptr error;
         // Named, not temporaries of the co_await: GCC 12 may destroy those twice.
         MapAndCompare work{map_, std::move(previous)};
-        QString sql = sql_;
-        SqlArgs args = args_;
+        std::function<Outcome(SqliteConnection&)> job = std::move(work);
+        QString label = label_;
         try {
-            Outcome done = co_await db_->template selectStreamed<Outcome>(
-                std::move(sql), std::move(args), std::move(work));
+            Outcome done = co_await db_->template run<Outcome>(std::move(job), std::move(label));
             outcome = std::move(done);
         } catch (...) {
             error = std::current_exception();
@@ -182,32 +207,25 @@ private:
     // The work of one run on the worker. It lets go of the previous value
     // there, so that only the watch itself still holds it.
     struct MapAndCompare {
-        std::shared_ptr<const RefreshMapper> map;
+        std::shared_ptr<const ConnectionMapper> map;
         std::shared_ptr<const T> previous;
 
-        Outcome operator()(SqlRowStream& rows)
+        Outcome operator()(SqliteConnection& c)
         {
             const std::shared_ptr<const T> before = std::move(previous);
-            std::optional<T> mapped = (*map)(rows, before.get());
+            std::optional<T> mapped = (*map)(c, before.get());
             if (!mapped) {
                 if (!before) {
                     throw std::logic_error("a watch mapper gave no value without a previous one");
                 }
                 return Outcome{nullptr, true};
             }
-            auto fresh = std::make_shared<const T>(std::move(*mapped));
-            if constexpr (std::equality_comparable<T>) {
-                if (before && *before == *fresh) {
-                    return Outcome{nullptr, true};
-                }
-            }
-            return Outcome{std::move(fresh), false};
+            return Outcome{std::make_shared<const T>(std::move(*mapped)), false};
         }
     };
 
-    QString sql_;
-    SqlArgs args_;
-    std::shared_ptr<const RefreshMapper> map_;
+    QString label_;
+    std::shared_ptr<const ConnectionMapper> map_;
     std::shared_ptr<const T> value_;
 };
 

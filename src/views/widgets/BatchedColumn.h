@@ -30,6 +30,11 @@ public:
     void reset(std::size_t count, MakeRow make, std::size_t depth = 0);
 
     std::size_t built() const { return built_; }
+    // The depth to rebuild to after a change of the data: what was built, and
+    // when that was every row, a batch more, so that a list scrolled to its
+    // end stays whole when rows come in instead of losing its last ones until
+    // the next scroll.
+    std::size_t keptDepth() const { return built_ < count_ ? built_ : built_ + batch_; }
     std::size_t batch() const { return batch_; }
 
 private:
