@@ -970,6 +970,93 @@ TEST(ProtocolRepository, LookUps)
     EXPECT_THROW(await(f.repo.getClientAndVehicle(noClient)), NoRowFoundException);
 }
 
+// The open handovers are kept by the connection once first asked for and
+// then follow every write by triggers: after each write below they are still
+// what a selection over all live protocols gives, both asked for again and
+// through a watch.
+TEST(ProtocolRepository, OpenHandoversFollowEveryKindOfWriteOnceKept)
+{
+    RepoFixture f;
+    EXPECT_EQ(idsOf(await(f.repo.getOpenHandovers())), "");
+    QObject owner;
+    auto* watch = f.repo.watchOpenHandovers(&owner);
+    ASSERT_TRUE(waitUntil([&] { return watch->hasData(); }));
+
+    int n = 0;
+    const auto closed = [&](const QString& id, int dueInDays) {
+        return [&f, &n, id, dueInDays] {
+            f.insert(f.closedIssue(id, QStringLiteral("WYD/%1").arg(++n))
+                         .setExpectedReturnAt(kNow.addDays(dueInDays)));
+        };
+    };
+    const auto returnOf = [&](const QString& id, const QString& issueId) {
+        return [&f, &n, id, issueId] {
+            f.insert(RepoFixture::row(id, QStringLiteral("ZWR/%1").arg(++n), ProtocolKind::return_)
+                         .setRelatedProtocolId(issueId));
+        };
+    };
+    const auto sql = [&](const char* statement) {
+        return [&f, statement] {
+            await(f.db.execute(QString::fromUtf8(statement), {}, {QStringLiteral("protocols")}));
+        };
+    };
+    const auto rolledBack = [&f] {
+        await(f.db.transaction([](Transaction& tx) -> QCoro::Task<void> {
+            QStringList tables{QStringLiteral("protocols")};
+            co_await tx.execute(QStringLiteral("DELETE FROM protocols WHERE id = 'r2'"), {},
+                                tables);
+            throw std::runtime_error("nie");
+        }));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        const char* open;
+    };
+    const Step steps[] = {
+        {"two handovers closed", [&] { closed("i1", 3)(); closed("i2", 5)(); }, "i1, i2"},
+        {"a return draft for one", returnOf("r1", "i1"), "i2"},
+        {"the return moved to the other",
+         sql("UPDATE protocols SET related_protocol_id = 'i2' WHERE id = 'r1'"), "i1"},
+        {"the return marked deleted", sql("UPDATE protocols SET is_deleted = 1 WHERE id = 'r1'"),
+         "i1, i2"},
+        {"the return back", sql("UPDATE protocols SET is_deleted = 0 WHERE id = 'r1'"), "i1"},
+        {"the return removed", sql("DELETE FROM protocols WHERE id = 'r1'"), "i1, i2"},
+        {"a third handover", closed("i3", 1), "i1, i2, i3"},
+        {"and a return for it", returnOf("r2", "i3"), "i1, i2"},
+        {"a handover draft", sql("INSERT INTO protocols SELECT 'd1', created_at, updated_at, "
+                                 "version, device_id, 0, vehicle_id, client_id, 'issue', 'draft', "
+                                 "'WYD/d1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+                                 "FROM protocols WHERE id = 'i1'"),
+         "i1, i2"},
+        {"the draft closed", sql("UPDATE protocols SET status = 'finalized' WHERE id = 'd1'"),
+         "i1, i2, d1"},
+        {"two returns for one handover", [&] { returnOf("r3", "i2")(); returnOf("r4", "i2")(); },
+         "i1, d1"},
+        {"one of them removed", sql("DELETE FROM protocols WHERE id = 'r3'"), "i1, d1"},
+        {"the other turned into a handover draft",
+         sql("UPDATE protocols SET kind = 'issue' WHERE id = 'r4'"), "i1, i2, d1"},
+        {"a rolled back write", [&] { EXPECT_THROW(rolledBack(), std::runtime_error); },
+         "i1, i2, d1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        const std::vector<Protocol> live = readRows<Protocol>(
+            await(f.db.select(QStringLiteral("SELECT * FROM protocols WHERE is_deleted = 0"))));
+        const std::string expected = idsOf(selectOpenHandovers(live));
+        EXPECT_EQ(idsOf(await(f.repo.getOpenHandovers())), expected);
+        EXPECT_TRUE(waitUntil([&] { return idsOf(watch->value()) == expected; }))
+            << idsOf(watch->value()) << " instead of " << expected;
+        QStringList sorted = QString::fromStdString(expected).split(QStringLiteral(", "),
+                                                                    Qt::SkipEmptyParts);
+        sorted.sort();
+        QStringList wanted = QString::fromUtf8(step.open).split(QStringLiteral(", "));
+        wanted.sort();
+        EXPECT_EQ(sorted, wanted);
+    }
+}
+
 TEST(ProtocolRepository, OpenHandoversChosenInTheDatabaseMatchTheSelectionInMemory)
 {
     RepoFixture f;
