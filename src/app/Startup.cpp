@@ -45,11 +45,16 @@ QApplication& application()
     return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-// The theme and the program's icon, for whichever window start-up shows.
-void applyLook()
+// The theme and the program's icon, for whichever window start-up shows;
+// once a run.
+void applyLook(Program& program)
 {
+    if (program.lookApplied) {
+        return;
+    }
     views::buildAppTheme(application());
     QApplication::setWindowIcon(views::BrandLogoTile::applicationIcon());
+    program.lookApplied = true;
 }
 
 // The start-up error window has the theme but keeps the toolkit's own texts
@@ -57,7 +62,7 @@ void applyLook()
 void showStartupError(Program& program, const QString& message)
 {
     program.startupError = message;
-    applyLook();
+    applyLook(program);
     program.window = std::make_unique<StartupErrorWindow>(message);
     program.window->show();
 }
@@ -74,7 +79,7 @@ void installPolishLocaleOnce()
 
 void showMainWindow(Program& program)
 {
-    applyLook();
+    applyLook(program);
     installPolishLocaleOnce();
     program.window = std::make_unique<shell::MainWindow>(*program.services, createPage);
     program.window->show();
@@ -137,7 +142,11 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
         program.database->setStallReporter(
             [log](const QString& message) { log->append(QStringLiteral("database"), message); });
     }
-    const std::optional<QString> problem = co_await store::probeDatabase(*program.database);
+    // The probe opens the file on the database worker; the theme, which
+    // either window needs, is built here in the meantime.
+    QCoro::Task<std::optional<QString>> probing = store::probeDatabase(*program.database);
+    applyLook(program);
+    const std::optional<QString> problem = co_await std::move(probing);
     if (problem) {
         showStartupError(program, *problem);
         co_return;

@@ -40,6 +40,8 @@ struct Program {
     std::unique_ptr<QWidget> window;
     // The message of the start-up error window, when that is what was shown.
     std::optional<QString> startupError;
+    // Whether the theme and the program's icon are in place (once a run).
+    bool lookApplied = false;
 
     // The main window, or null when start-up showed the error window instead.
     shell::MainWindow* mainWindow() const;

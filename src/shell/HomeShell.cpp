@@ -29,7 +29,6 @@ HomeShell::HomeShell(services::AppServices& services, const services::PageFactor
     for (int i = 0; i < services::pages::count; ++i) {
         stack_->addWidget(new QWidget(stack_));
     }
-    buildPage(selected_);
     stack_->setCurrentIndex(selected_);
     row->addWidget(sidebar_);
     row->addWidget(stack_, 1);
@@ -66,14 +65,17 @@ QWidget* HomeShell::buildPage(int index)
     stack_->insertWidget(index, built);
     stack_->removeWidget(standIn);
     delete standIn;
+    // Taking out the stand-in in sight would let the stack show another page.
+    stack_->setCurrentIndex(selected_);
     return built;
 }
 
 void HomeShell::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    // The first frame is out: the other pages are built in the idle turns
-    // after it, so that hidden pages listen as they always did.
+    // The first frame is out: the pages are built in the idle turns after
+    // it, the one in sight first, so that hidden pages listen as they always
+    // did.
     if (!idleBuildStarted_) {
         idleBuildStarted_ = true;
         buildNextPageLater();
@@ -83,19 +85,23 @@ void HomeShell::paintEvent(QPaintEvent* event)
 void HomeShell::buildNextPageLater()
 {
     QTimer::singleShot(0, this, [this] {
-        for (int i = 0; i < services::pages::count; ++i) {
+        // The page in sight first, then the others in their order.
+        int next = pages_[size_t(selected_)] ? -1 : selected_;
+        for (int i = 0; next < 0 && i < services::pages::count; ++i) {
             if (!pages_[size_t(i)]) {
-                buildPage(i);
-                buildNextPageLater();
-                return;
+                next = i;
             }
+        }
+        if (next >= 0) {
+            buildPage(next);
+            buildNextPageLater();
         }
     });
 }
 
 QWidget* HomeShell::currentPage() const
 {
-    return stack_->currentWidget();
+    return page(selected_);
 }
 
 void HomeShell::selectPage(int index)

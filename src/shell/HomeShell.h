@@ -18,10 +18,11 @@ namespace welmora::shell {
 class NavigationSidebar;
 
 // The main window's content: the sidebar and the stack of the seven pages, of
-// which the selected one is shown. Only the first page is built with the
-// shell; the others are built one per idle turn after the shell's first paint,
-// or at once when asked for, and then kept alive. Screens switch pages through
-// `AppServices::navigationRequest`.
+// which the selected one is shown. The shell's first frame holds the sidebar
+// beside an empty stand-in; in the idle turns after it the page in sight is
+// built first and then the others, one a turn. A page asked for (page(),
+// currentPage(), showing it) is built at once, and every page is then kept
+// alive. Screens switch pages through `AppServices::navigationRequest`.
 class HomeShell : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,7 @@ public:
     QWidget* page(int index) const;
     // The page of `index` if it has been built, else null.
     QWidget* builtPage(int index) const;
+    // The page in sight, built now if it was not yet.
     QWidget* currentPage() const;
     NavigationSidebar* sidebar() const { return sidebar_; }
     QStackedWidget* stack() const { return stack_; }

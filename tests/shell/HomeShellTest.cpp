@@ -246,17 +246,20 @@ class LazyPagesTest : public test::AppWindowFixture {};
 
 }  // namespace
 
-TEST_F(LazyPagesTest, OnlyThePageInSightIsBuiltUntilOneIsAskedFor)
+TEST_F(LazyPagesTest, NoPageIsBuiltBeforeTheFirstFrameUnlessOneIsAskedFor)
 {
     RecordingPages pages;
     shell::HomeShell home(services(), pages.factory());
-    EXPECT_EQ(pages.built, QList<int>{services::pages::dashboard});
+    EXPECT_TRUE(pages.built.isEmpty());
     ASSERT_EQ(home.stack()->count(), count);
-    for (int i = 1; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         EXPECT_FALSE(home.builtPage(i)) << "page " << i;
     }
+    // The page in sight, asked for, is built in the place of its stand-in.
     QWidget* first = home.currentPage();
+    EXPECT_EQ(pages.built, QList<int>{services::pages::dashboard});
     EXPECT_EQ(first, home.builtPage(services::pages::dashboard));
+    EXPECT_EQ(home.stack()->currentWidget(), first);
 
     // Asking builds the page in its place and leaves the page shown alone;
     // asking again finds the same page.
@@ -293,7 +296,8 @@ TEST_F(LazyPagesTest, AfterTheFirstFrameEveryPageIsBuiltOnceInItsPlace)
     home.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
     ASSERT_EVENTUALLY(pages.built.size() == count);
-    EXPECT_EQ(pages.built, (QList<int>{0, 3, 1, 2, 4, 5, 6}));
+    // The page in sight first, then the others in their order.
+    EXPECT_EQ(pages.built, (QList<int>{3, 0, 1, 2, 4, 5, 6}));
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(home.stack()->widget(i)->objectName(), QStringLiteral("recordedPage%1").arg(i));
         EXPECT_EQ(home.builtPage(i), home.stack()->widget(i));
@@ -309,5 +313,5 @@ TEST_F(LazyPagesTest, ClosingTheWindowBuildsNoPage)
     RecordingPages pages;
     shell::MainWindow window(services(), pages.factory());
     EXPECT_TRUE(window.close());
-    EXPECT_EQ(pages.built, QList<int>{services::pages::dashboard});
+    EXPECT_TRUE(pages.built.isEmpty());
 }
