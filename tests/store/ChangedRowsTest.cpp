@@ -2,6 +2,7 @@
 #include "store/records/Records.h"
 #include "store/sql/SqliteConnection.h"
 #include "support/Printers.h"
+#include "support/ProtocolTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,14 @@ using namespace welmora::store;
 namespace {
 
 // Newest first: p1, ż2, p3, p4; p5 is deleted and not in the list.
-const char* const kRows =
-    "INSERT INTO protocols VALUES "
-    "('p1', 40, 40, 1, 'local', 0, 'v1', 'c1', 'issue', 'draft', 'WYD/1', NULL, 100, '1/2', "
-    "'Gaśnica', 'rysa', NULL, NULL, NULL, NULL),"
-    "('ż2', 30, 30, 1, 'local', 0, 'v1', 'c1', 'issue', 'finalized', 'WYD/2', NULL, 200, NULL, "
-    "NULL, NULL, 99, 'podpis.png', 'p.pdf', 31),"
-    "('p3', 20, 20, 1, 'local', 0, 'v2', 'c2', 'return_', 'finalized', 'ZWR/1', 'ż2', 300, "
-    "'3/4', 'Trójkąt', NULL, NULL, 's.png', 'z.pdf', 21),"
-    "('p4', 10, 10, 1, 'local', 0, 'v2', 'c2', 'issue', 'draft', 'WYD/3', NULL, NULL, NULL, "
-    "NULL, NULL, NULL, NULL, NULL, NULL),"
-    "('p5', 5, 5, 1, 'local', 1, 'v2', 'c2', 'issue', 'draft', 'WYD/4', NULL, NULL, NULL, "
-    "NULL, NULL, NULL, NULL, NULL, NULL)";
-
 void makeTable(SqliteConnection& c)
 {
-    QStringList names;
-    for (const ColumnDef& column : Protocol::table().columns) {
-        names << column.sqlName;
-    }
-    c.executeScript(QStringLiteral("CREATE TABLE protocols (%1)").arg(names.join(u',')));
+    welmora::test::createBareProtocolsTable(c);
     c.executeScript(QStringLiteral("CREATE TABLE other (x)"));
-    c.executeScript(QString::fromUtf8(kRows));
+    c.executeScript(welmora::test::fourProtocolRows());
+    c.executeScript(QStringLiteral(
+        "INSERT INTO protocols VALUES ('p5', 5, 5, 1, 'local', 1, 'v2', 'c2', 'issue', 'draft', "
+        "'WYD/4', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
 }
 
 // The live list newest first, and the same rows in rowid order sorted by

@@ -4,6 +4,7 @@
 #include "store/records/StreamRowsAgain.h"
 #include "store/sql/SqliteConnection.h"
 #include "support/Printers.h"
+#include "support/ProtocolTable.h"
 #include "support/RecordFactory.h"
 
 #include <gtest/gtest.h>
@@ -403,22 +404,9 @@ TEST(RecordsFromStream, MatchReadRowsForEveryStoredForm)
 TEST(RecordsFromStream, ReadAgainGivesTheFreshRecordsOrNoneWhenUnchanged)
 {
     SqliteConnection c(QStringLiteral(":memory:"));
-    QStringList names;
-    for (const ColumnDef& column : Protocol::table().columns) {
-        names << column.sqlName;
-    }
-    c.executeScript(QStringLiteral("CREATE TABLE protocols (%1)").arg(names.join(u',')));
+    welmora::test::createBareProtocolsTable(c);
     // Newest first: p1, ż2 (an id outside ASCII), p3, p4.
-    const QString rows = QStringLiteral(
-        "INSERT INTO protocols VALUES "
-        "('p1', 40, 40, 1, 'local', 0, 'v1', 'c1', 'issue', 'draft', 'WYD/1', NULL, 100, '1/2', "
-        "'Gaśnica', 'rysa', NULL, NULL, NULL, NULL),"
-        "('ż2', 30, 30, 1, 'local', 0, 'v1', 'c1', 'issue', 'finalized', 'WYD/2', NULL, 200, NULL, "
-        "NULL, NULL, 99, 'podpis.png', 'p.pdf', 31),"
-        "('p3', 20, 20, 1, 'local', 0, 'v2', 'c2', 'return_', 'finalized', 'ZWR/1', 'ż2', 300, "
-        "'3/4', 'Trójkąt', NULL, NULL, 's.png', 'z.pdf', 21),"
-        "('p4', 10, 10, 1, 'local', 0, 'v2', 'c2', 'issue', 'draft', 'WYD/3', NULL, NULL, NULL, "
-        "NULL, NULL, NULL, NULL, NULL, NULL)");
+    const QString rows = welmora::test::fourProtocolRows();
     const QString sql = QStringLiteral("SELECT * FROM protocols ORDER BY created_at DESC");
     struct Case {
         const char* what;
