@@ -1,9 +1,11 @@
 #include "app/ErrorHandlers.h"
+#include "app/FontConfigWarmUp.h"
 #include "app/ProductionSeams.h"
 #include "app/Startup.h"
 
 int main(int argc, char** argv)
 {
+    const welmora::app::FontConfigWarmUp fonts;
     welmora::app::WelmoraApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Welmora"));
     QApplication::setApplicationName(QStringLiteral("Welmora"));
