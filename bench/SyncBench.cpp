@@ -111,8 +111,10 @@ BENCHMARK(BM_SyncExportAndImport1000RecordsAnd100Photos)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// A loopback HTTP endpoint that reads a request with its body and answers
-// 200: the baseline that the sync upload is measured against.
+// A loopback HTTP endpoint that reads a request with its body into memory
+// and answers 200: the baseline that the sync upload is measured against.
+// The header is looked for until it is found, the body only counted, so the
+// baseline costs the same however the bytes come in.
 class PlainHttpSink : public QObject {
 public:
     PlainHttpSink()
@@ -120,24 +122,28 @@ public:
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
-                connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
-                    *buffer += socket->readAll();
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0) {
-                        return;
+                auto* request = new Request;
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, request] {
+                    request->bytes += socket->readAll();
+                    if (request->bodyAt < 0) {
+                        const qsizetype end = request->bytes.indexOf("\r\n\r\n");
+                        if (end < 0) {
+                            return;
+                        }
+                        const QByteArray& b = request->bytes;
+                        const qsizetype at = b.indexOf("Content-Length: ");
+                        request->length =
+                            b.mid(at + 16, b.indexOf("\r\n", at) - at - 16).toLongLong();
+                        request->bodyAt = end + 4;
                     }
-                    const qsizetype at = buffer->indexOf("Content-Length: ");
-                    const qint64 length =
-                        buffer->mid(at + 16, buffer->indexOf("\r\n", at) - at - 16).toLongLong();
-                    if (buffer->size() - end - 4 >= length) {
+                    if (request->bytes.size() - request->bodyAt >= request->length) {
                         socket->write(
                             "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
                         socket->disconnectFromHost();
                     }
                 });
-                connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
-                    delete buffer;
+                connect(socket, &QTcpSocket::disconnected, socket, [socket, request] {
+                    delete request;
                     socket->deleteLater();
                 });
             }
@@ -146,6 +152,12 @@ public:
     quint16 port() const { return server_.serverPort(); }
 
 private:
+    struct Request {
+        QByteArray bytes;
+        qsizetype bodyAt = -1;
+        qint64 length = 0;
+    };
+
     QTcpServer server_;
 };
 

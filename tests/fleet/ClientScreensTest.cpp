@@ -174,6 +174,8 @@ TEST_F(ClientScreensTest, ACarStillOutShowsItsPillReturnAndWarning)
     ASSERT_TRUE(waitUntil([&] { return !shown("carOutPill"); }));
     EXPECT_FALSE(shown("returnButton"));
 
+    // The header built anew shows its buttons a turn after the old ones went.
+    ASSERT_TRUE(waitUntil([&] { return shown("eraseButton") != nullptr; }));
     press("eraseButton");
     ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
     EXPECT_FALSE(dialogText().startsWith("UWAGA:"));

@@ -33,15 +33,20 @@ ChangedRowsList<Protocol>::Queries newestFirst()
 {
     const QString live = QStringLiteral(" FROM protocols WHERE is_deleted = 0");
     const QString order = QStringLiteral(" ORDER BY created_at DESC, rowid DESC");
-    return {QStringLiteral("protocols"), QStringLiteral("SELECT rowid") + live + order,
-            QStringLiteral("SELECT *") + live + order, {}, {}};
+    return {QStringLiteral("protocols"),
+            QStringLiteral("SELECT rowid") + live + order,
+            QStringLiteral("SELECT *") + live + order,
+            {},
+            {}};
 }
 
 ChangedRowsList<Protocol>::Queries byNumber()
 {
     const QString live = QStringLiteral(" FROM protocols WHERE is_deleted = 0 ORDER BY rowid");
-    return {QStringLiteral("protocols"), QStringLiteral("SELECT rowid") + live,
-            QStringLiteral("SELECT *") + live, {},
+    return {QStringLiteral("protocols"),
+            QStringLiteral("SELECT rowid") + live,
+            QStringLiteral("SELECT *") + live,
+            {},
             [](const Protocol& a, const Protocol& b) {
                 return a.documentNumber() > b.documentNumber();
             }};
@@ -76,8 +81,8 @@ TEST(ChangedRows, ARefreshGivesTheWholeReadAndReadsOnlyTheChangedRows)
         {"the same values written again to every row",
          "UPDATE protocols SET equipment_notes = equipment_notes", false, 4},
         {"one text", "UPDATE protocols SET damage_notes = 'ryso' WHERE id = 'p1'", true, 1},
-        {"one text outside ASCII", "UPDATE protocols SET equipment_notes = 'Gaśnicb' WHERE id = 'p1'",
-         true, 1},
+        {"one text outside ASCII",
+         "UPDATE protocols SET equipment_notes = 'Gaśnicb' WHERE id = 'p1'", true, 1},
         {"a row added first",
          "INSERT INTO protocols SELECT 'p0', 50, 50, version, device_id, is_deleted, vehicle_id, "
          "client_id, kind, status, 'WYD/9', related_protocol_id, mileage_km, fuel_level, "
@@ -88,8 +93,8 @@ TEST(ChangedRows, ARefreshGivesTheWholeReadAndReadsOnlyTheChangedRows)
         {"a row marked deleted", "UPDATE protocols SET is_deleted = 1 WHERE id = 'ż2'", true, 0},
         {"a deleted row back", "UPDATE protocols SET is_deleted = 0 WHERE id = 'p5'", true, 1},
         {"every row gone", "DELETE FROM protocols WHERE id <> 'p5'", true, 0},
-        {"two rows swapped", "UPDATE protocols SET created_at = 30 - created_at WHERE id IN ('p3', 'p4')",
-         true, 2},
+        {"two rows swapped",
+         "UPDATE protocols SET created_at = 30 - created_at WHERE id IN ('p3', 'p4')", true, 2},
         {"a change rolled back (read whole)",
          "BEGIN; UPDATE protocols SET mileage_km = 1 WHERE id = 'p1'; ROLLBACK", false, 4},
         {"more changes than the log keeps (read whole)",
@@ -134,8 +139,9 @@ TEST(ChangedRows, AListReadInsideATransactionIsNotKept)
     ChangedRowsList<Protocol> list(newestFirst());
     const std::vector<Protocol> before = *list.refresh(c, nullptr);
 
-    c.executeScript(QStringLiteral("BEGIN; SAVEPOINT s; "
-                                   "UPDATE protocols SET mileage_km = 1 WHERE id = 'p1'"));
+    c.executeScript(
+        QStringLiteral("BEGIN; SAVEPOINT s; "
+                       "UPDATE protocols SET mileage_km = 1 WHERE id = 'p1'"));
     const std::optional<std::vector<Protocol>> inside = list.refresh(c, &before);
     ASSERT_TRUE(inside.has_value());
     EXPECT_EQ(inside->front().mileageKm(), 1);

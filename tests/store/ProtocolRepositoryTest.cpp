@@ -1014,7 +1014,12 @@ TEST(ProtocolRepository, OpenHandoversFollowEveryKindOfWriteOnceKept)
         const char* open;
     };
     const Step steps[] = {
-        {"two handovers closed", [&] { closed("i1", 3)(); closed("i2", 5)(); }, "i1, i2"},
+        {"two handovers closed",
+         [&] {
+             closed("i1", 3)();
+             closed("i2", 5)();
+         },
+         "i1, i2"},
         {"a return draft for one", returnOf("r1", "i1"), "i2"},
         {"the return moved to the other",
          sql("UPDATE protocols SET related_protocol_id = 'i2' WHERE id = 'r1'"), "i1"},
@@ -1024,14 +1029,19 @@ TEST(ProtocolRepository, OpenHandoversFollowEveryKindOfWriteOnceKept)
         {"the return removed", sql("DELETE FROM protocols WHERE id = 'r1'"), "i1, i2"},
         {"a third handover", closed("i3", 1), "i1, i2, i3"},
         {"and a return for it", returnOf("r2", "i3"), "i1, i2"},
-        {"a handover draft", sql("INSERT INTO protocols SELECT 'd1', created_at, updated_at, "
-                                 "version, device_id, 0, vehicle_id, client_id, 'issue', 'draft', "
-                                 "'WYD/d1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
-                                 "FROM protocols WHERE id = 'i1'"),
+        {"a handover draft",
+         sql("INSERT INTO protocols SELECT 'd1', created_at, updated_at, "
+             "version, device_id, 0, vehicle_id, client_id, 'issue', 'draft', "
+             "'WYD/d1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+             "FROM protocols WHERE id = 'i1'"),
          "i1, i2"},
         {"the draft closed", sql("UPDATE protocols SET status = 'finalized' WHERE id = 'd1'"),
          "i1, i2, d1"},
-        {"two returns for one handover", [&] { returnOf("r3", "i2")(); returnOf("r4", "i2")(); },
+        {"two returns for one handover",
+         [&] {
+             returnOf("r3", "i2")();
+             returnOf("r4", "i2")();
+         },
          "i1, d1"},
         {"one of them removed", sql("DELETE FROM protocols WHERE id = 'r3'"), "i1, d1"},
         {"the other turned into a handover draft",
@@ -1048,8 +1058,8 @@ TEST(ProtocolRepository, OpenHandoversFollowEveryKindOfWriteOnceKept)
         EXPECT_EQ(idsOf(await(f.repo.getOpenHandovers())), expected);
         EXPECT_TRUE(waitUntil([&] { return idsOf(watch->value()) == expected; }))
             << idsOf(watch->value()) << " instead of " << expected;
-        QStringList sorted = QString::fromStdString(expected).split(QStringLiteral(", "),
-                                                                    Qt::SkipEmptyParts);
+        QStringList sorted =
+            QString::fromStdString(expected).split(QStringLiteral(", "), Qt::SkipEmptyParts);
         sorted.sort();
         QStringList wanted = QString::fromUtf8(step.open).split(QStringLiteral(", "));
         wanted.sort();

@@ -6,10 +6,10 @@
 #include "store/files/ProtocolFileStore.h"
 #include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
+#include "store/records/ChangedRows.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
-#include "store/records/ChangedRows.h"
 #include "store/records/StreamRowsAgain.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/sql/Background.h"
@@ -49,8 +49,8 @@ const QString kSelectForVehicle =
 const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
 // The rowids of the whole live list in its order, from the same index without
 // reading a row: how a refresh learns which rows the list holds now.
-const QString kSelectAllKeys = QStringLiteral(
-    "SELECT rowid FROM protocols WHERE is_deleted = 0") + kNewestFirst;
+const QString kSelectAllKeys =
+    QStringLiteral("SELECT rowid FROM protocols WHERE is_deleted = 0") + kNewestFirst;
 
 // The open handovers: closed, live handovers that no live return names.
 const QString kOpenCondition = QStringLiteral(
@@ -68,33 +68,37 @@ const QString kOpenSetExists = QStringLiteral(
     "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = 'open_handovers'");
 QString openSetRecount(const QString& rowids, const QString& relatedIds)
 {
-    return QStringLiteral("DELETE FROM open_handovers WHERE pid IN (%1) OR pid IN "
-                          "(SELECT rowid FROM main.protocols WHERE id IN (%2)); "
-                          "INSERT OR IGNORE INTO open_handovers SELECT p.rowid FROM main.protocols "
-                          "AS p WHERE (p.rowid IN (%1) OR p.id IN (%2)) AND ")
+    return QStringLiteral(
+               "DELETE FROM open_handovers WHERE pid IN (%1) OR pid IN "
+               "(SELECT rowid FROM main.protocols WHERE id IN (%2)); "
+               "INSERT OR IGNORE INTO open_handovers SELECT p.rowid FROM main.protocols "
+               "AS p WHERE (p.rowid IN (%1) OR p.id IN (%2)) AND ")
                .arg(rowids, relatedIds) +
            kOpenCondition + QStringLiteral(";");
 }
 QString openSetScript()
 {
-    return QStringLiteral("CREATE TEMP TABLE open_handovers (pid INTEGER PRIMARY KEY); "
-                          "INSERT INTO open_handovers SELECT p.rowid FROM main.protocols AS p "
-                          "WHERE ") +
+    return QStringLiteral(
+               "CREATE TEMP TABLE open_handovers (pid INTEGER PRIMARY KEY); "
+               "INSERT INTO open_handovers SELECT p.rowid FROM main.protocols AS p "
+               "WHERE ") +
            kOpenCondition +
-           QStringLiteral("; CREATE TEMP TRIGGER open_handovers_insert AFTER INSERT ON "
-                          "main.protocols BEGIN ") +
+           QStringLiteral(
+               "; CREATE TEMP TRIGGER open_handovers_insert AFTER INSERT ON "
+               "main.protocols BEGIN ") +
            openSetRecount(QStringLiteral("NEW.rowid"), QStringLiteral("NEW.related_protocol_id")) +
-           QStringLiteral(" END; CREATE TEMP TRIGGER open_handovers_update AFTER UPDATE ON "
-                          "main.protocols BEGIN ") +
+           QStringLiteral(
+               " END; CREATE TEMP TRIGGER open_handovers_update AFTER UPDATE ON "
+               "main.protocols BEGIN ") +
            openSetRecount(QStringLiteral("OLD.rowid, NEW.rowid"),
                           QStringLiteral("OLD.related_protocol_id, NEW.related_protocol_id")) +
-           QStringLiteral(" END; CREATE TEMP TRIGGER open_handovers_delete AFTER DELETE ON "
-                          "main.protocols BEGIN ") +
+           QStringLiteral(
+               " END; CREATE TEMP TRIGGER open_handovers_delete AFTER DELETE ON "
+               "main.protocols BEGIN ") +
            openSetRecount(QStringLiteral("OLD.rowid"), QStringLiteral("OLD.related_protocol_id")) +
            QStringLiteral(" END;");
 }
-const QString kSelectOpenKeys =
-    QStringLiteral("SELECT pid FROM temp.open_handovers ORDER BY pid");
+const QString kSelectOpenKeys = QStringLiteral("SELECT pid FROM temp.open_handovers ORDER BY pid");
 const QString kSelectOpenHandovers = QStringLiteral(
     "SELECT p.* FROM temp.open_handovers AS o JOIN main.protocols AS p ON p.rowid = o.pid "
     "ORDER BY o.pid");
@@ -334,8 +338,13 @@ void ensureOpenSet(SqliteConnection& c)
 
 ChangedRowsList<Protocol>::Queries openHandoverQueries()
 {
-    return {kProtocolsTable, kSelectOpenKeys, kSelectOpenHandovers, {},
-            [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; }};
+    return {kProtocolsTable,
+            kSelectOpenKeys,
+            kSelectOpenHandovers,
+            {},
+            [](const Protocol& a, const Protocol& b) {
+                return compareOpenHandovers(a, b) < 0;
+            }};
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ public:
 
     // The rowids of `table` changed since `position` (some more than once),
     // or none when the log no longer reaches back to it.
-    std::optional<std::vector<qint64>> changedSince(quint64 position,
-                                                    std::string_view table) const;
+    std::optional<std::vector<qint64>> changedSince(quint64 position, std::string_view table) const;
 
     void record(std::string_view table, qint64 rowid);
     // No reader may keep anything read before now.

@@ -126,10 +126,9 @@ public:
         : Watch(db, sql, std::move(tables),
                 ConnectionMapper([sql, args = std::move(args), map = std::move(map)](
                                      SqliteConnection& c, const T* previous) {
-                    return c.stream(sql, args,
-                                    [&map, previous](SqlRowStream& rows) {
-                                        return map(rows, previous);
-                                    });
+                    return c.stream(sql, args, [&map, previous](SqlRowStream& rows) {
+                        return map(rows, previous);
+                    });
                 }),
                 owner)
     {
