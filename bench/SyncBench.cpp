@@ -1,5 +1,7 @@
 #include "store/files/ProtocolFileStore.h"
 #include "store/platform/Clock.h"
+#include "store/platform/DiskSync.h"
+#include "store/platform/FileSync.h"
 #include "store/records/Companions.h"
 #include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
@@ -113,30 +115,43 @@ BENCHMARK(BM_SyncExportAndImport1000RecordsAnd100Photos)
 
 // A loopback HTTP endpoint that reads a request with its body into memory
 // and answers 200: the baseline that the sync upload is measured against.
-// The header is looked for until it is found, the body only counted, so the
-// baseline costs the same however the bytes come in.
+// Given a folder, it also stores each body there as a plain upload server
+// that keeps what it answered for would: into a new file, made durable,
+// renamed into place and the folder's entry made durable, before the answer.
+// It does what a careful server does with a body of announced length: the
+// header is looked for until it is found, then room for the whole body is
+// made at once and each read is appended to it, so the baseline costs the
+// same however the bytes come in and never copies the body again.
 class PlainHttpSink : public QObject {
 public:
-    PlainHttpSink()
+    explicit PlainHttpSink(QString folder = {}) : folder_(std::move(folder))
     {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 auto* request = new Request;
-                connect(socket, &QTcpSocket::readyRead, socket, [socket, request] {
-                    request->bytes += socket->readAll();
-                    if (request->bodyAt < 0) {
-                        const qsizetype end = request->bytes.indexOf("\r\n\r\n");
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    if (request->length < 0) {
+                        request->head += socket->readAll();
+                        const qsizetype end = request->head.indexOf("\r\n\r\n");
                         if (end < 0) {
                             return;
                         }
-                        const QByteArray& b = request->bytes;
-                        const qsizetype at = b.indexOf("Content-Length: ");
+                        const QByteArray& h = request->head;
+                        const qsizetype at = h.indexOf("Content-Length: ");
                         request->length =
-                            b.mid(at + 16, b.indexOf("\r\n", at) - at - 16).toLongLong();
-                        request->bodyAt = end + 4;
+                            h.mid(at + 16, h.indexOf("\r\n", at) - at - 16).toLongLong();
+                        request->body.reserve(request->length);
+                        request->body.append(h.constData() + end + 4, h.size() - end - 4);
+                        request->head.clear();
+                    } else {
+                        request->body.append(socket->readAll());
                     }
-                    if (request->bytes.size() - request->bodyAt >= request->length) {
+                    if (request->body.size() >= request->length) {
+                        if (!folder_.isEmpty() && !store(request->body)) {
+                            socket->abort();
+                            return;
+                        }
                         socket->write(
                             "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
                         socket->disconnectFromHost();
@@ -153,11 +168,25 @@ public:
 
 private:
     struct Request {
-        QByteArray bytes;
-        qsizetype bodyAt = -1;
-        qint64 length = 0;
+        QByteArray head;
+        QByteArray body;
+        qint64 length = -1;  // the announced body length, once the header is in
     };
 
+    bool store(const QByteArray& body)
+    {
+        const QString name = QDir(folder_).filePath(QString("upload-%1").arg(stored_++));
+        QFile file(name + ".part");
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            file.write(body) != body.size() || !store::syncToDisk(file)) {
+            return false;
+        }
+        file.close();
+        return QFile::rename(name + ".part", name + ".jpg") && !store::syncFolderEntries(folder_);
+    }
+
+    QString folder_;
+    int stored_ = 0;
     QTcpServer server_;
 };
 
@@ -177,6 +206,26 @@ void BM_PlainLoopbackHttpUpload4MB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kPhotoBytes);
 }
 BENCHMARK(BM_PlainLoopbackHttpUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same plain upload, stored on the disk as durably as the sync server
+// stores a photo before it answers.
+void BM_PlainLoopbackHttpDurableUpload4MB(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    PlainHttpSink sink(folder.path());
+    test::PhoneClient client(QString(R"({"p":%1,"t":"x"})").arg(sink.port()));
+    const QByteArray body = photoBytes(1);
+    const QByteArray request = client.build("PUT", "/upload", body, {});
+    for (auto _ : state) {
+        const test::PhoneReply reply = await(client.raw(request));
+        if (reply.status != 200) {
+            state.SkipWithError("no reply");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kPhotoBytes);
+}
+BENCHMARK(BM_PlainLoopbackHttpDurableUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same photo through the sync server: encrypted, authenticated, checked,
 // written to disk and stored as a row. The timed part is the one the
