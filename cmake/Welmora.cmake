@@ -33,6 +33,30 @@ function(welmora_pch target set)
   endif()
 endfunction()
 
+# welmora_program(<target>): a program that loads the sync module. It holds
+# every object of the libraries the module builds on (the linker would leave
+# out what only the module uses) and exports them to it, and it names only
+# the shared libraries it uses itself, so the network libraries of the
+# module are not loaded at its start.
+set(WELMORA_MODULE_BASE welmora_store welmora_settings_core welmora_protocols_core welmora_fleet_core
+    welmora_services welmora_views)
+function(welmora_program target)
+  set(archives)
+  foreach(lib ${WELMORA_MODULE_BASE})
+    list(APPEND archives $<TARGET_FILE:${lib}>)
+  endforeach()
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,--whole-archive ${archives} -Wl,--no-whole-archive)
+  target_link_libraries(${target} PRIVATE ${WELMORA_MODULE_BASE})
+  add_dependencies(${target} welmora_sync)
+  # A program built into another folder finds the module there too.
+  get_target_property(folder ${target} BINARY_DIR)
+  set(module ${CMAKE_SHARED_MODULE_PREFIX}welmora_sync${CMAKE_SHARED_MODULE_SUFFIX})
+  if(NOT folder STREQUAL PROJECT_BINARY_DIR AND NOT IS_SYMLINK ${folder}/${module})
+    file(CREATE_LINK ${PROJECT_BINARY_DIR}/${module} ${folder}/${module} SYMBOLIC)
+  endif()
+endfunction()
+
 # welmora_library(<name> <folder> LIBS <libs...>)
 function(welmora_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

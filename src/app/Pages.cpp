@@ -1,12 +1,13 @@
 #include "app/Pages.h"
 
+#include "app/SyncPageSource.h"
+
 #include "fleet/ui/ClientsPage.h"
 #include "fleet/ui/FleetCalendarScreen.h"
 #include "fleet/ui/VehiclesPage.h"
 #include "protocols/ui/ProtocolsPage.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/dashboard/DashboardPage.h"
-#include "sync/ui/SyncPage.h"
 
 #include <stdexcept>
 
@@ -44,7 +45,7 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
         page = new fleet::VehiclesPage(services, parent);
         break;
     case pages::sync:
-        page = new sync::SyncPage(services, parent);
+        page = createSyncPage(services, parent);
         break;
     case pages::settings:
         page = new settings::SettingsPage(services, parent);

@@ -1,5 +1,7 @@
 #include "app/ErrorLog.h"
 #include "app/Startup.h"
+#include "app/SyncPageSource.h"
+#include "sync/module/SyncModule.h"
 #include "app/TelemetryClient.h"
 #include "settings/core/BackupService.h"
 #include "store/repositories/AuditLog.h"
@@ -23,6 +25,7 @@
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BrandLogoTile.h"
+#include "views/widgets/ErrorPanel.h"
 
 #include <sqlite3.h>
 
@@ -114,6 +117,37 @@ TEST(Startup, MainWindowIsDarkAndPolishAndEscapingErrorsReachTheLog)
     EXPECT_TRUE(readAll(log).contains("] [zone] awaria w tle\n"));
     app::setInstalledErrorLog(nullptr);
     views::setZoneErrorHandler({});
+}
+
+// The page stays in its place with the reason when the module is missing or
+// is some other file; the reason goes to the error log once.
+TEST(Startup, ASyncModuleThatCannotBeLoadedLeavesAPageThatSaysSo)
+{
+    test::TempDataDir dir;
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    ASSERT_TRUE(program.services);
+    test::TempDataDir notAModule;
+    QFile bogus(notAModule.filePath(QString("lib%1.so").arg(sync::kSyncModuleName)));
+    ASSERT_TRUE(bogus.open(QIODevice::WriteOnly));
+    bogus.write("to nie jest biblioteka");
+    bogus.close();
+    test::TempDataDir empty;
+    for (const QString& folder : {empty.path(), notAModule.path()}) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::unique_ptr<QWidget> page(
+                app::createSyncPageFromModule(folder, *program.services, nullptr));
+            ASSERT_TRUE(page);
+            auto* error = page->findChild<views::ErrorPanel*>();
+            ASSERT_TRUE(error) << folder.toStdString();
+            EXPECT_TRUE(error->messageLabel()->text().startsWith(
+                "Synchronizacja z telefonem jest niedostępna"));
+            EXPECT_FALSE(error->detailsLabel()->text().isEmpty());
+        }
+    }
+    const QString log = readAll(dir.filePath("logs/errors.log"));
+    EXPECT_EQ(log.count("Nie udało się wczytać modułu synchronizacji"), 2) << log.toStdString();
+    app::setInstalledErrorLog(nullptr);
 }
 
 TEST(Startup, NewerDatabaseShowsTheErrorWindowAndWritesNoMarker)

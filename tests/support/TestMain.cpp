@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ErrorHandlers.h"
+#include "app/SyncPageSource.h"
+#include "sync/ui/SyncPage.h"
 
 int main(int argc, char** argv)
 {
@@ -9,6 +11,12 @@ int main(int argc, char** argv)
     welmora::app::WelmoraApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("WelmoraTests"));
     QApplication::setApplicationName(QStringLiteral("WelmoraTests"));
+    // The tests link the sync page itself; the module is loaded by the
+    // program (tests/app/SyncModuleProbe.cpp).
+    welmora::app::setSyncPageFactory(
+        [](welmora::services::AppServices& services, QWidget* parent) -> QWidget* {
+            return new welmora::sync::SyncPage(services, parent);
+        });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
