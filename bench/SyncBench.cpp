@@ -190,9 +190,9 @@ private:
     QTcpServer server_;
 };
 
-void BM_PlainLoopbackHttpUpload4MB(benchmark::State& state)
+// Uploads a 4 MB body to `sink` for each iteration.
+void uploadTo(PlainHttpSink& sink, benchmark::State& state)
 {
-    PlainHttpSink sink;
     test::PhoneClient client(QString(R"({"p":%1,"t":"x"})").arg(sink.port()));
     const QByteArray body = photoBytes(1);
     const QByteArray request = client.build("PUT", "/upload", body, {});
@@ -205,6 +205,12 @@ void BM_PlainLoopbackHttpUpload4MB(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kPhotoBytes);
 }
+
+void BM_PlainLoopbackHttpUpload4MB(benchmark::State& state)
+{
+    PlainHttpSink sink;
+    uploadTo(sink, state);
+}
 BENCHMARK(BM_PlainLoopbackHttpUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same plain upload, stored on the disk as durably as the sync server
@@ -213,17 +219,7 @@ void BM_PlainLoopbackHttpDurableUpload4MB(benchmark::State& state)
 {
     QTemporaryDir folder;
     PlainHttpSink sink(folder.path());
-    test::PhoneClient client(QString(R"({"p":%1,"t":"x"})").arg(sink.port()));
-    const QByteArray body = photoBytes(1);
-    const QByteArray request = client.build("PUT", "/upload", body, {});
-    for (auto _ : state) {
-        const test::PhoneReply reply = await(client.raw(request));
-        if (reply.status != 200) {
-            state.SkipWithError("no reply");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * kPhotoBytes);
+    uploadTo(sink, state);
 }
 BENCHMARK(BM_PlainLoopbackHttpDurableUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
