@@ -50,8 +50,7 @@ public:
 private:
     void checkPage()
     {
-        QWidget* page =
-            program_.mainWindow()->shell()->page(welmora::services::pages::sync);
+        QWidget* page = program_.mainWindow()->shell()->page(welmora::services::pages::sync);
         expect(page && qstrcmp(page->metaObject()->className(), "welmora::sync::SyncPage") == 0,
                "the sync page is not the module's page");
         expect(page && page->findChild<QPushButton*>(QStringLiteral("stopSyncButton")),
