@@ -115,13 +115,13 @@ BENCHMARK(BM_SyncExportAndImport1000RecordsAnd100Photos)
 
 // A loopback HTTP endpoint that reads a request with its body into memory
 // and answers 200: the baseline that the sync upload is measured against.
-// Given a folder, it also stores each body there as a plain upload server
-// that keeps what it answered for would: into a new file, made durable,
-// renamed into place and the folder's entry made durable, before the answer.
 // It does what a careful server does with a body of announced length: the
 // header is looked for until it is found, then room for the whole body is
 // made at once and each read is appended to it, so the baseline costs the
 // same however the bytes come in and never copies the body again.
+// Given a folder, it also stores each body there as a plain upload server
+// that keeps what it answered for would: into a new file, made durable,
+// renamed into place and the folder's entry made durable, before the answer.
 class PlainHttpSink : public QObject {
 public:
     explicit PlainHttpSink(QString folder = {}) : folder_(std::move(folder))
