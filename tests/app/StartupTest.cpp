@@ -1,7 +1,6 @@
 #include "app/ErrorLog.h"
 #include "app/Startup.h"
 #include "app/SyncPageSource.h"
-#include "sync/module/SyncModule.h"
 #include "app/TelemetryClient.h"
 #include "settings/core/BackupService.h"
 #include "store/repositories/AuditLog.h"
@@ -10,6 +9,7 @@
 #include "support/FakeSeams.h"
 #include "support/MemorySecretStore.h"
 #include "support/TempDir.h"
+#include "sync/module/SyncModule.h"
 
 #include <gtest/gtest.h>
 
