@@ -1,4 +1,5 @@
 #include "fleet/core/ClientRules.h"
+#include "fleet/ui/ClientCardList.h"
 #include "fleet/ui/ClientDetailsScreen.h"
 #include "fleet/ui/ClientsPage.h"
 #include "fleet/ui/FleetScreens.h"
@@ -7,6 +8,8 @@
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
 #include "support/RecordFactory.h"
+#include "support/Timers.h"
+#include "views/widgets/CardGridView.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return shown("clientContactCard") && (shown("historyEmpty") || shown("historyList"));
         }));
+    }
+
+    // One role of every row the page lists.
+    static QStringList column(fleet::ClientsPage* page, int role)
+    {
+        QStringList values;
+        for (int i = 0; i < page->cards()->rowCount(); ++i) {
+            values << page->cards()->index(i).data(role).toString();
+        }
+        return values;
     }
 
     QString dialogText() const { return shown<QLabel>("erasureText")->text(); }
@@ -220,58 +234,92 @@ TEST_F(ClientScreensTest, ClientsPageListsSearchesAndExplainsAnEmptyResult)
               QString("ABC123"));
     addClient("c2", "Anna Nowak");
     addClient("c3", "Ewa Zielińska", QString("501 222 333"));
-    host(new fleet::ClientsPage(*services));
-    ASSERT_TRUE(
-        waitUntil([&] { return navigator->findChildren<QWidget*>("clientCard").size() == 3; }));
+    auto* page = host(new fleet::ClientsPage(*services));
+    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 3; }));
     QTest::qWait(400);
-    QStringList names;
-    QStringList lines;
-    for (QWidget* card : navigator->findChildren<QWidget*>("clientCard")) {
-        names << card->findChild<views::ElidedLabel*>("clientName")->text();
-        lines << card->findChild<views::ElidedLabel*>("contactLine")->text();
-    }
-    EXPECT_EQ(names, (QStringList{"Ewa Zielińska", "Anna Nowak", "Jan Kowalski"}));
-    EXPECT_EQ(lines, (QStringList{"501 222 333", "Brak danych kontaktowych",
-                                  "600 100 200  ·  jan@poczta.pl"}));
+    EXPECT_EQ(column(page, Qt::DisplayRole),
+              (QStringList{"Ewa Zielińska", "Anna Nowak", "Jan Kowalski"}));
+    EXPECT_EQ(
+        column(page, fleet::ClientListModel::ContactRole),
+        (QStringList{"501 222 333", "Brak danych kontaktowych", "600 100 200  ·  jan@poczta.pl"}));
+    EXPECT_EQ(column(page, fleet::ClientListModel::DocumentRole),
+              (QStringList{"", "", "Dok. ABC123"}));
     shot("clients-page");
 
+    // Typed as a user types, with the blanks that would press a focused button.
     QLineEdit* search = shown<views::SearchField>("clientSearch")->lineEdit();
+    search->setFocus();
     QTest::keyClicks(search, " ZIEL ");
-    QTest::qWait(80);
-    EXPECT_EQ(navigator->findChildren<QWidget*>("clientCard").size(), 1);
+    EXPECT_EQ(search->text(), " ZIEL ");
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(page->cards()->rowCount(), 3) << "the search waits for a pause in the typing";
+    test::fireNow(page->searchTimer());
+    EXPECT_EQ(column(page, Qt::DisplayRole), QStringList{"Ewa Zielińska"});
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_FALSE(shown("clientFormDialog"));
+
     search->setText(" abc123 ");
-    QTest::qWait(80);
+    test::fireNow(page->searchTimer());
     ASSERT_TRUE(shown<views::EmptyState>("noResults"));
+    EXPECT_FALSE(shown("clientList"));
     EXPECT_EQ(
         shown<views::EmptyState>("noResults")->messageLabel()->text(),
         "Żaden klient nie pasuje do \" abc123 \". Sprawdź pisownię lub wyczyść wyszukiwanie.");
     test::expectNothingClipped(shown("noResults"));
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    shot("clients-no-results");
 }
 
-TEST_F(ClientScreensTest, ALongClientListBuildsItsCardsABatchAtATime)
+// A long list is rows of a model: one changed client repaints its row, a new
+// one is inserted, and the keyboard opens a card.
+TEST_F(ClientScreensTest, ALongListFollowsEachChangeByItsRowAlone)
 {
-    const int count = int(fleet::ClientsPage::kCardBatch) + 5;
+    const int count = 600;
     for (int i = 0; i < count; ++i) {
-        addClient(QStringLiteral("c%1").arg(i), QStringLiteral("Klient %1").arg(i));
+        addClient(QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0')),
+                  QStringLiteral("Klient %1").arg(i));
+        clock->advanceSecs(1);
     }
     auto* page = host(new fleet::ClientsPage(*services));
-    ASSERT_TRUE(waitUntil([&] { return page->shownClients().size() == size_t(count); }));
-    EXPECT_EQ(page->builtCards(), fleet::ClientsPage::kCardBatch);
+    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == count; }));
+    fleet::ClientListModel* model = page->cards();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
 
-    QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
-    bar->setValue(bar->maximum());
-    ASSERT_TRUE(waitUntil([&] { return page->builtCards() == size_t(count); }));
+    // Kept in its place (the order follows the time of the last change).
+    execute("UPDATE clients SET phone = '700 800 900' WHERE id = 'c0300'");
+    services->database.notifyChanged({"clients"});
+    const int row = model->rowOf("c0300");
+    ASSERT_TRUE(waitUntil([&] { return changed.size() == 1; }));
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), row);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), row);
+    EXPECT_EQ(model->index(row).data(fleet::ClientListModel::ContactRole).toString(),
+              "700 800 900");
 
-    // A search starts from the top again, and so finds what was not built yet.
-    QTest::keyClicks(shown<views::SearchField>("clientSearch")->lineEdit(), "Klient 1");
-    ASSERT_TRUE(waitUntil([&] { return page->shownClients().size() == 11; }));  // 1, 10..19
-    EXPECT_EQ(page->builtCards(), 11u);
+    addClient("new", "Zofia Nowa");
+    ASSERT_TRUE(waitUntil([&] { return inserted.size() == 1; }));
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 0);
+    EXPECT_EQ(model->rowCount(), count + 1);
+    EXPECT_EQ(removed.size() + reset.size(), 0);
+    EXPECT_EQ(changed.size(), 1);
+
+    // Tab from the search into the list, down to the second card, Enter.
+    QLineEdit* search = shown<views::SearchField>("clientSearch")->lineEdit();
+    search->setFocus();
+    page->list()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->list(), Qt::Key_Down);
+    QTest::keyClick(page->list(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("clientDetailsScreen") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>("clientName") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("clientName")->text(), "Klient 599");
 }
 
 TEST_F(ClientScreensTest, AnEmptyListOffersTheFirstClient)
 {
-    host(new fleet::ClientsPage(*services));
+    auto* page = host(new fleet::ClientsPage(*services));
     ASSERT_TRUE(waitUntil([&] { return shown("clientsEmpty") != nullptr; }));
     EXPECT_FALSE(shown("clientSearch"));
     QCoreApplication::processEvents();
@@ -291,7 +339,8 @@ TEST_F(ClientScreensTest, AnEmptyListOffersTheFirstClient)
     name->setText("Piotr Wiśniewski");
     shot("client-form");
     press("clientFormSave");
-    ASSERT_TRUE(waitUntil([&] { return shown("clientCard") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 1; }));
+    EXPECT_TRUE(shown("clientList"));
     EXPECT_EQ(rows("SELECT full_name, phone IS NULL, email IS NULL, id_document_number IS NULL, "
                    "notes IS NULL FROM clients"),
               QStringList{"Piotr Wiśniewski|1|1|1|1"});

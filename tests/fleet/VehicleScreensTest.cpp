@@ -1,5 +1,6 @@
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetScreens.h"
+#include "fleet/ui/VehicleCardList.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
 #include "fleet/ui/VehicleFormDialog.h"
 #include "fleet/ui/VehiclesPage.h"
@@ -7,6 +8,9 @@
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
+#include "support/RealPhoto.h"
+#include "support/Timers.h"
+#include "views/widgets/CardGridView.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
@@ -15,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -28,13 +33,6 @@ using test::await;
 using test::waitUntil;
 
 namespace {
-
-QImage filledImage()
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(QColor(0x4A, 0x6F, 0x8F));
-    return image;
-}
 
 class VehicleScreensTest : public test::PageFixture {
 protected:
@@ -116,6 +114,16 @@ protected:
 
     void settle() { QTest::qWait(80); }
 
+    // One role of every card the page shows.
+    static QStringList column(fleet::VehiclesPage* page, int role)
+    {
+        QStringList values;
+        for (int i = 0; i < page->cards()->rowCount(); ++i) {
+            values << page->cards()->index(i).data(role).toString();
+        }
+        return values;
+    }
+
     // Clicks the visible button of that name (a rebuilt screen may still
     // hold hidden copies that wait for deletion).
     void press(const QString& name)
@@ -189,9 +197,8 @@ TEST_F(VehicleScreensTest, DetailsOfferTheOneActionThatFits)
 TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
 {
     addVehicle("v1", "WX 1", "Skoda", "Octavia");
-    const QString photo = dir.filePath("vehicle_photos/v1/zdjecie.png");
-    filledImage().save(photo.isEmpty() ? QString()
-                                       : (QDir().mkpath(QFileInfo(photo).path()), photo));
+    const QString photo = dir.filePath("vehicle_photos/v1/zdjecie.jpg");
+    ASSERT_TRUE(test::copyPhonePhoto(photo));
     execute(QStringLiteral("UPDATE vehicles SET photo_path = '%1', oc_expires_at = %2")
                 .arg(photo)
                 .arg(DateTime::local(2026, 3, 14).secsSinceEpoch()));
@@ -244,13 +251,13 @@ TEST_F(VehicleScreensTest, PickingAPhotoStoresItAndTheCardFollows)
 {
     addVehicle("v1", "WX 1");
     details();
-    const QString picked = outsidePath("Auto.PNG");
-    filledImage().save(picked, "PNG");
+    const QString picked = outsidePath("Auto.JPG");
+    ASSERT_TRUE(test::copyPhonePhoto(picked));
     dialogs->fileAnswers.push_back(picked);
     press("pickPhotoButton");
     ASSERT_TRUE(waitUntil([&] { return shown("vehiclePhoto") != nullptr; }));
     EXPECT_EQ(rows("SELECT photo_path FROM vehicles"),
-              QStringList{dir.filePath("vehicle_photos/v1/zdjecie.png")});
+              QStringList{dir.filePath("vehicle_photos/v1/zdjecie.jpg")});
     press("removePhotoButton");
     ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("vehicle_photos/v1")));
@@ -296,12 +303,27 @@ TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
     execute(QStringLiteral("UPDATE vehicles SET ac_expires_at = %1 WHERE id = 'v2'").arg(day(-1)));
     execute(QStringLiteral("UPDATE vehicles SET inspection_expires_at = %1 WHERE id = 'v3'")
                 .arg(day(-10)));
+    const QString photo = dir.filePath("vehicle_photos/v2/zdjecie.jpg");
+    ASSERT_TRUE(test::copyPhonePhoto(photo));
+    execute(QStringLiteral("UPDATE vehicles SET photo_path = '%1', vin = 'TMBJJ7NE0F0123456', "
+                           "production_year = 2021 WHERE id = 'v2'")
+                .arg(photo));
     addProtocol("h1", ProtocolKind::issue, ProtocolStatus::finalized, std::nullopt, 1000, "v2");
     clock->advanceSecs(60);
     addProtocol("d1", ProtocolKind::issue, ProtocolStatus::draft, std::nullopt, 52000, "v3");
     auto* page = host(new fleet::VehiclesPage(*services));
-    ASSERT_TRUE(waitUntil([&] { return shown("vehicleGrid") && texts("mileage").size() == 2; }));
-    settle();
+    fleet::VehicleListModel* cards = page->cards();
+    ASSERT_TRUE(waitUntil([&] {
+        return cards->rowCount() == 3 && column(page, fleet::VehicleListModel::MileageRole) ==
+                                             QStringList{"52000", "", "1000"};
+    }));
+    ASSERT_TRUE(waitUntil([&] { return cards->hasPhoto(cards->rowOf("v2")); }));
+    // The card holds a picture of its 64 px square, not the 12 MP photo.
+    const QImage picture =
+        cards->index(cards->rowOf("v2")).data(fleet::VehicleListModel::PhotoRole).value<QImage>();
+    EXPECT_EQ(picture.deviceIndependentSize().height(), 64);
+    EXPECT_EQ(picture.deviceIndependentSize().width(), 85);
+    EXPECT_FALSE(cards->hasPhoto(cards->rowOf("v1")));
 
     QStringList alerts;
     for (QWidget* tile : navigator->findChildren<QWidget*>("alertTile")) {
@@ -309,8 +331,7 @@ TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
     }
     EXPECT_EQ(alerts,
               (QStringList{"KR 33333 · Przegląd techniczny", "WX 22222 · AC", "WX 11111 · OC"}));
-    EXPECT_EQ(navigator->findChildren<QWidget*>("vehicleCard").size(), 3);
-    EXPECT_EQ(texts("mileage"), (QStringList{"52000 km", "1000 km"}));
+    EXPECT_EQ(column(page, Qt::DisplayRole), (QStringList{"KR 33333", "WX 11111", "WX 22222"}));
     const auto chipText = [&](const char* name) {
         return shown<QAbstractButton>(name)->text();
     };
@@ -319,31 +340,83 @@ TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
     EXPECT_EQ(chipText("chip_available"), "Dostępny · 2");
     QTest::qWait(400);  // the cards' entrance
     shot("vehicles-page");
+    QWidget* strip = shown("alertStrip");
 
+    // Typed as a user types, blanks included: the field keeps the keyboard,
+    // and the list follows after the pause.
     QLineEdit* search = shown<views::SearchField>("vehicleSearch")->lineEdit();
+    search->setFocus();
     QTest::keyClicks(search, "  COROL ");
-    settle();
-    EXPECT_EQ(navigator->findChildren<QWidget*>("vehicleCard").size(), 1);
+    EXPECT_EQ(search->text(), "  COROL ");
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(cards->rowCount(), 3);
+    test::fireNow(page->searchTimer());
+    EXPECT_EQ(column(page, Qt::DisplayRole), QStringList{"WX 11111"});
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_FALSE(shown("vehicleFormDialog"));
     EXPECT_EQ(chipText("chip_all"), "Wszystkie · 3") << "counts ignore the search";
+    EXPECT_EQ(shown("alertStrip"), strip) << "unchanged alerts are not built again";
 
     page->setStatusFilter(store::VehicleFleetStatus::issued);
-    settle();
     ASSERT_TRUE(shown<views::EmptyState>("noResults"));
     EXPECT_EQ(shown<views::EmptyState>("noResults")->messageLabel()->text(),
               "Żaden pojazd nie pasuje do \"  COROL \".");
     test::expectNothingClipped(shown("noResults"));
     search->clear();
-    settle();
-    EXPECT_EQ(navigator->findChildren<QWidget*>("vehicleCard").size(), 1);
+    test::fireNow(page->searchTimer());
+    EXPECT_EQ(column(page, Qt::DisplayRole), QStringList{"WX 22222"});
     page->setStatusFilter(store::VehicleFleetStatus::service);
-    settle();
     EXPECT_EQ(shown<views::EmptyState>("noResults")->messageLabel()->text(),
               "Żaden pojazd nie pasuje do wybranego filtra.");
 }
 
+// One vehicle changes: its card alone is told, and a photo replaced under
+// the same name is made again; a click opens the vehicle.
+TEST_F(VehicleScreensTest, VehiclesPageFollowsOneVehicleByItsRow)
+{
+    for (int i = 0; i < 30; ++i) {
+        addVehicle(QStringLiteral("v%1").arg(i, 2, 10, QLatin1Char('0')),
+                   QStringLiteral("WX %1").arg(10000 + i), "Skoda", "Octavia");
+    }
+    const QString photo = dir.filePath("vehicle_photos/v07/zdjecie.jpg");
+    ASSERT_TRUE(test::copyPhonePhoto(photo));
+    execute(QStringLiteral("UPDATE vehicles SET photo_path = '%1' WHERE id = 'v07'").arg(photo));
+    auto* page = host(new fleet::VehiclesPage(*services));
+    fleet::VehicleListModel* cards = page->cards();
+    ASSERT_TRUE(waitUntil([&] { return cards->rowCount() == 30 && cards->hasPhoto(7); }));
+    QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(cards, &QAbstractItemModel::modelReset);
+
+    // The same file name, now a portrait photo.
+    QImage portrait = QImage(test::phonePhotoJpeg()).transformed(QTransform().rotate(90));
+    QFile::remove(photo);
+    ASSERT_TRUE(portrait.save(photo, "JPG", 85));
+    QFile(photo).setFileTime(QDateTime::currentDateTime().addSecs(5),
+                             QFileDevice::FileModificationTime);
+    test::await(services->vehicles.setPhotoPath("v07", photo));
+    ASSERT_TRUE(waitUntil([&] {
+        return cards->index(7)
+                   .data(fleet::VehicleListModel::PhotoRole)
+                   .value<QImage>()
+                   .deviceIndependentSize() == QSizeF(64, 85);
+    }));
+    ASSERT_FALSE(changed.isEmpty());
+    for (const QList<QVariant>& signal : changed) {
+        EXPECT_EQ(signal[0].toModelIndex().row(), 7);
+        EXPECT_EQ(signal[1].toModelIndex().row(), 7);
+    }
+    EXPECT_TRUE(reset.isEmpty());
+
+    QTest::qWait(400);
+    page->grid()->scrollTo(cards->index(7));
+    const QRect cell = page->grid()->visualRect(cards->index(7));
+    QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(waitUntil([&] { return shown("vehicleStatsCard") != nullptr; }));
+}
+
 TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
 {
-    host(new fleet::VehiclesPage(*services));
+    auto* page = host(new fleet::VehiclesPage(*services));
     ASSERT_TRUE(waitUntil([&] { return shown("vehiclesEmpty") != nullptr; }));
     EXPECT_FALSE(shown("vehicleSearch"));
     EXPECT_FALSE(shown("statusChips"));
@@ -356,7 +429,8 @@ TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
     QTest::keyClicks(form->findChild<QLineEdit*>("vehicleRegistration"), " wx 9876a ");
     shot("vehicle-form");
     QTest::mouseClick(form->findChild<QPushButton*>("vehicleFormSave"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return shown("vehicleCard") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 1; }));
+    EXPECT_TRUE(shown("vehicleGrid"));
     EXPECT_EQ(rows("SELECT registration_number, make IS NULL, model IS NULL, vin IS NULL, "
                    "production_year IS NULL FROM vehicles"),
               QStringList{"WX 9876A|1|1|1|1"});

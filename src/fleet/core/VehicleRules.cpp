@@ -69,14 +69,25 @@ std::optional<qint64> latestProtocolMileage(const std::vector<store::Protocol>& 
     return std::nullopt;
 }
 
-QHash<QString, qint64> latestMileageByVehicle(std::vector<store::Protocol> protocols)
+QHash<QString, qint64> latestMileageByVehicle(const std::vector<store::Protocol>& protocols)
 {
-    std::stable_sort(protocols.begin(), protocols.end(), compareByCreatedDesc);
-    QHash<QString, qint64> mileage;
+    // One pass instead of sorting a copy: per vehicle the protocol that the
+    // newest-first order puts first, so of two created at the same moment the
+    // one earlier in the list.
+    QHash<QString, const store::Protocol*> newest;
     for (const store::Protocol& p : protocols) {
-        if (p.mileageKm() && !mileage.contains(p.vehicleId())) {
-            mileage.insert(p.vehicleId(), *p.mileageKm());
+        if (!p.mileageKm()) {
+            continue;
         }
+        const store::Protocol*& kept = newest[p.vehicleId()];
+        if (!kept || compareByCreatedDesc(p, *kept)) {
+            kept = &p;
+        }
+    }
+    QHash<QString, qint64> mileage;
+    mileage.reserve(newest.size());
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it) {
+        mileage.insert(it.key(), *it.value()->mileageKm());
     }
     return mileage;
 }

@@ -22,7 +22,7 @@ std::optional<store::Protocol> findOpenIssue(const std::vector<store::Protocol>&
 // The mileage of the first protocol of the list that has one.
 std::optional<qint64> latestProtocolMileage(const std::vector<store::Protocol>& protocols);
 // Each vehicle's mileage from its newest protocol (draft or closed) that has one.
-QHash<QString, qint64> latestMileageByVehicle(std::vector<store::Protocol> protocols);
+QHash<QString, qint64> latestMileageByVehicle(const std::vector<store::Protocol>& protocols);
 
 // `query` is trimmed and lower case already; empty matches everything.
 bool matchesVehicleSearch(const store::Vehicle& vehicle, const QString& query);

@@ -1,6 +1,7 @@
 #include "fleet/ui/ClientsPage.h"
 
 #include "fleet/core/ClientRules.h"
+#include "fleet/ui/ClientCardList.h"
 #include "fleet/ui/ClientDetailsScreen.h"
 #include "fleet/ui/ClientFormDialog.h"
 #include "fleet/ui/FleetUi.h"
@@ -10,21 +11,17 @@
 #include "views/async/Spawn.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/BatchedColumn.h"
 #include "views/widgets/BusyIndicator.h"
-#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/CardGridView.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
-#include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/SearchField.h"
-#include "views/widgets/StaggeredEntrance.h"
-#include "views/widgets/StatusPill.h"
-#include "views/widgets/SurfaceCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace welmora::fleet {
@@ -35,44 +32,7 @@ using views::theme::TextRole;
 
 namespace {
 
-QWidget* clientCard(services::AppServices& services, const store::Client& client, QWidget* page)
-{
-    auto* card = new views::SurfaceCard(nullptr, QMargins(16, 12, 16, 12));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    row->addWidget(new views::InitialsAvatar(client.fullName(), 40));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new views::ElidedLabel(client.fullName(), 1);
-    name->setObjectName(QStringLiteral("clientName"));
-    name->setFont(views::theme::font(TextRole::titleMedium));
-    texts->addWidget(name);
-    const QString contact = clientContactLine(client);
-    auto* line = new views::ElidedLabel(
-        contact.isEmpty() ? QStringLiteral("Brak danych kontaktowych") : contact, 1);
-    line->setObjectName(QStringLiteral("contactLine"));
-    QFont small = views::theme::font(TextRole::bodySmall);
-    small.setItalic(contact.isEmpty());
-    line->setFont(small);
-    line->setColor(contact.isEmpty() ? c::textMuted : c::textSecondary);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
-    const QString document = client.idDocumentNumber().value_or(QString());
-    if (!document.isEmpty()) {
-        auto* pill =
-            new views::StatusPill(QStringLiteral("Dok. ") + document, store::StatusTone::neutral);
-        pill->setObjectName(QStringLiteral("documentPill"));
-        row->addWidget(pill);
-    }
-    row->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, 18));
-    card->body()->addLayout(row);
-    const QString id = client.id();
-    auto* tappable = new views::TappableCard(card, [&services, page, id] {
-        views::spawn(page, ClientDetailsScreen::open(page, services, id));
-    });
-    tappable->setObjectName(QStringLiteral("clientCard"));
-    return tappable;
-}
+constexpr int kSearchPauseMs = 150;
 
 }  // namespace
 
@@ -89,28 +49,40 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
         900, 14);
     stateBox_ = frame.stateBox;
     content_ = frame.content;
+    content_->hide();
     QVBoxLayout* contentColumn = frame.contentColumn;
     auto* search =
         new views::SearchField(QStringLiteral("Szukaj po nazwisku, telefonie lub e-mailu…"));
     search->setObjectName(QStringLiteral("clientSearch"));
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(kSearchPauseMs);
+    connect(searchTimer_, &QTimer::timeout, this, &ClientsPage::refresh);
     connect(search, &views::SearchField::textChanged, this, [this](const QString& text) {
         search_ = text;
-        rebuild();
+        searchTimer_->start();
     });
     contentColumn->addWidget(search);
-    results_ = new QVBoxLayout;
-    results_->setSpacing(8);
-    contentColumn->addLayout(results_);
-    cards_ = new views::BatchedColumn(frame.scroll, results_, kCardBatch, this);
+    cards_ = new ClientListModel(this);
+    list_ = new views::CardGridView(0, 1 << 20, ClientCardDelegate::kHeight, 8);
+    list_->setObjectName(QStringLiteral("clientList"));
+    list_->setAccessibleName(QStringLiteral("Klienci"));
+    list_->setItemDelegate(new ClientCardDelegate(list_));
+    list_->setModel(cards_);
+    connect(list_, &views::CardGridView::opened, this, [this](const QModelIndex& index) {
+        views::spawn(this, ClientDetailsScreen::open(
+                               this, services_, index.data(ClientListModel::IdRole).toString()));
+    });
+    contentColumn->addWidget(list_);
+    noResults_ = new views::EmptyState(Glyph::search, QStringLiteral("Brak wyników"), QString());
+    noResults_->setObjectName(QStringLiteral("noResults"));
+    noResults_->setContentsMargins(0, 24, 0, 0);
+    noResults_->hide();
+    contentColumn->addWidget(noResults_);
 
     clients_ = services_.clients.watchAll(this);
-    connect(clients_, &store::WatchBase::changed, this, [this] { rebuild(true); });
-    rebuild();
-}
-
-std::size_t ClientsPage::builtCards() const
-{
-    return cards_->built();
+    connect(clients_, &store::WatchBase::changed, this, &ClientsPage::refresh);
+    refresh();
 }
 
 void ClientsPage::onNewClient()
@@ -118,19 +90,30 @@ void ClientsPage::onNewClient()
     openNewRecordForm<ClientFormDialog>(this, services_);
 }
 
-void ClientsPage::rebuild(bool keepDepth)
+void ClientsPage::refresh()
 {
-    const std::size_t depth = keepDepth ? cards_->keptDepth() : 0;
-    clearLayout(stateBox_);
-    clearLayout(results_);
-    content_->hide();
-    if (views::addPendingState(stateBox_, *clients_, clients_->hasData(),
+    searchTimer_->stop();
+    const bool ready = clients_->hasData() && !clients_->hasError();
+    const Body body = !ready                      ? Body::pending
+                      : clients_->value().empty() ? Body::empty
+                                                  : Body::content;
+    // The list stays while it is shown (the search field keeps the keyboard
+    // focus); the other looks are built when they come.
+    if (body != Body::content || body_ != Body::content) {
+        clearLayout(stateBox_);
+    }
+    if (body != Body::content) {
+        content_->hide();
+        cards_->setRows({});
+    }
+    body_ = body;
+    if (body == Body::pending) {
+        views::addPendingState(stateBox_, *clients_, clients_->hasData(),
                                QStringLiteral("Nie udało się wczytać listy klientów."),
-                               QStringLiteral("clientsError"))) {
+                               QStringLiteral("clientsError"));
         return;
     }
-    const std::vector<store::Client>& all = clients_->value();
-    if (all.empty()) {
+    if (body == Body::empty) {
         showAddFirst(stateBox_,
                      {Glyph::clients, QStringLiteral("Nie masz jeszcze żadnych klientów"),
                       QStringLiteral("Tu pojawią się osoby, którym wydajesz pojazdy zastępcze. "
@@ -141,29 +124,23 @@ void ClientsPage::rebuild(bool keepDepth)
                      [this] { onNewClient(); });
         return;
     }
-    content_->show();
     const QString query = store::trimmed(search_).toLower();
-    shown_.clear();
-    for (const store::Client& client : all) {
+    std::vector<store::Client> shown;
+    for (const store::Client& client : clients_->value()) {
         if (query.isEmpty() || matchesClientSearch(client, query)) {
-            shown_.push_back(client);
+            shown.push_back(client);
         }
     }
-    cards_->reset(
-        shown_.size(),
-        [this](std::size_t i, int inBatch) -> QWidget* {
-            return new views::StaggeredEntrance(inBatch, clientCard(services_, shown_[i], this));
-        },
-        depth);
-    if (shown_.empty()) {
-        auto* none = new views::EmptyState(
-            Glyph::search, QStringLiteral("Brak wyników"),
+    cards_->setRows(std::move(shown));
+    const bool none = cards_->rowCount() == 0;
+    if (none) {
+        noResults_->messageLabel()->setText(
             QStringLiteral("Żaden klient nie pasuje do \"") + search_ +
-                QStringLiteral("\". Sprawdź pisownię lub wyczyść wyszukiwanie."));
-        none->setObjectName(QStringLiteral("noResults"));
-        results_->addSpacing(24);
-        results_->addWidget(none);
+            QStringLiteral("\". Sprawdź pisownię lub wyczyść wyszukiwanie."));
     }
+    noResults_->setVisible(none);
+    list_->setVisible(!none);
+    content_->show();
 }
 
 }  // namespace welmora::fleet

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QTimer;
 class QVBoxLayout;
 
 namespace welmora::services {
@@ -14,10 +15,13 @@ class AppServices;
 }
 
 namespace welmora::views {
-class BatchedColumn;
-}
+class CardGridView;
+class EmptyState;
+}  // namespace welmora::views
 
 namespace welmora::fleet {
+
+class ClientListModel;
 
 // The page "Klienci": the clients, most recently changed first, with a
 // search by name, phone or e-mail; a card opens the client's details.
@@ -27,28 +31,30 @@ class ClientsPage : public QWidget {
 public:
     explicit ClientsPage(services::AppServices& services, QWidget* parent = nullptr);
 
+    // The search text as typed; the list follows it after a short pause
+    // (`searchTimer`), not at every keystroke.
     QString searchText() const { return search_; }
-    // The clients the list shows now, and how many of them have a card yet
-    // (a batch at first, the next whenever the list is scrolled near its end).
-    const std::vector<store::Client>& shownClients() const { return shown_; }
-    std::size_t builtCards() const;
-
-    static constexpr std::size_t kCardBatch = 40;
+    QTimer* searchTimer() const { return searchTimer_; }
+    // The cards shown now, one row per client kept by the search.
+    ClientListModel* cards() const { return cards_; }
+    views::CardGridView* list() const { return list_; }
 
 private:
-    // `keepDepth`: as many cards as before (a change of the data); otherwise
-    // one batch from the top (a new search).
-    void rebuild(bool keepDepth = false);
+    enum class Body { none, pending, empty, content };
+
+    void refresh();
     void onNewClient();
 
     services::AppServices& services_;
     store::Watch<std::vector<store::Client>>* clients_ = nullptr;
     QString search_;
+    Body body_ = Body::none;
     QVBoxLayout* stateBox_ = nullptr;
     QWidget* content_ = nullptr;
-    QVBoxLayout* results_ = nullptr;
-    std::vector<store::Client> shown_;
-    views::BatchedColumn* cards_ = nullptr;
+    QTimer* searchTimer_ = nullptr;
+    ClientListModel* cards_ = nullptr;
+    views::CardGridView* list_ = nullptr;
+    views::EmptyState* noResults_ = nullptr;
 };
 
 }  // namespace welmora::fleet

@@ -1,5 +1,6 @@
 #include "fleet/ui/FleetUi.h"
 
+#include "views/async/Thumbnails.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/EmptyState.h"
@@ -10,7 +11,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -23,15 +24,20 @@ using views::icons::Glyph;
 
 namespace {
 
-// A photo cut to a rounded rectangle, or an icon on a dark tile.
+// A photo cut to a rounded rectangle, or an icon on a dark tile. The
+// picture is made off the window thread at the size the box is shown at, and
+// again when the box grows past it.
 class PhotoBox : public QWidget {
 public:
-    PhotoBox(QPixmap photo, int radius, int iconSize, QWidget* parent)
-        : QWidget(parent), photo_(std::move(photo)), radius_(radius), iconSize_(iconSize)
+    PhotoBox(std::optional<QString> path, int radius, int iconSize, QWidget* parent)
+        : QWidget(parent), path_(std::move(path)), radius_(radius), iconSize_(iconSize)
     {
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { loadIfSmall(); }
+    void showEvent(QShowEvent*) override { loadIfSmall(); }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -42,21 +48,60 @@ protected:
         p.setClipPath(clip);
         if (photo_.isNull()) {
             p.fillRect(rect(), c::surface);
-            const QRectF icon((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_,
-                              iconSize_);
-            views::icons::paint(p, icon, Glyph::vehicles, c::textMuted);
+            if (!path_ || failed_) {
+                const QRectF icon((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0,
+                                  iconSize_, iconSize_);
+                views::icons::paint(p, icon, Glyph::vehicles, c::textMuted);
+            }
             return;
         }
-        const QSize scaled = photo_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
-                           scaled);
-        p.drawPixmap(target, photo_);
+        const QSizeF scaled =
+            photo_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
+                            scaled.width(), scaled.height());
+        p.drawImage(target, photo_);
     }
 
 private:
-    QPixmap photo_;
+    QSize wanted() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+
+    void loadIfSmall()
+    {
+        if (!path_ || !isVisible() || size().isEmpty()) {
+            return;
+        }
+        const QSize want = wanted();
+        if (loading_.isValid() && loading_.width() >= want.width() &&
+            loading_.height() >= want.height()) {
+            return;
+        }
+        // Room to grow a little without another decode.
+        loading_ = (QSizeF(want) * 1.25).toSize();
+        views::spawn(this, load(*path_, loading_));
+    }
+
+    QCoro::Task<void> load(QString path, QSize size)
+    {
+        QPointer<PhotoBox> self(this);
+        std::optional<QImage> image = co_await views::Thumbnails::shared().load(path, size);
+        if (!self || size != loading_) {
+            co_return;
+        }
+        failed_ = !image;
+        photo_ = image.value_or(QImage());
+        photo_.setDevicePixelRatio(devicePixelRatioF());
+        if (failed_) {
+            setObjectName(QStringLiteral("photoPlaceholder"));
+        }
+        update();
+    }
+
+    std::optional<QString> path_;
     int radius_;
     int iconSize_;
+    QImage photo_;
+    QSize loading_;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -191,13 +236,10 @@ ListPageFrame addListPageFrame(QWidget* page, QWidget* header, int maxWidth, int
 QWidget* photoBox(const std::optional<QString>& path, int width, int height, int radius,
                   int iconSize, QWidget* parent)
 {
-    QPixmap photo;
-    if (path && QFileInfo(*path).isFile()) {
-        photo.load(*path);
-    }
-    auto* box = new PhotoBox(photo, radius, iconSize, parent);
-    box->setObjectName(photo.isNull() ? QStringLiteral("photoPlaceholder")
-                                      : QStringLiteral("vehiclePhoto"));
+    const bool exists = path && QFileInfo(*path).isFile();
+    auto* box = new PhotoBox(exists ? path : std::nullopt, radius, iconSize, parent);
+    box->setObjectName(exists ? QStringLiteral("vehiclePhoto")
+                              : QStringLiteral("photoPlaceholder"));
     if (width > 0) {
         box->setFixedWidth(width);
     }

@@ -94,8 +94,8 @@ void openNewRecordForm(QWidget* page, services::AppServices& services)
 
 using views::clearLayout;
 
-// A rounded image of the file scaled to cover w x h, or a placeholder icon
-// when there is no such file.
+// A rounded image of the file scaled to cover w x h (decoded off the window
+// thread at that size), or a placeholder icon when there is no such file.
 QWidget* photoBox(const std::optional<QString>& path, int width, int height, int radius,
                   int iconSize, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ClientFormDialog.h"
 #include "fleet/ui/FleetUi.h"
+#include "fleet/ui/VehicleCardList.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
 #include "fleet/ui/VehicleFormDialog.h"
 #include "services/AppServices.h"
@@ -12,6 +13,7 @@
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
+#include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
@@ -29,6 +31,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -39,54 +42,15 @@ namespace c = views::theme::colors;
 using views::icons::Glyph;
 using views::theme::TextRole;
 
-// Vehicle cards in rows: each at most 340 wide and 178 high, 12 apart, as
-// many in a row as fit.
-class VehicleGrid : public QWidget {
-public:
-    static constexpr int maxCellWidth = 340;
-    static constexpr int cellHeight = 178;
-    static constexpr int gap = 12;
-
-    explicit VehicleGrid(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    void add(QWidget* cell)
-    {
-        cell->setParent(this);
-        cells_.push_back(cell);
-        updateGeometry();
-    }
-    static int columnsFor(int width)
-    {
-        return std::max(1, (width + gap + maxCellWidth - 1) / (maxCellWidth + gap));
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int rows = (int(cells_.size()) + columnsFor(width) - 1) / columnsFor(width);
-        return rows == 0 ? 0 : rows * cellHeight + (rows - 1) * gap;
-    }
-    QSize sizeHint() const override { return {maxCellWidth, heightForWidth(maxCellWidth * 2)}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        const int columns = columnsFor(width());
-        const int cellWidth = std::min(maxCellWidth, (width() - (columns - 1) * gap) / columns);
-        for (size_t i = 0; i < cells_.size(); ++i) {
-            const int col = int(i) % columns;
-            const int row = int(i) / columns;
-            cells_[i]->setGeometry(col * (cellWidth + gap), row * (cellHeight + gap), cellWidth,
-                                   cellHeight);
-        }
-    }
-
-private:
-    std::vector<QWidget*> cells_;
-};
-
 namespace {
+
+constexpr int kSearchPauseMs = 150;
+// Cards at most 340 wide, 178 high and 12 apart; a card keeps at least 280,
+// what its plate, status pill and mileage need side by side.
+constexpr int kMinCardWidth = 280;
+constexpr int kMaxCardWidth = 340;
+constexpr int kCardHeight = 178;
+constexpr int kCardGap = 12;
 
 QColor chipColor(std::optional<VehicleFleetStatus> status)
 {
@@ -150,70 +114,6 @@ private:
     QColor color_;
 };
 
-QWidget* vehicleCard(services::AppServices& services, const store::Vehicle& vehicle,
-                     VehicleFleetStatus status, std::optional<qint64> mileage, QWidget* page)
-{
-    auto* card = new views::SurfaceCard(nullptr, 14);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    row->addWidget(photoBox(vehicle.photoPath(), 64, 64, 10, 30), 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(6);
-    column->addWidget(new views::RegistrationPlateBadge(vehicle.registrationNumber(), true), 0,
-                      Qt::AlignLeft);
-    const QString name = vehicleName(vehicle);
-    auto* title = new views::ElidedLabel(
-        name.isEmpty() ? QStringLiteral("Marka i model nieuzupełnione") : name, 2);
-    title->setObjectName(QStringLiteral("vehicleName"));
-    QFont titleFont = views::theme::font(TextRole::titleMedium);
-    if (name.isEmpty()) {
-        titleFont.setItalic(true);
-        title->setColor(c::textMuted);
-    }
-    title->setFont(titleFont);
-    column->addWidget(title);
-    column->addStretch(1);
-    auto* statusRow = new QHBoxLayout;
-    auto* pill = new views::StatusPill(vehicleStatusLabel(status), vehicleStatusTone(status));
-    pill->setObjectName(QStringLiteral("fleetStatusPill"));
-    statusRow->addWidget(pill);
-    statusRow->addStretch(1);
-    if (mileage) {
-        QLabel* km = views::theme::makeLabel(QString::number(*mileage) + QStringLiteral(" km"),
-                                             TextRole::bodySmall);
-        km->setObjectName(QStringLiteral("mileage"));
-        views::theme::setTone(km, "muted");
-        statusRow->addWidget(km);
-    }
-    column->addLayout(statusRow);
-    const QString vin = vehicle.vin().value_or(QString());
-    if (vehicle.productionYear() || !vin.isEmpty()) {
-        auto* extra = new QHBoxLayout;
-        extra->setSpacing(8);
-        if (vehicle.productionYear()) {
-            extra->addWidget(new views::StatusPill(QString::number(*vehicle.productionYear()),
-                                                   store::StatusTone::neutral));
-        }
-        if (!vin.isEmpty()) {
-            auto* vinLabel = new views::ElidedLabel(QStringLiteral("VIN ") + vin, 1);
-            vinLabel->setFont(views::theme::font(TextRole::bodySmall));
-            vinLabel->setColor(c::textMuted);
-            extra->addWidget(vinLabel, 1);
-        } else {
-            extra->addStretch(1);
-        }
-        column->addLayout(extra);
-    }
-    row->addLayout(column, 1);
-    card->body()->addLayout(row);
-    const QString id = vehicle.id();
-    auto* tappable = new views::TappableCard(card, [&services, page, id] {
-        views::spawn(page, VehicleDetailsScreen::open(page, services, id));
-    });
-    tappable->setObjectName(QStringLiteral("vehicleCard"));
-    return tappable;
-}
-
 QWidget* alertTile(services::AppServices& services, const ComplianceAlert& alert,
                    const store::DateTime& now, QWidget* page)
 {
@@ -263,35 +163,57 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
                          1400, 16);
     stateBox_ = frame.stateBox;
     content_ = frame.content;
+    content_->hide();
     QVBoxLayout* contentColumn = frame.contentColumn;
     alerts_ = new QVBoxLayout;
     contentColumn->addLayout(alerts_);
-    auto* search = new views::SearchField(QStringLiteral("Szukaj po rejestracji, marce lub VIN…"));
-    search->setObjectName(QStringLiteral("vehicleSearch"));
-    connect(search, &views::SearchField::textChanged, this, [this](const QString& text) {
+    searchField_ = new views::SearchField(QStringLiteral("Szukaj po rejestracji, marce lub VIN…"));
+    searchField_->setObjectName(QStringLiteral("vehicleSearch"));
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(kSearchPauseMs);
+    connect(searchTimer_, &QTimer::timeout, this, &VehiclesPage::refresh);
+    connect(searchField_, &views::SearchField::textChanged, this, [this](const QString& text) {
         search_ = text;
-        rebuild();
+        searchTimer_->start();
     });
-    searchField_ = search;
-    contentColumn->addWidget(search);
-    chips_ = new QVBoxLayout;
-    contentColumn->addLayout(chips_);
-    results_ = new QVBoxLayout;
-    contentColumn->addLayout(results_);
+    contentColumn->addWidget(searchField_);
+    contentColumn->addWidget(chipBar());
+
+    cards_ = new VehicleListModel(this);
+    grid_ = new views::CardGridView(kMinCardWidth, kMaxCardWidth, kCardHeight, kCardGap);
+    grid_->setObjectName(QStringLiteral("vehicleGrid"));
+    grid_->setAccessibleName(QStringLiteral("Pojazdy"));
+    grid_->setItemDelegate(new VehicleCardDelegate(grid_));
+    grid_->setModel(cards_);
+    connect(grid_, &views::CardGridView::opened, this, [this](const QModelIndex& index) {
+        openVehicle(index.data(VehicleListModel::IdRole).toString());
+    });
+    contentColumn->addWidget(grid_);
+    noResults_ = new views::EmptyState(Glyph::search, QStringLiteral("Brak wyników"), QString());
+    noResults_->setObjectName(QStringLiteral("noResults"));
+    noResults_->setContentsMargins(0, 24, 0, 0);
+    noResults_->hide();
+    contentColumn->addWidget(noResults_);
 
     const FleetModel model(services_.vehicles, services_.protocols, services_.clients,
                            services_.reservations, services_.clock);
     fleet_ = model.watch(this);
     protocols_ = services_.protocols.watchAll(this);
-    connect(fleet_, &store::CombinedWatchBase::changed, this, &VehiclesPage::rebuild);
-    connect(protocols_, &store::WatchBase::changed, this, &VehiclesPage::rebuild);
-    rebuild();
+    connect(fleet_, &store::CombinedWatchBase::changed, this, &VehiclesPage::refresh);
+    connect(protocols_, &store::WatchBase::changed, this, [this] {
+        // Worked out once per list of protocols, not at every keystroke.
+        mileage_ = protocols_->hasData() ? latestMileageByVehicle(protocols_->value())
+                                         : QHash<QString, qint64>{};
+        refresh();
+    });
+    refresh();
 }
 
 void VehiclesPage::setStatusFilter(std::optional<VehicleFleetStatus> status)
 {
     statusFilter_ = status;
-    rebuild();
+    refresh();
 }
 
 void VehiclesPage::onNewVehicle()
@@ -299,19 +221,36 @@ void VehiclesPage::onNewVehicle()
     openNewRecordForm<VehicleFormDialog>(this, services_);
 }
 
-void VehiclesPage::rebuild()
+void VehiclesPage::openVehicle(const QString& id)
 {
-    clearLayout(stateBox_);
-    clearLayout(alerts_);
-    clearLayout(chips_);
-    clearLayout(results_);
-    content_->hide();
-    if (views::addPendingState(stateBox_, *fleet_, fleet_->hasData(),
-                               QStringLiteral("Nie udało się wczytać listy pojazdów."),
-                               QStringLiteral("vehiclesError"))) {
-        return;
+    views::spawn(this, VehicleDetailsScreen::open(this, services_, id));
+}
+
+void VehiclesPage::refresh()
+{
+    searchTimer_->stop();
+    const bool ready = fleet_->hasData() && !fleet_->hasError();
+    const Body body = !ready                             ? Body::pending
+                      : fleet_->value().vehicles.empty() ? Body::empty
+                                                         : Body::content;
+    // The content stays as it is while it is shown (the search field keeps
+    // the keyboard focus); the other looks are built when they come.
+    if (body != Body::content || body_ != Body::content) {
+        clearLayout(stateBox_);
     }
-    if (fleet_->value().vehicles.empty()) {
+    if (body != Body::content) {
+        content_->hide();
+        cards_->setRows({});
+    }
+    body_ = body;
+    switch (body) {
+    case Body::none:
+    case Body::pending:
+        views::addPendingState(stateBox_, *fleet_, fleet_->hasData(),
+                               QStringLiteral("Nie udało się wczytać listy pojazdów."),
+                               QStringLiteral("vehiclesError"));
+        return;
+    case Body::empty:
         showAddFirst(stateBox_,
                      {Glyph::vehicles, QStringLiteral("Nie masz jeszcze żadnych pojazdów"),
                       QStringLiteral("Dodaj auta zastępcze, którymi dysponuje warsztat. Przy "
@@ -320,8 +259,11 @@ void VehiclesPage::rebuild()
                       QStringLiteral("vehiclesEmpty")},
                      [this] { onNewVehicle(); });
         return;
+    case Body::content:
+        break;
     }
     showContent(fleet_->value());
+    content_->show();
 }
 
 void VehiclesPage::showContent(const FleetSnapshot& snapshot)
@@ -329,51 +271,48 @@ void VehiclesPage::showContent(const FleetSnapshot& snapshot)
     const store::DateTime now = services_.clock.nowLocal();
     const QHash<QString, VehicleFleetStatus> statuses = vehicleStatusesAt(snapshot, now);
     const QString query = store::trimmed(search_).toLower();
-    std::vector<const store::Vehicle*> kept;
+    std::vector<VehicleCardRow> kept;
     for (const store::Vehicle& v : snapshot.vehicles) {
+        const VehicleFleetStatus status = statuses.value(v.id());
         if ((query.isEmpty() || matchesVehicleSearch(v, query)) &&
-            (!statusFilter_ || statuses.value(v.id()) == *statusFilter_)) {
-            kept.push_back(&v);
+            (!statusFilter_ || status == *statusFilter_)) {
+            const auto km = mileage_.constFind(v.id());
+            kept.push_back({v, status, km == mileage_.cend() ? std::nullopt : std::optional(*km)});
         }
     }
-    const QHash<QString, qint64> mileage = protocols_->hasData()
-                                               ? latestMileageByVehicle(protocols_->value())
-                                               : QHash<QString, qint64>{};
-
-    content_->show();
-    if (QWidget* strip = alertStrip(snapshot.vehicles)) {
-        alerts_->addWidget(strip);
+    showAlerts(snapshot.vehicles, now);
+    showCounts(statuses, int(snapshot.vehicles.size()));
+    cards_->setPixelRatio(grid_->devicePixelRatioF());
+    cards_->setRows(std::move(kept));
+    const bool none = cards_->rowCount() == 0;
+    if (none) {
+        noResults_->messageLabel()->setText(
+            query.isEmpty() ? QStringLiteral("Żaden pojazd nie pasuje do wybranego filtra.")
+                            : QStringLiteral("Żaden pojazd nie pasuje do \"") + search_ +
+                                  QStringLiteral("\"."));
     }
-    chips_->addWidget(chipBar(statuses, int(snapshot.vehicles.size())));
-    if (kept.empty()) {
-        const QString text =
-            query.isEmpty()
-                ? QStringLiteral("Żaden pojazd nie pasuje do wybranego filtra.")
-                : QStringLiteral("Żaden pojazd nie pasuje do \"") + search_ + QStringLiteral("\".");
-        auto* none = new views::EmptyState(Glyph::search, QStringLiteral("Brak wyników"), text);
-        none->setObjectName(QStringLiteral("noResults"));
-        results_->addSpacing(24);
-        results_->addWidget(none);
-        return;
-    }
-    auto* grid = new VehicleGrid;
-    grid->setObjectName(QStringLiteral("vehicleGrid"));
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const store::Vehicle& v = *kept[i];
-        const std::optional<qint64> km =
-            mileage.contains(v.id()) ? std::optional(mileage.value(v.id())) : std::nullopt;
-        grid->add(new views::StaggeredEntrance(
-            int(i), vehicleCard(services_, v, statuses.value(v.id()), km, this)));
-    }
-    results_->addWidget(grid);
+    noResults_->setVisible(none);
+    grid_->setVisible(!none);
 }
 
-QWidget* VehiclesPage::alertStrip(const std::vector<store::Vehicle>& vehicles)
+void VehiclesPage::showAlerts(const std::vector<store::Vehicle>& vehicles,
+                              const store::DateTime& now)
 {
-    const store::DateTime now = services_.clock.nowLocal();
     const std::vector<ComplianceAlert> alerts = complianceAlerts(vehicles, now);
+    QStringList lines;
+    for (const ComplianceAlert& alert : alerts) {
+        lines << alert.vehicle.id() + QLatin1Char(' ') + alert.vehicle.registrationNumber() +
+                     QLatin1Char(' ') + alert.label + QLatin1Char(' ') +
+                     complianceText(alert.dueDate, now) + QLatin1Char(' ') +
+                     QString::number(int(alert.status));
+    }
+    if (lines == alertLines_ && (alerts_->count() > 0) == !alerts.empty()) {
+        return;
+    }
+    alertLines_ = lines;
+    clearLayout(alerts_);
     if (alerts.empty()) {
-        return nullptr;
+        return;
     }
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("alertStrip"));
@@ -399,34 +338,54 @@ QWidget* VehiclesPage::alertStrip(const std::vector<store::Vehicle>& vehicles)
     row->addStretch(1);
     scroll->setWidget(rowBox);
     column->addWidget(scroll);
-    return box;
+    alerts_->addWidget(box);
 }
 
-QWidget* VehiclesPage::chipBar(const QHash<QString, VehicleFleetStatus>& statuses, int total)
+QWidget* VehiclesPage::chipBar()
 {
-    std::array<int, 5> counts{};
-    for (VehicleFleetStatus s : statuses) {
-        ++counts[size_t(s)];
-    }
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("statusChips"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto addChip = [&](std::optional<VehicleFleetStatus> status, const QString& label, int count) {
-        auto* chip = new StatusChip(label + QStringLiteral(" · ") + QString::number(count),
-                                    chipColor(status), statusFilter_ == status, bar);
+    auto addChip = [&](size_t slot, std::optional<VehicleFleetStatus> status) {
+        auto* chip = new StatusChip(QString(), chipColor(status), statusFilter_ == status, bar);
         chip->setObjectName(status ? QStringLiteral("chip_") + store::enumName(*status)
                                    : QStringLiteral("chip_all"));
         connect(chip, &QAbstractButton::clicked, this, [this, status] { setStatusFilter(status); });
         row->addWidget(chip);
+        chips_[slot] = chip;
     };
-    addChip(std::nullopt, QStringLiteral("Wszystkie"), total);
+    addChip(0, std::nullopt);
+    size_t slot = 1;
     for (VehicleFleetStatus s : store::enumValues<VehicleFleetStatus>()) {
-        addChip(s, vehicleStatusLabel(s), counts[size_t(s)]);
+        addChip(slot++, s);
     }
     row->addStretch(1);
     return bar;
+}
+
+void VehiclesPage::showCounts(const QHash<QString, VehicleFleetStatus>& statuses, int total)
+{
+    std::array<int, 5> counts{};
+    for (VehicleFleetStatus s : statuses) {
+        ++counts[size_t(s)];
+    }
+    const auto show = [this](size_t slot, const QString& text, bool selected) {
+        QAbstractButton* chip = chips_[slot];
+        if (chip->text() != text) {
+            chip->setText(text);
+            chip->updateGeometry();
+        }
+        chip->setChecked(selected);
+    };
+    show(0, QStringLiteral("Wszystkie · ") + QString::number(total), !statusFilter_);
+    size_t slot = 1;
+    for (VehicleFleetStatus s : store::enumValues<VehicleFleetStatus>()) {
+        show(slot++,
+             vehicleStatusLabel(s) + QStringLiteral(" · ") + QString::number(counts[size_t(s)]),
+             statusFilter_ == s);
+    }
 }
 
 }  // namespace welmora::fleet

@@ -6,18 +6,27 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace welmora::services {
 class AppServices;
 }
 
+namespace welmora::views {
+class CardGridView;
+class EmptyState;
+class SearchField;
+}  // namespace welmora::views
+
 namespace welmora::fleet {
 
-class VehicleGrid;
+class VehicleListModel;
 
 // The page "Pojazdy": due dates that need attention, a search, status chips
 // with counts and a grid of vehicle cards. It only reads; "Nowy pojazd"
@@ -30,28 +39,47 @@ public:
 
     std::optional<VehicleFleetStatus> statusFilter() const { return statusFilter_; }
     void setStatusFilter(std::optional<VehicleFleetStatus> status);
+    // The search text as typed; the list follows it after a short pause
+    // (`searchTimer`), not at every keystroke.
     QString searchText() const { return search_; }
+    QTimer* searchTimer() const { return searchTimer_; }
+
+    // The cards shown now, one row per vehicle kept by the search and the filter.
+    VehicleListModel* cards() const { return cards_; }
+    views::CardGridView* grid() const { return grid_; }
 
     void onNewVehicle();
 
 private:
-    void rebuild();
+    enum class Body { none, pending, empty, content };
+
+    void refresh();
     void showContent(const FleetSnapshot& snapshot);
-    QWidget* alertStrip(const std::vector<store::Vehicle>& vehicles);
-    QWidget* chipBar(const QHash<QString, VehicleFleetStatus>& statuses, int total);
+    void showAlerts(const std::vector<store::Vehicle>& vehicles, const store::DateTime& now);
+    void showCounts(const QHash<QString, VehicleFleetStatus>& statuses, int total);
+    QWidget* chipBar();
+    void openVehicle(const QString& id);
 
     services::AppServices& services_;
     FleetStream* fleet_ = nullptr;
     store::Watch<std::vector<store::Protocol>>* protocols_ = nullptr;
     QString search_;
     std::optional<VehicleFleetStatus> statusFilter_;
+    QHash<QString, qint64> mileage_;
+    Body body_ = Body::none;
+    // What the alert strip shows, to rebuild it only when that changes.
+    QStringList alertLines_;
 
     QWidget* content_ = nullptr;
     QVBoxLayout* stateBox_ = nullptr;
     QVBoxLayout* alerts_ = nullptr;
-    QWidget* searchField_ = nullptr;
-    QVBoxLayout* chips_ = nullptr;
-    QVBoxLayout* results_ = nullptr;
+    views::SearchField* searchField_ = nullptr;
+    QTimer* searchTimer_ = nullptr;
+    // "Wszystkie", then one per status in the order of the statuses.
+    std::array<QAbstractButton*, 6> chips_{};
+    VehicleListModel* cards_ = nullptr;
+    views::CardGridView* grid_ = nullptr;
+    views::EmptyState* noResults_ = nullptr;
 };
 
 }  // namespace welmora::fleet

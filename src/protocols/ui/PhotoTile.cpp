@@ -1,17 +1,15 @@
 #include "protocols/ui/PhotoTile.h"
 
 #include "protocols/core/PhotoAngles.h"
-#include "protocols/core/Sharpness.h"
 #include "store/files/StoredPath.h"
 #include "store/sql/Background.h"
 #include "views/async/Spawn.h"
+#include "views/async/Thumbnails.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/ElidedLabel.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -45,26 +43,7 @@ QRect badgeRect(const QRect& box)
 
 QCoro::Task<std::optional<QImage>> loadPhotoThumbnail(QString path, QSize size)
 {
-    auto work = [path, size]() -> std::optional<QImage> {
-        if (!QFileInfo::exists(path)) {
-            return std::nullopt;
-        }
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        reader.setAllocationLimit(kPhotoDecodeLimitMb);
-        const QSize full = reader.size();
-        if (full.isValid() &&
-            (full.width() > 2 * size.width() || full.height() > 2 * size.height())) {
-            // Decoding straight to a small size is much faster for JPEG.
-            reader.setScaledSize(full.scaled(size * 2, Qt::KeepAspectRatioByExpanding));
-        }
-        QImage decoded = reader.read();
-        if (decoded.isNull()) {
-            return std::nullopt;
-        }
-        return decoded;
-    };
-    std::optional<QImage> image = co_await store::runInBackground(std::move(work));
+    std::optional<QImage> image = co_await views::Thumbnails::shared().load(path, size);
     co_return image;
 }
 
@@ -96,6 +75,9 @@ QCoro::Task<void> PhotoPicture::load(QString path)
     }
     picture_ = std::move(image);
     missing_ = !picture_;
+    if (picture_) {
+        picture_->setDevicePixelRatio(devicePixelRatioF());
+    }
     update();
 }
 

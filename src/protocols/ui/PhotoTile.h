@@ -15,8 +15,9 @@ class QVariantAnimation;
 
 namespace welmora::protocols {
 
-// A photo's picture, decoded to at most `size` on a worker thread; none when
-// the file is missing or cannot be read.
+// A photo's picture, decoded to cover `size` (device pixels) off the window
+// thread and kept for the next tile of the same photo; none when the file is
+// missing or cannot be read.
 QCoro::Task<std::optional<QImage>> loadPhotoThumbnail(QString path, QSize size);
 
 // The box that shows a photo's picture scaled to cover it, or a placeholder

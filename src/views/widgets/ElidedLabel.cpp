@@ -45,16 +45,17 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
-ElidedLabel::Lines ElidedLabel::layoutFor(int width) const
+ElidedLabel::Lines ElidedLabel::layoutOf(const QString& text, const QFont& font, int width,
+                                         int maxLines)
 {
     Lines result;
-    const QFontMetricsF fm(font());
+    const QFontMetricsF fm(font);
     const qreal w = std::max(1, width);
     // Line breaks in the text itself are kept.
-    const QStringList paragraphs = text_.split(QLatin1Char('\n'));
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs[p];
-        QTextLayout layout(paragraph, font());
+        QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -65,7 +66,7 @@ ElidedLabel::Lines ElidedLabel::layoutFor(int width) const
                 break;
             }
             line.setLineWidth(w);
-            const bool last = result.lines.size() == maxLines_ - 1;
+            const bool last = result.lines.size() == maxLines - 1;
             if (last) {
                 const QString rest = paragraph.mid(line.textStart());
                 const bool moreAfter = p + 1 < paragraphs.size();
@@ -88,6 +89,16 @@ ElidedLabel::Lines ElidedLabel::layoutFor(int width) const
         }
     }
     return result;
+}
+
+ElidedLabel::Lines ElidedLabel::layoutFor(int width) const
+{
+    return layoutOf(text_, font(), width, maxLines_);
+}
+
+QStringList ElidedLabel::linesFor(const QString& text, const QFont& font, int width, int maxLines)
+{
+    return layoutOf(text, font, width, std::max(1, maxLines)).lines;
 }
 
 bool ElidedLabel::isElided() const

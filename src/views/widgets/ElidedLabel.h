@@ -22,6 +22,10 @@ public:
     // Whether the text does not fit into the current width.
     bool isElided() const;
 
+    // The lines `text` takes in `font` at `width`, at most `maxLines`, the
+    // last one cut with an ellipsis when the text goes on.
+    static QStringList linesFor(const QString& text, const QFont& font, int width, int maxLines);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -37,6 +41,7 @@ private:
         bool elided = false;
     };
     Lines layoutFor(int width) const;
+    static Lines layoutOf(const QString& text, const QFont& font, int width, int maxLines);
 
     QString text_;
     int maxLines_;

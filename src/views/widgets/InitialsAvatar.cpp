@@ -1,8 +1,8 @@
 #include "views/widgets/InitialsAvatar.h"
 
-#include "views/widgets/TextHelpers.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,18 +23,26 @@ void InitialsAvatar::setChecked(bool checked)
     update();
 }
 
+void InitialsAvatar::paint(QPainter& p, const QPointF& topLeft, const QString& initials, int size)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(topLeft, QSizeF(size, size));
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::colors::accentContainer);
+    p.drawEllipse(circle);
+    p.setPen(theme::colors::accent);
+    p.setFont(theme::fontPx(0.38 * size, QFont::Bold));
+    p.drawText(circle, Qt::AlignCenter, initials);
+    p.restore();
+}
+
 void InitialsAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paint(p, QPointF(0, 0), initials_, size_);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size_;
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::colors::accentContainer);
-    p.drawEllipse(QRectF(0, 0, s, s));
-
-    p.setPen(theme::colors::accent);
-    p.setFont(theme::fontPx(0.38 * s, QFont::Bold));
-    p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, initials_);
 
     if (!checked_) {
         return;

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+class QPainter;
+class QPointF;
+
 namespace welmora::views {
 
 // A circle with the initials of a name; when checked, a green badge with a
@@ -18,6 +21,9 @@ public:
     void setChecked(bool checked);
 
     QSize sizeHint() const override { return {size_ + 1, size_ + 1}; }
+
+    // The circle with `initials`, `size` across, from `topLeft` (without the badge).
+    static void paint(QPainter& painter, const QPointF& topLeft, const QString& initials, int size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

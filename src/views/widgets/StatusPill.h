@@ -26,6 +26,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The size of a pill with `label` (and an icon, or a dot), and the pill
+    // painted into `rect`: for lists whose delegate paints the pills.
+    static QSize sizeFor(const QString& label, bool withGlyph);
+    static void paint(QPainter& painter, const QRectF& rect, const QString& label, StatusTone tone,
+                      std::optional<icons::Glyph> glyph = {});
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

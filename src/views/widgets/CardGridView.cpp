@@ -1,0 +1,401 @@
+#include "views/widgets/CardGridView.h"
+
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/StaggeredEntrance.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace welmora::views {
+
+namespace {
+
+// How long the first cells of a new list take to come in.
+constexpr int kEntranceMs =
+    StaggeredEntrance::stepMs * StaggeredEntrance::defaultCap + StaggeredEntrance::durationMs;
+
+// 0 to 1: how far cell `row` has come in `elapsed` ms.
+qreal entranceOf(int row, qint64 elapsed)
+{
+    const int delay = StaggeredEntrance::delayFor(row);
+    if (delay < 0) {
+        return 1;
+    }
+    const qreal t = qreal(elapsed - delay) / StaggeredEntrance::durationMs;
+    const qreal clamped = std::clamp(t, 0.0, 1.0);
+    return 1 - (1 - clamped) * (1 - clamped);  // ease out
+}
+
+}  // namespace
+
+CardGridView::CardGridView(int minCellWidth, int maxCellWidth, int cellHeight, int gap,
+                           QWidget* parent)
+    : QAbstractItemView(parent),
+      minCellWidth_(minCellWidth),
+      maxCellWidth_(maxCellWidth),
+      cellHeight_(cellHeight),
+      gap_(gap),
+      entranceFrames_(new QTimer(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::TabFocus);
+    setAutoScroll(false);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    entranceFrames_->setInterval(16);
+    connect(entranceFrames_, &QTimer::timeout, this, [this] {
+        if (!isEntering()) {
+            entranceFrames_->stop();
+        }
+        viewport()->update();
+    });
+    connect(this, &QAbstractItemView::clicked, this, &CardGridView::opened);
+}
+
+void CardGridView::setModel(QAbstractItemModel* model)
+{
+    if (this->model()) {
+        disconnect(this->model(), nullptr, this, nullptr);
+    }
+    QAbstractItemView::setModel(model);
+    if (!model) {
+        return;
+    }
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { relayout(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { relayout(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { relayout(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { relayout(); });
+    connect(model, &QAbstractItemModel::rowsMoved, this, [this] { relayout(); });
+    relayout();
+}
+
+int CardGridView::rowCount() const
+{
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+int CardGridView::columnsFor(int width) const
+{
+    // As few as keep each cell within its maximum, as long as each keeps its minimum.
+    const int byMax = (width + gap_ + maxCellWidth_ - 1) / (maxCellWidth_ + gap_);
+    const int byMin = (width + gap_) / (minCellWidth_ + gap_);
+    return std::max(1, std::min(byMax, byMin));
+}
+
+QRect CardGridView::cellRect(int row) const
+{
+    const int width = viewport()->width();
+    const int columns = columnsFor(width);
+    const int cellWidth = std::min(maxCellWidth_, (width - (columns - 1) * gap_) / columns);
+    return {(row % columns) * (cellWidth + gap_), (row / columns) * (cellHeight_ + gap_), cellWidth,
+            cellHeight_};
+}
+
+int CardGridView::heightForWidth(int width) const
+{
+    const int columns = columnsFor(width);
+    const int rows = (rowCount() + columns - 1) / columns;
+    return rows == 0 ? 0 : rows * cellHeight_ + (rows - 1) * gap_;
+}
+
+QSize CardGridView::sizeHint() const
+{
+    return {std::min(maxCellWidth_, 680), heightForWidth(std::min(maxCellWidth_, 680))};
+}
+
+QSize CardGridView::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+QRect CardGridView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    return cellRect(index.row());
+}
+
+QModelIndex CardGridView::indexAt(const QPoint& point) const
+{
+    const int width = viewport()->width();
+    const int columns = columnsFor(width);
+    const int row = point.y() / (cellHeight_ + gap_);
+    if (point.x() < 0 || point.y() < 0 || rowCount() == 0) {
+        return {};
+    }
+    const int column = std::min(columns - 1, point.x() / std::max(1, cellRect(0).width() + gap_));
+    const int index = row * columns + column;
+    if (index >= rowCount() || !cellRect(index).contains(point)) {
+        return {};
+    }
+    return model()->index(index, 0, rootIndex());
+}
+
+void CardGridView::scrollTo(const QModelIndex& index, ScrollHint)
+{
+    const QRect cell = visualRect(index);
+    if (cell.isNull()) {
+        return;
+    }
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            if (scroll->widget() && scroll->widget()->isAncestorOf(this)) {
+                const QPoint at = viewport()->mapTo(scroll->widget(), cell.center());
+                scroll->ensureVisible(at.x(), at.y(), cell.width() / 2 + 8, cell.height() / 2 + 8);
+            }
+            return;
+        }
+    }
+}
+
+QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int count = rowCount();
+    if (count == 0) {
+        return {};
+    }
+    const int columns = this->columns();
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int next = current;
+    switch (action) {
+    case MoveLeft:
+    case MovePrevious:
+        next = current - 1;
+        break;
+    case MoveRight:
+    case MoveNext:
+        next = current + 1;
+        break;
+    case MoveUp:
+        next = current - columns;
+        break;
+    case MoveDown:
+        next = current < 0 ? 0 : current + columns;
+        break;
+    case MovePageUp:
+        next = current - columns * 3;
+        break;
+    case MovePageDown:
+        next = current + columns * 3;
+        break;
+    case MoveHome:
+        next = 0;
+        break;
+    case MoveEnd:
+        next = count - 1;
+        break;
+    }
+    if (current < 0) {
+        next = 0;
+    }
+    return model()->index(std::clamp(next, 0, count - 1), 0, rootIndex());
+}
+
+void CardGridView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags) {}
+
+QRegion CardGridView::visualRegionForSelection(const QItemSelection&) const
+{
+    return {};
+}
+
+void CardGridView::relayout()
+{
+    if (hovered_.isValid() && hovered_.row() >= rowCount()) {
+        hovered_ = QPersistentModelIndex();
+    }
+    if (rowCount() == 0) {
+        entered_ = false;
+    } else if (!entered_) {
+        startEntrance();
+    }
+    updateGeometry();
+    viewport()->update();
+}
+
+void CardGridView::startEntrance()
+{
+    entered_ = true;
+    if (!isVisible()) {
+        return;  // a list built while hidden is simply there when shown
+    }
+    entrance_.start();
+    entranceFrames_->start();
+}
+
+bool CardGridView::isEntering() const
+{
+    return entrance_.isValid() && entrance_.elapsed() < kEntranceMs;
+}
+
+void CardGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    viewport()->update();
+}
+
+void CardGridView::setHovered(const QModelIndex& index)
+{
+    if (QModelIndex(hovered_) == index) {
+        return;
+    }
+    if (hovered_.isValid()) {
+        viewport()->update(visualRect(hovered_).adjusted(-2, -2, 2, 2));
+    }
+    hovered_ = index;
+    if (index.isValid()) {
+        viewport()->update(visualRect(index).adjusted(-2, -2, 2, 2));
+    }
+    viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool CardGridView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverMove:
+    case QEvent::HoverEnter:
+        setHovered(indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        setHovered({});
+        break;
+    default:
+        break;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+void CardGridView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        if (currentIndex().isValid()) {
+            event->accept();
+            emit opened(currentIndex());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+void CardGridView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    if (!currentIndex().isValid() && rowCount() > 0) {
+        setCurrentIndex(model()->index(0, 0, rootIndex()));
+    }
+    if (currentIndex().isValid()) {
+        viewport()->update(visualRect(currentIndex()).adjusted(-2, -2, 2, 2));
+    }
+}
+
+void CardGridView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    if (currentIndex().isValid()) {
+        viewport()->update(visualRect(currentIndex()).adjusted(-2, -2, 2, 2));
+    }
+}
+
+void CardGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    viewport()->update(visualRect(previous).adjusted(-2, -2, 2, 2));
+    viewport()->update(visualRect(current).adjusted(-2, -2, 2, 2));
+    if (current.isValid() && hasFocus()) {
+        scrollTo(current);
+    }
+}
+
+void CardGridView::paintEvent(QPaintEvent* event)
+{
+    if (!model() || !itemDelegate()) {
+        return;
+    }
+    QPainter painter(viewport());
+    const QRect exposed = event->rect();
+    const int count = rowCount();
+    const int columns = this->columns();
+    const int firstRow = std::max(0, exposed.top() / (cellHeight_ + gap_));
+    const int lastRow = exposed.bottom() / (cellHeight_ + gap_);
+    const qint64 elapsed = entrance_.isValid() ? entrance_.elapsed() : kEntranceMs;
+    for (int i = firstRow * columns; i < std::min(count, (lastRow + 1) * columns); ++i) {
+        const QModelIndex index = model()->index(i, 0, rootIndex());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = cellRect(i);
+        option.state = QStyle::State_Enabled;
+        if (index == QModelIndex(hovered_)) {
+            option.state |= QStyle::State_MouseOver;
+        }
+        if (hasFocus() && index == currentIndex()) {
+            option.state |= QStyle::State_HasFocus;
+        }
+        const qreal progress = elapsed < kEntranceMs ? entranceOf(i, elapsed) : 1.0;
+        if (progress <= 0) {
+            continue;
+        }
+        painter.save();
+        painter.setOpacity(progress);
+        painter.translate(0, qRound((1 - progress) * 0.06 * cellHeight_));
+        itemDelegate()->paint(&painter, option, index);
+        painter.restore();
+    }
+}
+
+QRectF paintCardSurface(QPainter& painter, const QStyleOptionViewItem& option)
+{
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+    // As a tappable card: 1 px from the top at rest, lifted to the top.
+    const QRectF card =
+        QRectF(option.rect)
+            .adjusted(0, (hovered || focused) ? 0 : 1, 0, (hovered || focused) ? -1 : 0);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (hovered || focused) {
+        for (int i = 1; i <= 4; ++i) {
+            QColor shade(0, 0, 0, 18 - i * 3);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(shade);
+            painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), theme::cardRadius + i,
+                                    theme::cardRadius + i);
+        }
+    }
+    const QRectF outer = card.adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(outer, theme::cardRadius, theme::cardRadius);
+    painter.fillPath(shape, theme::colors::card);
+    painter.setPen(QPen(hovered ? theme::colors::outlineBorder : theme::colors::border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    if (focused) {
+        painter.setPen(QPen(theme::colors::accent, 2));
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), theme::cardRadius, theme::cardRadius);
+    }
+    return card;
+}
+
+}  // namespace welmora::views
