@@ -9,8 +9,8 @@
 #include "support/PageFixture.h"
 #include "support/RecordFactory.h"
 #include "support/Timers.h"
-#include "views/widgets/CardGridView.h"
 #include "views/async/Spawn.h"
+#include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/SearchField.h"
@@ -344,4 +344,37 @@ TEST_F(ClientScreensTest, AnEmptyListOffersTheFirstClient)
     EXPECT_EQ(rows("SELECT full_name, phone IS NULL, email IS NULL, id_document_number IS NULL, "
                    "notes IS NULL FROM clients"),
               QStringList{"Piotr Wiśniewski|1|1|1|1"});
+}
+
+// The list and its empty looks at the window sizes of a workshop's PCs (the
+// page area is the window less the 216 px navigation).
+TEST_F(ClientScreensTest, TheListAndItsEmptyLooksFitEveryWindowSize)
+{
+    auto* page = host(new fleet::ClientsPage(*services));
+    ASSERT_TRUE(waitUntil([&] { return shown("clientsEmpty") != nullptr; }));
+    const QList<QSize> sizes{{1100, 680}, {1280, 800}, {1920, 1080}};
+    for (const QSize& size : sizes) {
+        navigator->resize(size.width() - 216, size.height());
+        QTest::qWait(50);
+        test::expectNothingClipped(shown("clientsEmpty"));
+        shot(QStringLiteral("clients-empty-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    addClient("c1", "Maria Konopnicka-Wielkopolska", QString("+48 600 100 200"),
+              QString("maria.konopnicka@przyklad-warsztatu.pl"), QString("ABC 123456"));
+    addClient("c2", "Jan Nowak");
+    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 2; }));
+    QLineEdit* search = shown<views::SearchField>("clientSearch")->lineEdit();
+    for (const QSize& size : sizes) {
+        navigator->resize(size.width() - 216, size.height());
+        if (!search->text().isEmpty()) {
+            search->clear();
+            test::fireNow(page->searchTimer());
+        }
+        QTest::qWait(400);
+        shot(QStringLiteral("clients-%1x%2").arg(size.width()).arg(size.height()));
+        search->setText(QStringLiteral("kowalczyk z długim nazwiskiem i jeszcze dłuższym opisem"));
+        test::fireNow(page->searchTimer());
+        test::expectNothingClipped(shown("noResults"));
+        shot(QStringLiteral("clients-no-results-%1x%2").arg(size.width()).arg(size.height()));
+    }
 }

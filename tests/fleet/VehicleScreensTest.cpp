@@ -10,8 +10,8 @@
 #include "support/PageFixture.h"
 #include "support/RealPhoto.h"
 #include "support/Timers.h"
-#include "views/widgets/CardGridView.h"
 #include "views/async/Spawn.h"
+#include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/SearchField.h"
@@ -434,4 +434,75 @@ TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
     EXPECT_EQ(rows("SELECT registration_number, make IS NULL, model IS NULL, vin IS NULL, "
                    "production_year IS NULL FROM vehicles"),
               QStringList{"WX 9876A|1|1|1|1"});
+}
+
+// At the window sizes of a workshop's PCs, from the smallest the program
+// allows, the page area (the window less the 216 px navigation) shows whole
+// cards and chips: the columns follow the width.
+TEST_F(VehicleScreensTest, TheGridFitsEveryWindowSize)
+{
+    for (int i = 0; i < 7; ++i) {
+        const QString id = QStringLiteral("v%1").arg(i);
+        addVehicle(id, QStringLiteral("WX %1").arg(20000 + i), "Volkswagen", "Passat Variant");
+        execute(QStringLiteral("UPDATE vehicles SET vin = 'WVWZZZ3CZ%1', production_year = 2020 "
+                               "WHERE id = '%2'")
+                    .arg(1000000 + i)
+                    .arg(id));
+        if (i % 2 == 0) {
+            const QString photo =
+                dir.filePath(QStringLiteral("vehicle_photos/%1/zdjecie.jpg").arg(id));
+            ASSERT_TRUE(test::copyPhonePhoto(photo));
+            execute(QStringLiteral("UPDATE vehicles SET photo_path = '%1' WHERE id = '%2'")
+                        .arg(photo, id));
+        }
+        addProtocol(QStringLiteral("p%1").arg(i), ProtocolKind::issue, ProtocolStatus::finalized,
+                    std::nullopt, 123456 + i, id);
+    }
+    auto* page = host(new fleet::VehiclesPage(*services));
+    ASSERT_TRUE(waitUntil([&] {
+        return page->cards()->rowCount() == 7 && page->cards()->hasPhoto(0) &&
+               page->cards()->hasPhoto(6);
+    }));
+    struct Size {
+        int width;
+        int height;
+        int columns;
+    };
+    for (const Size& size : {Size{1100, 680, 2}, Size{1280, 800, 3}, Size{1920, 1080, 4}}) {
+        navigator->resize(size.width - 216, size.height);
+        QTest::qWait(450);
+        views::CardGridView* grid = page->grid();
+        EXPECT_EQ(grid->columns(), size.columns) << size.width;
+        const QRect last = grid->visualRect(page->cards()->index(size.columns - 1));
+        EXPECT_LE(grid->mapTo(navigator.get(), last.topRight()).x(), navigator->width() - 28)
+            << size.width;
+        // The chips scroll sideways in their row instead of widening the page.
+        EXPECT_LE(shown("statusChipsRow")->width(), navigator->width() - 56) << size.width;
+        test::expectNothingClipped(page);
+        shot(QStringLiteral("vehicles-%1x%2").arg(size.width).arg(size.height));
+    }
+}
+
+TEST_F(VehicleScreensTest, TheEmptyLooksFitEveryWindowSize)
+{
+    auto* page = host(new fleet::VehiclesPage(*services));
+    ASSERT_TRUE(waitUntil([&] { return shown("vehiclesEmpty") != nullptr; }));
+    const QList<QSize> sizes{{1100, 680}, {1280, 800}, {1920, 1080}};
+    for (const QSize& size : sizes) {
+        navigator->resize(size.width() - 216, size.height());
+        QTest::qWait(50);
+        test::expectNothingClipped(shown("vehiclesEmpty"));
+        shot(QStringLiteral("vehicles-empty-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    addVehicle("v1", "WX 1");
+    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 1; }));
+    QLineEdit* search = shown<views::SearchField>("vehicleSearch")->lineEdit();
+    search->setText(QStringLiteral("opel astra kombi z hakiem i dachem panoramicznym"));
+    test::fireNow(page->searchTimer());
+    for (const QSize& size : sizes) {
+        navigator->resize(size.width() - 216, size.height());
+        QTest::qWait(50);
+        test::expectNothingClipped(shown("noResults"));
+        shot(QStringLiteral("vehicles-no-results-%1x%2").arg(size.width()).arg(size.height()));
+    }
 }

@@ -362,7 +362,15 @@ QWidget* VehiclesPage::chipBar()
         addChip(slot++, s);
     }
     row->addStretch(1);
-    return bar;
+    // One row that scrolls sideways when the window is too narrow for all six.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("statusChipsRow"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(32 + 12);
+    scroll->setWidget(bar);
+    return scroll;
 }
 
 void VehiclesPage::showCounts(const QHash<QString, VehicleFleetStatus>& statuses, int total)
