@@ -11,6 +11,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/RealPhoto.h"
 #include "support/TempDir.h"
+#include "views/async/Thumbnails.h"
 #include "views/widgets/SearchField.h"
 
 #include <benchmark/benchmark.h>
@@ -148,6 +149,8 @@ void BM_VehiclesPageSearchKeystroke(benchmark::State& state)
     state.counters["rss_before_mb"] = before;
     state.counters["rss_mb"] = shown;
     state.counters["rss_after_mb"] = residentMb();
+    // The photos decoded by the time memory was read (all 30 once the page is in).
+    state.counters["photos"] = views::Thumbnails::shared().decodes();
     delete page;
 }
 BENCHMARK(BM_VehiclesPageSearchKeystroke)
