@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -66,10 +68,17 @@ PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfDat
         }
         return std::make_pair(file.first, std::move(prepared));
     };
+    // On a pool of its own: this runs on a thread of the global pool, and
+    // waiting there for work queued on that same pool waits for ever once
+    // every thread of it waits so (with one CPU it has a single thread). The
+    // waiting thread does not count against the cores, so the decoding gets
+    // every one of them.
+    QThreadPool decoders;
+    decoders.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     PreparedPhotos prepared;
     for (auto& [id, photo] :
-         QtConcurrent::blockingMapped<std::vector<std::pair<QString, PreparedPhoto>>>(files,
-                                                                                      prepare)) {
+         QtConcurrent::blockingMapped<std::vector<std::pair<QString, PreparedPhoto>>>(
+             &decoders, files, prepare)) {
         prepared.emplace(id, std::move(photo));
     }
     return prepared;
