@@ -7,8 +7,6 @@ namespace welmora::app {
 // The small window of a start that found the program already running on the
 // same support folder: it says so, and closing it ends this start.
 class SecondInstanceWindow : public QWidget {
-    Q_OBJECT
-
 public:
     static QString message();
 

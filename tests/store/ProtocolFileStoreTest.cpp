@@ -204,8 +204,10 @@ TEST_F(ProtocolFiles, PdfNumberThatCannotBeAFileNameIsRefused)
 TEST_F(ProtocolFiles, AFullDiskIsReportedInPolishWithTheFile)
 {
     auto files = std::make_shared<welmora::test::FaultyFileOps>();
-    files->failWith(FileOpKind::Write, 1, std::make_error_code(std::errc::no_space_on_device));
-    files->failWith(FileOpKind::Write, 2, std::make_error_code(std::errc::no_space_on_device));
+    // One planted failure for each of the two writes.
+    for (int write = 0; write < 2; ++write) {
+        files->failWith(FileOpKind::Write, 1, std::make_error_code(std::errc::no_space_on_device));
+    }
     const ProtocolFileStore full(data_.dataDir(), files);
     const QString folder = data_.filePath(QStringLiteral("photos/2026/") + kProtocol);
     const std::pair<std::function<QCoro::Task<QString>()>, QString> writes[] = {

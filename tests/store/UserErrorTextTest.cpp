@@ -15,7 +15,7 @@ namespace {
 std::exception_ptr sqlError(int extendedCode, const char* message)
 {
     return std::make_exception_ptr(
-        SqlException(extendedCode & 0xff, extendedCode, QString::fromLatin1(message), "INSERT"));
+        SqlException(extendedCode & 0xff, extendedCode, QString::fromUtf8(message), "INSERT"));
 }
 
 }  // namespace
