@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/files/DataDir.h"
 #include "store/platform/Clock.h"
+#include "store/files/DataDir.h"
 #include "store/repositories/FirstProtocolMarker.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 // Talks to the real Secret Service of the session (scripts/session.sh starts
 // a private one, unlocked, with its keyring in a temporary folder).
 
-#include "store/platform/KeychainSecretStore.h"
 #include "store/records/Domain.h"
+#include "store/platform/KeychainSecretStore.h"
 #include "support/Await.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "store/records/StoreErrors.h"
 #include "store/repositories/PhotoRepository.h"
+#include "store/records/StoreErrors.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 

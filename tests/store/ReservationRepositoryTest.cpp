@@ -1,5 +1,5 @@
-#include "store/records/RowValues.h"
 #include "store/repositories/ReservationRepository.h"
+#include "store/records/RowValues.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 

@@ -1,7 +1,7 @@
-#include "store/integrity/Ed25519KeyPair.h"
-#include "store/integrity/SealChainService.h"
 #include "store/records/Companions.h"
+#include "store/integrity/Ed25519KeyPair.h"
 #include "store/records/PolishPlural.h"
+#include "store/integrity/SealChainService.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
 
