@@ -21,7 +21,7 @@ void BM_OpenToProbe(benchmark::State& state)
         auto db = data.open();
         const auto problem = test::await(store::probeDatabase(*db));
         if (problem) {
-            state.SkipWithError(problem->toStdString().c_str());
+            state.SkipWithError(problem->message.toStdString().c_str());
         }
         db.reset();
     }

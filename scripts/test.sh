@@ -10,6 +10,13 @@ echo "== Budowanie i testy"
 bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON
 (cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$jobs")
 
+# A one-core machine gives the thread pools a single thread: a task that waits
+# for work on its own pool hangs there. The closing, the PDFs and the documents
+# run once more on one CPU, each bounded in time, so that such a hang fails.
+echo "== Zamykanie, PDF i dokumenty na jednym rdzeniu"
+(cd "$root/build" && taskset -c 0 bash "$root/scripts/session.sh" ctest --output-on-failure \
+  --timeout 300 -j 2 -R 'Closing|Pdf|Document|VehicleQrLabel|SealChain')
+
 echo "== Biblioteki bez widżetów"
 bash "$root/scripts/check-layers.sh" "$root/build"
 

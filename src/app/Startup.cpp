@@ -4,13 +4,18 @@
 #include "app/ErrorHandlers.h"
 #include "app/ErrorLog.h"
 #include "app/Pages.h"
+#include "app/SecondInstanceWindow.h"
 #include "app/StartupErrorWindow.h"
 #include "app/TelemetryClient.h"
 #include "services/AppServices.h"
 #include "settings/core/BackupService.h"
 #include "shell/MainWindow.h"
+#include "store/files/InstanceLock.h"
+#include "store/files/ProtocolFileStore.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "store/schema/AppDatabase.h"
+#include "store/sql/Background.h"
 #include "views/async/Spawn.h"
 #include "views/theme/PolishLocale.h"
 #include "views/theme/Theme.h"
@@ -30,6 +35,9 @@ Program::~Program()
     // The handlers must not write to a log that is gone.
     if (errorLog && installedErrorLog() == errorLog.get()) {
         setInstalledErrorLog(nullptr);
+    }
+    if (errorLog) {
+        store::setErrorDetailsSink({});
     }
 }
 
@@ -59,11 +67,19 @@ void applyLook(Program& program)
 
 // The start-up error window has the theme but keeps the toolkit's own texts
 // in their default language.
-void showStartupError(Program& program, const QString& message)
+void showStartupError(Program& program, const QString& message, const QString& details = {})
 {
     program.startupError = message;
     applyLook(program);
-    program.window = std::make_unique<StartupErrorWindow>(message);
+    program.window = std::make_unique<StartupErrorWindow>(message, details);
+    program.window->show();
+}
+
+void showSecondInstance(Program& program)
+{
+    program.secondInstance = true;
+    applyLook(program);
+    program.window = std::make_unique<SecondInstanceWindow>();
     program.window->show();
 }
 
@@ -113,6 +129,13 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
 {
     program.seams.emplace(std::move(appSeams));
     const services::AppSeams& seams = *program.seams;
+    // Before anything is written: a program already running on this folder
+    // keeps it to itself, and this start only says so.
+    program.instanceLock = std::make_unique<store::InstanceLock>(seams.dataDir);
+    if (!program.instanceLock->tryTake()) {
+        showSecondInstance(program);
+        co_return;
+    }
     // The error log first, so that everything after it can be logged.
     try {
         program.errorLog =
@@ -120,6 +143,13 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
         setInstalledErrorLog(program.errorLog.get());
     } catch (...) {
         program.errorLog.reset();
+    }
+    // The technical text of a failure a screen shows in Polish.
+    if (ErrorLog* log = program.errorLog.get()) {
+        store::setErrorDetailsSink(
+            [log](const QString& technical) { log->append(QStringLiteral("details"), technical); });
+    } else {
+        store::setErrorDetailsSink({});
     }
     installToolkitErrorHandler();
     views::setZoneErrorHandler(
@@ -135,6 +165,18 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
         // The next restore tries again.
     }
 
+    // A folder or a database file that cannot be written is said now, with
+    // its path, not at the first thing the user saves.
+    if (std::optional<store::StartupProblem> problem = store::checkWritable(seams.dataDir)) {
+        showStartupError(program, problem->message, problem->details);
+        co_return;
+    }
+    // Photos whose receiving a previous run left unfinished, removed while
+    // the database opens; nothing receives photos before start-up ends.
+    QCoro::Task<int> leftovers = store::runInBackground([dataDir = seams.dataDir] {
+        return store::ProtocolFileStore::removeUnfinishedReceipts(dataDir);
+    });
+
     program.database = std::make_unique<store::AppDatabase>(seams.dataDir);
     // A statement stuck behind an open transaction is written down, so that a
     // hang (a statement sent past its own transaction) can be found.
@@ -144,11 +186,13 @@ QCoro::Task<void> startApp(Program& program, services::AppSeams appSeams)
     }
     // The probe opens the file on the database worker; the theme, which
     // either window needs, is built here in the meantime.
-    QCoro::Task<std::optional<QString>> probing = store::probeDatabase(*program.database);
+    QCoro::Task<std::optional<store::StartupProblem>> probing =
+        store::probeDatabase(*program.database);
     applyLook(program);
-    const std::optional<QString> problem = co_await std::move(probing);
+    const std::optional<store::StartupProblem> problem = co_await std::move(probing);
+    co_await std::move(leftovers);
     if (problem) {
-        showStartupError(program, *problem);
+        showStartupError(program, problem->message, problem->details);
         co_return;
     }
     co_await settings::finishPendingRestore(*program.database, seams.dataDir, *seams.clock);

@@ -17,7 +17,8 @@ class MainWindow;
 
 namespace welmora::store {
 class AppDatabase;
-}
+class InstanceLock;
+}  // namespace welmora::store
 
 namespace welmora::app {
 
@@ -33,6 +34,9 @@ struct Program {
 
     // The seams of this run; the services and the telemetry client use them.
     std::optional<services::AppSeams> seams;
+    // Held for the whole run, so that a second start on the same support
+    // folder stops before it writes anything; released last.
+    std::unique_ptr<store::InstanceLock> instanceLock;
     std::unique_ptr<ErrorLog> errorLog;
     std::unique_ptr<store::AppDatabase> database;
     std::unique_ptr<TelemetryClient> telemetry;
@@ -40,6 +44,9 @@ struct Program {
     std::unique_ptr<QWidget> window;
     // The message of the start-up error window, when that is what was shown.
     std::optional<QString> startupError;
+    // Whether start-up found the program already running on this support
+    // folder and showed only the window that says so.
+    bool secondInstance = false;
     // Whether the theme and the program's icon are in place (once a run).
     bool lookApplied = false;
 

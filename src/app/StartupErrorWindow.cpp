@@ -3,8 +3,10 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace welmora::app {
@@ -13,7 +15,9 @@ namespace {
 const QColor kErrorRed{0xF4, 0x43, 0x36};
 }  // namespace
 
-StartupErrorWindow::StartupErrorWindow(const QString& message, QWidget* parent) : QWidget(parent)
+StartupErrorWindow::StartupErrorWindow(const QString& message, const QString& details,
+                                       QWidget* parent)
+    : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Welmora — błąd startu"));
     setObjectName(QStringLiteral("startupErrorWindow"));
@@ -44,6 +48,31 @@ StartupErrorWindow::StartupErrorWindow(const QString& message, QWidget* parent) 
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(text);
+    if (!details.isEmpty()) {
+        column->addSpacing(16);
+        auto* toggle = new QToolButton(block);
+        toggle->setObjectName(QStringLiteral("startupErrorDetailsToggle"));
+        toggle->setText(QStringLiteral("Szczegóły techniczne"));
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toggle->setArrowType(Qt::RightArrow);
+        toggle->setCheckable(true);
+        toggle->setAutoRaise(true);
+        column->addWidget(toggle, 0, Qt::AlignLeft);
+        auto* detailsText = new QLabel(details, block);
+        detailsText->setObjectName(QStringLiteral("startupErrorDetails"));
+        detailsText->setTextFormat(Qt::PlainText);
+        detailsText->setWordWrap(true);
+        detailsText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        detailsText->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                             Qt::TextSelectableByKeyboard);
+        detailsText->setVisible(false);
+        column->addSpacing(8);
+        column->addWidget(detailsText);
+        connect(toggle, &QToolButton::toggled, detailsText, [toggle, detailsText](bool shown) {
+            toggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+            detailsText->setVisible(shown);
+        });
+    }
 
     // The block takes up to 560 of the width; what is left goes to both sides.
     auto* centred = new QHBoxLayout;

@@ -15,9 +15,12 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
 
 #include "shell/MainWindow.h"
 #include "views/async/Spawn.h"
@@ -28,6 +31,11 @@
 #include "views/widgets/ErrorPanel.h"
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace welmora;
 
@@ -57,6 +65,57 @@ QString readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Makes a file read-only for this process, also for root (which ignores the
+// permission bits): immutable while the object lives.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(QString path) : path_(std::move(path))
+    {
+        if (::geteuid() != 0) {
+            QFile::setPermissions(path_, QFileDevice::ReadOwner);
+            return;
+        }
+        immutable_ = setImmutable(true);
+    }
+    ~ReadOnlyFile()
+    {
+        if (immutable_) {
+            setImmutable(false);
+        } else {
+            QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    bool works() const { return ::geteuid() != 0 || immutable_; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString path_;
+    bool immutable_ = false;
+};
+
+// A screenshot of the window when WELMORA_SCREENSHOT_DIR is set.
+void shot(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 QCoro::Task<void> failAfterAWhile()
@@ -196,7 +255,21 @@ TEST(Startup, FileThatIsNotADatabaseIsLeftAsItWas)
     test::await(app::startApp(program, environmentFor(dir)));
     app::setInstalledErrorLog(nullptr);
     ASSERT_TRUE(program.startupError);
-    EXPECT_TRUE(program.startupError->startsWith("Nie udało się otworzyć bazy danych programu."));
+    // The reason in Polish with the file's path; the engine's own words only
+    // under "Szczegóły techniczne", folded.
+    EXPECT_EQ(program.startupError->section('\n', 0, 4),
+              "Nie udało się otworzyć bazy danych programu.\n\nPlik: " + dir.filePath("app.db") +
+                  "\nPowód: Plik nie jest bazą danych programu.\n");
+    EXPECT_FALSE(program.startupError->contains("file is not a database"));
+    auto* details = program.window->findChild<QLabel*>("startupErrorDetails");
+    auto* toggle = program.window->findChild<QToolButton*>("startupErrorDetailsToggle");
+    ASSERT_TRUE(details && toggle);
+    EXPECT_EQ(toggle->text(), "Szczegóły techniczne");
+    EXPECT_TRUE(details->text().contains("file is not a database"));
+    EXPECT_FALSE(details->isVisibleTo(program.window.get()));
+    toggle->click();
+    EXPECT_TRUE(details->isVisibleTo(program.window.get()));
+    shot(*program.window, "startup-error-not-a-database");
     program.database.reset();
     QFile f(dir.filePath("app.db"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -325,4 +398,94 @@ TEST(Startup, AStatementStuckBehindAnOpenTransactionIsWrittenToTheErrorLog)
         [&] { return readAll(log).contains(QStringLiteral("SELECT 'past the transaction'")); },
         15000));
     EXPECT_TRUE(readAll(log).contains(QStringLiteral("] [database] Polecenie bazy danych czeka")));
+}
+
+TEST(Startup, AReadOnlyDatabaseIsSaidAtStartWithItsPath)
+{
+    test::TempDataDir dir;
+    {
+        store::AppDatabase db(dir.dataDir());
+        ASSERT_FALSE(test::await(store::probeDatabase(db)));
+        test::await(db.close());
+    }
+    const QString path = dir.filePath("app.db");
+    const ReadOnlyFile readOnly(path);
+    if (!readOnly.works()) {
+        GTEST_SKIP() << "the file cannot be made read-only here";
+    }
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_TRUE(program.startupError);
+    EXPECT_TRUE(program.startupError->startsWith(
+        "Program nie może zapisywać w pliku bazy danych.\n\nPlik: " + path +
+        "\nPowód: Brak "
+        "uprawnień do pliku lub folderu."))
+        << program.startupError->toStdString();
+    EXPECT_FALSE(program.database);
+    auto* details = program.window->findChild<QLabel*>("startupErrorDetails");
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->text().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(app::kFirstLaunchMarker)));
+    program.window->resize(720, 480);
+    shot(*program.window, "startup-error-read-only");
+}
+
+// Within one process too: a second start on the folder of a running one
+// shows only its window and writes nothing; once the first has ended, a
+// start works again.
+TEST(Startup, ASecondStartOnTheSameFolderOnlySaysSo)
+{
+    test::TempDataDir dir;
+    auto first = std::make_unique<app::Program>();
+    test::await(app::startApp(*first, environmentFor(dir)));
+    ASSERT_TRUE(first->mainWindow());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QFile::exists(dir.filePath(app::kFirstLaunchMarker)); }));
+    const QDateTime modified = QFileInfo(dir.filePath("app.db")).lastModified();
+
+    {
+        app::Program second;
+        test::await(app::startApp(second, environmentFor(dir)));
+        EXPECT_TRUE(second.secondInstance);
+        EXPECT_FALSE(second.database);
+        ASSERT_TRUE(second.window);
+        auto* message = second.window->findChild<QLabel*>("secondInstanceMessage");
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->text().startsWith(
+            "Program Welmora jest już uruchomiony na tym komputerze dla tego użytkownika."));
+        auto* close = second.window->findChild<QPushButton*>("secondInstanceClose");
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->text(), "Zamknij");
+        shot(*second.window, "second-instance");
+        close->click();
+        EXPECT_FALSE(second.window->isVisible());
+    }
+    EXPECT_EQ(QFileInfo(dir.filePath("app.db")).lastModified(), modified);
+    app::setInstalledErrorLog(nullptr);
+    first.reset();
+
+    app::Program again;
+    test::await(app::startApp(again, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    EXPECT_FALSE(again.secondInstance);
+    EXPECT_TRUE(again.mainWindow());
+}
+
+TEST(Startup, PhotosLeftHalfReceivedByAnInterruptedRunAreRemoved)
+{
+    test::TempDataDir dir;
+    const QString folder = dir.filePath("photos/2026/3f2b8c1e-9d4a-4b7e-8f01-2a3b4c5d6e7f");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString staged = folder + "/b.jpg.0011223344556677.odbieranie";
+    {
+        QFile file(staged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1 << 20, 'x'));
+    }
+    app::Program program;
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_TRUE(program.mainWindow());
+    EXPECT_FALSE(QFile::exists(staged));
 }

@@ -349,10 +349,11 @@ TEST(AppDatabaseMigration, AFailedUpgradeLeavesTheFileAsItWas)
         const QStringList schemaBefore = welmora::test::schemaOfFile(path);
 
         AppDatabase db(dir.dataDir());
-        const std::optional<QString> message = await(probeDatabase(db));
-        ASSERT_TRUE(message.has_value());
-        EXPECT_TRUE(message->startsWith("Nie udało się otworzyć bazy danych programu."));
-        EXPECT_TRUE(message->contains(QLatin1String(c.details))) << message->toStdString();
+        const std::optional<StartupProblem> problem = await(probeDatabase(db));
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_TRUE(problem->message.startsWith("Nie udało się otworzyć bazy danych programu."));
+        EXPECT_TRUE(problem->details.contains(QLatin1String(c.details)))
+            << problem->details.toStdString();
         await(db.close());
 
         EXPECT_EQ(welmora::test::schemaOfFile(path), schemaBefore);

@@ -155,7 +155,7 @@ const QStringList kExpectedTriggers{
 };
 
 const QString kCannotOpenStart =
-    QStringLiteral("Nie udało się otworzyć bazy danych programu.\n\nSzczegóły: ");
+    QStringLiteral("Nie udało się otworzyć bazy danych programu.\n\nPlik: ");
 const QString kCannotOpenEnd = QStringLiteral(
     "\n\nJeśli to się powtarza, skontaktuj się z pomocą techniczną — nie próbuj naprawiać pliku "
     "bazy ręcznie, żeby nie stracić danych.");
@@ -262,11 +262,14 @@ TEST(AppDatabase, FileOfANewerSchemaIsRefusedAndLeftAsItWas)
     const QStringList schemaBefore = welmora::test::schemaOfFile(path);
 
     AppDatabase db(dir.dataDir());
-    EXPECT_EQ(await(probeDatabase(db)),
+    const std::optional<StartupProblem> tooNew = await(probeDatabase(db));
+    ASSERT_TRUE(tooNew);
+    EXPECT_EQ(tooNew->message,
               QStringLiteral("Ta baza danych pochodzi z nowszej wersji programu (schemat 8), a ta "
                              "instalacja obsługuje schemat do 7. Zaktualizuj Welmora przed "
                              "otwarciem tych danych — otwarcie ich starszą wersją mogłoby je "
-                             "uszkodzić."));
+                             "uszkodzić.\n\nPlik: ") +
+                  path);
     // Later statements get the same error, with its versions.
     try {
         await(db.select("SELECT 1"));
@@ -289,6 +292,7 @@ TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone)
         const char* name;
         void (*make)(const QString& path);
         QString details;
+        QString reason;
     };
     const Case cases[] = {
         {"random bytes",
@@ -302,7 +306,7 @@ TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(bytes);
          },
-         "SqliteException(26): file is not a database"},
+         "SqliteException(26): file is not a database", "Plik nie jest bazą danych programu."},
         {"a folder",
          [](const QString& path) {
              ASSERT_TRUE(QDir().mkpath(path));
@@ -310,13 +314,14 @@ TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("keep me");
          },
-         "SqliteException(14): unable to open database file"},
+         "SqliteException(14): unable to open database file",
+         "Nie można otworzyć pliku bazy danych (brak uprawnień do pliku lub folderu)."},
         {"a negative schema version",
          [](const QString& path) {
              welmora::test::execFile(path,
                                      "CREATE TABLE notes (id TEXT); PRAGMA user_version = -3;");
          },
-         "Nieznana wersja schematu bazy danych: -3."},
+         "Nieznana wersja schematu bazy danych: -3.", "Nieznana wersja schematu bazy danych: -3."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +330,12 @@ TEST(AppDatabase, ProbeExplainsAFileThatCannotBeOpenedAndLeavesItAlone)
         const auto before = welmora::test::snapshotTree(dir.path());
 
         AppDatabase db(dir.dataDir());
-        EXPECT_EQ(await(probeDatabase(db)), kCannotOpenStart + c.details + kCannotOpenEnd);
+        // The reason in Polish with the file; the engine's text only as the details.
+        const std::optional<StartupProblem> problem = await(probeDatabase(db));
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->message, kCannotOpenStart + dir.filePath("app.db") +
+                                        QStringLiteral("\nPowód: ") + c.reason + kCannotOpenEnd);
+        EXPECT_EQ(problem->details, c.details);
         // The opening is not tried again by later statements.
         EXPECT_THROW(await(db.select("SELECT 1")), DataException);
         await(db.close());

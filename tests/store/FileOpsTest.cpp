@@ -84,12 +84,23 @@ TEST(SystemFileOps, WrittenFilesReplaceTheOldOneWhole)
                  store::FileSystemException);
 }
 
-TEST(FileErrorReason, NamesAFullDiskInPolish)
+TEST(FileErrorReason, NamesTheDisksCommonFailuresInPolish)
 {
-    EXPECT_EQ(store::fileErrorReason(std::make_error_code(std::errc::no_space_on_device)),
+    const std::pair<std::errc, const char*> cases[] = {
+        {std::errc::no_space_on_device, "Brak miejsca na dysku"},
+        {std::errc::read_only_file_system, "Dysk jest tylko do odczytu"},
+        {std::errc::permission_denied, "Brak uprawnień do pliku lub folderu"},
+        {std::errc::operation_not_permitted, "Brak uprawnień do pliku lub folderu"},
+        {std::errc::device_or_resource_busy, "Plik jest zablokowany przez inny program"},
+        {std::errc::io_error, "Błąd odczytu lub zapisu na dysku"},
+    };
+    for (const auto& [code, reason] : cases) {
+        EXPECT_EQ(store::fileErrorReason(std::make_error_code(code)), QString::fromUtf8(reason));
+    }
+#ifdef EDQUOT
+    EXPECT_EQ(store::fileErrorReason(std::error_code(EDQUOT, std::generic_category())),
               QStringLiteral("Brak miejsca na dysku"));
-    EXPECT_FALSE(store::fileErrorReason(std::make_error_code(std::errc::permission_denied))
-                     .contains(QStringLiteral("miejsca")));
+#endif
 }
 
 TEST(SystemFileOps, RemovesALargeFolderButNothingItsLinksPointTo)

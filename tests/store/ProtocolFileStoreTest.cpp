@@ -1,6 +1,8 @@
 #include "store/files/ProtocolFileStore.h"
 #include "store/records/StoreErrors.h"
+#include "store/records/UserErrorText.h"
 #include "support/Await.h"
+#include "support/FaultyFileOps.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 
 using namespace welmora::store;
 using welmora::test::await;
@@ -194,4 +197,52 @@ TEST_F(ProtocolFiles, PdfNumberThatCannotBeAFileNameIsRefused)
     EXPECT_TRUE(QDir(data_.filePath(QStringLiteral("photos/2026/") + kProtocol))
                     .entryList(QDir::Files)
                     .isEmpty());
+}
+
+// A full disk while the signature or the document is written: the user
+// reads which file and why, in Polish, and no part of the file is left.
+TEST_F(ProtocolFiles, AFullDiskIsReportedInPolishWithTheFile)
+{
+    auto files = std::make_shared<welmora::test::FaultyFileOps>();
+    // One planted failure for each of the two writes.
+    for (int write = 0; write < 2; ++write) {
+        files->failWith(FileOpKind::Write, 1, std::make_error_code(std::errc::no_space_on_device));
+    }
+    const ProtocolFileStore full(data_.dataDir(), files);
+    const QString folder = data_.filePath(QStringLiteral("photos/2026/") + kProtocol);
+    const std::pair<std::function<QCoro::Task<QString>()>, QString> writes[] = {
+        {[&] { return full.saveSignaturePng("png", kProtocol, june_); },
+         QStringLiteral("Nie udało się zapisać obrazu podpisu: ") + folder +
+             QStringLiteral("/podpis.png (Brak miejsca na dysku)")},
+        {[&] { return full.savePdf("%PDF", QStringLiteral("WYD/2026/0001"), kProtocol, june_); },
+         QStringLiteral("Nie udało się zapisać pliku PDF: ") + folder +
+             QStringLiteral("/WYD-2026-0001.pdf (Brak miejsca na dysku)")},
+    };
+    for (const auto& [write, expected] : writes) {
+        std::exception_ptr error;
+        try {
+            await(write());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(userErrorText(error), expected);
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ProtocolFiles, PhotosLeftHalfReceivedAreRemovedAndNothingElse)
+{
+    const QString folder = await(store_.protocolDirectory(kProtocol, june_));
+    const QString kept = QDir(folder).filePath(QStringLiteral("a.jpg"));
+    const QString staged =
+        QDir(folder).filePath(QStringLiteral("b.jpg.0011223344556677.odbieranie"));
+    for (const QString& path : {kept, staged}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+    }
+    EXPECT_EQ(ProtocolFileStore::removeUnfinishedReceipts(data_.dataDir()), 1);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(staged));
 }

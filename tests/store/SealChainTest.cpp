@@ -18,6 +18,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -600,4 +601,60 @@ TEST(SealChain, VerifyingDoesNotWaitForAWriterOnAnotherConnection)
     // And the check left no lock behind: the writer commits.
     writer.execute(QStringLiteral("UPDATE clients SET notes = 'x'"));
     EXPECT_NO_THROW(writer.executeScript(QStringLiteral("COMMIT")));
+}
+
+namespace {
+
+QCoro::Task<void> verifyInto(SealChainService& seals, QString protocolId,
+                             std::optional<IntegrityReport>& out)
+{
+    IntegrityReport report = co_await seals.verifyProtocol(std::move(protocolId));
+    out = std::move(report);
+}
+
+// Sends a statement and notes when it was answered, and whether the check
+// had ended by then.
+QCoro::Task<void> selectTimed(Database& db, const QElapsedTimer& clock,
+                              const std::optional<IntegrityReport>& report,
+                              std::optional<qint64>& answeredAfterMs, bool& checkEndedFirst)
+{
+    co_await db.select(QStringLiteral("SELECT count(*) FROM protocols"));
+    answeredAfterMs = clock.elapsed();
+    checkEndedFirst = report.has_value();
+}
+
+}  // namespace
+
+// The check's transaction holds only the reading of rows: a statement sent
+// while the photos of a large protocol are hashed is answered at once.
+TEST(SealChain, AStatementIsAnsweredWhileTheFilesOfALargeProtocolAreHashed)
+{
+    ChainFixture f;
+    Sealed s = f.draft();
+    // Photos of a phone's size, 40 MB each: hashing them takes far longer
+    // than the answer may.
+    QByteArray large(40 << 20, '\0');
+    for (qsizetype i = 0; i < large.size(); i += 4096) {
+        large[i] = char(i / 4096);
+    }
+    for (const QString& path : s.photoPaths) {
+        writeFile(path, large);
+    }
+    await(f.seals.prepareSigning());
+    f.finalize(s);
+
+    std::optional<IntegrityReport> report;
+    std::optional<qint64> answeredAfterMs;
+    bool verifiedBeforeTheAnswer = false;
+    QElapsedTimer clock;
+    auto verifying = verifyInto(f.seals, s.id, report);
+    // Sent once the check's transaction has begun: behind it in the queue.
+    QCoreApplication::processEvents();
+    clock.start();
+    auto selecting = selectTimed(f.db, clock, report, answeredAfterMs, verifiedBeforeTheAnswer);
+    ASSERT_TRUE(test::waitUntil([&] { return report.has_value(); }, 60000));
+    ASSERT_TRUE(answeredAfterMs);
+    EXPECT_FALSE(verifiedBeforeTheAnswer) << "the check ended too soon to show anything";
+    EXPECT_LE(*answeredAfterMs, 20);
+    EXPECT_EQ(report->status, ProtocolIntegrityStatus::valid) << report->message.toStdString();
 }

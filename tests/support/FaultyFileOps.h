@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <system_error>
 #include <vector>
 
 namespace welmora::test {
@@ -23,7 +24,15 @@ public:
     void failAt(store::FileOpKind kind, int nth, QString pathPart = {})
     {
         QMutexLocker lock(&mutex_);
-        faults_.push_back(Fault{kind, nth, std::move(pathPart), 0});
+        faults_.push_back(Fault{kind, nth, std::move(pathPart), 0, {}});
+    }
+    // The same, failing as the system does with `reason` (a full disk:
+    // std::errc::no_space_on_device), its reason worded as the real file
+    // operations word it.
+    void failWith(store::FileOpKind kind, int nth, std::error_code reason, QString pathPart = {})
+    {
+        QMutexLocker lock(&mutex_);
+        faults_.push_back(Fault{kind, nth, std::move(pathPart), 0, reason});
     }
 
     // Stands for the end of the process (a kill, a power cut) at the `nth`
@@ -150,6 +159,7 @@ private:
         int nth;
         QString pathPart;
         int seen;
+        std::error_code reason;
     };
 
     // Logs the call and plants what is due; true when the process ends right
@@ -178,6 +188,10 @@ private:
             if (++fault.seen == fault.nth) {
                 ++failures_;
                 log_.last() += QStringLiteral(" [failed]");
+                if (fault.reason) {
+                    throw store::FileSystemException(QStringLiteral("Planted failure"), line,
+                                                     store::fileErrorReason(fault.reason));
+                }
                 throw store::FileSystemException(QStringLiteral("Planted failure"), line,
                                                  QStringLiteral("injected by the test"));
             }

@@ -4,6 +4,7 @@
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Snackbar.h"
 
@@ -76,7 +77,7 @@ QCoro::Task<void> FleetCalendarScreen::runCancel(FleetEvent event)
         failure = e.message();
     } catch (...) {
         failure = QStringLiteral("Nie udało się odwołać rezerwacji. Szczegóły: ") +
-                  store::errorText(std::current_exception());
+                  store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -115,7 +116,7 @@ QCoro::Task<void> FleetCalendarScreen::runReschedule(RescheduleRequest request)
         failure = e.message();
     } catch (...) {
         failure = QStringLiteral("Nie udało się zmienić terminu rezerwacji. Szczegóły: ") +
-                  store::errorText(std::current_exception());
+                  store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;

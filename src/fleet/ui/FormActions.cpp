@@ -3,6 +3,7 @@
 #include "fleet/ui/FormField.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
@@ -60,7 +61,7 @@ void FormActions::showFailure(std::exception_ptr failure)
     } catch (const store::DomainValidationException& e) {
         error_->setError(e.message());
     } catch (...) {
-        error_->setError(failurePrefix_ + store::errorText(std::current_exception()));
+        error_->setError(failurePrefix_ + store::userErrorTextLogged(std::current_exception()));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
@@ -359,7 +360,7 @@ QCoro::Task<void> ReservationEditorDialog::loadClients()
     try {
         loaded = co_await services_.clients.getAll();
     } catch (...) {
-        failure = store::errorText(std::current_exception());
+        failure = store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -432,7 +433,7 @@ QCoro::Task<void> ReservationEditorDialog::save()
     } catch (const store::DomainValidationException& e) {
         failure = e.message();
     } catch (...) {
-        failure = store::errorText(std::current_exception());
+        failure = store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;

@@ -35,8 +35,10 @@ public:
 // The real writing: ProtocolFileStore and ProtocolPdfService.
 class StoreClosingDocuments final : public ClosingDocuments {
 public:
-    StoreClosingDocuments(store::DataDir dataDir, const ProtocolPdfService& pdf)
-        : files_(std::move(dataDir)), pdf_(pdf)
+    StoreClosingDocuments(
+        store::DataDir dataDir, const ProtocolPdfService& pdf,
+        std::shared_ptr<store::FileOps> fileOps = std::make_shared<store::SystemFileOps>())
+        : files_(std::move(dataDir), std::move(fileOps)), pdf_(pdf)
     {
     }
 

@@ -6,6 +6,7 @@
 #include "store/platform/Clock.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "store/repositories/DamageMarkerRepository.h"
 #include "store/repositories/PhotoRepository.h"
 #include "store/repositories/ProtocolRepository.h"
@@ -194,7 +195,7 @@ void ProtocolWizardState::failLoading(const QString& what)
 {
     busy_ = false;
     loadFailed_ = true;
-    setError(what + store::errorText(std::current_exception()));
+    setError(what + store::userErrorTextLogged(std::current_exception()));
 }
 
 QCoro::Task<void> ProtocolWizardState::loadIssueForReturn()
@@ -323,7 +324,7 @@ QCoro::Task<void> ProtocolWizardState::next()
             co_return;
         }
         setError(QStringLiteral("Coś poszło nie tak: ") +
-                 store::errorText(std::current_exception()));
+                 store::userErrorTextLogged(std::current_exception()));
     }
     busy_ = false;
     emit changed();
@@ -491,7 +492,7 @@ QCoro::Task<void> ProtocolWizardState::leave()
                 co_return;
             }
             setError(QStringLiteral("Coś poszło nie tak: ") +
-                     store::errorText(std::current_exception()));
+                     store::userErrorTextLogged(std::current_exception()));
             leaving_ = false;
             emit changed();
             co_return;

@@ -9,6 +9,7 @@
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
@@ -86,7 +87,7 @@ QCoro::Task<void> ProtocolDetailsScreen::load()
             services_.protocols, services_.photos, services_.damageMarkers, protocolId_);
         loaded = std::move(data);
     } catch (const std::exception& error) {
-        failure = store::errorText(error);
+        failure = store::userErrorTextLogged(error);
     }
     if (!self) {
         co_return;

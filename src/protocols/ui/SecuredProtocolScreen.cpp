@@ -6,6 +6,7 @@
 #include "services/AppServices.h"
 #include "services/Pages.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Icons.h"
@@ -172,7 +173,7 @@ QCoro::Task<void> SecuredProtocolScreen::verify()
         report = co_await services_.protocols.integrityStatus(protocol_.id());
     } catch (...) {
         report = store::IntegrityReport{store::ProtocolIntegrityStatus::tampered,
-                                        store::errorText(std::current_exception()), 0};
+                                        store::userErrorTextLogged(std::current_exception()), 0};
     }
     if (!self) {
         co_return;

@@ -9,6 +9,7 @@
 #include "protocols/ui/StepScrollPage.h"
 #include "services/AppServices.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "views/async/BindWatch.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
@@ -366,7 +367,7 @@ QCoro::Task<void> SignatureStep::closeProtocol()
     try {
         finalized = co_await closeProtocolSequence(closing, std::move(request), memory);
     } catch (...) {
-        failure = store::errorText(std::current_exception());
+        failure = store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;

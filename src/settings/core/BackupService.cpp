@@ -2,6 +2,7 @@
 
 #include "settings/core/BackupDatabaseCheck.h"
 
+#include "store/files/InstanceLock.h"
 #include "store/files/PathGuards.h"
 #include "store/records/ErrorText.h"
 #include "store/records/StoreErrors.h"
@@ -68,6 +69,9 @@ const QString kDatabaseMissing = QStringLiteral("Nie znaleziono pliku bazy danyc
 const QString kCannotCreateTarget = QStringLiteral(
     "Nie można utworzyć katalogu kopii zapasowej. Sprawdź, czy masz uprawnienia do zapisu w tej "
     "lokalizacji. (%1)");
+const QString kDatabaseInUse = QStringLiteral(
+    "Nie można odtworzyć kopii: program Welmora działa jeszcze w innym oknie na tym komputerze "
+    "i korzysta z tej bazy danych. Zamknij go i spróbuj ponownie.");
 const QString kNotABackup = QStringLiteral(
     "Wskazany katalog nie wygląda na kopię zapasową tej aplikacji (brak pliku app.db lub "
     "welmora-backup.txt).");
@@ -591,6 +595,11 @@ void recoverBackupNote(store::FileOps& files, const LivePaths& live)
 
 void checkSourceFolder(const store::DataDir& dataDir, const QString& folder)
 {
+    // Another process on this support folder would go on writing into the
+    // database the restore replaces, and lose what it wrote.
+    if (store::instanceLockHeldElsewhere(dataDir)) {
+        throw BackupException(kDatabaseInUse);
+    }
     if (hasLineBreak(folder)) {
         throw BackupException(kLineBreakInPath);
     }

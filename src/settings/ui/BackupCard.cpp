@@ -4,6 +4,7 @@
 #include "settings/core/BackupService.h"
 #include "settings/ui/RestoreConfirmDialog.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "store/sql/Background.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
@@ -279,7 +280,7 @@ QCoro::Task<void> BackupCard::createBackup()
     } catch (const BackupException& e) {
         text = e.message();
     } catch (...) {
-        text = kBackupFailed + store::errorText(std::current_exception());
+        text = kBackupFailed + store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -339,7 +340,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
     } catch (const BackupException& e) {
         text = (e.rollbackFailed() ? kRestoreAndRollbackFailed : kRestoreFailed) + e.message();
     } catch (...) {
-        text = kRestoreFailed + store::errorText(std::current_exception());
+        text = kRestoreFailed + store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;

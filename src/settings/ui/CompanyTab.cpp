@@ -7,6 +7,7 @@
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
 #include "store/records/Records.h"
+#include "store/records/UserErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Icons.h"
@@ -452,7 +453,7 @@ QCoro::Task<bool> CompanyTab::saveCompany()
         stored = co_await writeCompanyProfile(services_.companyProfile, services_.seams.dataDir,
                                               services_.clock.now(), std::move(write));
     } catch (...) {
-        failure = store::errorText(std::current_exception());
+        failure = store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return !failure;

@@ -7,6 +7,7 @@
 #include "settings/ui/SecurityTab.h"
 #include "store/records/ErrorText.h"
 #include "store/records/Records.h"
+#include "store/records/UserErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Icons.h"
@@ -294,7 +295,7 @@ QCoro::Task<void> SettingsPage::load()
     try {
         profile = co_await services_.companyProfile.get();
     } catch (...) {
-        failure = store::errorText(std::current_exception());
+        failure = store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;

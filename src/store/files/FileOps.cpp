@@ -166,6 +166,38 @@ QString fileErrorReason(const std::error_code& error)
         return kNoSpace;
     }
 #endif
+    if (error == std::errc::read_only_file_system) {
+        return QStringLiteral("Dysk jest tylko do odczytu");
+    }
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        return QStringLiteral("Brak uprawnień do pliku lub folderu");
+    }
+    if (error == std::errc::device_or_resource_busy || error == std::errc::text_file_busy) {
+        return QStringLiteral("Plik jest zablokowany przez inny program");
+    }
+    if (error == std::errc::no_such_file_or_directory) {
+        return QStringLiteral("Nie ma takiego pliku ani folderu");
+    }
+    if (error == std::errc::io_error) {
+        return QStringLiteral("Błąd odczytu lub zapisu na dysku");
+    }
+#ifdef Q_OS_WIN
+    // ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,
+    // ERROR_WRITE_PROTECT.
+    if (error.category() == std::system_category()) {
+        switch (error.value()) {
+        case 5:
+            return QStringLiteral("Brak uprawnień do pliku lub folderu");
+        case 32:
+        case 33:
+            return QStringLiteral("Plik jest zablokowany przez inny program");
+        case 19:
+            return QStringLiteral("Dysk jest tylko do odczytu");
+        default:
+            break;
+        }
+    }
+#endif
     return QString::fromLocal8Bit(error.message());
 }
 

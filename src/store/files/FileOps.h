@@ -51,7 +51,9 @@ public:
 };
 
 // The reason of a failed file operation as a user reads it: a full disk (or
-// quota) is "Brak miejsca na dysku", anything else the system's own text.
+// quota) is "Brak miejsca na dysku"; a read-only disk, a missing permission,
+// a locked file, a missing file and a failing disk have their Polish
+// sentence too; anything else is the system's own text.
 QString fileErrorReason(const std::error_code& error);
 
 }  // namespace welmora::store

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace welmora::store {
 namespace {
@@ -45,25 +44,30 @@ QString copyPhotoNow(const DataDir& dataDir, const QString& protocolId, const QS
     return target;
 }
 
-QString saveSignatureNow(const DataDir& dataDir, const QByteArray& png, const QString& protocolId,
-                         const DateTime& moment)
+// Writes `content` at `target` in one step and durably; a failure names the
+// file with the Polish reason of the one mapping (a full disk, a read-only one).
+void writeWhole(FileOps& files, const QString& target, const QByteArray& content,
+                const QString& failure)
+{
+    try {
+        files.writeFile(target, content);
+    } catch (const FileSystemException& e) {
+        throw FileSystemException(failure, target, e.detail());
+    }
+}
+
+QString saveSignatureNow(FileOps& files, const DataDir& dataDir, const QByteArray& png,
+                         const QString& protocolId, const DateTime& moment)
 {
     const QString folder = ProtocolFileStore::protocolDirectoryNow(dataDir, protocolId, moment);
     const QString target =
         QDir(folder).filePath(QString::fromLatin1(ProtocolFileStore::kSignatureFileName));
-    QSaveFile file(target);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
-    if (!written || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileSystemException(QStringLiteral("Nie udało się zapisać obrazu podpisu"), target,
-                                  reason);
-    }
+    writeWhole(files, target, png, QStringLiteral("Nie udało się zapisać obrazu podpisu"));
     return target;
 }
 
-QString savePdfNow(const DataDir& dataDir, const QByteArray& pdf, const QString& documentNumber,
-                   const QString& protocolId, const DateTime& moment)
+QString savePdfNow(FileOps& files, const DataDir& dataDir, const QByteArray& pdf,
+                   const QString& documentNumber, const QString& protocolId, const DateTime& moment)
 {
     const QString folder = ProtocolFileStore::protocolDirectoryNow(dataDir, protocolId, moment);
     QString name = documentNumber;
@@ -73,14 +77,7 @@ QString savePdfNow(const DataDir& dataDir, const QByteArray& pdf, const QString&
     const QString target = QDir(folder).filePath(name);
     ensureInsideDataDirectory(dataDir, target);
     // Through a temporary file and a rename: a reader never sees half a document.
-    QSaveFile file(target);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
-    if (!written || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileSystemException(QStringLiteral("Nie udało się zapisać pliku PDF"), target,
-                                  reason);
-    }
+    writeWhole(files, target, pdf, QStringLiteral("Nie udało się zapisać pliku PDF"));
     return target;
 }
 
@@ -156,9 +153,9 @@ QCoro::Task<QString> ProtocolFileStore::copyPhoto(QString protocolId, QString so
 QCoro::Task<QString> ProtocolFileStore::saveSignaturePng(QByteArray png, QString protocolId,
                                                          DateTime moment) const
 {
-    auto work = [dataDir = dataDir_, png = std::move(png), protocolId = std::move(protocolId),
-                 moment] {
-        return saveSignatureNow(dataDir, png, protocolId, moment);
+    auto work = [files = files_, dataDir = dataDir_, png = std::move(png),
+                 protocolId = std::move(protocolId), moment] {
+        return saveSignatureNow(*files, dataDir, png, protocolId, moment);
     };
     QString file = co_await runInBackground(std::move(work));
     co_return file;
@@ -167,13 +164,34 @@ QCoro::Task<QString> ProtocolFileStore::saveSignaturePng(QByteArray png, QString
 QCoro::Task<QString> ProtocolFileStore::savePdf(QByteArray pdf, QString documentNumber,
                                                 QString protocolId, DateTime moment) const
 {
-    auto work = [dataDir = dataDir_, pdf = std::move(pdf),
+    auto work = [files = files_, dataDir = dataDir_, pdf = std::move(pdf),
                  documentNumber = std::move(documentNumber), protocolId = std::move(protocolId),
                  moment] {
-        return savePdfNow(dataDir, pdf, documentNumber, protocolId, moment);
+        return savePdfNow(*files, dataDir, pdf, documentNumber, protocolId, moment);
     };
     QString file = co_await runInBackground(std::move(work));
     co_return file;
+}
+
+int ProtocolFileStore::removeUnfinishedReceipts(const DataDir& dataDir)
+{
+    const QString pattern = QStringLiteral("*") + QString::fromLatin1(kReceivingSuffix);
+    const QDir photos(dataDir.filePath(QString::fromLatin1(kPhotosFolder)));
+    int removed = 0;
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+    for (const QString& year : photos.entryList(folders)) {
+        const QDir yearFolder(photos.filePath(year));
+        for (const QString& protocol : yearFolder.entryList(folders)) {
+            QDir folder(yearFolder.filePath(protocol));
+            for (const QString& name :
+                 folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+                if (folder.remove(name)) {
+                    ++removed;
+                }
+            }
+        }
+    }
+    return removed;
 }
 
 }  // namespace welmora::store

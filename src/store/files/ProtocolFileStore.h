@@ -1,11 +1,14 @@
 #pragma once
 
 #include "store/files/DataDir.h"
+#include "store/files/FileOps.h"
 #include "store/records/DateTime.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include <memory>
 
 namespace welmora::store {
 
@@ -19,8 +22,16 @@ public:
     static constexpr auto kPhotosFolder = "photos";
     static constexpr auto kSignatureFileName = "podpis.png";
     static constexpr auto kPdfExtension = ".pdf";
+    // Appended to the name of a photo while it is being received from the phone.
+    static constexpr auto kReceivingSuffix = ".odbieranie";
 
-    explicit ProtocolFileStore(DataDir dataDir) : dataDir_(std::move(dataDir)) {}
+    // The signature and the document are written through `files` (the real
+    // file system unless a test plants a failure).
+    explicit ProtocolFileStore(DataDir dataDir,
+                               std::shared_ptr<FileOps> files = std::make_shared<SystemFileOps>())
+        : dataDir_(std::move(dataDir)), files_(std::move(files))
+    {
+    }
 
     const DataDir& dataDir() const { return dataDir_; }
 
@@ -55,8 +66,14 @@ public:
     static QString protocolDirectoryPath(const DataDir& dataDir, const QString& protocolId,
                                          const DateTime& moment);
 
+    // Removes the files of photos whose receiving a previous run left unfinished
+    // (photos/<year>/<protocol id>/*.odbieranie); returns how many. Best
+    // effort, on the calling thread; call before anything receives photos.
+    static int removeUnfinishedReceipts(const DataDir& dataDir);
+
 private:
     DataDir dataDir_;
+    std::shared_ptr<FileOps> files_;
 };
 
 }  // namespace welmora::store

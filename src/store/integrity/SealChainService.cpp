@@ -312,11 +312,22 @@ struct PayloadInputs {
     }
 };
 
+// The rows a payload is made of, read in one transaction; the files they
+// name are hashed later (`hashPayloadFiles`).
+struct PayloadRows {
+    Client client;
+    Vehicle vehicle;
+    Protocol protocol;
+    std::vector<DamageMarker> markers;
+    QStringList photoPaths;
+    std::optional<QString> signaturePath;
+    std::optional<QString> logoPath;
+};
+
 // The protocol's client and vehicle (NoRowFoundException when one is
-// missing), its live photos hashed now, its live markers, its signature image
-// and the company logo; with `earlierLogos`, the kept earlier logos too.
-QCoro::Task<PayloadInputs> readPayloadInputs(Executor& ex, DataDir dataDir, Protocol protocol,
-                                             bool earlierLogos)
+// missing), the paths of its live photos, its live markers, its signature
+// image and the company logo.
+QCoro::Task<PayloadRows> readPayloadRows(Executor& ex, Protocol protocol)
 {
     Client client = co_await requireRow<Client>(ex, protocol.clientId());
     Vehicle vehicle = co_await requireRow<Vehicle>(ex, protocol.vehicleId());
@@ -335,13 +346,33 @@ QCoro::Task<PayloadInputs> readPayloadInputs(Executor& ex, DataDir dataDir, Prot
     for (const Photo& photo : photos) {
         photoPaths.append(photo.filePath());
     }
-    const std::optional<QString> logoPath = profile ? profile->logoPath() : std::nullopt;
-    const std::optional<QString> signaturePath = protocol.signaturePngPath();
+    std::optional<QString> logoPath = profile ? profile->logoPath() : std::nullopt;
+    std::optional<QString> signaturePath = protocol.signaturePngPath();
+    co_return PayloadRows{std::move(client),  std::move(vehicle),    std::move(protocol),
+                          std::move(markers), std::move(photoPaths), std::move(signaturePath),
+                          std::move(logoPath)};
+}
+
+// The files the rows name, hashed now on a worker; with `earlierLogos`, the
+// kept earlier logos too.
+QCoro::Task<PayloadInputs> hashPayloadFiles(DataDir dataDir, PayloadRows rows, bool earlierLogos)
+{
+    FileDigests digests = co_await digestStoredFiles(
+        std::move(dataDir), rows.photoPaths, rows.signaturePath, rows.logoPath, earlierLogos);
+    co_return PayloadInputs{std::move(rows.client), std::move(rows.vehicle),
+                            std::move(rows.protocol), std::move(rows.markers), std::move(digests)};
+}
+
+// The rows and, inside the same transaction, the files: a seal covers the
+// files as they are while its row is written.
+QCoro::Task<PayloadInputs> readPayloadInputs(Executor& ex, DataDir dataDir, Protocol protocol,
+                                             bool earlierLogos)
+{
+    PayloadRows rows = co_await readPayloadRows(ex, std::move(protocol));
     // The transaction waits while a worker reads the files.
-    FileDigests digests = co_await digestStoredFiles(std::move(dataDir), photoPaths, signaturePath,
-                                                     logoPath, earlierLogos);
-    co_return PayloadInputs{std::move(client), std::move(vehicle), std::move(protocol),
-                            std::move(markers), std::move(digests)};
+    PayloadInputs inputs =
+        co_await hashPayloadFiles(std::move(dataDir), std::move(rows), earlierLogos);
+    co_return inputs;
 }
 
 std::optional<Amendment> amendmentById(const std::vector<Amendment>& amendments, const QString& id)
@@ -618,26 +649,27 @@ QCoro::Task<QString> SealChainService::currentPayloadHash(Executor& ex, Protocol
     co_return payloadHashOf(inputs.textWith(inputs.digests.logo, amendment));
 }
 
-QCoro::Task<IntegrityReport> SealChainService::verifyProtocol(QString protocolId)
-{
-    // One transaction, so a seal appended meanwhile cannot make the chain and
-    // the data disagree for a moment; a reader's one, so the check neither
-    // waits for writers nor holds them up. Not a coroutine itself: the body
-    // is handed over, not awaited here as a temporary.
-    return db_.transaction([this, protocolId = std::move(protocolId)](
-                               Transaction& tx) { return verifyIn(tx, protocolId); },
-                           TransactionMode::read);
-}
-
 QCoro::Task<Protocol> SealChainService::loadProtocol(Executor& ex, QString protocolId)
 {
     Protocol protocol = co_await requireRow<Protocol>(ex, std::move(protocolId));
     co_return protocol;
 }
 
-QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString protocolId)
+namespace {
+
+// What a check reads in its transaction: a verdict when the rows alone give
+// one, else the seals, the amendments and the rows of the payload.
+struct ChainReading {
+    std::optional<IntegrityReport> verdict;
+    std::vector<ProtocolSeal> seals;
+    std::vector<Amendment> amendments;
+    std::optional<PayloadRows> rows;
+};
+
+QCoro::Task<ChainReading> readChainIn(Transaction& tx, QString protocolId)
 {
-    const Protocol protocol = co_await loadProtocol(tx, protocolId);
+    ChainReading reading;
+    const Protocol protocol = co_await requireRow<Protocol>(tx, protocolId);
 
     SqlArgs chainArgs{protocolId};
     const SqlRows chainRows = co_await tx.select(kSelectChain, chainArgs);
@@ -645,9 +677,11 @@ QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString
     // back to draft is checked like any other change.
     if (chainRows.empty()) {
         if (protocol.status() != ProtocolStatus::finalized) {
-            co_return report(ProtocolIntegrityStatus::draft, kDraftMessage, 0);
+            reading.verdict = report(ProtocolIntegrityStatus::draft, kDraftMessage, 0);
+            co_return reading;
         }
-        co_return report(ProtocolIntegrityStatus::legacySealed, kLegacyMessage, 0);
+        reading.verdict = report(ProtocolIntegrityStatus::legacySealed, kLegacyMessage, 0);
+        co_return reading;
     }
 
     const int count = static_cast<int>(chainRows.size());
@@ -655,13 +689,14 @@ QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString
         return report(ProtocolIntegrityStatus::tampered, std::move(message), count);
     };
 
-    std::vector<ProtocolSeal> seals;
+    std::vector<ProtocolSeal>& seals = reading.seals;
     QString expectedPrev = QString::fromLatin1(kChainStartMarker);
     for (int j = 0; j < count; ++j) {
         const SqlRow& row = chainRows[static_cast<size_t>(j)];
         const qint64 sequence = row.integer(u"sequence", -1);
         if (sequence != j) {
-            co_return tampered(kMissingLinkMessage.arg(j).arg(sequence));
+            reading.verdict = tampered(kMissingLinkMessage.arg(j).arg(sequence));
+            co_return reading;
         }
         // A kind that names nothing (or any other value that no seal can
         // hold) is a changed entry.
@@ -671,11 +706,13 @@ QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString
         } catch (const DataException&) {
         }
         if (!read) {
-            co_return tampered(kChangedEntryMessage.arg(j));
+            reading.verdict = tampered(kChangedEntryMessage.arg(j));
+            co_return reading;
         }
         const ProtocolSeal& seal = *read;
         if (seal.prevHash() != expectedPrev) {
-            co_return tampered(kBrokenLinkMessage.arg(j));
+            reading.verdict = tampered(kBrokenLinkMessage.arg(j));
+            co_return reading;
         }
         const QString nodeText = sealNodeText(
             protocolId, seal.sequence(), seal.kind(), seal.prevHash(), seal.payloadHash(),
@@ -683,25 +720,43 @@ QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString
         const QByteArray nodeBytes = nodeText.toUtf8();
         expectedPrev = seal.nodeHash();
         if (sha256Hex(nodeBytes) != seal.nodeHash()) {
-            co_return tampered(kChangedEntryMessage.arg(j));
+            reading.verdict = tampered(kChangedEntryMessage.arg(j));
+            co_return reading;
         }
         if (!verifySignature(nodeBytes, seal.signature(), seal.devicePublicKey())) {
-            co_return tampered(kBadSignatureMessage.arg(j));
+            reading.verdict = tampered(kBadSignatureMessage.arg(j));
+            co_return reading;
         }
         seals.push_back(seal);
     }
 
     SqlArgs amendmentArgs{protocolId};
     const SqlRows amendmentRows = co_await tx.select(kSelectAmendmentsOf, amendmentArgs);
-    const std::vector<Amendment> amendments = readRows<Amendment>(amendmentRows);
+    reading.amendments = readRows<Amendment>(amendmentRows);
+    const std::vector<Amendment>& amendments = reading.amendments;
     if (const std::optional<QString> gap = findUnsealedAmendment(seals, amendments)) {
-        co_return tampered(*gap);
+        reading.verdict = tampered(*gap);
+        co_return reading;
     }
 
+    reading.rows = co_await readPayloadRows(tx, protocol);
+    co_return reading;
+}
+
+// Hashes the files the rows name and compares every seal's payload.
+QCoro::Task<IntegrityReport> checkPayloads(DataDir dataDir, ChainReading reading)
+{
+    const std::vector<ProtocolSeal>& seals = reading.seals;
+    const std::vector<Amendment>& amendments = reading.amendments;
+    const int count = static_cast<int>(seals.size());
+    const auto tampered = [count](QString message) {
+        return report(ProtocolIntegrityStatus::tampered, std::move(message), count);
+    };
     // Every seal's payload, not only the last one's: the protocol's own data
     // cannot change after closing, so each seal must match it with its own
     // amendment, under the logo it covered.
-    const PayloadInputs inputs = co_await readPayloadInputs(tx, dataDir_, protocol, true);
+    const PayloadInputs inputs =
+        co_await hashPayloadFiles(std::move(dataDir), std::move(*reading.rows), true);
     const QStringList logos = logoCandidates(inputs.digests);
     for (int j = 0; j < count; ++j) {
         const ProtocolSeal& seal = seals[static_cast<size_t>(j)];
@@ -725,6 +780,26 @@ QCoro::Task<IntegrityReport> SealChainService::verifyIn(Transaction& tx, QString
     }
     const QString word = polishPlural(count, kEntryOne, kEntryFew, kEntryMany);
     co_return report(ProtocolIntegrityStatus::valid, kValidMessage.arg(count).arg(word), count);
+}
+
+}  // namespace
+
+QCoro::Task<IntegrityReport> SealChainService::verifyProtocol(QString protocolId)
+{
+    // The rows in one reader's transaction, so a seal appended meanwhile
+    // cannot make the chain and the data disagree for a moment; the files
+    // are hashed after it has ended, since every other statement of the
+    // program waits while a transaction is open, and hashing a protocol's
+    // photos takes long. A file changed in between is a finding either way.
+    QCoro::Task<ChainReading> reading =
+        db_.transaction([protocolId](Transaction& tx) { return readChainIn(tx, protocolId); },
+                        TransactionMode::read);
+    ChainReading read = co_await std::move(reading);
+    if (read.verdict) {
+        co_return *read.verdict;
+    }
+    IntegrityReport verdict = co_await checkPayloads(dataDir_, std::move(read));
+    co_return verdict;
 }
 
 }  // namespace welmora::store

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/platform/Clock.h"
 #include "store/files/DataDir.h"
+#include "store/platform/Clock.h"
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
 
@@ -91,8 +91,9 @@ public:
     QCoro::Task<QString> currentPayloadHash(Executor& ex, Protocol protocol,
                                             std::optional<Amendment> amendment);
 
-    // Walks the chain in a transaction of its own (so never call it inside
-    // one); every finding is in the report. An unknown id raises
+    // Reads the chain and the protocol's rows in a transaction of its own (so
+    // never call it inside one), then hashes the files after it has ended;
+    // every finding is in the report. An unknown id raises
     // NoRowFoundException.
     QCoro::Task<IntegrityReport> verifyProtocol(QString protocolId);
 
@@ -102,7 +103,6 @@ public:
 private:
     QCoro::Task<ProtocolSeal> appendIn(Transaction& tx, QString protocolId, SealKind kind,
                                        std::optional<Amendment> amendment);
-    QCoro::Task<IntegrityReport> verifyIn(Transaction& tx, QString protocolId);
 
     Database& db_;
     DeviceKeyStore& keys_;

@@ -1,15 +1,31 @@
 #include "store/schema/AppDatabase.h"
 
 #include "store/files/DataDir.h"
+#include "store/files/FileOps.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "store/schema/SchemaTooNewException.h"
 #include "store/schema/TableDef.h"
 #include "store/sql/SqlErrors.h"
 #include "store/sql/SqliteConnection.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
+
+#include <system_error>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace welmora::store {
 namespace {
@@ -298,24 +314,85 @@ QCoro::Task<bool> AppDatabase::columnExists(QString table, QString column)
 
 namespace {
 
-QString probeFailureMessage(const std::exception_ptr& error)
+const QString kAskForHelp = QStringLiteral(
+    "Jeśli to się powtarza, skontaktuj się z pomocą techniczną — nie próbuj naprawiać pliku "
+    "bazy ręcznie, żeby nie stracić danych.");
+
+StartupProblem probeFailure(const QString& path, const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const SchemaTooNewException& e) {
-        return e.message();
+        return StartupProblem{e.message() + QStringLiteral("\n\nPlik: ") + path, {}};
     } catch (...) {
     }
-    return QStringLiteral("Nie udało się otworzyć bazy danych programu.\n\nSzczegóły: ") +
-           errorText(error) +
-           QStringLiteral(
-               "\n\nJeśli to się powtarza, skontaktuj się z pomocą techniczną — nie "
-               "próbuj naprawiać pliku bazy ręcznie, żeby nie stracić danych.");
+    return StartupProblem{QStringLiteral("Nie udało się otworzyć bazy danych programu.\n\nPlik: ") +
+                              path + QStringLiteral("\nPowód: ") + userErrorText(error) +
+                              QStringLiteral("\n\n") + kAskForHelp,
+                          errorText(error)};
+}
+
+// What the system says when `path` is opened for writing (a new file in a
+// folder, or the existing file kept as it is); empty when it can be.
+std::error_code writeAccessError(const QString& path, bool folder)
+{
+#ifdef Q_OS_WIN
+    if (folder) {
+        QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".zapis-XXXXXX")));
+        return probe.open() ? std::error_code{}
+                            : std::make_error_code(std::errc::permission_denied);
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) ? std::error_code{}
+                                           : std::make_error_code(std::errc::permission_denied);
+#else
+    const QByteArray name =
+        folder ? QFile::encodeName(QDir(path).filePath(
+                     QStringLiteral(".zapis-%1").arg(QCoreApplication::applicationPid())))
+               : QFile::encodeName(path);
+    const int flags =
+        folder ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC : O_WRONLY | O_CLOEXEC;
+    const int fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0) {
+        return {errno, std::generic_category()};
+    }
+    ::close(fd);
+    if (folder) {
+        ::unlink(name.constData());
+    }
+    return {};
+#endif
 }
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> probeDatabase(AppDatabase& db)
+std::optional<StartupProblem> checkWritable(const DataDir& dataDir)
+{
+    const QString root = dataDir.root();
+    if (const std::error_code error = writeAccessError(root, true)) {
+        return StartupProblem{
+            QStringLiteral("Program nie może zapisywać w swoim folderze danych.\n\nFolder: ") +
+                root + QStringLiteral("\nPowód: ") + fileErrorReason(error) +
+                QStringLiteral(".\n\nSprawdź uprawnienia do tego folderu i wolne miejsce na "
+                               "dysku."),
+            QString::fromLocal8Bit(error.message())};
+    }
+    const QString database = dataDir.filePath(AppDatabase::fileName());
+    if (!QFileInfo::exists(database)) {
+        return std::nullopt;
+    }
+    if (const std::error_code error = writeAccessError(database, false)) {
+        return StartupProblem{
+            QStringLiteral("Program nie może zapisywać w pliku bazy danych.\n\nPlik: ") + database +
+                QStringLiteral("\nPowód: ") + fileErrorReason(error) +
+                QStringLiteral(".\n\nSprawdź, czy plik nie jest oznaczony jako tylko do "
+                               "odczytu i czy masz do niego uprawnienia."),
+            QString::fromLocal8Bit(error.message())};
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<StartupProblem>> probeDatabase(AppDatabase& db)
 {
     std::exception_ptr error;
     try {
@@ -326,7 +403,7 @@ QCoro::Task<std::optional<QString>> probeDatabase(AppDatabase& db)
     if (!error) {
         co_return std::nullopt;
     }
-    co_return probeFailureMessage(error);
+    co_return probeFailure(db.filePath(), error);
 }
 
 }  // namespace welmora::store

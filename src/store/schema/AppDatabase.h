@@ -68,8 +68,21 @@ private:
     static void openConnection(SqliteConnection& connection);
 };
 
+// Why the program cannot start: the Polish message for the start-up error
+// window, and the technical text for its "Szczegóły techniczne" (empty when
+// there is none).
+struct StartupProblem {
+    QString message;
+    QString details;
+};
+
 // Opens the database with "SELECT 1". Nothing when it is usable, otherwise
-// the Polish message for the start-up error window.
-QCoro::Task<std::optional<QString>> probeDatabase(AppDatabase& db);
+// the problem, with the file's path and the Polish reason.
+QCoro::Task<std::optional<StartupProblem>> probeDatabase(AppDatabase& db);
+
+// Whether a file can be made in the support directory and "app.db" (when it
+// exists) can be opened for writing; the problem, with the path, when not.
+// Writes nothing that stays. On the calling thread.
+std::optional<StartupProblem> checkWritable(const DataDir& dataDir);
 
 }  // namespace welmora::store

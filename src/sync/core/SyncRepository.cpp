@@ -45,7 +45,7 @@ const QString kSealSignatureReason =
 const QString kSealPlaceReason =
     QStringLiteral("węzeł integralności nie pasuje do łańcucha protokołu");
 const QString kWhereId = QStringLiteral("\"id\" = ?");
-const QString kStagingSuffix = QStringLiteral(".odbieranie");
+const QString kStagingSuffix = QString::fromLatin1(ProtocolFileStore::kReceivingSuffix);
 
 template <class R>
 QString selectAll()

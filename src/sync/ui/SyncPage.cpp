@@ -3,6 +3,7 @@
 #include "services/AppServices.h"
 #include "store/files/ProtocolFileStore.h"
 #include "store/records/ErrorText.h"
+#include "store/records/UserErrorText.h"
 #include "sync/ui/PairingQrCode.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
@@ -230,7 +231,7 @@ QCoro::Task<void> SyncPage::startPairing()
             started = session;
         }
     } catch (...) {
-        failure = store::errorText(std::current_exception());
+        failure = store::userErrorTextLogged(std::current_exception());
     }
     if (!self || !started) {
         // Never leave a server with a live pairing code behind a failed start.

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -45,31 +47,46 @@ const TextStyle kPageNumberStyle{7, false, colors::muted};
 
 }  // namespace
 
-PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfData& data)
+std::vector<PhotoFile> photoFilesOf(const store::DataDir& dataDir, const ProtocolPdfData& data)
 {
-    std::vector<std::pair<QString, QString>> files;
+    std::vector<PhotoFile> files;
     for (const auto* list : {&data.photos, &data.issuePhotos}) {
         for (const Photo& photo : *list) {
-            files.emplace_back(photo.id(), resolveStoredPath(dataDir, photo.filePath()));
+            files.push_back(PhotoFile{photo.id(), resolveStoredPath(dataDir, photo.filePath())});
         }
     }
+    return files;
+}
+
+PreparedPhoto preparePhoto(const QString& path, QSizeF frame)
+{
+    PreparedPhoto prepared;
+    prepared.fileExists = QFileInfo(path).isFile();
+    if (prepared.fileExists) {
+        QFile reader(path);
+        if (reader.open(QIODevice::ReadOnly)) {
+            prepared.image = decodePdfPhoto(reader.readAll(), frame);
+        }
+    }
+    return prepared;
+}
+
+PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfData& data)
+{
+    const std::vector<PhotoFile> files = photoFilesOf(dataDir, data);
     // Every photo gets the pixels of the largest frame it may be drawn in.
     const QSizeF frame = ProtocolDocument::largestPhotoFrame(data, ProtocolDocument::a4PageSize());
-    auto prepare = [frame](const std::pair<QString, QString>& file) {
-        PreparedPhoto prepared;
-        prepared.fileExists = QFileInfo(file.second).isFile();
-        if (prepared.fileExists) {
-            QFile reader(file.second);
-            if (reader.open(QIODevice::ReadOnly)) {
-                prepared.image = decodePdfPhoto(reader.readAll(), frame);
-            }
-        }
-        return std::make_pair(file.first, std::move(prepared));
+    auto prepare = [frame](const PhotoFile& file) {
+        return std::make_pair(file.id, preparePhoto(file.path, frame));
     };
+    // On a pool of its own, so that a caller on a pool thread never waits
+    // for work queued behind itself.
+    QThreadPool decoders;
+    decoders.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     PreparedPhotos prepared;
     for (auto& [id, photo] :
-         QtConcurrent::blockingMapped<std::vector<std::pair<QString, PreparedPhoto>>>(files,
-                                                                                      prepare)) {
+         QtConcurrent::blockingMapped<std::vector<std::pair<QString, PreparedPhoto>>>(
+             &decoders, files, prepare)) {
         prepared.emplace(id, std::move(photo));
     }
     return prepared;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -26,7 +27,21 @@ struct PreparedPhoto {
 // By photo id, for the protocol's and the handover's photos.
 using PreparedPhotos = std::map<QString, PreparedPhoto>;
 
-// Reads and decodes every photo file of the document, several at a time.
+// One photo file of the document: the photo's id and its resolved path.
+struct PhotoFile {
+    QString id;
+    QString path;
+};
+// The document's photo files, the protocol's and the handover's.
+std::vector<PhotoFile> photoFilesOf(const store::DataDir& dataDir, const ProtocolPdfData& data);
+// Reads and decodes one photo file with the pixels of `frame` (the document's
+// largestPhotoFrame), on the calling thread.
+PreparedPhoto preparePhoto(const QString& path, QSizeF frame);
+
+// Reads and decodes every photo file of the document, several at a time on a
+// pool of its own, waiting for them. Not for a thread of Qt's global pool:
+// the decoder's scaling hands work to that pool and waits for it. The
+// program decodes one task per photo instead (ProtocolPdfService).
 PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfData& data);
 
 // Lays out and paints the protocol document; returns the PDF bytes with the

@@ -6,6 +6,7 @@
 #include "store/files/StoredPath.h"
 #include "store/records/ErrorText.h"
 #include "store/records/StoreErrors.h"
+#include "store/records/UserErrorText.h"
 #include "store/sql/Background.h"
 #include "views/navigation/Snackbar.h"
 
@@ -73,8 +74,8 @@ QCoro::Task<void> printVehicleQrLabel(QWidget* screen, services::AppServices& se
             writeVehicleQrLabel(pdf, QDir::tempPath(), vehicle.registrationNumber());
         openWith(*services.seams.documentOpener, path);
     } catch (const std::exception& error) {
-        tell(guard,
-             QStringLiteral("Nie udało się wygenerować etykiety: ") + store::errorText(error));
+        tell(guard, QStringLiteral("Nie udało się wygenerować etykiety: ") +
+                        store::userErrorTextLogged(error));
     }
 }
 
@@ -93,7 +94,7 @@ QCoro::Task<void> openProtocolPdf(QWidget* screen, services::AppServices& servic
     try {
         openWith(*services.seams.documentOpener, checkedPdfFile(services.seams.dataDir, resolved));
     } catch (const std::exception& error) {
-        tell(guard, texts.failed + store::errorText(error));
+        tell(guard, texts.failed + store::userErrorTextLogged(error));
     }
 }
 
@@ -130,8 +131,8 @@ QCoro::Task<void> sendProtocolPdf(QWidget* screen, services::AppServices& servic
             throw std::runtime_error("nie udało się uruchomić programu pocztowego");
         }
     } catch (const std::exception& error) {
-        tell(guard,
-             QStringLiteral("Nie udało się otworzyć okna wysyłki: ") + store::errorText(error));
+        tell(guard, QStringLiteral("Nie udało się otworzyć okna wysyłki: ") +
+                        store::userErrorTextLogged(error));
     }
     if (guard) {
         clearOpening();
