@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/platform/Clock.h"
 #include "store/files/DataDir.h"
+#include "store/platform/Clock.h"
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
 
@@ -28,6 +28,9 @@ struct IntegrityReport {
     ProtocolIntegrityStatus status;
     QString message;  // a Polish sentence
     int sealCount = 0;
+    // The payload hash that the first seal stores, as stored; none without
+    // seals. The protocol's PDF prints its beginning as the content signature.
+    std::optional<QString> firstPayloadHash;
 };
 
 // "x.xxxx": the closest value with four decimals, ties to the larger one.
