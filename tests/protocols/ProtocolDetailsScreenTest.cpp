@@ -364,10 +364,10 @@ TEST_F(ProtocolDetailsTest, ATamperedPhotoIsNamedUnderTheBannerAndMarkedOnItsTil
     ASSERT_TRUE(shown<QLabel>("integritySignature"));
     EXPECT_EQ(shown<QLabel>("integritySignature")->text(),
               "Sygnatura treści (jak na wydruku PDF): " +
-                  formatContentSignature(*sealed.firstPayloadHash));
+                  protocols::formatContentSignature(*sealed.firstPayloadHash));
     // Only the changed photo's tile carries the mark.
     QStringList marked;
-    for (auto* tile : navigator->findChildren<PhotoTile*>()) {
+    for (auto* tile : navigator->findChildren<protocols::PhotoTile*>()) {
         if (tile->findChild<QLabel*>("photoIntegrityBadge")) {
             marked << tile->photo().filePath();
         }

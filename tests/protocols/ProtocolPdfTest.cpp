@@ -289,10 +289,15 @@ TEST_F(ProtocolPdf, AReturnStatesTheHandoverValuesBesideItsOwnAndMarksItsMarkers
     const QString first = read.text(0);
     EXPECT_TRUE(showsText(first, QStringLiteral("STAN POJAZDU: WYDANIE → ZWROT")))
         << first.toStdString();
-    EXPECT_TRUE(showsText(first, QStringLiteral("Przebieg 12500 km → 12840 km (+340 km)")))
-        << first.toStdString();
-    EXPECT_TRUE(showsText(first, QStringLiteral("Poziom paliwa 3/4 → 1/2")));
-    EXPECT_TRUE(showsText(first, QStringLiteral("Nowe uszkodzenia 2 nowe uszkodzenia")));
+    // Each column of the state box read on its own: a value may wrap.
+    const QSizeF page = read.pageSize(0);
+    const QString leftHalf = read.text(0, QRectF(0, 0, page.width() / 2, page.height()));
+    const QString rightHalf =
+        read.text(0, QRectF(page.width() / 2, 0, page.width() / 2, page.height()));
+    EXPECT_TRUE(showsText(leftHalf, QStringLiteral("Przebieg 12500 km → 12840 km (+340 km)")))
+        << leftHalf.toStdString();
+    EXPECT_TRUE(showsText(rightHalf, QStringLiteral("Poziom paliwa 3/4 → 1/2")));
+    EXPECT_TRUE(showsText(leftHalf, QStringLiteral("Nowe uszkodzenia 2 nowe uszkodzenia")));
     // The text list: the handover's marker with its note, the return's two as new.
     const QString all = read.allText();
     EXPECT_TRUE(showsText(all, QStringLiteral("W · Lewa strona — stare wgniecenie")))
@@ -312,10 +317,14 @@ TEST_F(ProtocolPdf, AReturnStatesTheHandoverValuesBesideItsOwnAndMarksItsMarkers
                                                               .setMileageKm(12500)
                                                               .setFuelLevel(QStringLiteral("3/4")));
     same.markers.clear();
-    const QString unchanged = PdfReadBack(build(same)).text(0);
-    EXPECT_TRUE(showsText(unchanged, QStringLiteral("Przebieg 12500 km → 12500 km (bez zmian)")));
-    EXPECT_TRUE(showsText(unchanged, QStringLiteral("Poziom paliwa 3/4 → 3/4 (bez zmian)")));
-    EXPECT_TRUE(showsText(unchanged, QStringLiteral("Nowe uszkodzenia brak")));
+    const PdfReadBack sameRead(build(same));
+    const QString sameLeft = sameRead.text(0, QRectF(0, 0, page.width() / 2, page.height()));
+    const QString sameRight =
+        sameRead.text(0, QRectF(page.width() / 2, 0, page.width() / 2, page.height()));
+    EXPECT_TRUE(showsText(sameLeft, QStringLiteral("Przebieg 12500 km → 12500 km (bez zmian)")))
+        << sameLeft.toStdString();
+    EXPECT_TRUE(showsText(sameRight, QStringLiteral("Poziom paliwa 3/4 → 3/4 (bez zmian)")));
+    EXPECT_TRUE(showsText(sameLeft, QStringLiteral("Nowe uszkodzenia brak")));
 }
 
 }  // namespace

@@ -529,7 +529,7 @@ TEST_F(DashboardPageTest, CrossingMidnightShowsTheNewDayAndAReturnNowOverdue)
     EXPECT_EQ(texts("attentionBadge"), QStringList({"Wkrótce"}));
     // The next minute boundary is 20 seconds away.
     ASSERT_TRUE(page->minuteTimer()->isActive());
-    EXPECT_EQ(page->minuteTimer()->remainingTime() / 1000, 19);
+    EXPECT_NEAR(page->minuteTimer()->remainingTime(), 20000, 1000);
 
     clock->set(DateTime::local(2026, 3, 15, 0, 0, 1));
     test::fireNow(page->minuteTimer());

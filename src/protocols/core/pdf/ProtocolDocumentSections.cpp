@@ -144,16 +144,21 @@ QString fuelText(const std::optional<QString>& fuel)
     return isFilled(fuel) ? *fuel : QStringLiteral("—");
 }
 
-// "12500 km → 12840 km (+340 km)", as the signature step showed it.
+// "12500 km → 12840 km (+340 km)", as the signature step showed it; a number
+// and its unit never part at a line break.
 QString mileageChange(const std::optional<qint64>& issued, const std::optional<qint64>& returned)
 {
-    QString text = mileageText(issued) + QStringLiteral(" → ") + mileageText(returned);
+    const QChar glue(0x00A0);
+    const auto km = [glue](const std::optional<qint64>& value) {
+        return value ? QString::number(*value) + glue + QStringLiteral("km") : QStringLiteral("—");
+    };
+    QString text = km(issued) + QStringLiteral(" → ") + km(returned);
     if (issued && returned) {
         const qint64 difference = *returned - *issued;
         text += difference == 0
-                    ? QStringLiteral(" (bez zmian)")
+                    ? QStringLiteral(" (bez") + glue + QStringLiteral("zmian)")
                     : QStringLiteral(" (") + (difference > 0 ? QStringLiteral("+") : QString()) +
-                          QString::number(difference) + QStringLiteral(" km)");
+                          QString::number(difference) + glue + QStringLiteral("km)");
     }
     return text;
 }
