@@ -1,4 +1,5 @@
 #include "fleet/core/ClientRules.h"
+#include "fleet/core/FleetModel.h"
 #include "fleet/ui/ClientCardList.h"
 #include "fleet/ui/ClientDetailsScreen.h"
 #include "fleet/ui/ClientsPage.h"
@@ -141,16 +142,42 @@ TEST(ClientRules, SearchContactLineAndErasureWording)
     EXPECT_EQ(fleet::clientContactLine(clientRecord("A", QString("600"), {})), "600");
     EXPECT_EQ(fleet::clientContactLine(clientRecord("A", {}, QString(""))), "");
 
-    const QStringList out = fleet::erasureParagraphs(true, true);
+    const QStringList out = fleet::erasureParagraphs(true, {.protocols = true});
     ASSERT_EQ(out.size(), 2);
     EXPECT_TRUE(out[0].startsWith("UWAGA: ten klient ma obecnie Wasze auto zastępcze"));
     EXPECT_TRUE(
         out[1].endsWith("Zamknięte protokoły pozostaną jako dowód zdarzenia — ich "
                         "dokumenty PDF i podpis klienta zachowują dane osobowe."));
     EXPECT_FALSE(out[1].contains("bez możliwości ustalenia"));
-    EXPECT_EQ(fleet::erasureParagraphs(false, false),
-              QStringList{"Ten klient nie ma żadnych protokołów — rekord zostanie usunięty "
-                          "CAŁKOWICIE i nieodwracalnie."});
+    EXPECT_EQ(fleet::erasureParagraphs(false, {}),
+              QStringList{"Ten klient nie ma żadnych protokołów ani rezerwacji — rekord zostanie "
+                          "usunięty CAŁKOWICIE i nieodwracalnie."});
+    // What names the client decides what the text promises about it.
+    const struct {
+        store::ClientReferences references;
+        const char* start;
+        bool protocolsNamed;
+        bool reservationsNamed;
+    } wordings[] = {
+        {{.protocols = true}, "Ten klient ma w bazie protokoły — ", true, false},
+        {{.reservations = true},
+         "Ten klient nie ma protokołów, ale odwołują się do niego "
+         "rezerwacje",
+         false,
+         true},
+        {{.protocols = true, .reservations = true},
+         "Ten klient ma w bazie protokoły i rezerwacje",
+         true,
+         true},
+    };
+    for (const auto& w : wordings) {
+        const QStringList text = fleet::erasureParagraphs(false, w.references);
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_TRUE(text[0].startsWith(QString::fromUtf8(w.start))) << text[0].toStdString();
+        EXPECT_EQ(text[0].contains("Zamknięte protokoły pozostaną"), w.protocolsNamed);
+        EXPECT_EQ(text[0].contains("Rezerwacje pozostaną w kalendarzu"), w.reservationsNamed);
+        EXPECT_TRUE(text[0].contains("NIEODWRACALNIE nadpisane"));
+    }
 }
 
 TEST_F(ClientScreensTest, ACarStillOutShowsItsPillReturnAndWarning)
@@ -212,7 +239,7 @@ TEST_F(ClientScreensTest, AClientWithoutProtocolsIsDeletedOutright)
     EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"0"});
 }
 
-TEST_F(ClientScreensTest, AReservationMakesTheDialogAnnounceTheOverwriting)
+TEST_F(ClientScreensTest, AReservationMakesTheDialogSayWhatNamesTheClient)
 {
     // The repository keeps a client that a reservation names; the dialog says so.
     addClient("c1", "Anna Nowak");
@@ -223,6 +250,10 @@ TEST_F(ClientScreensTest, AReservationMakesTheDialogAnnounceTheOverwriting)
     press("eraseButton");
     ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
     EXPECT_TRUE(dialogText().contains("NIEODWRACALNIE nadpisane"));
+    EXPECT_TRUE(
+        dialogText().contains("Ten klient nie ma protokołów, ale odwołują się do niego "
+                              "rezerwacje"));
+    EXPECT_FALSE(dialogText().contains("Ten klient ma w bazie protokoły"));
     press("confirmErasure");
     ASSERT_TRUE(waitUntil([&] { return !shown("clientDetailsScreen"); }));
     EXPECT_EQ(rows("SELECT title FROM reservations"), QStringList{"Rezerwacja"});
@@ -376,5 +407,48 @@ TEST_F(ClientScreensTest, TheListAndItsEmptyLooksFitEveryWindowSize)
         test::fireNow(page->searchTimer());
         test::expectNothingClipped(shown("noResults"));
         shot(QStringLiteral("clients-no-results-%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
+TEST_F(ClientScreensTest, AnErasedClientsNameIsInNoStoredTextAndNotOnTheCalendar)
+{
+    addClient("c1", "Zofia Wiśniewska", QString("600 700 800"), QString("zofia@poczta.pl"));
+    addProtocol("h1", ProtocolKind::issue, ProtocolStatus::finalized);
+    addProtocol("r1", ProtocolKind::return_, ProtocolStatus::finalized, QString("h1"));
+    // As the reservation editor makes it: the client's name as the title.
+    const auto start = clock->now().toLocal().addDays(2);
+    await(services->reservations.create("v1", store::ReservationKind::reservation, start,
+                                        start.addSecs(3 * 86400), "Zofia Wiśniewska",
+                                        QString("c1")));
+    openDetails("c1");
+    ASSERT_TRUE(waitUntil([&] { return shown("eraseButton") != nullptr; }));
+    press("eraseButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
+    EXPECT_TRUE(dialogText().contains("Ten klient ma w bazie protokoły i rezerwacje"));
+    press("confirmErasure");
+    ASSERT_TRUE(waitUntil([&] { return !shown("clientDetailsScreen"); }));
+
+    // Every text of every table, the audit log included.
+    for (const QString& table : rows("SELECT name FROM sqlite_master WHERE type = 'table'")) {
+        for (const QString& row : rows("SELECT * FROM \"" + table + "\"")) {
+            EXPECT_FALSE(row.contains("Wiśniewska") || row.contains("zofia@") ||
+                         row.contains("600 700 800"))
+                << table.toStdString() << ": " << row.toStdString();
+        }
+    }
+    EXPECT_EQ(rows("SELECT details FROM audit_events WHERE entity_type = 'Client'"),
+              QStringList{"Klient miał protokoły i rezerwacje — dane identyfikujące nadpisane, "
+                          "rekord pozostał jako odniesienie dowodowe."});
+
+    // What the calendar and the fleet panels draw from.
+    auto* stream = fleet::FleetModel(services->vehicles, services->protocols, services->clients,
+                                     services->reservations, services->clock)
+                       .watch(host(new QWidget));
+    ASSERT_TRUE(waitUntil([&] { return stream->hasData(); }));
+    ASSERT_FALSE(stream->value().events.empty());
+    for (const fleet::FleetEvent& event : stream->value().events) {
+        EXPECT_FALSE(event.title.contains("Wiśniewska")) << event.title.toStdString();
+        EXPECT_FALSE(event.subtitle.value_or(QString()).contains("Wiśniewska"))
+            << event.subtitle->toStdString();
     }
 }

@@ -16,6 +16,7 @@
 #include "views/widgets/StatusPill.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QImage>
 #include <QLineEdit>
@@ -377,6 +378,32 @@ TEST_F(ClosingScreensTest, AFailureAtEachStepIsShownAndLeavesADraftWithNothingOn
                      QStringLiteral("podpis.png")}));
 }
 
+TEST_F(ClosingScreensTest, AChangedPhotoStopsTheClosingAndLeadsBackToThePhotoStep)
+{
+    const store::Protocol draft = addClosedIssueDraft();
+    const QString folder = dir.filePath("photos/2026/" + draft.id() + "/");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(test::writePhonePhoto(folder + "przod.jpg"));
+    await(services->photos.addPhoto(store::PhotoAngle::front, folder + "przod.jpg", draft.id()));
+    ASSERT_TRUE(test::writePhonePhoto(folder + "przod.jpg", QColor(220, 20, 20)));
+    openDraftAtSignature(draft);
+    sign(signatureStep()->pad());
+    click(QStringLiteral("closeProtocol"));
+    QTRY_VERIFY_WITH_TIMEOUT(!signatureStep()->isBusy() && signatureStep()->error(), 20000);
+    EXPECT_TRUE(signatureStep()->error()->startsWith(
+        QStringLiteral("Nie można zamknąć protokołu: pliki zdjęć różnią się od dodanych do "
+                       "protokołu (zdjęcie 1 (Przód) — plik zmieniony).")));
+    EXPECT_EQ(storedProtocol(draft.id()).status(), store::ProtocolStatus::draft);
+    EXPECT_EQ(countRows(QStringLiteral("protocol_seals")), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + "podpis.png"));
+    auto* back = find<QPushButton>(QStringLiteral("backToPhotos"));
+    ASSERT_TRUE(back);
+    QTRY_VERIFY(back->isVisible());
+    shot(QStringLiteral("closing-broken-photo"));
+    click(QStringLiteral("backToPhotos"));
+    QTRY_COMPARE(wizard()->state().step(), 2);
+}
+
 TEST_F(ClosingScreensTest, WhileClosingRunsTheWizardCannotBeLeftNorItsStepChanged)
 {
     auto faulty = std::make_shared<test::FaultyClosingDocuments>(dir.dataDir(), services->pdf);
@@ -441,10 +468,15 @@ TEST_F(ClosingScreensTest, TheSecuredScreenLeadsBackToAllProtocolsOnToTheDetails
     auto* screen = new SecuredProtocolScreen(*services, closed);
     views::spawn(base, navigator->push(screen));
     QTRY_VERIFY(screen->isLoaded() && screen->isVerified());
+    // No photos is no success: a warning, not "dodana (0 zdjęć)" with a check.
     EXPECT_EQ(find<QLabel>(QStringLiteral("checklistLine2"))->text(),
-              QStringLiteral("Dokumentacja fotograficzna dodana (0 zdjęć)"));
+              QStringLiteral("Brak dokumentacji fotograficznej — do protokołu nie dodano zdjęć"));
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("checklistLine2Warning")));
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("checklistLine1Icon")));
     EXPECT_EQ(find<QLabel>(QStringLiteral("checklistLine3"))->text(),
               QStringLiteral("Mapa pojazdu bez nowych uszkodzeń"));
+    navigator->resize(1280, 1000);
+    shot(QStringLiteral("secured-screen-without-photos"));
     EXPECT_TRUE(find<QLabel>(QStringLiteral("shotCompletenessText"))
                     ->text()
                     .startsWith(QStringLiteral("Brakuje 10 z 10 ")));

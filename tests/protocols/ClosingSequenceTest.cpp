@@ -1,11 +1,20 @@
 #include "protocols/core/ProtocolClosing.h"
 #include "protocols/core/SignatureImage.h"
+#include "protocols/core/pdf/PdfText.h"
+#include "store/files/ProtocolFileStore.h"
+#include "store/integrity/SealChainService.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
 #include "support/FaultyClosingDocuments.h"
+#include "support/PdfReadBack.h"
+#include "support/TestPictures.h"
 #include "support/WizardFixture.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace welmora;
 using namespace welmora::protocols;
@@ -212,4 +221,102 @@ TEST_F(ClosingSequenceTest, AReservationOfTheVehicleActiveNowIsFulfilledAndOther
               store::ReservationStatus::fulfilled);
     EXPECT_EQ(await(services->reservations.getById(later.id()))->status(),
               store::ReservationStatus::planned);
+}
+
+TEST_F(ClosingSequenceTest, APhotoChangedOrGoneSinceItsImportStopsTheClosingBeforeAnyWrite)
+{
+    // Two real-size photos imported into the draft's folder.
+    const store::ProtocolFileStore files(dir.dataDir());
+    std::vector<store::Photo> photos;
+    for (const auto& [name, angle] : {std::pair{"przod.jpg", store::PhotoAngle::front},
+                                      std::pair{"lewy.jpg", store::PhotoAngle::left}}) {
+        const QString source = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(test::writePhonePhoto(source));
+        const QString copy = await(files.copyPhoto(draft.id(), source, clock->nowLocal()));
+        photos.push_back(await(services->photos.addPhoto(angle, copy, draft.id())));
+    }
+    ASSERT_TRUE(test::writePhonePhoto(photos[0].filePath(), QColor(200, 30, 30)));
+    ASSERT_TRUE(QFile::remove(photos[1].filePath()));
+
+    std::optional<QStringList> named;
+    try {
+        close();
+    } catch (const BrokenPhotoEvidenceException& e) {
+        named = e.photoNames();
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Nie można zamknąć protokołu: pliki zdjęć różnią się od dodanych "
+                                 "do protokołu (zdjęcie 1 (Przód) — plik zmieniony; zdjęcie 2 "
+                                 "(Lewy bok) — brak pliku). Wróć do kroku „Zdjęcia”, usuń te "
+                                 "zdjęcia i dodaj je ponownie, a potem zamknij protokół."));
+    }
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->size(), 2);
+    // Nothing written: no signature, no PDF, no seal, no entry; still a draft.
+    EXPECT_EQ(documents->signaturesWritten, 0);
+    EXPECT_EQ(documents->pdfsWritten, 0);
+    const store::Protocol stored = storedProtocol(draft.id());
+    EXPECT_EQ(stored.status(), store::ProtocolStatus::draft);
+    EXPECT_EQ(stored.signaturePngPath(), std::nullopt);
+    EXPECT_EQ(countRows(QStringLiteral("protocol_seals")), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT action FROM audit_events")),
+              QStringList{QStringLiteral("created")});
+    EXPECT_FALSE(filesOfProtocol().contains(QStringLiteral("podpis.png")));
+}
+
+TEST_F(ClosingSequenceTest, ThePrintedSignatureIsTheClosingSealsPayloadAndTheHeaderShowsTheLogo)
+{
+    // A wide logo in the profile: printed 28 pt high at most, its aspect kept.
+    const QString logo = dir.filePath(QStringLiteral("branding/logo.png"));
+    QDir().mkpath(QFileInfo(logo).path());
+    QImage picture(400, 100, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 60));
+    ASSERT_TRUE(picture.save(logo));
+    await(store::insertRow(*db, store::CompanyProfilesCompanion::insert(clock->now())
+                                    .setCompanyName(QStringLiteral("Auto Serwis Nowak"))
+                                    .setLogoPath(logo)));
+    const QString photoSource = dir.filePath(QStringLiteral("przod.jpg"));
+    ASSERT_TRUE(test::writePhonePhoto(photoSource));
+    const QString copy = await(store::ProtocolFileStore(dir.dataDir())
+                                   .copyPhoto(draft.id(), photoSource, clock->nowLocal()));
+    await(services->photos.addPhoto(store::PhotoAngle::front, copy, draft.id()));
+
+    const store::Protocol finalized = close();
+
+    const QStringList seals =
+        rows(QStringLiteral(
+                 "SELECT payload_hash FROM protocol_seals WHERE sequence = 0 AND protocol_id = '") +
+             draft.id() + QLatin1Char('\''));
+    ASSERT_EQ(seals.size(), 1);
+    const QString expected = formatContentSignature(seals[0]);
+    const QByteArray pdf = test::fileBytes(*finalized.pdfPath());
+    const test::PdfReadBack read(pdf);
+    const QString text = read.allText();
+    const QRegularExpression form(
+        QStringLiteral("Sygnatura treści: ([0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4})\\."));
+    const auto match = form.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    EXPECT_EQ(match.captured(1), expected);
+    // The details screen's value: the verifier reads the same seal, which still holds.
+    const store::IntegrityReport report = await(services->protocols.integrityStatus(draft.id()));
+    EXPECT_EQ(report.status, store::ProtocolIntegrityStatus::valid);
+    ASSERT_TRUE(report.firstPayloadHash);
+    EXPECT_EQ(formatContentSignature(*report.firstPayloadHash), expected);
+
+    // The logo is an image of its own in the PDF, drawn left of the name.
+    const std::vector<QSize> images = test::pdfImageSizes(pdf);
+    EXPECT_TRUE(std::find(images.begin(), images.end(), QSize(400, 100)) != images.end());
+    const std::vector<test::PdfWord> name = read.wordsEqualTo(0, QStringLiteral("Auto"));
+    ASSERT_FALSE(name.empty());
+    const QImage page = read.render(0, 144);
+    const double px = 144.0 / 72.0;
+    // 28 pt high and 112 pt wide from the left margin, at the name's height.
+    const QColor inLogo =
+        page.pixelColor(int((36 + 56) * px), int((name[0].box.center().y()) * px));
+    EXPECT_LT(qAbs(inLogo.green() - 160), 40) << inLogo.name().toStdString();
+    EXPECT_LT(inLogo.red(), 60);
+    EXPECT_GT(name[0].box.left(), 36 + 112);
+    EXPECT_LT(name[0].box.left(), 36 + 112 + 20);
+    if (const char* shots = std::getenv("WELMORA_SCREENSHOT_DIR")) {
+        page.save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("pdf-handover.png")));
+    }
 }

@@ -1,3 +1,4 @@
+#include "protocols/core/PhotoFileCheck.h"
 #include "protocols/core/PhotoIntegrityCheck.h"
 #include "protocols/ui/PhotoComparison.h"
 #include "protocols/ui/PhotoImportDialogs.h"
@@ -9,6 +10,7 @@
 #include "support/TestPictures.h"
 #include "views/widgets/StatusPill.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
 #include <QPainter>
@@ -133,6 +135,79 @@ TEST_F(PhotoStepTest, ThreeFilesWithTheSecondBlurrySkippedAddTwoAndLeaveNoStrayC
     EXPECT_EQ(text(QStringLiteral("morePhotos")), QStringLiteral("+1 więcej"));
     EXPECT_EQ(find<views::StatusPill>(QStringLiteral("extraPhotosPill"))->text(),
               QStringLiteral("+1 dodatkowych"));
+}
+
+TEST_F(PhotoStepTest, AnEmptyFileAndATextFileAreRefusedByNameAndThePhotoIsKept)
+{
+    open();
+    const QString empty = outsidePath(QStringLiteral("pusty.jpg"));
+    const QString notes = outsidePath(QStringLiteral("notatka.jpg"));
+    const QString photo = outsidePath(QStringLiteral("przod.jpg"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Klient prosi o fakturę na firmę.\n");
+    }
+    ASSERT_TRUE(test::writePhonePhoto(photo));
+    dialogs->filesAnswers.push_back(QStringList{empty, photo, notes});
+    QTest::mouseClick(emptySlot(PhotoAngle::front), Qt::LeftButton);
+    QTRY_VERIFY(navigator->findChild<QPushButton*>(QStringLiteral("importConfirm")));
+    click(QStringLiteral("importConfirm"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!step->isBusy() && step->photos().size() == 1u, 20000);
+    ASSERT_TRUE(step->error());
+    EXPECT_EQ(*step->error(),
+              QStringLiteral("Plik \"pusty.jpg\" nie jest zdjęciem: jest pusty (0 bajtów), więc "
+                             "nie został dodany.\n"
+                             "Plik \"notatka.jpg\" nie jest zdjęciem: nie zawiera obrazu w żadnym "
+                             "znanym formacie, więc nie został dodany.\n"
+                             "Odrzucono 2 pliki z 3 wybranych."));
+    QTRY_VERIFY(find<QLabel>(QStringLiteral("photoStepError")));
+    EXPECT_EQ(text(QStringLiteral("photoStepError")), *step->error());
+    // Only the photo has a row and a copy; the refused copies are gone.
+    const std::vector<Photo> photos = stored();
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(photos[0].angle(), PhotoAngle::front);
+    EXPECT_EQ(filesInProtocolFolders().size(), 1);
+    shot(QStringLiteral("photo-step-refused-files"));
+}
+
+TEST(PhotoFileCheck, TheContentDecidesWhetherAFileIsAPhoto)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        test::testPicture(true).save(&buffer, "PNG");
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        test::testPicture(true).save(&buffer, "JPEG");
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        PhotoFileKind kind;
+    } cases[] = {
+        {"nothing", QByteArray(), PhotoFileKind::empty},
+        {"text", QByteArray("to nie jest zdjęcie"), PhotoFileKind::notImage},
+        {"png", png, PhotoFileKind::photo},
+        {"jpeg", jpeg, PhotoFileKind::photo},
+        // A damaged photo is still a photo: it is added and printed as damaged.
+        {"jpeg cut short", jpeg.left(200), PhotoFileKind::photo},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(photoFileKind(c.bytes), c.kind) << c.name;
+    }
+    EXPECT_EQ(importErrorText({}, 3, std::nullopt), std::nullopt);
+    EXPECT_EQ(importErrorText({QStringLiteral("A.")}, 1, QStringLiteral("B.")),
+              QStringLiteral("A.\nOdrzucono 1 plik z 1 wybranych.\nB."));
+    const QStringList five(5, QStringLiteral("X."));
+    EXPECT_TRUE(
+        importErrorText(five, 7, std::nullopt)->endsWith("Odrzucono 5 plików z 7 wybranych."));
 }
 
 TEST_F(PhotoStepTest, CancellingTheWarningOrThePickerAddsNothing)

@@ -1,13 +1,17 @@
 #include "fleet/ui/FleetScreens.h"
+#include "protocols/core/pdf/PdfText.h"
 #include "protocols/ui/AmendmentDialog.h"
+#include "protocols/ui/PhotoTile.h"
 #include "protocols/ui/ProtocolDetailsScreen.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
+#include "support/TestPictures.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/StatusPill.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -326,3 +330,49 @@ TEST_F(ProtocolDetailsTest, ARefusedOrCancelledAmendmentAddsNothing)
 }
 
 }  // namespace
+
+TEST_F(ProtocolDetailsTest, ATamperedPhotoIsNamedUnderTheBannerAndMarkedOnItsTile)
+{
+    const store::Protocol draft = issueDraft();
+    const QString folder = dir.filePath("photos/2026/" + draft.id() + "/");
+    QDir().mkpath(folder);
+    const struct {
+        const char* file;
+        store::PhotoAngle angle;
+    } shots[] = {{"a.jpg", store::PhotoAngle::front},
+                 {"b.jpg", store::PhotoAngle::frontLeft},
+                 {"c.jpg", store::PhotoAngle::left}};
+    for (const auto& s : shots) {
+        ASSERT_TRUE(test::writePhonePhoto(folder + s.file));
+        await(services->photos.addPhoto(s.angle, folder + s.file, draft.id()));
+    }
+    const store::Protocol closed = close(draft);
+    const store::IntegrityReport sealed = await(services->protocols.integrityStatus(closed.id()));
+    ASSERT_EQ(sealed.status, store::ProtocolIntegrityStatus::valid);
+    // The second photo is overwritten after the closing.
+    ASSERT_TRUE(test::writePhonePhoto(folder + "b.jpg", QColor(200, 40, 40)));
+
+    open(closed.id());
+    ASSERT_TRUE(shown<QLabel>("integrityTitle"));
+    EXPECT_EQ(shown<QLabel>("integrityTitle")->text(),
+              "Wykryto naruszenie integralności — protokół niewiarygodny");
+    ASSERT_TRUE(shown<QLabel>("integrityPhotos"));
+    EXPECT_EQ(shown<QLabel>("integrityPhotos")->text(),
+              "Zdjęcia niezgodne z zapisanymi plikami: zdjęcie 2 (Lewy przód) — plik "
+              "zmieniony.");
+    // Beside the verdict, the signature the PDF prints: the first seal's payload.
+    ASSERT_TRUE(shown<QLabel>("integritySignature"));
+    EXPECT_EQ(shown<QLabel>("integritySignature")->text(),
+              "Sygnatura treści (jak na wydruku PDF): " +
+                  protocols::formatContentSignature(*sealed.firstPayloadHash));
+    // Only the changed photo's tile carries the mark.
+    QStringList marked;
+    for (auto* tile : navigator->findChildren<protocols::PhotoTile*>()) {
+        if (tile->findChild<QLabel*>("photoIntegrityBadge")) {
+            marked << tile->photo().filePath();
+        }
+    }
+    EXPECT_EQ(marked, QStringList{folder + "b.jpg"});
+    QTest::qWait(300);
+    shot("protocol-details-tampered-photo");
+}

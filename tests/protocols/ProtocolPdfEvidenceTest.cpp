@@ -86,13 +86,15 @@ TEST_F(ProtocolPdfEvidence, DrawnViewsAndTheirArrangement)
     EXPECT_GT(rear->box.top(), left->box.top() + 60);
     EXPECT_NEAR(rear->box.left(), left->box.left(), 0.5);
     // The legend of origins on a return; kinds in declaration order; notes of
-    // the handover's markers first.
+    // the handover's markers first, then every marker of the return, marked new.
     EXPECT_TRUE(showsText(text, QStringLiteral("stan przy wydaniu zaznaczone przy zwrocie")));
     EXPECT_TRUE(
         showsText(text, QStringLiteral("W — Wgniecenie · O — Odprysk lakieru · P — Pęknięcie")))
         << text.toStdString();
     EXPECT_TRUE(
-        showsText(text, QStringLiteral("P · Tył — pęknięta lampa W · Lewa strona — drzwi")));
+        showsText(text, QStringLiteral("P · Tył — pęknięta lampa O · Prawa strona · nowe W · "
+                                       "Lewa strona · nowe — drzwi")))
+        << text.toStdString();
 }
 
 TEST_F(ProtocolPdfEvidence, PlateOnTheFrontDrawingOnlyWithARegistrationNumber)

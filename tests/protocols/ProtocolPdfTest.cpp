@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QRegularExpression>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace welmora::protocols;
@@ -261,6 +263,68 @@ TEST_F(ProtocolPdf, ContentSignatureInTheFooter)
     // The signature follows the content: another mileage, another signature.
     ProtocolPdfData changed = sample(protocolValues().setMileageKm(1));
     EXPECT_NE(pdfContentSignature(changed), pdfContentSignature(data));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProtocolPdf, AReturnStatesTheHandoverValuesBesideItsOwnAndMarksItsMarkersNew)
+{
+    ProtocolPdfData data = sample(protocolValues(ProtocolKind::return_)
+                                      .setMileageKm(12840)
+                                      .setFuelLevel(QStringLiteral("1/2")));
+    data.issueProtocol = welmora::test::recordOf<welmora::store::Protocol>(
+        protocolValues()
+            .setId(QStringLiteral("1a2b3c4d-0000-4000-8000-000000000001"))
+            .setMileageKm(12500)
+            .setFuelLevel(QStringLiteral("3/4")));
+    data.issueMarkers = {marker(QStringLiteral("m1"), DamageView::left, DamageKind::dent, 0.3, 0.5,
+                                QStringLiteral("stare wgniecenie"))};
+    data.markers = {marker(QStringLiteral("m2"), DamageView::left, DamageKind::scratch, 0.6, 0.4),
+                    marker(QStringLiteral("m3"), DamageView::top, DamageKind::chip, 0.5, 0.2,
+                           QStringLiteral("odprysk na masce"))};
+    const QByteArray pdf = build(data);
+    const PdfReadBack read(pdf);
+    const QString first = read.text(0);
+    EXPECT_TRUE(showsText(first, QStringLiteral("STAN POJAZDU: WYDANIE → ZWROT")))
+        << first.toStdString();
+    // Each column of the state box read on its own: a value may wrap.
+    const QSizeF page = read.pageSize(0);
+    const QString leftHalf = read.text(0, QRectF(0, 0, page.width() / 2, page.height()));
+    const QString rightHalf =
+        read.text(0, QRectF(page.width() / 2, 0, page.width() / 2, page.height()));
+    EXPECT_TRUE(showsText(leftHalf, QStringLiteral("Przebieg 12500 km → 12840 km (+340 km)")))
+        << leftHalf.toStdString();
+    EXPECT_TRUE(showsText(rightHalf, QStringLiteral("Poziom paliwa 3/4 → 1/2")));
+    EXPECT_TRUE(showsText(leftHalf, QStringLiteral("Nowe uszkodzenia 2 nowe uszkodzenia")));
+    // The text list: the handover's marker with its note, the return's two as new.
+    const QString all = read.allText();
+    EXPECT_TRUE(showsText(all, QStringLiteral("W · Lewa strona — stare wgniecenie")))
+        << all.toStdString();
+    EXPECT_TRUE(showsText(all, QStringLiteral("R · Lewa strona · nowe")));
+    EXPECT_TRUE(showsText(all, QStringLiteral("O · Z góry · nowe — odprysk na masce")));
+    EXPECT_EQ(countShown(all, QStringLiteral("· nowe")), 2);
+    if (const char* shots = std::getenv("WELMORA_SCREENSHOT_DIR")) {
+        read.render(0, 110).save(
+            QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("pdf-return.png")));
+    }
+
+    // Without a difference the values still stand side by side.
+    ProtocolPdfData same = data;
+    same.protocol =
+        welmora::test::recordOf<welmora::store::Protocol>(protocolValues(ProtocolKind::return_)
+                                                              .setMileageKm(12500)
+                                                              .setFuelLevel(QStringLiteral("3/4")));
+    same.markers.clear();
+    const PdfReadBack sameRead(build(same));
+    const QString sameLeft = sameRead.text(0, QRectF(0, 0, page.width() / 2, page.height()));
+    const QString sameRight =
+        sameRead.text(0, QRectF(page.width() / 2, 0, page.width() / 2, page.height()));
+    EXPECT_TRUE(showsText(sameLeft, QStringLiteral("Przebieg 12500 km → 12500 km (bez zmian)")))
+        << sameLeft.toStdString();
+    EXPECT_TRUE(showsText(sameRight, QStringLiteral("Poziom paliwa 3/4 → 3/4 (bez zmian)")));
+    EXPECT_TRUE(showsText(sameLeft, QStringLiteral("Nowe uszkodzenia brak")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "store/sql/WatchShare.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
+#include "support/Timers.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
@@ -512,4 +513,39 @@ TEST_F(DashboardPageTest, ReturnPickerOpensTheReturnWizardOnTopOfItself)
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 1; }));
     click("returnPickerClose");
     ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 0; }));
+}
+
+TEST_F(DashboardPageTest, CrossingMidnightShowsTheNewDayAndAReturnNowOverdue)
+{
+    useRecordingEntrances();
+    clock->set(DateTime::local(2026, 3, 14, 23, 59, 40));
+    addVehicle("v1", "WX 1001A");
+    addClient("c1", "Anna Nowak");
+    addProtocol("p1", "v1", "c1", ProtocolKind::issue, ProtocolStatus::finalized,
+                DateTime::local(2026, 3, 12, 9, 0), DateTime::local(2026, 3, 15, 0, 0));
+    openPage();
+    ASSERT_TRUE(test::waitUntil([&] { return settled() && child("attentionBadge"); }));
+    EXPECT_EQ(text("dashboardGreeting"), "Dobry wieczór · sobota, 14 marca");
+    EXPECT_EQ(texts("attentionBadge"), QStringList({"Wkrótce"}));
+    // The next minute boundary is 20 seconds away.
+    ASSERT_TRUE(page->minuteTimer()->isActive());
+    EXPECT_NEAR(page->minuteTimer()->remainingTime(), 20000, 1000);
+
+    clock->set(DateTime::local(2026, 3, 15, 0, 0, 1));
+    test::fireNow(page->minuteTimer());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return text("dashboardGreeting") == "Nocna zmiana · niedziela, 15 marca";
+    })) << text("dashboardGreeting").toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return texts("attentionBadge") == QStringList{"Po terminie"};
+    })) << texts("attentionBadge").join(',').toStdString();
+    // Armed again for the minute after.
+    EXPECT_TRUE(page->minuteTimer()->isActive());
+
+    // A minute in which nothing the page shows changes rebuilds nothing.
+    QWidget* before = child("attentionBadge");
+    clock->set(DateTime::local(2026, 3, 15, 0, 1, 0));
+    test::fireNow(page->minuteTimer());
+    QTest::qWait(50);
+    EXPECT_EQ(child("attentionBadge"), before);
 }

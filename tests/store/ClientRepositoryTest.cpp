@@ -19,7 +19,17 @@ namespace {
 const QString kAnonymisedDetail = QStringLiteral(
     "Klient miał protokoły — dane identyfikujące nadpisane, rekord pozostał jako odniesienie "
     "dowodowe.");
-const QString kDeletedDetail = QStringLiteral("Klient bez protokołów — rekord usunięty w całości.");
+const QString kReservationsDetail = QStringLiteral(
+    "Klient miał rezerwacje — dane identyfikujące nadpisane, rekord pozostał jako odniesienie "
+    "rezerwacji.");
+const QString kBothDetail = QStringLiteral(
+    "Klient miał protokoły i rezerwacje — dane identyfikujące nadpisane, rekord pozostał jako "
+    "odniesienie dowodowe.");
+const QString kDeletedDetail =
+    QStringLiteral("Klient bez protokołów i rezerwacji — rekord usunięty w całości.");
+const QString kEarlierEntriesNote = QStringLiteral(
+    " Wcześniejsze wpisy dziennika mogą zawierać imię i nazwisko klienta — dziennika nie można "
+    "zmieniać.");
 
 struct ClientFixture : RepositoryFixture {
     ClientRepository clients{db, clock};
@@ -82,26 +92,33 @@ TEST(ClientRepository, ErasureAnonymisesAClientThatADocumentNamesAndDeletesAnyOt
         const char* name;
         std::function<void(ClientFixture&, const QString&)> refer;
         ClientErasureResult expected;
+        QString detail;
     };
     const Case cases[] = {
         {"no protocol, no reservation", [](ClientFixture&, const QString&) {},
-         ClientErasureResult::hardDeleted},
+         ClientErasureResult::hardDeleted, kDeletedDetail},
         {"only a draft protocol",
          [](ClientFixture& f, const QString& id) {
              f.addVehicle("v1", "WX 1");
              f.addProtocol("p1", id, "v1");
          },
-         ClientErasureResult::anonymized},
+         ClientErasureResult::anonymized, kAnonymisedDetail},
         {"only a planned reservation",
          [](ClientFixture& f, const QString& id) {
              f.addReservation(id, ReservationStatus::planned);
          },
-         ClientErasureResult::anonymized},
+         ClientErasureResult::anonymized, kReservationsDetail},
         {"only a cancelled reservation",
          [](ClientFixture& f, const QString& id) {
              f.addReservation(id, ReservationStatus::cancelled);
          },
-         ClientErasureResult::anonymized},
+         ClientErasureResult::anonymized, kReservationsDetail},
+        {"a protocol and a reservation",
+         [](ClientFixture& f, const QString& id) {
+             f.addReservation(id, ReservationStatus::planned);
+             f.addProtocol("p1", id, "v1");
+         },
+         ClientErasureResult::anonymized, kBothDetail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,12 +134,11 @@ TEST(ClientRepository, ErasureAnonymisesAClientThatADocumentNamesAndDeletesAnyOt
         EXPECT_EQ(audit[0].entityType(), "Client");
         EXPECT_EQ(audit[0].entityId(), before.id());
         const auto stored = f.all<Client>();
+        EXPECT_EQ(audit[0].details(), c.detail);
         if (c.expected == ClientErasureResult::hardDeleted) {
             EXPECT_TRUE(stored.empty());
-            EXPECT_EQ(audit[0].details(), kDeletedDetail);
             continue;
         }
-        EXPECT_EQ(audit[0].details(), kAnonymisedDetail);
         ASSERT_EQ(stored.size(), 1u);
         const Client& after = stored[0];
         EXPECT_EQ(after.id(), before.id());
@@ -227,4 +243,34 @@ TEST(ClientRepository, ErasureTakesTheNameOutOfReservationTitles)
     }
     const Client other = await(f.clients.create("Anna"));
     EXPECT_FALSE(await(f.clients.isReferenced(other.id())));
+    // Nothing the log holds names the client, the erasure's own entry included.
+    const auto audit = f.all<AuditEvent>();
+    ASSERT_FALSE(audit.empty());
+    for (const AuditEvent& event : audit) {
+        EXPECT_FALSE(event.details().value_or(QString()).contains("Kowalski"))
+            << event.details().value_or(QString()).toStdString();
+    }
+    EXPECT_EQ(audit.back().details(), kReservationsDetail);
+}
+
+TEST(ClientRepository, TheErasureEntryWarnsOfEarlierEntriesOnlyWhenOneNamesTheClient)
+{
+    for (const bool earlierEntry : {false, true}) {
+        SCOPED_TRACE(earlierEntry ? "an entry names the client" : "no entry names the client");
+        ClientFixture f;
+        const Client client = f.addFullClient();
+        f.addReservation(client.id(), ReservationStatus::planned);
+        AuditLog log{f.db, f.clock};
+        // As reservations were audited before their entries left the title out.
+        const std::optional<QString> old =
+            earlierEntry ? QStringLiteral("rezerwacja: Jan Kowalski") : QStringLiteral("odwołano");
+        await(log.record(f.db, AuditAction::created, "Reservation", "r1", old));
+
+        await(f.clients.erase(client.id()));
+
+        const auto audit = f.all<AuditEvent>();
+        ASSERT_EQ(audit.size(), 2u);
+        EXPECT_EQ(audit.back().details(),
+                  kReservationsDetail + (earlierEntry ? kEarlierEntriesNote : QString()));
+    }
 }

@@ -1,5 +1,5 @@
-#include "store/repositories/ReservationRepository.h"
 #include "store/records/RowValues.h"
+#include "store/repositories/ReservationRepository.h"
 #include "support/Printers.h"
 #include "support/RepositoryFixture.h"
 
@@ -154,28 +154,33 @@ TEST(ReservationRepository, OfTwoCoveringReservationsTheEarlierStartIsActive)
     EXPECT_NE(later.id(), earlier.id());
 }
 
-TEST(ReservationRepository, CreateStoresTrimmedTextsAndAuditsTheKindAndTitle)
+TEST(ReservationRepository, CreateStoresTrimmedTextsAndAuditsTheKindPlateAndTermNotTheTitle)
 {
     struct Case {
         ReservationKind kind;
+        std::optional<qint64> lengthSecs;
         const char* detail;
     };
+    // The title is what the editor proposes: the client's name.
     const Case cases[] = {
-        {ReservationKind::reservation, "rezerwacja: Niedostępny"},
-        {ReservationKind::service, "serwis: Niedostępny"},
-        {ReservationKind::blocked, "blokada: Niedostępny"},
+        {ReservationKind::reservation, std::nullopt, "rezerwacja: WX 1, od 01.04.2026 09:00"},
+        {ReservationKind::service, 3 * 86400 + 1800,
+         "serwis: WX 1, 01.04.2026 09:00 – 04.04.2026 09:30"},
+        {ReservationKind::blocked, 3600, "blokada: WX 1, 01.04.2026 09:00 – 01.04.2026 10:00"},
     };
     for (const Case& c : cases) {
         ReservationFixture f;
+        const std::optional<DateTime> end =
+            c.lengthSecs ? std::optional(f.start.addSecs(*c.lengthSecs)) : std::nullopt;
         const Reservation r = await(f.reservations.create(
-            "v1", c.kind, f.start, std::nullopt, "  Niedostępny ", std::nullopt, QString("   ")));
-        EXPECT_EQ(r.title(), "Niedostępny");
+            "v1", c.kind, f.start, end, "  Jan Kowalski ", std::nullopt, QString("   ")));
+        EXPECT_EQ(r.title(), "Jan Kowalski");
         EXPECT_EQ(r.notes(), std::nullopt);
         EXPECT_EQ(r.clientId(), std::nullopt);
         EXPECT_EQ(r.status(), ReservationStatus::planned);
         EXPECT_EQ(r.kind(), c.kind);
         EXPECT_EQ(r.startAt(), f.start);
-        EXPECT_EQ(r.endAt(), std::nullopt);
+        EXPECT_EQ(r.endAt(), end);
         const auto audit = f.auditOf(r.id());
         ASSERT_EQ(audit.size(), 1u);
         EXPECT_EQ(audit[0].action(), AuditAction::created);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QString>
 
 namespace welmora::test {
 
@@ -21,6 +22,22 @@ inline QImage testPicture(bool sharp)
         }
     }
     return image;
+}
+
+// A phone photo's size, 4032 x 3024, with coloured squares sharp enough for
+// the sharpness check; written as a JPEG to `path`. Returns whether it was.
+inline bool writePhonePhoto(const QString& path, const QColor& tint = QColor(40, 90, 160))
+{
+    QImage image(4032, 3024, QImage::Format_RGB32);
+    image.fill(tint);
+    QPainter p(&image);
+    for (int y = 0; y < 3024; y += 48) {
+        for (int x = (y / 48) % 2 * 48; x < 4032; x += 96) {
+            p.fillRect(x, y, 48, 48, QColor(230, (x / 7) % 255, (y / 5) % 255));
+        }
+    }
+    p.end();
+    return image.save(path, "JPEG", 85);
 }
 
 }  // namespace welmora::test

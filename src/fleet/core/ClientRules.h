@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/records/Records.h"
+#include "store/repositories/ClientRepository.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ bool matchesClientSearch(const store::Client& client, const QString& query);
 QString clientContactLine(const store::Client& client);
 
 // The paragraphs of the erasure dialog: the warning about a car still out,
-// then what happens to the record, as the repository will do it.
-QStringList erasureParagraphs(bool hasOpenHandover, bool willAnonymise);
+// then what happens to the record, as the repository will do it for the rows
+// that name the client.
+QStringList erasureParagraphs(bool hasOpenHandover, const store::ClientReferences& references);
 
 }  // namespace welmora::fleet

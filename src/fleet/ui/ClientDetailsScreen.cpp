@@ -241,7 +241,7 @@ QCoro::Task<void> ClientDetailsScreen::confirmClientErasure(store::Client client
 {
     QPointer<ClientDetailsScreen> self(this);
     // The wording follows the repository's own rule, not this screen's list.
-    const bool willAnonymise = co_await services_.clients.isReferenced(client.id());
+    const store::ClientReferences references = co_await services_.clients.referencesOf(client.id());
     if (!self) {
         co_return;
     }
@@ -249,7 +249,7 @@ QCoro::Task<void> ClientDetailsScreen::confirmClientErasure(store::Client client
     if (!navigator) {
         co_return;
     }
-    auto* dialog = new ErasureDialog(erasureParagraphs(hasOpenHandover, willAnonymise));
+    auto* dialog = new ErasureDialog(erasureParagraphs(hasOpenHandover, references));
     const std::optional<bool> answer = co_await navigator->showDialog<bool>(dialog);
     if (!self || answer != true) {
         co_return;

@@ -72,6 +72,28 @@ QString securedPhotoLine(std::optional<int> photoCount)
            QLatin1Char(' ') + noun + QLatin1Char(')');
 }
 
+SecuredPhotoCheck securedPhotoCheck(std::optional<int> photoCount, int brokenCount)
+{
+    if (!photoCount) {
+        return {securedPhotoLine(std::nullopt), std::nullopt};
+    }
+    if (*photoCount == 0) {
+        return {QStringLiteral("Brak dokumentacji fotograficznej — do protokołu nie dodano zdjęć"),
+                false};
+    }
+    if (brokenCount > 0) {
+        const QString noun =
+            store::polishPlural(*photoCount, QStringLiteral("zdjęcie"), QStringLiteral("zdjęcia"),
+                                QStringLiteral("zdjęć"));
+        return {QStringLiteral("Dokumentacja fotograficzna (") + QString::number(*photoCount) +
+                    QLatin1Char(' ') + noun + QStringLiteral(") — ") +
+                    QString::number(brokenCount) +
+                    QStringLiteral(" z nich nie zgadza się z zapisanym plikiem"),
+                false};
+    }
+    return {securedPhotoLine(photoCount), true};
+}
+
 QString securedMarkerLine(std::optional<int> markerCount)
 {
     if (markerCount && *markerCount > 0) {

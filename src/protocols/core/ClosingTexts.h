@@ -34,6 +34,15 @@ ReturnComparison compareWithHandover(const store::Protocol& returnProtocol,
 
 // The checklist's photo line: with the count once loaded ("… (3 zdjęcia)").
 QString securedPhotoLine(std::optional<int> photoCount);
+
+// The checklist's photo line and whether it is a success: only when there are
+// photos and every file still matches its stored hash. Before loading
+// (no count) it is neither.
+struct SecuredPhotoCheck {
+    QString text;
+    std::optional<bool> success;
+};
+SecuredPhotoCheck securedPhotoCheck(std::optional<int> photoCount, int brokenCount);
 // The checklist's map line: the count once loaded and above 0, otherwise
 // "Mapa pojazdu bez nowych uszkodzeń".
 QString securedMarkerLine(std::optional<int> markerCount);

@@ -1,5 +1,6 @@
 #include "protocols/core/PhotoIntegrityReport.h"
 
+#include "protocols/core/PhotoAngles.h"
 #include "store/records/PolishPlural.h"
 
 #include <QStringList>
@@ -62,6 +63,38 @@ std::optional<QString> PhotoIntegrityReport::summary() const
             QStringLiteral(" na dysku"));
     }
     return parts.join(QStringLiteral(", "));
+}
+
+QString photoEvidenceName(int number, store::PhotoAngle angle)
+{
+    return QStringLiteral("zdjęcie %1 (%2)").arg(number).arg(photoAngleLabel(angle));
+}
+
+QStringList failedPhotoNames(const std::vector<store::Photo>& photos,
+                             const PhotoIntegrityReport& report)
+{
+    QStringList names;
+    for (size_t i = 0; i < photos.size(); ++i) {
+        const store::PhotoIntegrity integrity = report.of(photos[i].id());
+        if (integrity == store::PhotoIntegrity::ok) {
+            continue;
+        }
+        const QString what = integrity == store::PhotoIntegrity::missing
+                                 ? QStringLiteral(" — brak pliku")
+                                 : QStringLiteral(" — plik zmieniony");
+        names.append(photoEvidenceName(static_cast<int>(i) + 1, photos[i].angle()) + what);
+    }
+    return names;
+}
+
+QString brokenPhotoEvidenceText(const QStringList& photoNames)
+{
+    return QStringLiteral(
+               "Nie można zamknąć protokołu: pliki zdjęć różnią się od dodanych do protokołu (") +
+           photoNames.join(QStringLiteral("; ")) +
+           QStringLiteral(
+               "). Wróć do kroku „Zdjęcia”, usuń te zdjęcia i dodaj je ponownie, a potem zamknij "
+               "protokół.");
 }
 
 }  // namespace welmora::protocols

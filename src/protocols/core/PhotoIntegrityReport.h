@@ -1,11 +1,14 @@
 #pragma once
 
 #include "store/records/Enums.h"
+#include "store/records/Records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace welmora::protocols {
 
@@ -39,5 +42,16 @@ public:
 private:
     std::map<QString, store::PhotoIntegrity> entries_;
 };
+
+// "zdjęcie 3 (Lewy bok)": a photo by its place among the protocol's photos
+// (from 1, oldest first, as the PDF numbers them) and its angle.
+QString photoEvidenceName(int number, store::PhotoAngle angle);
+// For every photo of `photos` whose file is not ok, in list order: its name
+// and what is wrong, "zdjęcie 3 (Lewy bok) — plik zmieniony" or
+// "zdjęcie 5 (Tył) — brak pliku".
+QStringList failedPhotoNames(const std::vector<store::Photo>& photos,
+                             const PhotoIntegrityReport& report);
+// Why the closing stopped on these photos and what the user can do.
+QString brokenPhotoEvidenceText(const QStringList& photoNames);
 
 }  // namespace welmora::protocols

@@ -4,6 +4,8 @@
 #include "protocols/core/PhotoIntegrityCheck.h"
 #include "protocols/core/ProtocolPdfData.h"
 #include "protocols/core/pdf/PdfResources.h"
+#include "store/files/StoredPath.h"
+#include "store/integrity/SealChainService.h"
 #include "store/platform/Clock.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
@@ -13,6 +15,7 @@
 #include "store/repositories/PhotoRepository.h"
 #include "store/repositories/ProtocolRepository.h"
 #include "store/repositories/ReservationRepository.h"
+#include "store/sql/Background.h"
 #include "store/sql/Database.h"
 
 #include <exception>
@@ -92,7 +95,25 @@ QCoro::Task<void> removeWritten(ClosingDocuments& documents, QString protocolId,
     }
 }
 
+// Reads the company logo's file on a worker; none without a logo or a file.
+QCoro::Task<std::optional<QByteArray>> readLogo(const std::optional<store::CompanyProfile>& profile,
+                                                store::DataDir dataDir)
+{
+    if (!profile || !profile->logoPath()) {
+        co_return std::nullopt;
+    }
+    const QString path = store::resolveStoredPath(dataDir, *profile->logoPath());
+    std::optional<QByteArray> bytes =
+        co_await store::runInBackground([path] { return store::readFileIfExists(path); });
+    co_return bytes;
+}
+
 }  // namespace
+
+BrokenPhotoEvidenceException::BrokenPhotoEvidenceException(const QStringList& photoNames)
+    : DomainValidationException(brokenPhotoEvidenceText(photoNames)), photoNames_(photoNames)
+{
+}
 
 QString closingFailureText(const QString& details)
 {
@@ -151,6 +172,15 @@ QCoro::Task<store::Protocol> closeProtocolSequence(ClosingServices services, Clo
     *memory = {};
     auto parties = co_await services.protocols.getClientAndVehicle(current);
 
+    // The seal will cover the files as they are now: a photo changed or gone
+    // since its import stops the closing before anything is written.
+    std::vector<store::Photo> photos = co_await services.photos.getForProtocol(id);
+    auto entries = co_await checkPhotoIntegrity(photos, services.dataDir);
+    PhotoIntegrityReport integrity(std::move(entries));
+    if (!integrity.isClean()) {
+        throw BrokenPhotoEvidenceException(failedPhotoNames(photos, integrity));
+    }
+
     std::vector<QString> written;
     QString signaturePath;
     QString pdfPath;
@@ -158,11 +188,10 @@ QCoro::Task<store::Protocol> closeProtocolSequence(ClosingServices services, Clo
     try {
         signaturePath = co_await services.documents.saveSignaturePng(request.signaturePng, id, now);
         written.push_back(signaturePath);
-        std::vector<store::Photo> photos = co_await services.photos.getForProtocol(id);
         std::vector<store::DamageMarker> markers = co_await services.markers.getForProtocol(id);
         VehicleDiagramImages diagrams = co_await loadVehicleDiagramImages();
-        auto integrity = co_await checkPhotoIntegrity(photos, services.dataDir);
         std::optional<store::CompanyProfile> profile = co_await services.companyProfile.get();
+        std::optional<QByteArray> logo = co_await readLogo(profile, services.dataDir);
 
         ProtocolPdfData data{
             .protocol = protocolAsFinalized(stored, closedAt, signaturePath),
@@ -175,7 +204,9 @@ QCoro::Task<store::Protocol> closeProtocolSequence(ClosingServices services, Clo
             .markers = std::move(markers),
             .issueMarkers = std::move(request.issueMarkers),
             .diagramImages = std::move(diagrams),
-            .photoIntegrity = PhotoIntegrityReport(std::move(integrity)),
+            .photoIntegrity = std::move(integrity),
+            .logo = std::move(logo),
+            .issueProtocol = std::move(request.issueProtocol),
         };
         QByteArray pdf = co_await services.documents.buildProtocolPdf(std::move(data));
         pdfPath =

@@ -2,12 +2,14 @@
 
 #include "store/files/DataDir.h"
 #include "store/records/DateTime.h"
+#include "store/records/Domain.h"
 #include "store/records/Records.h"
 #include "store/sql/SqlValue.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -47,6 +49,18 @@ struct ClosingRequest {
     // For a return: the handover's photos and markers, as the wizard holds them.
     std::vector<store::Photo> issuePhotos;
     std::vector<store::DamageMarker> issueMarkers;
+    std::optional<store::Protocol> issueProtocol;
+};
+
+// The closing refused because photo files no longer match what was imported:
+// sealing them would prove nothing. Carries the photos' names for the user.
+class BrokenPhotoEvidenceException : public store::DomainValidationException {
+public:
+    explicit BrokenPhotoEvidenceException(const QStringList& photoNames);
+    const QStringList& photoNames() const { return photoNames_; }
+
+private:
+    QStringList photoNames_;
 };
 
 // The files of an attempt whose commit may have happened without its answer
@@ -62,7 +76,9 @@ QString closingFailureText(const QString& details);
 
 // Closes the draft: reads it again (a protocol closed meanwhile stops here
 // with the repository's refusal and nothing written, unless it was closed by
-// an earlier attempt of this step with `memory`'s files), writes the signature
+// an earlier attempt of this step with `memory`'s files), measures every photo
+// file against its stored hash (a missing or changed one stops it with
+// BrokenPhotoEvidenceException, nothing written), writes the signature
 // image, gathers the document's data from the stored parties and the row as
 // it will be finalized, builds and writes the PDF, finalizes with the same
 // closing moment, and, for a handover, marks the vehicle's reservation active

@@ -1,5 +1,6 @@
 #include "protocols/core/ProtocolDetailsData.h"
 
+#include "protocols/core/PhotoIntegrityCheck.h"
 #include "store/repositories/DamageMarkerRepository.h"
 #include "store/repositories/PhotoRepository.h"
 #include "store/repositories/ProtocolRepository.h"
@@ -11,7 +12,7 @@ namespace welmora::protocols {
 QCoro::Task<ProtocolDetailsData> loadProtocolDetails(store::ProtocolRepository& protocols,
                                                      store::PhotoRepository& photos,
                                                      store::DamageMarkerRepository& markers,
-                                                     QString protocolId)
+                                                     store::DataDir dataDir, QString protocolId)
 {
     store::Protocol protocol = co_await protocols.getById(protocolId);
     auto parties = co_await protocols.getClientAndVehicle(protocol);
@@ -30,7 +31,12 @@ QCoro::Task<ProtocolDetailsData> loadProtocolDetails(store::ProtocolRepository& 
                              {},
                              {},
                              std::move(integrity),
+                             {},
                              false};
+    if (data.protocol.status() != store::ProtocolStatus::draft) {
+        auto entries = co_await checkPhotoIntegrity(data.photos, std::move(dataDir));
+        data.photoIntegrity = PhotoIntegrityReport(std::move(entries));
+    }
     if (const std::optional<QString> relatedId = data.protocol.relatedProtocolId()) {
         store::Protocol related = co_await protocols.getById(*relatedId);
         data.relatedPhotos = co_await photos.getForProtocol(*relatedId);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocols/core/PhotoIntegrityReport.h"
+#include "store/files/DataDir.h"
 #include "store/integrity/SealChainService.h"
 #include "store/records/Records.h"
 
@@ -29,6 +31,8 @@ struct ProtocolDetailsData {
     std::vector<store::Photo> relatedPhotos;
     std::vector<store::DamageMarker> relatedMarkers;
     store::IntegrityReport integrity;
+    // For a closed protocol: each photo file against its stored hash.
+    PhotoIntegrityReport photoIntegrity;
     // A closed handover that is still among the open handovers.
     bool issueStillOpen = false;
 };
@@ -40,6 +44,6 @@ struct ProtocolDetailsData {
 QCoro::Task<ProtocolDetailsData> loadProtocolDetails(store::ProtocolRepository& protocols,
                                                      store::PhotoRepository& photos,
                                                      store::DamageMarkerRepository& markers,
-                                                     QString protocolId);
+                                                     store::DataDir dataDir, QString protocolId);
 
 }  // namespace welmora::protocols

@@ -7,9 +7,9 @@ namespace welmora::protocols {
 
 QString pdfContentSignature(const ProtocolPdfData& data)
 {
-    const QString digest = store::protocolPayloadHash(
-        data.client, data.vehicle, data.protocol, data.photos, data.markers, data.signaturePng,
-        std::nullopt, std::nullopt, data.issueMarkers);
+    const QString digest =
+        store::protocolPayloadHash(data.client, data.vehicle, data.protocol, data.photos,
+                                   data.markers, data.signaturePng, data.logo, std::nullopt);
     return formatContentSignature(digest);
 }
 

@@ -18,7 +18,7 @@ using VehicleDiagramImages = std::map<store::DamageView, QByteArray>;
 
 // The whole input of one protocol document, gathered by the closing sequence.
 struct ProtocolPdfData {
-    // The draft as the wizard holds it: not yet finalized.
+    // The row as finalizing it will leave it.
     store::Protocol protocol;
     store::Client client;
     store::Vehicle vehicle;
@@ -32,12 +32,18 @@ struct ProtocolPdfData {
     std::vector<store::DamageMarker> issueMarkers;
     VehicleDiagramImages diagramImages;
     PhotoIntegrityReport photoIntegrity;
+    // The content of the company logo file; none without a logo or its file.
+    std::optional<QByteArray> logo;
+    // For a return: the handover it closes, whose state the return is compared with.
+    std::optional<store::Protocol> issueProtocol;
 };
 
-// The footer's short content signature: the payload hash over this input
-// (the draft row, the stored photo hashes, the handover's markers as extra
-// markers, no logo), formatted as four groups of four hexadecimal digits. It
-// is not the hash of any seal.
+// The footer's short content signature: the payload hash of the closing seal
+// over this input (the row as finalized, the stored photo hashes, which the
+// closing has just checked against the files, this protocol's own markers,
+// the signature image and the logo), formatted as four groups of four
+// hexadecimal digits. The details screen shows the same digits of the first
+// seal's stored payload hash.
 QString pdfContentSignature(const ProtocolPdfData& data);
 
 }  // namespace welmora::protocols

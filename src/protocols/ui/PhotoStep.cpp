@@ -1,5 +1,6 @@
 #include "protocols/ui/PhotoStep.h"
 
+#include "protocols/core/PhotoFileCheck.h"
 #include "protocols/core/ProtocolWizardState.h"
 #include "protocols/core/Sharpness.h"
 #include "protocols/ui/PhotoImportDialogs.h"
@@ -58,17 +59,28 @@ QWidget* wrapOf(const std::vector<QWidget*>& items, int gap)
     return holder;
 }
 
+// What the copy turned out to be.
+struct CopyVerdict {
+    PhotoFileKind kind = PhotoFileKind::photo;
+    std::optional<SharpnessResult> sharpness;  // for a photo; none without a verdict
+};
+
 // Reads the copy and judges it, on a worker thread of its own.
-QCoro::Task<std::optional<SharpnessResult>> judgeCopy(QString path)
+QCoro::Task<CopyVerdict> judgeCopy(QString path)
 {
     auto work = [path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             throw std::runtime_error("cannot read " + path.toStdString());
         }
-        return analyzeSharpness(SharpnessParams{}, file.readAll());
+        const QByteArray bytes = file.readAll();
+        CopyVerdict verdict{photoFileKind(bytes), std::nullopt};
+        if (verdict.kind == PhotoFileKind::photo) {
+            verdict.sharpness = analyzeSharpness(SharpnessParams{}, bytes);
+        }
+        return verdict;
     };
-    std::optional<SharpnessResult> verdict = co_await store::runInBackground(std::move(work));
+    CopyVerdict verdict = co_await store::runInBackground(std::move(work));
     co_return verdict;
 }
 
@@ -214,11 +226,16 @@ QCoro::Task<PhotoStep::ImportOutcome> PhotoStep::importOne(QString chosen, Photo
     try {
         QString copy = co_await fileStore.copyPhoto(protocolId, chosen, moment);
         outcome.copy = copy;
-        const std::optional<SharpnessResult> verdict = co_await judgeCopy(copy);
+        const CopyVerdict judged = co_await judgeCopy(copy);
         if (!self) {
             outcome.stopped = true;
             co_return outcome;
         }
+        if (judged.kind != PhotoFileKind::photo) {
+            outcome.refusal = notAPhotoMessage(chosenFileName(chosen), judged.kind);
+            co_return outcome;
+        }
+        const std::optional<SharpnessResult>& verdict = judged.sharpness;
         if (verdict && verdict->isBlurry) {
             const QString message = blurryPhotoMessage(chosen);
             const std::optional<bool> answer = co_await confirmBlurryPhoto(this, message);
@@ -260,6 +277,8 @@ QCoro::Task<void> PhotoStep::importTask(PhotoAngle angle)
     error_.reset();
     setBusy(true);
     render();
+    QStringList refusals;
+    std::optional<QString> lastFailure;
     for (const QString& chosen : *files) {
         const ImportOutcome outcome = co_await importOne(chosen, angle);
         // A copy that no row names is not left behind.
@@ -269,11 +288,18 @@ QCoro::Task<void> PhotoStep::importTask(PhotoAngle angle)
         if (!self || outcome.stopped) {
             co_return;
         }
+        if (outcome.refusal) {
+            refusals.append(*outcome.refusal);
+        }
         if (outcome.failed) {
-            error_ = QStringLiteral("Nie udało się dodać zdjęcia \"") + chosenFileName(chosen) +
-                     QStringLiteral(
-                         "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest "
-                         "wolne miejsce.");
+            lastFailure = QStringLiteral("Nie udało się dodać zdjęcia \"") +
+                          chosenFileName(chosen) +
+                          QStringLiteral(
+                              "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest "
+                              "wolne miejsce.");
+        }
+        if (outcome.refusal || outcome.failed) {
+            error_ = importErrorText(refusals, count, lastFailure);
             render();
         }
     }

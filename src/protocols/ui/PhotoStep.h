@@ -61,7 +61,8 @@ private:
         QString copy;  // the copy made in the protocol's folder, if any
         bool added = false;
         bool failed = false;
-        bool stopped = false;  // the step went away meanwhile
+        bool stopped = false;            // the step went away meanwhile
+        std::optional<QString> refusal;  // the file is no photo: why, with its name
     };
     QCoro::Task<void> importTask(PhotoAngle angle);
     QCoro::Task<ImportOutcome> importOne(QString chosen, PhotoAngle angle);

@@ -84,7 +84,8 @@ QCoro::Task<void> ProtocolDetailsScreen::load()
     QString failure;
     try {
         ProtocolDetailsData data = co_await loadProtocolDetails(
-            services_.protocols, services_.photos, services_.damageMarkers, protocolId_);
+            services_.protocols, services_.photos, services_.damageMarkers, services_.seams.dataDir,
+            protocolId_);
         loaded = std::move(data);
     } catch (const std::exception& error) {
         failure = store::userErrorTextLogged(error);
@@ -146,7 +147,8 @@ void ProtocolDetailsScreen::rebuild()
 
     const ProtocolDetailsData& data = *data_;
     buildTitleBar(data);
-    if (QWidget* banner = makeIntegrityBanner(data.integrity)) {
+    if (QWidget* banner = makeIntegrityBanner(data.integrity,
+                                              failedPhotoNames(data.photos, data.photoIntegrity))) {
         body_->addWidget(banner);
         body_->addSpacing(16);
     }

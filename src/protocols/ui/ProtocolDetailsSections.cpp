@@ -2,6 +2,7 @@
 
 #include "protocols/core/ProtocolDetailsRules.h"
 #include "protocols/core/ProtocolListRules.h"
+#include "protocols/core/pdf/PdfText.h"
 #include "protocols/ui/DamageSchemaView.h"
 #include "protocols/ui/PhotoComparison.h"
 #include "protocols/ui/PhotoTile.h"
@@ -38,7 +39,7 @@ const QColor kAmendmentIcon(0xFB, 0xBF, 0x24);
 class IntegrityBanner : public QWidget {
 public:
     IntegrityBanner(const IntegrityBannerLook& look, store::ProtocolIntegrityStatus status,
-                    const QString& message)
+                    const QString& message, const QStringList& extraLines)
         : look_(look)
     {
         setObjectName(QStringLiteral("integrityBanner"));
@@ -61,14 +62,26 @@ public:
         text->setTextFormat(Qt::PlainText);
         text->setFont(views::theme::fontPx(13));
         text->setWordWrap(true);
-        for (QLabel* label : {title, text}) {
+        std::vector<QLabel*> labels{title, text};
+        texts->addWidget(title);
+        texts->addWidget(text);
+        // Each further line: an object name and its text.
+        for (qsizetype i = 0; i + 1 < extraLines.size(); i += 2) {
+            auto* line = new QLabel(extraLines[i + 1], this);
+            line->setObjectName(extraLines[i]);
+            line->setTextFormat(Qt::PlainText);
+            line->setFont(views::theme::fontPx(13));
+            line->setWordWrap(true);
+            line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            texts->addWidget(line);
+            labels.push_back(line);
+        }
+        for (QLabel* label : labels) {
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, look.accent);
             label->setPalette(palette);
             label->setStyleSheet(QStringLiteral("color: %1;").arg(look.accent.name()));
         }
-        texts->addWidget(title);
-        texts->addWidget(text);
         row->addLayout(texts, 1);
     }
 
@@ -112,8 +125,40 @@ void addSectionTitle(QVBoxLayout* column, const QString& title, views::StatusPil
     column->addWidget(section);
 }
 
+// Marks a photo tile whose file failed its check with a red badge over the
+// picture; the tile itself stays as it is.
+void markFailedTile(PhotoTile* tile, store::PhotoIntegrity integrity)
+{
+    if (integrity == store::PhotoIntegrity::ok) {
+        return;
+    }
+    auto* badge =
+        new QLabel(integrity == store::PhotoIntegrity::missing ? QStringLiteral("BRAK PLIKU")
+                                                               : QStringLiteral("PLIK ZMIENIONY"),
+                   tile);
+    badge->setObjectName(QStringLiteral("photoIntegrityBadge"));
+    badge->setTextFormat(Qt::PlainText);
+    badge->setFont(views::theme::fontPx(11, 700));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: "
+                                        "4px; padding: 2px 6px; }")
+                             .arg(QColor(0xB3, 0x26, 0x1E).name()));
+    badge->adjustSize();
+    badge->move(6, 6);
+    badge->raise();
+    tile->setToolTip(integrity == store::PhotoIntegrity::missing
+                         ? QStringLiteral("Pliku tego zdjęcia nie ma już na dysku.")
+                         : QStringLiteral("Plik tego zdjęcia zmieniono po jego dodaniu."));
+}
+
+void markFailedTiles(QWidget* holder, const PhotoIntegrityReport& report)
+{
+    for (PhotoTile* tile : holder->findChildren<PhotoTile*>()) {
+        markFailedTile(tile, report.of(tile->photo().id()));
+    }
+}
+
 void addPhotoGrid(QVBoxLayout* column, const std::vector<store::Photo>& photos,
-                  const store::DataDir& dataDir)
+                  const PhotoIntegrityReport& integrity, const store::DataDir& dataDir)
 {
     addSectionTitle(column, QStringLiteral("Dokumentacja fotograficzna (%1)").arg(photos.size()));
     column->addSpacing(12);
@@ -134,6 +179,7 @@ void addPhotoGrid(QVBoxLayout* column, const std::vector<store::Photo>& photos,
     for (const store::Photo& photo : photos) {
         wrap->addWidget(new PhotoTile(photo, dataDir, 132));
     }
+    markFailedTiles(grid, integrity);
     column->addWidget(grid);
 }
 
@@ -157,6 +203,9 @@ void addComparison(QVBoxLayout* column, const ProtocolDetailsData& data,
     column->addSpacing(12);
     auto* comparison = new PhotoComparison(data.relatedPhotos, data.photos, dataDir);
     comparison->setObjectName(QStringLiteral("detailsComparison"));
+    // The report holds the return's own photos only; the handover's are
+    // measured on the handover's screen.
+    markFailedTiles(comparison, data.photoIntegrity);
     column->addWidget(comparison);
 }
 
@@ -187,13 +236,24 @@ QWidget* amendmentCard(const store::Amendment& amendment)
 
 }  // namespace
 
-QWidget* makeIntegrityBanner(const store::IntegrityReport& report)
+QWidget* makeIntegrityBanner(const store::IntegrityReport& report, const QStringList& failedPhotos)
 {
     const std::optional<IntegrityBannerLook> look = integrityBannerLook(report.status);
     if (!look) {
         return nullptr;
     }
-    return new IntegrityBanner(*look, report.status, report.message);
+    QStringList extra;
+    if (!failedPhotos.isEmpty()) {
+        extra << QStringLiteral("integrityPhotos")
+              << QStringLiteral("Zdjęcia niezgodne z zapisanymi plikami: ") +
+                     failedPhotos.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+    if (report.firstPayloadHash) {
+        extra << QStringLiteral("integritySignature")
+              << QStringLiteral("Sygnatura treści (jak na wydruku PDF): ") +
+                     formatContentSignature(*report.firstPayloadHash);
+    }
+    return new IntegrityBanner(*look, report.status, report.message, extra);
 }
 
 QWidget* makePartiesRow(const store::Client& client, const store::Vehicle& vehicle)
@@ -289,7 +349,7 @@ void addEvidenceSections(QVBoxLayout* column, const ProtocolDetailsData& data,
     if (data.related) {
         addComparison(column, data, dataDir);
     } else {
-        addPhotoGrid(column, data.photos, dataDir);
+        addPhotoGrid(column, data.photos, data.photoIntegrity, dataDir);
     }
     if (!data.amendments.empty()) {
         addSectionTitle(column, QStringLiteral("Korekty (%1)").arg(data.amendments.size()));

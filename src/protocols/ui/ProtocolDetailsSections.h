@@ -3,6 +3,8 @@
 #include "protocols/core/ProtocolDetailsData.h"
 #include "store/files/DataDir.h"
 
+#include <QStringList>
+
 class QVBoxLayout;
 class QWidget;
 
@@ -11,8 +13,10 @@ namespace welmora::protocols {
 // The parts of the protocol details screen's column, each built from the
 // loaded data and read-only.
 
-// The verdict of the seal chain; null for a draft.
-QWidget* makeIntegrityBanner(const store::IntegrityReport& report);
+// The verdict of the seal chain with the content signature the PDF prints,
+// and the photos whose files failed (failedPhotoNames); null for a draft.
+QWidget* makeIntegrityBanner(const store::IntegrityReport& report,
+                             const QStringList& failedPhotos = {});
 
 // The client card and the vehicle card side by side.
 QWidget* makePartiesRow(const store::Client& client, const store::Vehicle& vehicle);

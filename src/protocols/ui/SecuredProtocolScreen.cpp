@@ -1,6 +1,8 @@
 #include "protocols/ui/SecuredProtocolScreen.h"
 
 #include "protocols/core/ClosingTexts.h"
+#include "protocols/core/PhotoIntegrityCheck.h"
+#include "protocols/core/PhotoIntegrityReport.h"
 #include "protocols/ui/StepScrollPage.h"
 #include "protocols/ui/documents/DocumentActions.h"
 #include "services/AppServices.h"
@@ -51,13 +53,18 @@ QString localText(const store::DateTime& moment, const QString& pattern)
         .toString(moment.toLocal().toQDateTime(), pattern);
 }
 
-QWidget* checkLine(const QString& text, const QString& name)
+// A line of the checklist: a success, a warning, or (none) not known yet.
+QWidget* checkLine(const QString& text, const QString& name, std::optional<bool> success = true)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(12);
-    auto* icon = new views::IconView(Glyph::checkCircle, c::success, 18);
+    const bool warning = success == false;
+    auto* icon =
+        new views::IconView(warning ? Glyph::warning : Glyph::checkCircle,
+                            !success ? (warning ? c::warning : c::textMuted) : c::success, 18);
+    icon->setObjectName(name + (warning ? QStringLiteral("Warning") : QStringLiteral("Icon")));
     icon->setFilled(true);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     QLabel* label = theme::makeLabel(text, theme::TextRole::bodyMedium);
@@ -148,6 +155,10 @@ QCoro::Task<void> SecuredProtocolScreen::load()
     if (!self) {
         co_return;
     }
+    const auto integrity = co_await checkPhotoIntegrity(photos, services_.seams.dataDir);
+    if (!self) {
+        co_return;
+    }
     std::vector<store::DamageMarker> markers = co_await services_.damageMarkers.getForProtocol(id);
     if (!self) {
         co_return;
@@ -159,6 +170,8 @@ QCoro::Task<void> SecuredProtocolScreen::load()
     client_ = std::move(client);
     vehicle_ = std::move(vehicle);
     photos_ = std::move(photos);
+    brokenPhotos_ =
+        static_cast<int>(failedPhotoNames(photos_, PhotoIntegrityReport(integrity)).size());
     markerCount_ = static_cast<int>(markers.size());
     events_ = std::move(events);
     loaded_ = true;
@@ -322,11 +335,12 @@ QWidget* SecuredProtocolScreen::checklist()
     const std::optional<int> photos =
         loaded_ ? std::optional<int>(static_cast<int>(photos_.size())) : std::nullopt;
     const std::optional<int> markers = loaded_ ? std::optional<int>(markerCount_) : std::nullopt;
+    const SecuredPhotoCheck photoCheck = securedPhotoCheck(photos, brokenPhotos_);
     const QStringList lines{
         QStringLiteral("Stan pojazdu przy ") +
             (isHandover(protocol_) ? QStringLiteral("wydaniu") : QStringLiteral("zwrocie")) +
             QStringLiteral(" zapisany"),
-        securedPhotoLine(photos),
+        photoCheck.text,
         securedMarkerLine(markers),
         QStringLiteral("Potwierdzenie klienta zapisane"),
         QStringLiteral("Dokument PDF wygenerowany"),
@@ -335,7 +349,8 @@ QWidget* SecuredProtocolScreen::checklist()
         if (i > 0) {
             card->body()->addWidget(theme::makeDivider());
         }
-        card->body()->addWidget(checkLine(lines[i], QStringLiteral("checklistLine%1").arg(i + 1)));
+        card->body()->addWidget(checkLine(lines[i], QStringLiteral("checklistLine%1").arg(i + 1),
+                                          i == 1 ? photoCheck.success : std::optional(true)));
     }
     return card;
 }

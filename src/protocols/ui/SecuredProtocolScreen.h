@@ -66,6 +66,8 @@ private:
     std::optional<store::Vehicle> vehicle_;
     std::vector<store::Photo> photos_;
     int markerCount_ = 0;
+    // Photos whose file no longer matches its stored hash.
+    int brokenPhotos_ = 0;
     std::vector<store::AuditEvent> events_;
     bool loaded_ = false;
     bool opening_ = false;

@@ -117,8 +117,21 @@ SignatureStep::SignatureStep(const WizardStepContext& context, QWidget* parent)
         QStringLiteral(
             "QLabel { background: %1; color: %2; border-radius: 6px; padding: 10px 12px; }")
             .arg(c::dangerContainer.name(), c::error.name()));
-    errorBox_->hide();
-    column->addWidget(errorBox_);
+    backToPhotos_ = new QPushButton(QStringLiteral("Wróć do zdjęć"));
+    backToPhotos_->setObjectName(QStringLiteral("backToPhotos"));
+    theme::setVariant(backToPhotos_, "outlined");
+    backToPhotos_->setCursor(Qt::PointingHandCursor);
+    backToPhotos_->setIcon(views::icons::icon(Glyph::arrowLeft, c::accent, 16));
+    connect(backToPhotos_, &QPushButton::clicked, this,
+            [this] { views::spawn(this, state_.back()); });
+    errorArea_ = new QWidget;
+    auto* errorColumn = new QVBoxLayout(errorArea_);
+    errorColumn->setContentsMargins(0, 0, 0, 0);
+    errorColumn->setSpacing(8);
+    errorColumn->addWidget(errorBox_);
+    errorColumn->addWidget(backToPhotos_, 0, Qt::AlignLeft);
+    errorArea_->hide();
+    column->addWidget(errorArea_);
 
     auto* note = new views::SurfaceCard(nullptr, 14);
     auto* noteText = new views::IconLabel(
@@ -296,17 +309,18 @@ void SignatureStep::setBusy(bool busy)
     refresh();
 }
 
-void SignatureStep::setError(std::optional<QString> error)
+void SignatureStep::setError(std::optional<QString> error, bool photosBroken)
 {
     error_ = std::move(error);
     errorBox_->setText(error_.value_or(QString()));
-    errorBox_->setVisible(error_.has_value());
+    backToPhotos_->setVisible(error_.has_value() && photosBroken);
+    errorArea_->setVisible(error_.has_value());
     if (error_) {
         // Shown under the pad, which may lie below the fold: brought into view
         // once the layout has made room for it.
         QTimer::singleShot(0, this, [this] {
             if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("stepScroll"))) {
-                scroll->ensureWidgetVisible(errorBox_, 0, 24);
+                scroll->ensureWidgetVisible(errorArea_, 0, 24);
             }
         });
     }
@@ -359,17 +373,26 @@ QCoro::Task<void> SignatureStep::closeProtocol()
     ClosingServices closing{s.database,      s.protocols,    s.photos,
                             s.damageMarkers, s.reservations, s.companyProfile,
                             *documents,      s.clock,        s.seams.dataDir};
-    ClosingRequest request{draft_.id(), *png, state_.issuePhotos(), state_.issueMarkers()};
+    ClosingRequest request{draft_.id(), *png, state_.issuePhotos(), state_.issueMarkers(),
+                           state_.issue()};
     const std::shared_ptr<ClosingMemory> memory = state_.closingMemory();
     QPointer<SignatureStep> self(this);
     std::optional<store::Protocol> finalized;
     std::optional<QString> failure;
+    std::optional<QString> brokenPhotos;
     try {
         finalized = co_await closeProtocolSequence(closing, std::move(request), memory);
+    } catch (const BrokenPhotoEvidenceException& e) {
+        brokenPhotos = e.message();
     } catch (...) {
         failure = store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
+        co_return;
+    }
+    if (brokenPhotos) {
+        setBusy(false);
+        setError(*brokenPhotos, true);
         co_return;
     }
     if (failure) {

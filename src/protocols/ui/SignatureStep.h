@@ -44,7 +44,8 @@ private:
     bool asksForConfirmation() const;
     void showMarkers(const std::vector<store::DamageMarker>& markers);
     void setBusy(bool busy);
-    void setError(std::optional<QString> error);
+    // With `photosBroken`, the error offers the way back to the photo step.
+    void setError(std::optional<QString> error, bool photosBroken = false);
     void refresh();
 
     services::AppServices& services_;
@@ -55,7 +56,9 @@ private:
     QPushButton* close_ = nullptr;
     views::ButtonBusyIcon* closeBusy_ = nullptr;
     QLabel* damage_ = nullptr;
+    QWidget* errorArea_ = nullptr;
     QLabel* errorBox_ = nullptr;
+    QPushButton* backToPhotos_ = nullptr;
     ReturnDifferences* differences_ = nullptr;
     QCheckBox* confirm_ = nullptr;
     QWidget* confirmCard_ = nullptr;

@@ -281,10 +281,8 @@ int sharePercent(int count, int total)
 const FleetStatusStyle& fleetStatusStyle(VehicleFleetStatus status)
 {
     static const FleetStatusStyle styles[kFleetStatusCount] = {
-        {QStringLiteral("Dostępny"), c::success},
-        {QStringLiteral("U klienta"), c::accent},
-        {QStringLiteral("Zarezerwowany"), c::accentBlue},
-        {QStringLiteral("Serwis"), c::warning},
+        {QStringLiteral("Dostępny"), c::success},         {QStringLiteral("U klienta"), c::accent},
+        {QStringLiteral("Zarezerwowany"), c::accentBlue}, {QStringLiteral("Serwis"), c::warning},
         {QStringLiteral("Niedostępny"), c::error},
     };
     return styles[static_cast<size_t>(status)];
@@ -382,6 +380,32 @@ QString formatActivityTime(const DateTime& moment, const DateTime& now)
 bool isWideRow(qreal width)
 {
     return std::isnan(width) || width >= kWideRowWidth;
+}
+
+QString dashboardTimeState(const store::DateTime& now,
+                           const std::vector<store::Protocol>& openHandovers,
+                           const std::vector<fleet::FleetEvent>& events)
+{
+    const QDateTime local = now.toLocal().toQDateTime();
+    QString state = local.date().toString(Qt::ISODate) + QLatin1Char(' ') +
+                    greetingFor(local.time().hour()) + QLatin1Char('|');
+    for (const store::Protocol& protocol : openHandovers) {
+        state += QString::number(int(views::returnDueOf(protocol.expectedReturnAt(), now)));
+    }
+    state += QLatin1Char('|');
+    for (const fleet::FleetEvent& event : events) {
+        const bool begun = event.start.secsSinceEpoch() <= now.secsSinceEpoch();
+        const bool ended = event.end && event.end->secsSinceEpoch() <= now.secsSinceEpoch();
+        state += QLatin1Char(begun ? (ended ? '2' : '1') : '0');
+    }
+    return state;
+}
+
+int msToNextMinute(const store::DateTime& now)
+{
+    const qint64 ms = now.toQDateTime().toMSecsSinceEpoch();
+    const qint64 rest = 60000 - ((ms % 60000) + 60000) % 60000;
+    return static_cast<int>(std::max<qint64>(rest, 1));
 }
 
 }  // namespace welmora::shell

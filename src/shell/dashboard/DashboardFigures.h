@@ -29,6 +29,16 @@ using store::Protocol;
 QString greetingFor(int hour);
 // The weekday, the day and the month in Polish: "sobota, 14 marca".
 QString headerDateText(const QDate& date);
+
+// What the page shows that changes with the time alone: the day, the
+// greeting, each open handover's return state and which calendar events
+// have begun or ended at `now`. The page refreshes its panels when this
+// differs from the value of the last minute.
+QString dashboardTimeState(const store::DateTime& now,
+                           const std::vector<store::Protocol>& openHandovers,
+                           const std::vector<fleet::FleetEvent>& events);
+// The milliseconds from `now` to the next minute boundary, at least 1.
+int msToNextMinute(const store::DateTime& now);
 // "… pojazdów w bazie" without a count; "1 pojazd w bazie", "5 pojazdów w bazie".
 QString vehicleChipText(std::optional<qint64> count);
 QString clientChipText(std::optional<qint64> count);

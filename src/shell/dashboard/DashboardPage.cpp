@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace welmora::shell {
@@ -100,11 +101,60 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     recentSlot_->setContent(new LoadingCard);
     recent->listen(this, [this](const ProtocolsWatch&) { showRecentProtocols(); });
     protocols->listen(this, [this](const ProtocolsWatch&) { updateChartSection(); });
+
+    minuteTimer_ = new QTimer(this);
+    minuteTimer_->setSingleShot(true);
+    connect(minuteTimer_, &QTimer::timeout, this, &DashboardPage::onMinute);
+    timeState_ = timeState();
+    scheduleMinute();
+}
+
+QString DashboardPage::headerSubtitle() const
+{
+    const QDateTime now = services_.clock.nowLocal().toQDateTime();
+    return greetingFor(now.time().hour()) + QStringLiteral(" · ") + headerDateText(now.date());
+}
+
+QString DashboardPage::timeState() const
+{
+    auto* open = share_->get(services_.protocols, &store::ProtocolRepository::watchOpenHandovers);
+    static const std::vector<store::Protocol> noProtocols;
+    static const std::vector<fleet::FleetEvent> noEvents;
+    return dashboardTimeState(services_.clock.nowLocal(),
+                              open->hasData() ? open->value() : noProtocols,
+                              fleet_->hasData() ? fleet_->value().events : noEvents);
+}
+
+void DashboardPage::scheduleMinute()
+{
+    minuteTimer_->start(msToNextMinute(services_.clock.now()));
+}
+
+void DashboardPage::onMinute()
+{
+    const QString state = timeState();
+    if (state != timeState_) {
+        timeState_ = state;
+        header_->subtitleLabel()->setText(headerSubtitle());
+        // The panels compute their figures at `now` whenever their streams
+        // speak; the same values once more make them do it at this minute.
+        // A panel whose result is unchanged keeps its widgets.
+        for (store::WatchBase* watch :
+             {static_cast<store::WatchBase*>(
+                  share_->get(services_.protocols, &store::ProtocolRepository::watchOpenHandovers)),
+              static_cast<store::WatchBase*>(
+                  share_->get(services_.protocols, &store::ProtocolRepository::watchAll))}) {
+            if (watch->hasData()) {
+                emit watch->changed();
+            }
+        }
+        fleet_->refresh();
+    }
+    scheduleMinute();
 }
 
 QWidget* DashboardPage::buildHeader()
 {
-    const QDateTime now = services_.clock.nowLocal().toQDateTime();
     auto* take = new QPushButton(QStringLiteral("Przyjmij zwrot"));
     take->setObjectName(QStringLiteral("headerReturn"));
     views::theme::setVariant(take, "outlined");
@@ -120,13 +170,10 @@ QWidget* DashboardPage::buildHeader()
     });
     connect(issue, &QPushButton::clicked, this,
             [this] { views::spawn(this, services_.protocolEntrances().openIssueWizard(this)); });
-    auto* header = new views::PageHeader(
-        QStringLiteral("Pulpit"),
-        greetingFor(now.time().hour()) + QStringLiteral(" · ") + headerDateText(now.date()),
-        {take, issue});
-    header->setObjectName(QStringLiteral("dashboardHeader"));
-    header->subtitleLabel()->setObjectName(QStringLiteral("dashboardGreeting"));
-    return header;
+    header_ = new views::PageHeader(QStringLiteral("Pulpit"), headerSubtitle(), {take, issue});
+    header_->setObjectName(QStringLiteral("dashboardHeader"));
+    header_->subtitleLabel()->setObjectName(QStringLiteral("dashboardGreeting"));
+    return header_;
 }
 
 ProtocolParties* DashboardPage::lookupProtocolParties(const store::Protocol& protocol)

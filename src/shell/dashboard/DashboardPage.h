@@ -8,6 +8,11 @@
 #include <QWidget>
 
 class QScrollArea;
+class QTimer;
+
+namespace welmora::views {
+class PageHeader;
+}
 
 namespace welmora::services {
 class AppServices;
@@ -37,9 +42,17 @@ public:
     store::WatchShare* watches() const { return share_; }
     fleet::FleetStream* fleetStream() const { return fleet_; }
     QScrollArea* scrollArea() const { return scroll_; }
+    // Fires at the next minute boundary; the panels that depend on the time
+    // alone are refreshed when what they show has changed (a new day, a
+    // return that became overdue, a reservation that has begun).
+    QTimer* minuteTimer() const { return minuteTimer_; }
 
 private:
     QWidget* buildHeader();
+    QString headerSubtitle() const;
+    QString timeState() const;
+    void onMinute();
+    void scheduleMinute();
     void showRecentProtocols();
     void updateChartSection();
 
@@ -52,6 +65,9 @@ private:
     // The fields the recent protocols table shows; the same ones build nothing.
     QString recentKey_;
     QWidget* chartCard_ = nullptr;
+    views::PageHeader* header_ = nullptr;
+    QTimer* minuteTimer_ = nullptr;
+    QString timeState_;
 };
 
 }  // namespace welmora::shell

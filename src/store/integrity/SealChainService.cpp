@@ -685,8 +685,16 @@ QCoro::Task<ChainReading> readChainIn(Transaction& tx, QString protocolId)
     }
 
     const int count = static_cast<int>(chainRows.size());
-    const auto tampered = [count](QString message) {
-        return report(ProtocolIntegrityStatus::tampered, std::move(message), count);
+    std::optional<QString> firstPayload;
+    if (chainRows.front().integer(u"sequence", -1) == 0) {
+        firstPayload = chainRows.front().text(u"payload_hash");
+    }
+    const auto withFirst = [&firstPayload](IntegrityReport verdict) {
+        verdict.firstPayloadHash = firstPayload;
+        return verdict;
+    };
+    const auto tampered = [count, &withFirst](QString message) {
+        return withFirst(report(ProtocolIntegrityStatus::tampered, std::move(message), count));
     };
 
     std::vector<ProtocolSeal>& seals = reading.seals;
@@ -779,7 +787,8 @@ QCoro::Task<IntegrityReport> checkPayloads(DataDir dataDir, ChainReading reading
         }
     }
     const QString word = polishPlural(count, kEntryOne, kEntryFew, kEntryMany);
-    co_return report(ProtocolIntegrityStatus::valid, kValidMessage.arg(count).arg(word), count);
+    co_return withFirst(
+        report(ProtocolIntegrityStatus::valid, kValidMessage.arg(count).arg(word), count));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ struct IntegrityReport {
     ProtocolIntegrityStatus status;
     QString message;  // a Polish sentence
     int sealCount = 0;
+    // The payload hash that the first seal stores, as stored; none without
+    // seals. The protocol's PDF prints its beginning as the content signature.
+    std::optional<QString> firstPayloadHash;
 };
 
 // "x.xxxx": the closest value with four decimals, ties to the larger one.

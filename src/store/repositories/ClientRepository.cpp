@@ -14,9 +14,13 @@ const QString kSelectLive = QStringLiteral(
 const QString kSelectById = QStringLiteral("SELECT * FROM clients WHERE id = ?");
 // Any protocol or reservation, whatever its status and deletion flag: both
 // keep the client as their party.
-const QString kIsReferenced = QStringLiteral(
-    "SELECT EXISTS (SELECT 1 FROM protocols WHERE client_id = ?1) "
-    "OR EXISTS (SELECT 1 FROM reservations WHERE client_id = ?1) AS referenced");
+const QString kReferences = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM protocols WHERE client_id = ?1) AS protocols, "
+    "EXISTS (SELECT 1 FROM reservations WHERE client_id = ?1) AS reservations");
+// An entry written before reservation entries left their titles out may hold
+// the name the editor proposed as a title.
+const QString kNamedInAudit = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM audit_events WHERE instr(details, ?1) > 0) AS named");
 const QString kDelete = QStringLiteral("DELETE FROM clients WHERE id = ?");
 const QString kReservationsOf =
     QStringLiteral("SELECT id, kind, title FROM reservations WHERE client_id = ?");
@@ -26,10 +30,29 @@ const QString kWhereId = QStringLiteral("\"id\" = ?");
 
 const QString kEntityType = QStringLiteral("Client");
 const QString kAnonymisedName = QStringLiteral("Dane usunięte (RODO)");
-const QString kDeletedDetail = QStringLiteral("Klient bez protokołów — rekord usunięty w całości.");
-const QString kAnonymisedDetail = QStringLiteral(
-    "Klient miał protokoły — dane identyfikujące nadpisane, rekord pozostał jako odniesienie "
-    "dowodowe.");
+const QString kDeletedDetail =
+    QStringLiteral("Klient bez protokołów i rezerwacji — rekord usunięty w całości.");
+const QString kEarlierEntriesNote = QStringLiteral(
+    " Wcześniejsze wpisy dziennika mogą zawierać imię i nazwisko klienta — dziennika nie można "
+    "zmieniać.");
+
+// What the erasure entry says about the rows that kept the record.
+QString anonymisedDetail(const ClientReferences& references)
+{
+    if (references.protocols && references.reservations) {
+        return QStringLiteral(
+            "Klient miał protokoły i rezerwacje — dane identyfikujące nadpisane, rekord pozostał "
+            "jako odniesienie dowodowe.");
+    }
+    if (references.protocols) {
+        return QStringLiteral(
+            "Klient miał protokoły — dane identyfikujące nadpisane, rekord pozostał jako "
+            "odniesienie dowodowe.");
+    }
+    return QStringLiteral(
+        "Klient miał rezerwacje — dane identyfikujące nadpisane, rekord pozostał jako "
+        "odniesienie rezerwacji.");
+}
 
 // The title the reservation editor gives a reservation of this kind without
 // a description and without a client.
@@ -136,12 +159,19 @@ QCoro::Task<ClientErasureResult> ClientRepository::erase(QString id)
     if (!client) {
         refuseMissingClient(id);
     }
-    const bool referenced = co_await isReferenced(id);
+    const ClientReferences references = co_await referencesOf(id);
+    const QString formerName = trimmed(client->fullName());
+    bool namedEarlier = false;
+    if (!formerName.isEmpty() && formerName != kAnonymisedName) {
+        SqlArgs nameArgs{formerName};
+        const SqlRows named = co_await db_.select(kNamedInAudit, nameArgs);
+        namedEarlier = named.at(0).integer(u"named") != 0;
+    }
 
     ClientErasureResult result = ClientErasureResult::hardDeleted;
-    if (referenced) {
+    if (references.any()) {
         const DateTime now = clock_.now();
-        co_await retitleReservations(id, trimmed(client->fullName()), now);
+        co_await retitleReservations(id, formerName, now);
         ClientsCompanion anonymised;
         anonymised.setFullName(kAnonymisedName)
             .setPhone(std::nullopt)
@@ -158,17 +188,27 @@ QCoro::Task<ClientErasureResult> ClientRepository::erase(QString id)
         co_await db_.execute(kDelete, idArgs, tables);
     }
 
-    const std::optional<QString> detail =
-        result == ClientErasureResult::anonymized ? kAnonymisedDetail : kDeletedDetail;
+    QString text = references.any() ? anonymisedDetail(references) : kDeletedDetail;
+    if (namedEarlier) {
+        text += kEarlierEntriesNote;
+    }
+    const std::optional<QString> detail = std::move(text);
     co_await auditLog().record(db_, AuditAction::erased, kEntityType, id, detail);
     co_return result;
 }
 
-QCoro::Task<bool> ClientRepository::isReferenced(QString id)
+QCoro::Task<ClientReferences> ClientRepository::referencesOf(QString id)
 {
     SqlArgs idArgs{id};
-    const SqlRows rows = co_await db_.select(kIsReferenced, idArgs);
-    co_return rows.at(0).integer(u"referenced") != 0;
+    const SqlRows rows = co_await db_.select(kReferences, idArgs);
+    co_return ClientReferences{rows.at(0).integer(u"protocols") != 0,
+                               rows.at(0).integer(u"reservations") != 0};
+}
+
+QCoro::Task<bool> ClientRepository::isReferenced(QString id)
+{
+    const ClientReferences references = co_await referencesOf(std::move(id));
+    co_return references.any();
 }
 
 QCoro::Task<void> ClientRepository::retitleReservations(QString clientId, QString formerName,

@@ -13,6 +13,13 @@
 
 namespace welmora::store {
 
+// The rows that name a client and so keep its record when it is erased.
+struct ClientReferences {
+    bool protocols = false;
+    bool reservations = false;
+    bool any() const { return protocols || reservations; }
+};
+
 // The register of clients: lists, look-ups, creation and the audited erasure
 // of a client's personal data. No operation runs in a transaction; every
 // domain check comes before the first write.
@@ -45,6 +52,8 @@ public:
     // client's name (as the reservation editor proposes it) gets its kind's
     // default title, so the name does not stay behind on the calendar.
     QCoro::Task<ClientErasureResult> erase(QString id);
+    // Which rows name the client (any state, deleted ones included).
+    QCoro::Task<ClientReferences> referencesOf(QString id);
     // Whether an erasure of the client would anonymise it (a protocol or a
     // reservation names it) rather than delete it.
     QCoro::Task<bool> isReferenced(QString id);

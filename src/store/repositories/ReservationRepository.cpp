@@ -18,6 +18,8 @@ const QString kSelectActive = QStringLiteral(
     "AND status = 'planned' AND kind = 'reservation' AND start_at <= ?2 "
     "AND (end_at IS NULL OR end_at > ?2) ORDER BY start_at, rowid LIMIT 1");
 const QString kWhereId = QStringLiteral("\"id\" = ?");
+const QString kRegistrationOf =
+    QStringLiteral("SELECT registration_number FROM vehicles WHERE id = ?");
 
 const QString kEntityType = QStringLiteral("Reservation");
 const QString kUpdatedDetail = QStringLiteral("zmiana terminu lub treści");
@@ -37,9 +39,21 @@ QString kindWord(ReservationKind kind)
     return {};
 }
 
-QString createdDetail(ReservationKind kind, const QString& title)
+QString termText(const DateTime& moment)
 {
-    return kindWord(kind) + QStringLiteral(": ") + title;
+    return moment.toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+// "rezerwacja: WX 12345, 05.03.2026 09:00 – 08.03.2026 17:00". The title is
+// left out: the editor proposes the client's name as the title, and the log
+// keeps its entries after the client's data is erased.
+QString createdDetail(ReservationKind kind, const QString& registration, const DateTime& startAt,
+                      const std::optional<DateTime>& endAt)
+{
+    const QString term = endAt ? termText(startAt) + QStringLiteral(" – ") + termText(*endAt)
+                               : QStringLiteral("od ") + termText(startAt);
+    const QString plate = registration.isEmpty() ? QString() : registration + QStringLiteral(", ");
+    return kindWord(kind) + QStringLiteral(": ") + plate + term;
 }
 
 [[noreturn]] void refuseMissingReservation()
@@ -106,12 +120,15 @@ QCoro::Task<Reservation> ReservationRepository::create(QString vehicleId, Reserv
     const DateTime now = clock_.now();
     const QString id = newId();
     const QString trimmedTitle = trimmed(title);
-    auto row = ReservationsCompanion::insert(id, now, now, std::move(vehicleId), kind, startAt,
-                                             trimmedTitle);
+    auto row = ReservationsCompanion::insert(id, now, now, vehicleId, kind, startAt, trimmedTitle);
     row.setClientId(clientId).setEndAt(endAt).setNotes(trimToNull(notes));
     co_await insertRow(db_, row);
 
-    const std::optional<QString> detail = createdDetail(kind, trimmedTitle);
+    SqlArgs vehicleArgs{vehicleId};
+    const SqlRows vehicleRows = co_await db_.select(kRegistrationOf, vehicleArgs);
+    const QString registration =
+        vehicleRows.empty() ? QString() : vehicleRows.front().text(u"registration_number");
+    const std::optional<QString> detail = createdDetail(kind, registration, startAt, endAt);
     co_await auditLog().record(db_, AuditAction::created, kEntityType, id, detail);
 
     SqlArgs args{id};

@@ -195,18 +195,31 @@ void ProtocolDocument::measureFrame()
     const std::optional<store::CompanyProfile>& profile = data_.companyProfile;
     const QString name = profile ? profile->companyName().trimmed() : QString();
     const QString contact = profile ? contactLine(*profile) : QString();
+    if (profile && data_.logo) {
+        // Decoded with room for print sharpness, never at a camera's size.
+        logo_ = decodePdfImage(*data_.logo, 600);
+    }
+    if (logo_ && !logo_->isNull()) {
+        const double aspect = double(logo_->width()) / logo_->height();
+        const double logoWidth = std::min(kLogoHeight * aspect, kLogoMaxWidth);
+        logoSize_ = QSizeF(logoWidth, logoWidth / aspect);
+    } else {
+        logo_.reset();
+    }
+    const double textLeft = logo_ ? logoSize_.width() + kLogoGap : 0;
     if (!name.isEmpty()) {
-        companyName_ =
-            TextBox(limitPdfShortText(name), TextStyle{13.5, true, colors::text}, width(), device_);
+        companyName_ = TextBox(limitPdfShortText(name), TextStyle{13.5, true, colors::text},
+                               width() - textLeft, device_);
     }
     if (!contact.isEmpty()) {
         companyContact_ = TextBox(limitPdfShortText(contact), TextStyle{8.5, false, colors::muted},
-                                  width(), device_);
+                                  width() - textLeft, device_);
     }
-    if (!name.isEmpty() || !contact.isEmpty()) {
+    if (!name.isEmpty() || !contact.isEmpty() || logo_) {
         const double gap = !name.isEmpty() && !contact.isEmpty() ? 2 : 0;
-        companyHeaderHeight_ =
-            companyName_.height() + gap + companyContact_.height() + 10 + 0.8 + 12;
+        const double text = companyName_.height() + gap + companyContact_.height();
+        const double logo = logo_ ? logoSize_.height() : 0;
+        companyHeaderHeight_ = std::max(text, logo) + 10 + 0.8 + 12;
     }
 
     runningHeader_ =
@@ -255,15 +268,23 @@ void ProtocolDocument::paintCompanyHeader(QPainter& painter) const
     if (companyHeaderHeight_ == 0) {
         return;
     }
-    double y = kMarginTop;
-    companyName_.draw(painter, QPointF(kMarginLeft, y));
-    y += companyName_.height();
-    if (!companyName_.isEmpty() && !companyContact_.isEmpty()) {
-        y += 2;
+    const double gap = !companyName_.isEmpty() && !companyContact_.isEmpty() ? 2 : 0;
+    const double textHeight = companyName_.height() + gap + companyContact_.height();
+    const double logoHeight = logo_ ? logoSize_.height() : 0;
+    const double height = std::max(textHeight, logoHeight);
+    double x = kMarginLeft;
+    if (logo_) {
+        const QRectF box(QPointF(x, kMarginTop + (height - logoHeight) / 2), logoSize_);
+        painter.drawImage(box, *logo_);
+        x += logoSize_.width() + kLogoGap;
     }
-    companyContact_.draw(painter, QPointF(kMarginLeft, y));
-    y += companyContact_.height() + 10;
-    horizontalRule(painter, kMarginLeft, kMarginLeft + width(), y, colors::rule, 0.8);
+    // The texts centred beside the logo.
+    double y = kMarginTop + (height - textHeight) / 2;
+    companyName_.draw(painter, QPointF(x, y));
+    y += companyName_.height() + gap;
+    companyContact_.draw(painter, QPointF(x, y));
+    horizontalRule(painter, kMarginLeft, kMarginLeft + width(), kMarginTop + height + 10,
+                   colors::rule, 0.8);
 }
 
 void ProtocolDocument::paintRunningHeader(QPainter& painter) const

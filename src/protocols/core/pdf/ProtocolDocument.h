@@ -108,6 +108,12 @@ private:
     QSizeF pageSize_;
     PdfFlow flow_;
 
+    // The logo at its printed size, at most kLogoHeight high, left of the name.
+    static constexpr double kLogoHeight = 28;
+    static constexpr double kLogoMaxWidth = 160;
+    static constexpr double kLogoGap = 10;
+    std::optional<QImage> logo_;
+    QSizeF logoSize_;
     TextBox companyName_;
     TextBox companyContact_;
     double companyHeaderHeight_ = 0;

@@ -151,18 +151,35 @@ void ProtocolDocument::addDamageSection()
         legend.append(kindLegendLabel(kind));
     }
     addParagraph(legend.join(QStringLiteral("   ·   ")), TextStyle{8, false, colors::muted});
-    const bool anyNote = std::any_of(all.begin(), all.end(), [](const DamageMarker& m) {
-        return m.note() && !m.note()->isEmpty();
-    });
-    if (anyNote) {
+    // On a return every marker of its own is listed, marked new as on the
+    // diagram; other markers only with a note.
+    const bool isReturn = data_.protocol.kind() == store::ProtocolKind::return_;
+    const size_t firstOwn = data_.issueMarkers.size();
+    const auto listed = [&](size_t i) {
+        const DamageMarker& m = all[i];
+        return (isReturn && i >= firstOwn) || (m.note() && !m.note()->isEmpty());
+    };
+    bool anyListed = false;
+    for (size_t i = 0; i < all.size() && !anyListed; ++i) {
+        anyListed = listed(i);
+    }
+    if (anyListed) {
         flow_.addGap(4);
-        for (const DamageMarker& marker : all) {
-            if (marker.note() && !marker.note()->isEmpty()) {
-                addParagraph(kindLetter(marker.kind()) + QStringLiteral(" · ") +
-                                 viewLabel(marker.view()) + QStringLiteral(" — ") +
-                                 limitPdfLongText(*marker.note()),
-                             TextStyle{8.5, false, colors::text}, 1.5);
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!listed(i)) {
+                continue;
             }
+            const DamageMarker& marker = all[i];
+            const bool isNew = isReturn && i >= firstOwn;
+            QString line =
+                kindLetter(marker.kind()) + QStringLiteral(" · ") + viewLabel(marker.view());
+            if (isNew) {
+                line += QStringLiteral(" · nowe");
+            }
+            if (marker.note() && !marker.note()->isEmpty()) {
+                line += QStringLiteral(" — ") + limitPdfLongText(*marker.note());
+            }
+            addParagraph(line, TextStyle{8.5, false, isNew ? colors::warning : colors::text}, 1.5);
         }
     }
 }

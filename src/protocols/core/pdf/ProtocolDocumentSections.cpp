@@ -5,6 +5,7 @@
 #include "protocols/core/pdf/PdfResources.h"
 #include "protocols/core/pdf/PdfText.h"
 #include "protocols/core/pdf/ProtocolDocument.h"
+#include "store/records/PolishPlural.h"
 
 #include <QPainter>
 
@@ -131,30 +132,113 @@ void ProtocolDocument::addParties()
               });
 }
 
+namespace {
+
+QString mileageText(const std::optional<qint64>& km)
+{
+    return km ? QString::number(*km) + QStringLiteral(" km") : QStringLiteral("—");
+}
+
+QString fuelText(const std::optional<QString>& fuel)
+{
+    return isFilled(fuel) ? *fuel : QStringLiteral("—");
+}
+
+// "12500 km → 12840 km (+340 km)", as the signature step showed it; a number
+// and its unit never part at a line break.
+QString mileageChange(const std::optional<qint64>& issued, const std::optional<qint64>& returned)
+{
+    const QChar glue(0x00A0);
+    const auto km = [glue](const std::optional<qint64>& value) {
+        return value ? QString::number(*value) + glue + QStringLiteral("km") : QStringLiteral("—");
+    };
+    QString text = km(issued) + QStringLiteral(" → ") + km(returned);
+    if (issued && returned) {
+        const qint64 difference = *returned - *issued;
+        text += difference == 0
+                    ? QStringLiteral(" (bez") + glue + QStringLiteral("zmian)")
+                    : QStringLiteral(" (") + (difference > 0 ? QStringLiteral("+") : QString()) +
+                          QString::number(difference) + glue + QStringLiteral("km)");
+    }
+    return text;
+}
+
+QString fuelChange(const std::optional<QString>& issued, const std::optional<QString>& returned)
+{
+    QString text = fuelText(issued) + QStringLiteral(" → ") + fuelText(returned);
+    if (isFilled(issued) && isFilled(returned) && *issued == *returned) {
+        text += QStringLiteral(" (bez zmian)");
+    }
+    return text;
+}
+
+QString newDamageText(size_t count)
+{
+    if (count == 0) {
+        return QStringLiteral("brak");
+    }
+    const auto n = static_cast<qint64>(count);
+    return QString::number(n) + QLatin1Char(' ') +
+           store::polishPlural(n, QStringLiteral("nowe uszkodzenie"),
+                               QStringLiteral("nowe uszkodzenia"),
+                               QStringLiteral("nowych uszkodzeń"));
+}
+
+}  // namespace
+
 void ProtocolDocument::addVehicleState()
 {
-    auto box = std::make_shared<LabelledBox>(QStringLiteral("Stan pojazdu"), width(), device_);
-    const double cell = box->contentWidth() / 3;
     const store::Protocol& protocol = data_.protocol;
-    const QString mileage = protocol.mileageKm()
-                                ? QString::number(*protocol.mileageKm()) + QStringLiteral(" km")
-                                : QStringLiteral("—");
-    const QString fuel =
-        isFilled(protocol.fuelLevel()) ? *protocol.fuelLevel() : QStringLiteral("—");
     const QString expected = protocol.expectedReturnAt() ? localText(*protocol.expectedReturnAt(),
                                                                      QStringLiteral("d MMMM yyyy"))
                                                          : QStringLiteral("nieustalony");
-    const std::vector<LabelValueRow> cells{
-        LabelValueRow(QStringLiteral("Przebieg"), mileage, cell - 6, device_),
-        LabelValueRow(QStringLiteral("Poziom paliwa"), fuel, cell - 6, device_),
-        LabelValueRow(QStringLiteral("Umówiony zwrot"), expected, cell - 6, device_)};
-    double height = 0;
-    for (const LabelValueRow& row : cells) {
-        height = std::max(height, row.height());
+    const std::optional<store::Protocol>& issue = data_.issueProtocol;
+    const bool compared = protocol.kind() == store::ProtocolKind::return_ && issue.has_value();
+    // A return states the handover's values beside its own, in two columns.
+    auto box = std::make_shared<LabelledBox>(
+        compared ? QStringLiteral("Stan pojazdu: wydanie → zwrot") : QStringLiteral("Stan pojazdu"),
+        width(), device_);
+    const size_t columns = compared ? 2 : 3;
+    const double cell = box->contentWidth() / static_cast<double>(columns);
+    std::vector<LabelValueRow> cells;
+    if (compared) {
+        cells.emplace_back(QStringLiteral("Przebieg"),
+                           mileageChange(issue->mileageKm(), protocol.mileageKm()), cell - 6,
+                           device_);
+        cells.emplace_back(QStringLiteral("Poziom paliwa"),
+                           fuelChange(issue->fuelLevel(), protocol.fuelLevel()), cell - 6, device_);
+        cells.emplace_back(QStringLiteral("Nowe uszkodzenia"), newDamageText(data_.markers.size()),
+                           cell - 6, device_);
+        cells.emplace_back(QStringLiteral("Umówiony zwrot"), expected, cell - 6, device_);
+    } else {
+        cells.emplace_back(QStringLiteral("Przebieg"), mileageText(protocol.mileageKm()), cell - 6,
+                           device_);
+        cells.emplace_back(QStringLiteral("Poziom paliwa"), fuelText(protocol.fuelLevel()),
+                           cell - 6, device_);
+        cells.emplace_back(QStringLiteral("Umówiony zwrot"), expected, cell - 6, device_);
     }
-    box->setContent(height, [cells, cell](QPainter& painter, QPointF at) {
+    // Rows of `columns` cells, each row as high as its highest cell.
+    std::vector<double> rowHeights;
+    for (size_t i = 0; i < cells.size(); i += columns) {
+        double height = 0;
+        for (size_t j = i; j < std::min(cells.size(), i + columns); ++j) {
+            height = std::max(height, cells[j].height());
+        }
+        rowHeights.push_back(height);
+    }
+    double height = 0;
+    for (const double row : rowHeights) {
+        height += row;
+    }
+    box->setContent(height, [cells, cell, columns, rowHeights](QPainter& painter, QPointF at) {
+        double y = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
-            cells[i].draw(painter, at + QPointF(static_cast<double>(i) * cell, 0));
+            const size_t row = i / columns;
+            const size_t column = i % columns;
+            cells[i].draw(painter, at + QPointF(static_cast<double>(column) * cell, y));
+            if (column == columns - 1 || i + 1 == cells.size()) {
+                y += rowHeights[row];
+            }
         }
     });
     flow_.add(box->height(),
