@@ -664,6 +664,8 @@ struct ChainReading {
     std::vector<ProtocolSeal> seals;
     std::vector<Amendment> amendments;
     std::optional<PayloadRows> rows;
+    // Seal 0's payload hash, when the chain starts with it.
+    std::optional<QString> firstPayload;
 };
 
 QCoro::Task<ChainReading> readChainIn(Transaction& tx, QString protocolId)
@@ -689,6 +691,7 @@ QCoro::Task<ChainReading> readChainIn(Transaction& tx, QString protocolId)
     if (chainRows.front().integer(u"sequence", -1) == 0) {
         firstPayload = chainRows.front().text(u"payload_hash");
     }
+    reading.firstPayload = firstPayload;
     const auto withFirst = [&firstPayload](IntegrityReport verdict) {
         verdict.firstPayloadHash = firstPayload;
         return verdict;
@@ -757,8 +760,13 @@ QCoro::Task<IntegrityReport> checkPayloads(DataDir dataDir, ChainReading reading
     const std::vector<ProtocolSeal>& seals = reading.seals;
     const std::vector<Amendment>& amendments = reading.amendments;
     const int count = static_cast<int>(seals.size());
-    const auto tampered = [count](QString message) {
-        return report(ProtocolIntegrityStatus::tampered, std::move(message), count);
+    const std::optional<QString> firstPayload = reading.firstPayload;
+    const auto withFirst = [&firstPayload](IntegrityReport verdict) {
+        verdict.firstPayloadHash = firstPayload;
+        return verdict;
+    };
+    const auto tampered = [count, &withFirst](QString message) {
+        return withFirst(report(ProtocolIntegrityStatus::tampered, std::move(message), count));
     };
     // Every seal's payload, not only the last one's: the protocol's own data
     // cannot change after closing, so each seal must match it with its own
