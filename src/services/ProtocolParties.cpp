@@ -29,6 +29,7 @@ void ProtocolParties::clear()
 {
     fetches_.clear();
     ++generation_;
+    emit cleared();
 }
 
 QCoro::Task<void> ProtocolParties::fetch(store::Protocol protocol, quint64 generation)

@@ -46,6 +46,8 @@ public:
 signals:
     // A fetch of this id has ended, well or not.
     void settled(const QString& protocolId);
+    // Every fetch was forgotten: lines that show parties ask for them again.
+    void cleared();
 
 private:
     QCoro::Task<void> fetch(store::Protocol protocol, quint64 generation);

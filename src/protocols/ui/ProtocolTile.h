@@ -1,46 +1,34 @@
 #pragma once
 
-#include "services/ProtocolParties.h"
-#include "store/records/Records.h"
-
-#include <QWidget>
-
-namespace welmora::services {
-class AppServices;
-}
-
-namespace welmora::views {
-class ElidedLabel;
-class RegistrationPlateBadge;
-}  // namespace welmora::views
-
-class QHBoxLayout;
+#include <QStyledItemDelegate>
 
 namespace welmora::protocols {
 
-// One protocol in a list: its kind, number, plate, client and time, kind and
-// state; a click opens the protocol's details. The client and vehicle come
-// from the list's shared `parties`.
-class ProtocolTile : public QWidget {
+// Paints one protocol of a `ProtocolListModel` as its tile: a card with the
+// kind's stripe and icon, the document number, the plate, the client and the
+// time, the kind and state pills and a chevron. Hovered or focused, the card
+// stands 1 px higher with a larger shadow; focused, it has a blue border.
+// `sideInset` is the space left and right of the card within the row; rows
+// are `spacing` apart.
+class ProtocolTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    ProtocolTile(services::AppServices& services, store::Protocol protocol,
-                 services::ProtocolParties& parties, QWidget* parent = nullptr);
+    static constexpr int spacing = 8;
 
-    const store::Protocol& protocol() const { return protocol_; }
-    // The second line as shown: the client, "  ·  " and the time.
-    QString detailText() const;
-    // The plate shown, empty while no vehicle is known.
-    QString plateText() const;
+    explicit ProtocolTileDelegate(int sideInset, QObject* parent = nullptr);
+
+    // The height of every row: the card, the 1 px it rises and the spacing.
+    static int rowHeight();
+    // The card within a row's rect, resting (not lifted).
+    QRect cardRect(const QRect& row) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    void showParties(const services::ProtocolParties::Fetch& fetch);
-
-    store::Protocol protocol_;
-    QHBoxLayout* plateBox_;
-    views::RegistrationPlateBadge* plate_ = nullptr;
-    views::ElidedLabel* detail_;
+    int sideInset_;
 };
 
 }  // namespace welmora::protocols

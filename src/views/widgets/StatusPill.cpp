@@ -52,20 +52,40 @@ void StatusPill::setTone(StatusTone tone)
     update();
 }
 
+void StatusPill::setGlyph(std::optional<icons::Glyph> glyph)
+{
+    glyph_ = glyph;
+    updateGeometry();
+    update();
+}
+
 QSize StatusPill::sizeHint() const
 {
-    const QFontMetricsF fm(font());
-    const int mark = glyph_ ? kIconSize : static_cast<int>(kDot);
+    return sizeFor(label_, glyph_.has_value());
+}
+
+QSize StatusPill::sizeFor(const QString& label, bool withGlyph)
+{
+    const QFont font = pillFont();
+    const QFontMetricsF fm(font);
+    const int mark = withGlyph ? kIconSize : static_cast<int>(kDot);
     const int h = std::max(kIconSize, static_cast<int>(std::ceil(fm.height()))) + 2 * kPadY;
-    return {kPadX + mark + kMarkGap + textWidth(font(), label_) + kPadX, h};
+    return {kPadX + mark + kMarkGap + textWidth(font, label) + kPadX, h};
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
 {
-    const ToneColors colors = toneColors(tone_);
     QPainter p(this);
+    paint(p, QRectF(rect()), label_, tone_, glyph_);
+}
+
+void StatusPill::paint(QPainter& p, const QRectF& rect, const QString& label, StatusTone tone,
+                       std::optional<icons::Glyph> glyph)
+{
+    const ToneColors colors = toneColors(tone);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = box.height() / 2;
     QColor edge = colors.foreground;
     edge.setAlphaF(0.22f);
@@ -73,10 +93,10 @@ void StatusPill::paintEvent(QPaintEvent*)
     p.setBrush(colors.fill);
     p.drawRoundedRect(box, radius, radius);
 
-    qreal x = kPadX;
-    const qreal cy = height() / 2.0;
-    if (glyph_) {
-        icons::paint(p, QRectF(x, cy - kIconSize / 2.0, kIconSize, kIconSize), *glyph_,
+    qreal x = rect.left() + kPadX;
+    const qreal cy = rect.center().y();
+    if (glyph) {
+        icons::paint(p, QRectF(x, cy - kIconSize / 2.0, kIconSize, kIconSize), *glyph,
                      colors.foreground);
         x += kIconSize;
     } else {
@@ -87,8 +107,10 @@ void StatusPill::paintEvent(QPaintEvent*)
     }
     x += kMarkGap;
     p.setPen(colors.foreground);
-    p.setFont(font());
-    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+    p.setFont(pillFont());
+    p.drawText(QRectF(x, rect.top(), rect.right() - x, rect.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.restore();
 }
 
 PillChip::PillChip(const QString& text, QWidget* parent) : QWidget(parent), text_(text)

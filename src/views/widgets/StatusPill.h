@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace welmora::views {
 
 // A short status text in a fully rounded pill tinted by its tone, led by an
@@ -22,9 +24,16 @@ public:
     StatusTone tone() const { return tone_; }
     void setText(const QString& label);
     void setTone(StatusTone tone);
+    void setGlyph(std::optional<icons::Glyph> glyph);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The pill's size and look without a widget, for views that paint their
+    // rows (a list delegate).
+    static QSize sizeFor(const QString& label, bool withGlyph);
+    static void paint(QPainter& painter, const QRectF& rect, const QString& label, StatusTone tone,
+                      std::optional<icons::Glyph> glyph);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
