@@ -11,6 +11,7 @@
 #include "support/PageFixture.h"
 #include "views/widgets/SearchField.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -209,7 +210,59 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
     }
     click("filter_returns");
     search("wyd");
+    ASSERT_TRUE(waitUntil([&] { return visible("protocolsNoResults"); }));
     shot("protocols-page-no-results");
+}
+
+// Whether every line of an empty state's texts fits: the labels are as wide as
+// their place at most and as tall as their wrapped text.
+void expectTextsFit(QWidget* state)
+{
+    for (auto* label : state->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(label->text().toStdString());
+        const QRect inWindow(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(label->window()->rect().contains(inWindow));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+}
+
+TEST_F(ProtocolsPageTest, EmptyStatesWrapAndTheListFitsAtEveryWindowSize)
+{
+    page();
+    const QSize sizes[] = {{1100 - 216, 680}, {1280 - 216, 800}, {1920 - 216, 1080}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        QTest::qWait(50);
+        expectTextsFit(find<QWidget>("protocolsEmpty"));
+        shot(QStringLiteral("protocols-page-empty-%1").arg(size.width() + 216));
+    }
+    addFour();
+    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
+    search("nic takiego");
+    ASSERT_TRUE(waitUntil([&] { return visible("protocolsNoResults"); }));
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        QTest::qWait(50);
+        expectTextsFit(find<QWidget>("protocolsNoResults"));
+        shot(QStringLiteral("protocols-page-no-results-%1").arg(size.width() + 216));
+    }
+    search("");
+    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4; }));
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        QTest::qWait(50);
+        // Every tile's card lies inside the list, the pills and chevron too.
+        for (const QString& id : shownIds()) {
+            EXPECT_TRUE(list()->viewport()->rect().contains(list()->tileRect(id)));
+        }
+        shot(QStringLiteral("protocols-page-%1").arg(size.width() + 216));
+    }
 }
 
 // A long list costs its rows, not widgets: the parties are read for the tiles
@@ -253,18 +306,24 @@ TEST_F(ProtocolsPageTest, ALongListReadsThePartiesOfWhatIsInSightAndChangesOnlyI
     EXPECT_EQ(inserts[0][1].toInt(), 0);
     EXPECT_EQ(inserts[0][2].toInt(), 0);
 
-    // A changed protocol: dataChanged for its row only.
+    // A changed protocol: dataChanged for its row only (besides the parties
+    // that arrive for the rows in sight).
     changes.clear();
     changeProtocols(
         "UPDATE protocols SET document_number = 'WYD/2026/7777-0A1B2C3D' WHERE id = "
         "'p151'");
-    ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }));
     const int row151 = view->listModel()->rowOf("p151");
+    ASSERT_TRUE(
+        waitUntil([&] { return rowData(row151, Qt::DisplayRole) == "WYD/2026/7777-0A1B2C3D"; }));
+    int recordChanges = 0;
     for (const QList<QVariant>& change : changes) {
-        EXPECT_EQ(change[0].toModelIndex().row(), row151);
-        EXPECT_EQ(change[1].toModelIndex().row(), row151);
+        if (change[2].value<QList<int>>().isEmpty()) {
+            ++recordChanges;
+            EXPECT_EQ(change[0].toModelIndex().row(), row151);
+            EXPECT_EQ(change[1].toModelIndex().row(), row151);
+        }
     }
-    EXPECT_EQ(rowData(row151, Qt::DisplayRole), "WYD/2026/7777-0A1B2C3D");
+    EXPECT_EQ(recordChanges, 1);
 
     // A deleted one: its row removed.
     changeProtocols("DELETE FROM protocols WHERE id = 'p011'");

@@ -125,9 +125,10 @@ QRect ProtocolTileDelegate::cardRect(const QRect& row) const
                  row.height() - 1 - spacing);
 }
 
-QSize ProtocolTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize ProtocolTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {std::max(0, option.rect.width()), rowHeight()};
+    // No width of its own: a row is as wide as the list, whatever its width.
+    return {1, rowHeight()};
 }
 
 void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
