@@ -281,10 +281,8 @@ int sharePercent(int count, int total)
 const FleetStatusStyle& fleetStatusStyle(VehicleFleetStatus status)
 {
     static const FleetStatusStyle styles[kFleetStatusCount] = {
-        {QStringLiteral("Dostępny"), c::success},
-        {QStringLiteral("U klienta"), c::accent},
-        {QStringLiteral("Zarezerwowany"), c::accentBlue},
-        {QStringLiteral("Serwis"), c::warning},
+        {QStringLiteral("Dostępny"), c::success},         {QStringLiteral("U klienta"), c::accent},
+        {QStringLiteral("Zarezerwowany"), c::accentBlue}, {QStringLiteral("Serwis"), c::warning},
         {QStringLiteral("Niedostępny"), c::error},
     };
     return styles[static_cast<size_t>(status)];
