@@ -197,8 +197,8 @@ struct Deliveries {
 // One protocol written (a draft's mileage, as the wizard's autosave does) while
 // the protocols page and the vehicles page both exist in one stack over 10,000
 // protocols: argument 0 shows the protocols page (the vehicles page hidden), 1
-// the vehicles page. window_ms is the window thread's CPU time from the write
-// until every stream of both pages has delivered and been quiet for 150 ms,
+// the vehicles page, 2 the protocols page without a vehicles page. window_ms is the window thread's
+// CPU time from the write until every stream of both pages has delivered and been quiet for 150 ms,
 // everything dirty laid out and painted; the database worker's and the pool's
 // work is not in it.
 void BM_OneProtocolWrittenBesideBothPages(benchmark::State& state)
@@ -206,16 +206,22 @@ void BM_OneProtocolWrittenBesideBothPages(benchmark::State& state)
     Program program;
     QStackedWidget stack;
     auto* protocolsPage = new protocols::ProtocolsPage(program.services);
-    auto* vehiclesPage = new fleet::VehiclesPage(program.services);
     stack.addWidget(protocolsPage);
-    stack.addWidget(vehiclesPage);
-    stack.setCurrentIndex(int(state.range(0)));
+    // Argument 2: the protocols page alone, to tell its share.
+    QWidget* vehiclesPage = nullptr;
+    if (state.range(0) < 2) {
+        vehiclesPage = new fleet::VehiclesPage(program.services);
+        stack.addWidget(vehiclesPage);
+    }
+    stack.setCurrentIndex(int(std::min<int64_t>(state.range(0), 1)));
     stack.resize(kPageWidth, kPageHeight);
     stack.show();
     QObject owner;
     Deliveries deliveries;
     deliveries.track(protocolsPage, &owner);
-    deliveries.track(vehiclesPage, &owner);
+    if (vehiclesPage) {
+        deliveries.track(vehiclesPage, &owner);
+    }
     if (!waitFor([&] {
             return protocolsPage->shownProtocols().size() == size_t(kOpenIssues + 2 * kPairs);
         })) {
@@ -249,6 +255,7 @@ void BM_OneProtocolWrittenBesideBothPages(benchmark::State& state)
 BENCHMARK(BM_OneProtocolWrittenBesideBothPages)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->ArgName("vehicles_shown")
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)

@@ -7,6 +7,7 @@
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/StatusPill.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,7 +34,18 @@ constexpr int kPlateHeight = 26;
 constexpr int kLineGap = 3;
 constexpr int kPlateGap = 12;
 
-QFont numberFont()
+// The fonts and heights of a tile, the same for every tile: worked out once.
+struct TileText {
+    QFont number;
+    QFont detail;
+    QFontMetrics numberMetrics;
+    QFontMetrics detailMetrics;
+    int numberHeight;
+    int secondLineHeight;
+    int contentHeight;
+};
+
+QFont makeNumberFont()
 {
     QFont font = views::theme::font(TextRole::titleMedium);
     font.setWeight(QFont::Bold);
@@ -41,24 +53,39 @@ QFont numberFont()
     return font;
 }
 
-QFont detailFont()
+TileText makeTileText()
 {
-    return views::theme::font(TextRole::bodySmall);
+    const QFont number = makeNumberFont();
+    const QFont detail = views::theme::font(TextRole::bodySmall);
+    const QFontMetrics numberMetrics(number);
+    const QFontMetrics detailMetrics(detail);
+    const int second = std::max(kPlateHeight, detailMetrics.height());
+    return {number,
+            detail,
+            numberMetrics,
+            detailMetrics,
+            numberMetrics.height(),
+            second,
+            std::max(kSquare, numberMetrics.height() + kLineGap + second)};
 }
 
-int numberHeight()
+const TileText& tileText()
 {
-    return QFontMetrics(numberFont()).height();
+    static const TileText text = makeTileText();
+    return text;
 }
 
-int secondLineHeight()
+// The pills' sizes, by text (the four texts a tile shows).
+QSize pillSize(const QString& label, bool withGlyph)
 {
-    return std::max(kPlateHeight, QFontMetrics(detailFont()).height());
-}
-
-int contentHeight()
-{
-    return std::max(kSquare, numberHeight() + kLineGap + secondLineHeight());
+    static QHash<QString, QSize> sizes;
+    const auto found = sizes.constFind(label);
+    if (found != sizes.cend()) {
+        return *found;
+    }
+    const QSize size = views::StatusPill::sizeFor(label, withGlyph);
+    sizes.insert(label, size);
+    return size;
 }
 
 // The shadow of a lifted card: a few soft layers below it.
@@ -116,7 +143,7 @@ ProtocolTileDelegate::ProtocolTileDelegate(int sideInset, QObject* parent)
 
 int ProtocolTileDelegate::rowHeight()
 {
-    return 1 + kPadding.top() + contentHeight() + kPadding.bottom() + spacing;
+    return 1 + kPadding.top() + tileText().contentHeight + kPadding.bottom() + spacing;
 }
 
 QRect ProtocolTileDelegate::cardRect(const QRect& row) const
@@ -148,9 +175,10 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QRectF card = QRectF(cardRect(option.rect)).translated(0, lifted ? -1 : 0);
     paintCard(p, card, kindColour, lifted, focused);
 
+    const TileText& text = tileText();
     const qreal left = card.left() + kStripe + kPadding.left();
     const qreal right = card.right() + 1 - kPadding.right();
-    const qreal cy = card.top() + kPadding.top() + contentHeight() / 2.0;
+    const qreal cy = card.top() + kPadding.top() + text.contentHeight / 2.0;
     paintKindSquare(p, QRectF(left, cy - kSquare / 2.0, kSquare, kSquare),
                     issue ? Glyph::upload : Glyph::download, kindColour);
 
@@ -159,14 +187,14 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     views::icons::paint(p, QRectF(x, cy - kChevron / 2.0, kChevron, kChevron), Glyph::chevronRight,
                         kMutedColour);
     const QString stateText = draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty");
-    const QSize stateSize = views::StatusPill::sizeFor(stateText, true);
+    const QSize stateSize = pillSize(stateText, true);
     x -= 8 + stateSize.width();
     views::StatusPill::paint(
         p, QRectF(x, cy - stateSize.height() / 2.0, stateSize.width(), stateSize.height()),
         stateText, draft ? store::StatusTone::warning : store::StatusTone::neutral,
         draft ? Glyph::edit : Glyph::lock);
     const QString kindText = issue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot");
-    const QSize kindSize = views::StatusPill::sizeFor(kindText, false);
+    const QSize kindSize = pillSize(kindText, false);
     x -= 8 + kindSize.width();
     views::StatusPill::paint(
         p, QRectF(x, cy - kindSize.height() / 2.0, kindSize.width(), kindSize.height()), kindText,
@@ -175,16 +203,15 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // The two lines of text between the square and the pills.
     const qreal textLeft = left + kSquare + 16;
     const qreal textWidth = std::max<qreal>(0, x - 16 - textLeft);
-    const qreal top = cy - (numberHeight() + kLineGap + secondLineHeight()) / 2.0;
-    const QFont number = numberFont();
-    p.setFont(number);
+    const qreal top = cy - (text.numberHeight + kLineGap + text.secondLineHeight) / 2.0;
+    p.setFont(text.number);
     p.setPen(c::text);
-    const QFontMetrics numberMetrics(number);
-    p.drawText(QRectF(textLeft, top, textWidth, numberHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-               numberMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                        int(textWidth)));
+    p.drawText(QRectF(textLeft, top, textWidth, text.numberHeight),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               text.numberMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                             int(textWidth)));
 
-    const qreal second = top + numberHeight() + kLineGap;
+    const qreal second = top + text.numberHeight + kLineGap;
     qreal detailLeft = textLeft;
     const QString plate = index.data(ProtocolListModel::PlateRole).toString();
     if (!plate.isEmpty()) {
@@ -192,19 +219,18 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const qreal plateWidth = std::min(natural.width(), textWidth);
         views::RegistrationPlateBadge::paint(
             p,
-            QRectF(textLeft, second + (secondLineHeight() - kPlateHeight) / 2.0, plateWidth,
+            QRectF(textLeft, second + (text.secondLineHeight - kPlateHeight) / 2.0, plateWidth,
                    kPlateHeight),
             plate, true);
         detailLeft += plateWidth + kPlateGap;
     }
     const qreal detailWidth = std::max<qreal>(0, textLeft + textWidth - detailLeft);
-    const QFont detail = detailFont();
-    p.setFont(detail);
+    p.setFont(text.detail);
     p.setPen(kMutedColour);
-    p.drawText(QRectF(detailLeft, second, detailWidth, secondLineHeight()),
+    p.drawText(QRectF(detailLeft, second, detailWidth, text.secondLineHeight),
                Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(detail).elidedText(index.data(ProtocolListModel::DetailRole).toString(),
-                                               Qt::ElideRight, int(detailWidth)));
+               text.detailMetrics.elidedText(index.data(ProtocolListModel::DetailRole).toString(),
+                                             Qt::ElideRight, int(detailWidth)));
     p.restore();
 }
 
