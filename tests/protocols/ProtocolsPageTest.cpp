@@ -390,6 +390,8 @@ TEST_F(ProtocolsPageTest, TilesShowThePartiesAndTheRightTimeAndOpenTheDetails)
     list()->setFocus(Qt::TabFocusReason);
     list()->setCurrentIndex(list()->listModel()->index(0));
     QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(list()->currentIndex().row(), 1);
+    shot("protocols-page-keyboard");
     QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details z1"); }));
 }

@@ -55,20 +55,24 @@ QVariant ProtocolListModel::data(const QModelIndex& index, int role) const
 
 int ProtocolListModel::rowOf(const QString& id) const
 {
-    // A scan, not an index: it runs for the few rows whose parties arrive, and
-    // an index would cost as much as the scan at every change of the list.
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].id() == id) {
-            return int(i);
+    // Made again only after rows were inserted or removed: a list that only
+    // changes records keeps it.
+    if (!indexed_) {
+        rowOfId_.clear();
+        rowOfId_.reserve(qsizetype(rows_.size()));
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            rowOfId_.insert(rows_[i].id(), int(i));
         }
+        indexed_ = true;
     }
-    return -1;
+    return rowOfId_.value(id, -1);
 }
 
 void ProtocolListModel::resetProtocols(std::vector<store::Protocol> protocols)
 {
     beginResetModel();
     rows_ = std::move(protocols);
+    indexed_ = false;
     endResetModel();
 }
 
@@ -123,6 +127,7 @@ bool ProtocolListModel::applyRemovalsAndInsertions(const std::vector<store::Prot
         while (i >= 0 && !nextIds.contains(rows_[size_t(i)].id())) {
             --i;
         }
+        indexed_ = false;
         beginRemoveRows({}, i + 1, last);
         rows_.erase(rows_.begin() + (i + 1), rows_.begin() + last + 1);
         endRemoveRows();
@@ -148,6 +153,7 @@ bool ProtocolListModel::applyRemovalsAndInsertions(const std::vector<store::Prot
                !(at < rows_.size() && rows_[at].id() == next[end].id())) {
             ++end;
         }
+        indexed_ = false;
         beginInsertRows({}, int(at), int(at + (end - j)) - 1);
         rows_.insert(rows_.begin() + qsizetype(at), next.begin() + qsizetype(j),
                      next.begin() + qsizetype(end));

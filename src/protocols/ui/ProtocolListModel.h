@@ -50,7 +50,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    void reindex();
     void onSettled(const QString& id);
     void onPartiesReset();
     // Removes and inserts rows until the ids follow `next`; false when the
@@ -59,7 +58,9 @@ private:
 
     services::ProtocolParties& parties_;
     std::vector<store::Protocol> rows_;
-    QHash<QString, int> rowOfId_;
+    // The row of each id, made when first asked after the rows moved.
+    mutable QHash<QString, int> rowOfId_;
+    mutable bool indexed_ = false;
 };
 
 }  // namespace welmora::protocols

@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
+#include <functional>
 
 namespace welmora::protocols {
 
@@ -158,23 +160,19 @@ QSize ProtocolTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
     return {1, rowHeight()};
 }
 
-void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
+namespace {
+
+// Room around a card's image for the shadow of a lifted card.
+constexpr QMargins kShadowRoom(6, 1, 6, 9);
+
+// What a tile paints that is the same for every tile of its kind, state and
+// width: the card, the kind's square, the pills and the chevron. Returns where
+// the pills begin.
+qreal paintFixedParts(QPainter& p, const QRectF& card, bool issue, bool draft, bool lifted,
+                      bool focused)
 {
-    QPainter& p = *painter;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-
-    const bool issue = index.data(ProtocolListModel::IssueRole).toBool();
-    const bool draft = index.data(ProtocolListModel::DraftRole).toBool();
-    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
-    const bool lifted = focused || option.state.testFlag(QStyle::State_MouseOver);
     const QColor kindColour = issue ? kIssueColour : kReturnColour;
-
-    const QRectF card = QRectF(cardRect(option.rect)).translated(0, lifted ? -1 : 0);
     paintCard(p, card, kindColour, lifted, focused);
-
     const TileText& text = tileText();
     const qreal left = card.left() + kStripe + kPadding.left();
     const qreal right = card.right() + 1 - kPadding.right();
@@ -199,10 +197,94 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     views::StatusPill::paint(
         p, QRectF(x, cy - kindSize.height() / 2.0, kindSize.width(), kindSize.height()), kindText,
         issue ? store::StatusTone::info : store::StatusTone::success, std::nullopt);
+    return x;
+}
+
+QPixmap paintedPixmap(QSizeF size, qreal ratio, const std::function<void(QPainter&)>& paint)
+{
+    QPixmap pixmap((size * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paint(p);
+    return pixmap;
+}
+
+}  // namespace
+
+const QPixmap& ProtocolTileDelegate::fixedParts(QSize card, bool issue, bool draft, bool lifted,
+                                                bool focused, qreal ratio) const
+{
+    if (card != cachedCardSize_ || ratio != cachedRatio_) {
+        fixedParts_.clear();
+        cachedCardSize_ = card;
+        cachedRatio_ = ratio;
+    }
+    const int key = (issue ? 1 : 0) | (draft ? 2 : 0) | (lifted ? 4 : 0) | (focused ? 8 : 0);
+    auto found = fixedParts_.find(key);
+    if (found == fixedParts_.end()) {
+        const QSizeF room(card.width() + kShadowRoom.left() + kShadowRoom.right(),
+                          card.height() + kShadowRoom.top() + kShadowRoom.bottom());
+        const QRectF inRoom(kShadowRoom.left(), kShadowRoom.top(), card.width(), card.height());
+        QPixmap pixmap = paintedPixmap(room, ratio, [&](QPainter& p) {
+            paintFixedParts(p, inRoom, issue, draft, lifted, focused);
+        });
+        found = fixedParts_.insert(key, std::move(pixmap));
+    }
+    return *found;
+}
+
+const QPixmap& ProtocolTileDelegate::plate(const QString& registration, qreal ratio,
+                                           QPaintDevice* device) const
+{
+    // A few hundred plates at most in sight over a session; start again past that.
+    if (plates_.size() > 512) {
+        plates_.clear();
+    }
+    auto found = plates_.find(registration);
+    if (found == plates_.end() || found->devicePixelRatio() != ratio) {
+        const QSizeF natural =
+            views::RegistrationPlateBadge::naturalSize(registration, true, device);
+        QPixmap pixmap =
+            paintedPixmap(QSizeF(natural.width(), kPlateHeight), ratio, [&](QPainter& p) {
+                views::RegistrationPlateBadge::paint(p, QRectF(0, 0, natural.width(), kPlateHeight),
+                                                     registration, true);
+            });
+        found = plates_.insert(registration, std::move(pixmap));
+    }
+    return *found;
+}
+
+void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const
+{
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    const bool issue = index.data(ProtocolListModel::IssueRole).toBool();
+    const bool draft = index.data(ProtocolListModel::DraftRole).toBool();
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+    const bool lifted = focused || option.state.testFlag(QStyle::State_MouseOver);
+    const QRect card = cardRect(option.rect).translated(0, lifted ? -1 : 0);
+    const qreal ratio = p.device()->devicePixelRatioF();
+    p.drawPixmap(card.topLeft() - QPoint(kShadowRoom.left(), kShadowRoom.top()),
+                 fixedParts(card.size(), issue, draft, lifted, focused, ratio));
+
+    // Where the pills begin, as the fixed parts placed them.
+    const TileText& text = tileText();
+    const QString stateText = draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty");
+    const QString kindText = issue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot");
+    const qreal left = card.left() + kStripe + kPadding.left();
+    const qreal pills = card.right() + 1 - kPadding.right() - kChevron - 8 -
+                        pillSize(stateText, true).width() - 8 - pillSize(kindText, false).width();
+    const qreal cy = card.top() + kPadding.top() + text.contentHeight / 2.0;
 
     // The two lines of text between the square and the pills.
     const qreal textLeft = left + kSquare + 16;
-    const qreal textWidth = std::max<qreal>(0, x - 16 - textLeft);
+    const qreal textWidth = std::max<qreal>(0, pills - 16 - textLeft);
     const qreal top = cy - (text.numberHeight + kLineGap + text.secondLineHeight) / 2.0;
     p.setFont(text.number);
     p.setPen(c::text);
@@ -213,15 +295,12 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     const qreal second = top + text.numberHeight + kLineGap;
     qreal detailLeft = textLeft;
-    const QString plate = index.data(ProtocolListModel::PlateRole).toString();
-    if (!plate.isEmpty()) {
-        const QSizeF natural = views::RegistrationPlateBadge::naturalSize(plate, true, p.device());
-        const qreal plateWidth = std::min(natural.width(), textWidth);
-        views::RegistrationPlateBadge::paint(
-            p,
-            QRectF(textLeft, second + (text.secondLineHeight - kPlateHeight) / 2.0, plateWidth,
-                   kPlateHeight),
-            plate, true);
+    const QString registration = index.data(ProtocolListModel::PlateRole).toString();
+    if (!registration.isEmpty()) {
+        const QPixmap& image = plate(registration, ratio, p.device());
+        const qreal plateWidth = std::min(image.deviceIndependentSize().width(), textWidth);
+        p.drawPixmap(QPointF(textLeft, second + (text.secondLineHeight - kPlateHeight) / 2.0),
+                     image, QRectF(0, 0, plateWidth * ratio, image.height()));
         detailLeft += plateWidth + kPlateGap;
     }
     const qreal detailWidth = std::max<qreal>(0, textLeft + textWidth - detailLeft);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace welmora::protocols {
@@ -28,7 +30,17 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // The card with its square, pills and chevron, painted once per kind,
+    // state and size; the plates, painted once per number.
+    const QPixmap& fixedParts(QSize card, bool issue, bool draft, bool lifted, bool focused,
+                              qreal ratio) const;
+    const QPixmap& plate(const QString& registration, qreal ratio, QPaintDevice* device) const;
+
     int sideInset_;
+    mutable QHash<int, QPixmap> fixedParts_;
+    mutable QSize cachedCardSize_;
+    mutable qreal cachedRatio_ = 0;
+    mutable QHash<QString, QPixmap> plates_;
 };
 
 }  // namespace welmora::protocols
