@@ -76,10 +76,10 @@ void ProtocolListModel::resetProtocols(std::vector<store::Protocol> protocols)
     endResetModel();
 }
 
-void ProtocolListModel::setProtocols(std::vector<store::Protocol> protocols)
+void ProtocolListModel::setProtocols(const std::vector<store::Protocol>& protocols)
 {
     if (!applyRemovalsAndInsertions(protocols)) {
-        resetProtocols(std::move(protocols));
+        resetProtocols(protocols);
         return;
     }
     // The same ids in the same order now: tell the rows whose record changed.
@@ -87,7 +87,7 @@ void ProtocolListModel::setProtocols(std::vector<store::Protocol> protocols)
     for (size_t i = 0; i <= rows_.size(); ++i) {
         const bool changed = i < rows_.size() && !(rows_[i] == protocols[i]);
         if (changed) {
-            rows_[i] = std::move(protocols[i]);
+            rows_[i] = protocols[i];
             if (first < 0) {
                 first = int(i);
             }

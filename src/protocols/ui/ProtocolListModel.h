@@ -37,7 +37,8 @@ public:
     explicit ProtocolListModel(services::ProtocolParties& parties, QObject* parent = nullptr);
 
     // Rows from now on: only what differs from the rows before changes.
-    void setProtocols(std::vector<store::Protocol> protocols);
+    // Only the records that differ are copied.
+    void setProtocols(const std::vector<store::Protocol>& protocols);
     // Rows from now on, all of them anew (another filter: a new list).
     void resetProtocols(std::vector<store::Protocol> protocols);
 

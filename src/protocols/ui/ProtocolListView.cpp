@@ -52,7 +52,7 @@ ProtocolListView::ProtocolListView(services::AppServices& services,
 
 void ProtocolListView::setProtocols(std::vector<store::Protocol> protocols)
 {
-    model_->setProtocols(std::move(protocols));
+    model_->setProtocols(protocols);
 }
 
 QRect ProtocolListView::tileRect(const QString& protocolId) const

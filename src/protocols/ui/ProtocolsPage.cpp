@@ -6,6 +6,7 @@
 #include "protocols/ui/ProtocolScreens.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
+#include "store/records/Domain.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -266,13 +267,21 @@ void ProtocolsPage::updateList(bool newList)
     if (newList) {
         searchTimer_->stop();
     }
-    std::vector<store::Protocol> shown = filterProtocols(protocols_->value(), filter_, search_);
+    // With nothing to filter the list is the stream's, handed over without a copy.
+    const std::vector<store::Protocol>& all = protocols_->value();
+    const bool everything =
+        filter_ == store::ProtocolsFilter::all && store::trimmed(search_).isEmpty();
+    std::vector<store::Protocol> filtered;
+    if (!everything) {
+        filtered = filterProtocols(all, filter_, search_);
+    }
+    const std::vector<store::Protocol>& shown = everything ? all : filtered;
     const bool none = shown.empty();
     if (newList) {
-        list_->listModel()->resetProtocols(std::move(shown));
+        list_->listModel()->resetProtocols(shown);
         list_->scrollToTop();
     } else {
-        list_->listModel()->setProtocols(std::move(shown));
+        list_->listModel()->setProtocols(shown);
     }
     results_->setCurrentIndex(none ? 1 : 0);
 }
