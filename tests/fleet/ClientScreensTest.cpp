@@ -335,6 +335,7 @@ TEST_F(ClientScreensTest, TheHistoryFollowsTheProtocolsInPlace)
             .toString()
             .startsWith("Jan Kowalski");
     }));
+    QTest::qWait(700);  // the tiles have come in
     shot("client-details-history");
 }
 

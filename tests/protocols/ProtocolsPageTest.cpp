@@ -173,6 +173,7 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
     protocols::ProtocolsPage* p = page();
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
     EXPECT_EQ(shownIds(), (QStringList{"w2", "z1", "w1", "w0"}));
+    QTest::qWait(700);  // the tiles have come in
     shot("protocols-page");
 
     struct Case {
@@ -253,6 +254,7 @@ TEST_F(ProtocolsPageTest, EmptyStatesWrapAndTheListFitsAtEveryWindowSize)
     }
     search("");
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4; }));
+    QTest::qWait(700);  // the tiles have come in
     for (const QSize& size : sizes) {
         SCOPED_TRACE(size.width());
         navigator->resize(size);
@@ -391,6 +393,7 @@ TEST_F(ProtocolsPageTest, TilesShowThePartiesAndTheRightTimeAndOpenTheDetails)
     list()->setCurrentIndex(list()->listModel()->index(0));
     QTest::keyClick(list(), Qt::Key_Down);
     EXPECT_EQ(list()->currentIndex().row(), 1);
+    QTest::qWait(700);  // the tiles have come in
     shot("protocols-page-keyboard");
     QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details z1"); }));
@@ -469,6 +472,7 @@ TEST_F(ProtocolsPageTest, TheEntranceMakesTheListOverTheCallersParties)
             .startsWith("Anna Nowak");
     }));
     EXPECT_EQ(parties.started(), 2);
+    QTest::qWait(700);  // the tiles have come in
     shot("protocol-history-list");
     clickTile(view, "w1");
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w1"); }));

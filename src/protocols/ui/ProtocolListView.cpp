@@ -4,11 +4,16 @@
 #include "protocols/ui/ProtocolTile.h"
 #include "services/AppServices.h"
 #include "views/async/Spawn.h"
+#include "views/theme/Motion.h"
+#include "views/widgets/StaggeredEntrance.h"
 
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace welmora::protocols {
 
@@ -48,6 +53,46 @@ ProtocolListView::ProtocolListView(services::AppServices& services,
         connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
     }
     connect(this, &QListView::clicked, this, &ProtocolListView::open);
+
+    // A new list, or the first rows of an empty one, come in one after another.
+    entranceTick_ = new QTimer(this);
+    entranceTick_->setInterval(16);
+    connect(entranceTick_, &QTimer::timeout, this, [this] {
+        viewport()->update();
+        if (entrance_.elapsed() >
+            views::StaggeredEntrance::delayFor(views::StaggeredEntrance::defaultCap - 1) +
+                views::StaggeredEntrance::durationMs) {
+            entranceTick_->stop();
+            entrance_.invalidate();
+        }
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, &ProtocolListView::startEntrance);
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (last - first + 1 == model_->rowCount()) {
+                    startEntrance();
+                }
+            });
+    delegate_->setEntrance([this](int row) { return entranceOf(row); });
+}
+
+void ProtocolListView::startEntrance()
+{
+    entrance_.start();
+    entranceTick_->start();
+}
+
+qreal ProtocolListView::entranceOf(int row) const
+{
+    if (!entrance_.isValid()) {
+        return 1;
+    }
+    const int delay = views::StaggeredEntrance::delayFor(row);
+    if (delay < 0) {
+        return 1;
+    }
+    const qreal t = qreal(entrance_.elapsed() - delay) / views::StaggeredEntrance::durationMs;
+    return views::motion::easeOut().valueForProgress(std::clamp<qreal>(t, 0, 1));
 }
 
 void ProtocolListView::setProtocols(std::vector<store::Protocol> protocols)

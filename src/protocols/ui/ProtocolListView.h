@@ -3,9 +3,12 @@
 #include "services/ProtocolEntrances.h"
 #include "store/records/Records.h"
 
+#include <QElapsedTimer>
 #include <QListView>
 
 #include <vector>
+
+class QTimer;
 
 namespace welmora::services {
 class AppServices;
@@ -51,11 +54,15 @@ protected:
 private:
     void open(const QModelIndex& index);
     int fittedHeight() const;
+    void startEntrance();
+    qreal entranceOf(int row) const;
 
     services::AppServices& services_;
     Sizing sizing_;
     ProtocolListModel* model_;
     ProtocolTileDelegate* delegate_;
+    QElapsedTimer entrance_;
+    QTimer* entranceTick_;
 };
 
 }  // namespace welmora::protocols

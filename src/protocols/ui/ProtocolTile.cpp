@@ -263,6 +263,12 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
+    const qreal entered = entrance_ ? entrance_(index.row()) : 1.0;
+    if (entered < 1) {
+        // Fading in and sliding up into place, as a widget row enters.
+        p.setOpacity(entered);
+        p.translate(0, (1 - entered) * 0.06 * option.rect.height());
+    }
 
     const bool issue = index.data(ProtocolListModel::IssueRole).toBool();
     const bool draft = index.data(ProtocolListModel::DraftRole).toBool();

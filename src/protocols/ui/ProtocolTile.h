@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 namespace welmora::protocols {
 
 // Paints one protocol of a `ProtocolListModel` as its tile: a card with the
@@ -19,6 +21,11 @@ public:
     static constexpr int spacing = 8;
 
     explicit ProtocolTileDelegate(int sideInset, QObject* parent = nullptr);
+
+    // How far row `row` has come in, from 0 to 1; rows of a new list come in
+    // one after another (as `StaggeredEntrance` brings in widget rows).
+    using Entrance = std::function<qreal(int row)>;
+    void setEntrance(Entrance entrance) { entrance_ = std::move(entrance); }
 
     // The height of every row: the card, the 1 px it rises and the spacing.
     static int rowHeight();
@@ -37,6 +44,7 @@ private:
     const QPixmap& plate(const QString& registration, qreal ratio, QPaintDevice* device) const;
 
     int sideInset_;
+    Entrance entrance_;
     mutable QHash<int, QPixmap> fixedParts_;
     mutable QSize cachedCardSize_;
     mutable qreal cachedRatio_ = 0;
