@@ -3,6 +3,7 @@
 
 #include "fleet/core/FleetModel.h"
 #include "services/AppServices.h"
+#include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardPage.h"
 #include "shell/dashboard/DashboardPanels.h"
 #include "store/sql/WatchShare.h"
@@ -129,12 +130,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     // for their clients and vehicles and it is not painted yet. That is the
     // tail of loading, not the update after a change, so it ends before the
     // clock runs.
-    waitFor([&] {
-        const auto parties = page->findChildren<shell::ProtocolParties*>();
-        return std::none_of(parties.begin(), parties.end(), [](const shell::ProtocolParties* p) {
-            return p->state() == shell::ProtocolParties::State::pending;
-        });
-    });
+    waitFor([&] { return page->parties().pending() == 0; });
     settle();
 
     qint64 mileage = 1;

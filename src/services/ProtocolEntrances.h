@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -15,6 +16,17 @@ namespace welmora::services {
 // any widget of the calling screen: the screens open on its window's navigator.
 // Implemented in protocols/ui, set once by the composition root.
 class ProtocolParties;
+
+// A list of protocols shown as tiles, each opening its protocol's details. It
+// is as tall as its rows and scrolls with the screen that holds it; a new list
+// changes only the rows that differ. Owned by its widget.
+class ProtocolList {
+public:
+    virtual ~ProtocolList() = default;
+
+    virtual QWidget* widget() = 0;
+    virtual void setProtocols(std::vector<store::Protocol> protocols) = 0;
+};
 
 class ProtocolEntrances {
 public:
@@ -38,11 +50,10 @@ public:
     // Builds the vehicle's QR label, writes it as a new file in the system's
     // temporary folder and opens it; a failure is told in a snack bar on `from`.
     virtual QCoro::Task<void> printVehicleQrLabel(QWidget* from, store::Vehicle vehicle) = 0;
-    // The row that shows one protocol in a list and opens its details on a
-    // click. Its client and vehicle come from `parties`, which the list owns
-    // and shares among its tiles; it must outlive the tile.
-    virtual QWidget* createProtocolTile(store::Protocol protocol, ProtocolParties& parties,
-                                        QWidget* parent) = 0;
+    // The list that shows protocols as tiles in a screen's column. Their
+    // clients and vehicles come from `parties`, which the screen owns; it
+    // must outlive the list.
+    virtual ProtocolList* createProtocolList(ProtocolParties& parties, QWidget* parent) = 0;
 };
 
 }  // namespace welmora::services

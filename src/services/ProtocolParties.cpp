@@ -25,10 +25,52 @@ ProtocolParties::Fetch ProtocolParties::request(const store::Protocol& protocol)
     return fetches_[protocol.id()];
 }
 
+int ProtocolParties::pending() const
+{
+    int count = 0;
+    for (const auto& [id, fetch] : fetches_) {
+        count += fetch.state == Fetch::State::pending ? 1 : 0;
+    }
+    return count;
+}
+
+QString ProtocolParties::clientNameText(const Fetch& fetch)
+{
+    if (fetch.client) {
+        return fetch.client->fullName();
+    }
+    return fetch.state == Fetch::State::failed ? QStringLiteral("—") : QStringLiteral("…");
+}
+
+QString ProtocolParties::registrationText(const Fetch& fetch)
+{
+    if (fetch.vehicle) {
+        return fetch.vehicle->registrationNumber();
+    }
+    return fetch.state == Fetch::State::failed ? QStringLiteral("—") : QStringLiteral("…");
+}
+
+void ProtocolParties::follow(QObject* context, const store::Protocol& protocol,
+                             std::function<void(const Fetch&)> show)
+{
+    auto again = [this, protocol, show] {
+        show(request(protocol));
+    };
+    connect(this, &ProtocolParties::settled, context,
+            [again, id = protocol.id()](const QString& settled) {
+                if (settled == id) {
+                    again();
+                }
+            });
+    connect(this, &ProtocolParties::cleared, context, again);
+    again();
+}
+
 void ProtocolParties::clear()
 {
     fetches_.clear();
     ++generation_;
+    emit cleared();
 }
 
 QCoro::Task<void> ProtocolParties::fetch(store::Protocol protocol, quint64 generation)

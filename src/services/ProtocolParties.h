@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -42,10 +43,25 @@ public:
 
     // How many fetches were started, for tests.
     int started() const { return started_; }
+    // How many of the known fetches still run.
+    int pending() const;
+
+    // A line's texts of a fetch: the client's name and the registration
+    // number, "…" while pending and "—" once failed.
+    static QString clientNameText(const Fetch& fetch);
+    static QString registrationText(const Fetch& fetch);
+
+    // Calls `show` with the protocol's fetch now, when it ends, and again
+    // (pending, then ended) each time the cache is cleared, while `context`
+    // lives.
+    void follow(QObject* context, const store::Protocol& protocol,
+                std::function<void(const Fetch&)> show);
 
 signals:
     // A fetch of this id has ended, well or not.
     void settled(const QString& protocolId);
+    // Every fetch was forgotten: lines that show parties ask for them again.
+    void cleared();
 
 private:
     QCoro::Task<void> fetch(store::Protocol protocol, quint64 generation);

@@ -4,6 +4,10 @@
 #include "fleet/ui/ClientDetailsScreen.h"
 #include "fleet/ui/ClientsPage.h"
 #include "fleet/ui/FleetScreens.h"
+#include "protocols/ui/ProtocolListModel.h"
+#include "protocols/ui/ProtocolListView.h"
+#include "protocols/ui/ProtocolScreens.h"
+#include "protocols/ui/ProtocolTile.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
@@ -452,3 +456,43 @@ TEST_F(ClientScreensTest, AnErasedClientsNameIsInNoStoredTextAndNotOnTheCalendar
             << event.subtitle->toStdString();
     }
 }
+
+namespace {
+
+// With the real tiles: the history follows the client's protocols in place;
+// the list and the contact card stay the widgets they were.
+TEST_F(ClientScreensTest, TheHistoryFollowsTheProtocolsInPlace)
+{
+    services->setEntrances(std::make_unique<protocols::ProtocolScreens>(*services),
+                           std::make_unique<fleet::FleetScreens>(*services));
+    addClient("c1", "Jan Kowalski", QString("600 100 200"));
+    addProtocol("h1", ProtocolKind::issue, ProtocolStatus::finalized);
+    openDetails("c1");
+    auto* list = qobject_cast<protocols::ProtocolListView*>(shown("historyList"));
+    ASSERT_TRUE(list);
+    QWidget* card = shown("clientContactCard");
+    ASSERT_TRUE(waitUntil([&] { return list->listModel()->rowCount() == 1; }));
+
+    addProtocol("h2", ProtocolKind::return_, ProtocolStatus::draft, QString("h1"));
+    ASSERT_TRUE(waitUntil([&] { return list->listModel()->rowCount() == 2; }));
+    EXPECT_EQ(shown("historyList"), list);
+    EXPECT_EQ(shown("clientContactCard"), card);
+    EXPECT_EQ(list->listModel()->protocolAt(0).id(), "h2");
+    EXPECT_EQ(list->height(), 2 * protocols::ProtocolTileDelegate::rowHeight());
+    QStringList titles;
+    for (auto* label : navigator->findChildren<QLabel*>("sectionTitleText")) {
+        titles << label->text();
+    }
+    EXPECT_TRUE(titles.contains("HISTORIA PROTOKOŁÓW (2)")) << titles.join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return list->listModel()
+            ->index(1)
+            .data(protocols::ProtocolListModel::DetailRole)
+            .toString()
+            .startsWith("Jan Kowalski");
+    }));
+    QTest::qWait(700);  // the tiles have come in
+    shot("client-details-history");
+}
+
+}  // namespace

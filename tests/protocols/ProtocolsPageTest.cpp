@@ -1,4 +1,6 @@
 #include "fleet/ui/FleetScreens.h"
+#include "protocols/ui/ProtocolListModel.h"
+#include "protocols/ui/ProtocolListView.h"
 #include "protocols/ui/ProtocolScreens.h"
 #include "protocols/ui/ProtocolTile.h"
 #include "protocols/ui/ProtocolsPage.h"
@@ -9,10 +11,12 @@
 #include "support/PageFixture.h"
 #include "views/widgets/SearchField.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -46,12 +50,12 @@ protected:
     void addProtocol(const QString& id, ProtocolKind kind, ProtocolStatus status,
                      const QString& number, int minutes, const QString& client = "c1")
     {
-        const DateTime created = DateTime::local(2026, 3, 2, 9, minutes);
+        const DateTime created = DateTime::local(2026, 3, 2, 9 + minutes / 60, minutes % 60);
         auto row =
             store::ProtocolsCompanion::insert(id, created, created, "v1", client, kind, number);
         row.setStatus(status);
         if (status == ProtocolStatus::finalized) {
-            row.setFinalizedAt(DateTime::local(2026, 3, 3, 16, minutes));
+            row.setFinalizedAt(DateTime::local(2026, 3, 3, 16 + minutes / 60, minutes % 60));
         }
         await(store::insertRow(*db, row));
     }
@@ -71,8 +75,7 @@ protected:
     protocols::ProtocolsPage* page()
     {
         auto* p = host(new protocols::ProtocolsPage(*services));
-        EXPECT_TRUE(
-            waitUntil([&] { return shownTiles().size() > 0 || visible("protocolsEmpty"); }));
+        EXPECT_TRUE(waitUntil([&] { return !shownIds().isEmpty() || visible("protocolsEmpty"); }));
         return p;
     }
 
@@ -82,34 +85,60 @@ protected:
         return w && w->isVisibleTo(navigator.get());
     }
 
-    QList<protocols::ProtocolTile*> shownTiles() const
+    protocols::ProtocolListView* list() const
     {
-        QList<protocols::ProtocolTile*> tiles;
-        for (auto* tile : navigator->findChildren<protocols::ProtocolTile*>()) {
-            if (tile->isVisibleTo(navigator.get())) {
-                tiles << tile;
-            }
-        }
-        return tiles;
+        return navigator->findChild<protocols::ProtocolListView*>("protocolsScroll");
+    }
+
+    // What a row shows, read from the list's model (as its tile paints it).
+    QString rowData(int row, int role) const
+    {
+        return list()->listModel()->index(row).data(role).toString();
     }
 
     QStringList shownIds() const
     {
         QStringList ids;
-        for (auto* tile : shownTiles()) {
-            ids << tile->protocol().id();
+        if (!visible("protocolsScroll")) {
+            return ids;
+        }
+        for (int row = 0; row < list()->listModel()->rowCount(); ++row) {
+            ids << rowData(row, protocols::ProtocolListModel::IdRole);
         }
         return ids;
     }
 
+    QStringList details() const
+    {
+        QStringList lines;
+        for (int row = 0; row < list()->listModel()->rowCount(); ++row) {
+            lines << rowData(row, protocols::ProtocolListModel::DetailRole);
+        }
+        return lines;
+    }
+
     bool partiesArrived() const
     {
-        for (auto* tile : shownTiles()) {
-            if (tile->detailText().startsWith(QStringLiteral("…"))) {
+        for (const QString& line : details()) {
+            if (line.startsWith(QStringLiteral("…"))) {
                 return false;
             }
         }
         return true;
+    }
+
+    // A write of the protocols table that its watches hear of.
+    void changeProtocols(const QString& sql) const
+    {
+        const qint64 changed = await(db->execute(sql, {}, {QStringLiteral("protocols")}));
+        Q_UNUSED(changed);
+    }
+
+    void clickTile(protocols::ProtocolListView* view, const QString& id) const
+    {
+        const QRect tile = view->tileRect(id);
+        ASSERT_FALSE(tile.isEmpty()) << id.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tile.center());
     }
 
     void search(const QString& text)
@@ -125,7 +154,7 @@ TEST_F(ProtocolsPageTest, WithNoProtocolsOnlyTheFirstEmptyStateIsShown)
     page();
     EXPECT_TRUE(visible("protocolsEmpty"));
     EXPECT_FALSE(visible("protocolsToolbar"));
-    EXPECT_FALSE(visible("protocolsList"));
+    EXPECT_FALSE(visible("protocolsScroll"));
     shot("protocols-page-empty");
     click("issueFirstButton");
     click("issueButton");
@@ -144,7 +173,7 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
     protocols::ProtocolsPage* p = page();
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
     EXPECT_EQ(shownIds(), (QStringList{"w2", "z1", "w1", "w0"}));
-    QTest::qWait(700);  // the tiles have faded in
+    QTest::qWait(700);  // the tiles have come in
     shot("protocols-page");
 
     struct Case {
@@ -182,40 +211,133 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
     }
     click("filter_returns");
     search("wyd");
+    ASSERT_TRUE(waitUntil([&] { return visible("protocolsNoResults"); }));
     shot("protocols-page-no-results");
 }
 
-TEST_F(ProtocolsPageTest, ALongListBuildsItsTilesABatchAtATimeAsItIsScrolled)
+// Whether every line of an empty state's texts fits: the labels are as wide as
+// their place at most and as tall as their wrapped text.
+void expectTextsFit(QWidget* state)
 {
-    // One batch and a half; minutes keep them in order, newest (p59) first.
-    const int count = int(protocols::ProtocolsPage::kTileBatch) + 20;
+    for (auto* label : state->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(label->text().toStdString());
+        const QRect inWindow(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(label->window()->rect().contains(inWindow));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+}
+
+TEST_F(ProtocolsPageTest, EmptyStatesWrapAndTheListFitsAtEveryWindowSize)
+{
+    page();
+    const QSize sizes[] = {{1100 - 216, 680}, {1280 - 216, 800}, {1920 - 216, 1080}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        QTest::qWait(50);
+        expectTextsFit(find<QWidget>("protocolsEmpty"));
+        shot(QStringLiteral("protocols-page-empty-%1").arg(size.width() + 216));
+    }
+    addFour();
+    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
+    search("nic takiego");
+    ASSERT_TRUE(waitUntil([&] { return visible("protocolsNoResults"); }));
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        QTest::qWait(50);
+        expectTextsFit(find<QWidget>("protocolsNoResults"));
+        shot(QStringLiteral("protocols-page-no-results-%1").arg(size.width() + 216));
+    }
+    search("");
+    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4; }));
+    QTest::qWait(700);  // the tiles have come in
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        QTest::qWait(50);
+        // Every tile's card lies inside the list, the pills and chevron too.
+        for (const QString& id : shownIds()) {
+            EXPECT_TRUE(list()->viewport()->rect().contains(list()->tileRect(id)));
+        }
+        shot(QStringLiteral("protocols-page-%1").arg(size.width() + 216));
+    }
+}
+
+// A long list costs its rows, not widgets: the parties are read for the tiles
+// that came into sight, and a change of the data changes the rows that differ.
+TEST_F(ProtocolsPageTest, ALongListReadsThePartiesOfWhatIsInSightAndChangesOnlyItsRows)
+{
+    const int count = 300;
     for (int i = 0; i < count; ++i) {
-        addProtocol(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), ProtocolKind::issue,
+        addProtocol(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), ProtocolKind::issue,
                     i % 2 ? ProtocolStatus::draft : ProtocolStatus::finalized,
                     QStringLiteral("WYD/2026/%1-0A1B2C3D").arg(i + 1, 4, 10, QLatin1Char('0')), i);
     }
     protocols::ProtocolsPage* p = page();
     ASSERT_EQ(p->shownProtocols().size(), size_t(count));
-    EXPECT_EQ(p->builtTiles(), protocols::ProtocolsPage::kTileBatch);
-    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == qsizetype(p->builtTiles()); }));
-    EXPECT_EQ(shownIds().first(), "p59");
+    EXPECT_EQ(p->shownProtocols().front().id(), "p299");
+    protocols::ProtocolListView* view = list();
+    EXPECT_TRUE(view->findChildren<QWidget*>("protocolTile").isEmpty());
+    // 800 px show about ten tiles; far fewer than 300 fetches are started.
+    ASSERT_TRUE(waitUntil([&] { return p->parties().started() > 0; }));
+    const int inSight = p->parties().started();
+    EXPECT_LT(inSight, 30);
 
-    // Scrolled to the end: the rest follows, in order.
-    QScrollBar* bar = find<QScrollArea>("protocolsScroll")->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum());
-    ASSERT_TRUE(waitUntil([&] { return p->builtTiles() == size_t(count); }));
-    ASSERT_TRUE(waitUntil([&] { return shownIds().size() == count; }));
-    EXPECT_EQ(shownIds().last(), "p00");
+    ASSERT_TRUE(waitUntil([&] { return p->parties().started() > inSight; }));
+    EXPECT_LT(p->parties().started(), 2 * inSight + 10);
+    const QModelIndex last = view->listModel()->index(count - 1);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(last)));
 
-    // A change of the data keeps what was scrolled to; a new filter starts again at the top.
-    addProtocol("p99", ProtocolKind::issue, ProtocolStatus::draft, "WYD/2026/0099-0A1B2C3D", 59);
+    QSignalSpy resets(view->listModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(view->listModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(view->listModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(view->listModel(), &QAbstractItemModel::dataChanged);
+    const int scrolledTo = bar->value();
+
+    // A new protocol: one row inserted at the top, the place scrolled to kept.
+    addProtocol("p999", ProtocolKind::issue, ProtocolStatus::draft, "WYD/2026/0999-0A1B2C3D", 400);
     ASSERT_TRUE(waitUntil([&] { return p->shownProtocols().size() == size_t(count + 1); }));
-    EXPECT_EQ(p->builtTiles(), size_t(count + 1));
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 0);
+    EXPECT_EQ(inserts[0][2].toInt(), 0);
+
+    // A changed protocol: dataChanged for its row only (besides the parties
+    // that arrive for the rows in sight).
+    changes.clear();
+    changeProtocols(
+        "UPDATE protocols SET document_number = 'WYD/2026/7777-0A1B2C3D' WHERE id = "
+        "'p151'");
+    const int row151 = view->listModel()->rowOf("p151");
+    ASSERT_TRUE(
+        waitUntil([&] { return rowData(row151, Qt::DisplayRole) == "WYD/2026/7777-0A1B2C3D"; }));
+    int recordChanges = 0;
+    for (const QList<QVariant>& change : changes) {
+        if (change[2].value<QList<int>>().isEmpty()) {
+            ++recordChanges;
+            EXPECT_EQ(change[0].toModelIndex().row(), row151);
+            EXPECT_EQ(change[1].toModelIndex().row(), row151);
+        }
+    }
+    EXPECT_EQ(recordChanges, 1);
+
+    // A deleted one: its row removed.
+    changeProtocols("DELETE FROM protocols WHERE id = 'p011'");
+    ASSERT_TRUE(waitUntil([&] { return removals.size() == 1; }));
+    EXPECT_EQ(view->listModel()->rowOf("p011"), -1);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_GE(bar->value(), scrolledTo - protocols::ProtocolTileDelegate::rowHeight());
+
+    // A new filter is a new list from the top.
     click("filter_issues");
     ASSERT_TRUE(waitUntil([&] { return p->filter() == store::ProtocolsFilter::issues; }));
-    EXPECT_EQ(p->shownProtocols().size(), size_t(count + 1));
-    EXPECT_EQ(p->builtTiles(), protocols::ProtocolsPage::kTileBatch);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ProtocolsPageTest, AFilterRequestSelectsItsSegmentAndIsCleared)
@@ -255,20 +377,26 @@ TEST_F(ProtocolsPageTest, TilesShowThePartiesAndTheRightTimeAndOpenTheDetails)
     addFour();
     page();
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
-    QStringList lines;
-    QStringList plates;
-    for (auto* tile : shownTiles()) {
-        lines << tile->detailText();
-        plates << tile->plateText();
-    }
     // A closed protocol shows its closing time, a draft its creation time.
-    EXPECT_EQ(lines,
+    EXPECT_EQ(details(),
               (QStringList{"Jan Kowalski  ·  02.03.2026 09:03", "Anna Nowak  ·  02.03.2026 09:02",
                            "Anna Nowak  ·  03.03.2026 16:01", "Anna Nowak  ·  03.03.2026 16:00"}));
-    EXPECT_EQ(plates, (QStringList{"WX 12345", "WX 12345", "WX 12345", "WX 12345"}));
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(rowData(row, protocols::ProtocolListModel::PlateRole), "WX 12345");
+    }
 
-    QTest::mouseClick(shownTiles().at(2)->findChild<QWidget*>("protocolTileCard"), Qt::LeftButton);
+    clickTile(list(), "w1");
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w1"); }));
+
+    // The keyboard: Tab into the list, Down to the next tile, Enter opens it.
+    list()->setFocus(Qt::TabFocusReason);
+    list()->setCurrentIndex(list()->listModel()->index(0));
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(list()->currentIndex().row(), 1);
+    QTest::qWait(700);  // the tiles have come in
+    shot("protocols-page-keyboard");
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details z1"); }));
 }
 
 TEST_F(ProtocolsPageTest, TilesOfOneProtocolShareOneFetchUntilAPartyChanges)
@@ -291,9 +419,9 @@ TEST_F(ProtocolsPageTest, TilesOfOneProtocolShareOneFetchUntilAPartyChanges)
     const auto result = await(services->clients.erase("c2"));
     Q_UNUSED(result);
     ASSERT_TRUE(waitUntil([&] {
-        return partiesArrived() && !shownTiles().isEmpty() &&
-               !shownTiles().front()->detailText().startsWith("Jan Kowalski");
-    })) << shownTiles().front()->detailText().toStdString();
+        return partiesArrived() && !details().isEmpty() &&
+               !details().front().startsWith("Jan Kowalski");
+    })) << details().join('|').toStdString();
     EXPECT_GT(p->parties().started(), 4);
 }
 
@@ -304,11 +432,10 @@ TEST_F(ProtocolsPageTest, AFailedPartiesFetchShowsADashAndTheTileStillOpens)
     execute("PRAGMA foreign_keys = OFF");
     execute("UPDATE protocols SET client_id = 'gone'");
     page();
-    ASSERT_TRUE(waitUntil([&] { return partiesArrived() && !shownTiles().isEmpty(); }));
-    EXPECT_TRUE(shownTiles().front()->detailText().startsWith("—  ·  "))
-        << shownTiles().front()->detailText().toStdString();
-    QTest::mouseClick(shownTiles().front()->findChild<QWidget*>("protocolTileCard"),
-                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return partiesArrived() && !shownIds().isEmpty(); }));
+    EXPECT_TRUE(details().front().startsWith("—  ·  ")) << details().front().toStdString();
+    EXPECT_EQ(rowData(0, protocols::ProtocolListModel::PlateRole), "");
+    clickTile(list(), "w9");
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w9"); }));
 }
 
@@ -316,22 +443,38 @@ TEST_F(ProtocolsPageTest, AFailedPartiesFetchShowsADashAndTheTileStillOpens)
 
 namespace {
 
-// The entrance that the client and vehicle cards use gives the same tile.
-TEST_F(ProtocolsPageTest, TheEntranceMakesTheTileOverTheCallersParties)
+// The entrance that the client and vehicle cards use gives the same tiles.
+TEST_F(ProtocolsPageTest, TheEntranceMakesTheListOverTheCallersParties)
 {
     addProtocol("w1", ProtocolKind::issue, ProtocolStatus::finalized, "WYD/2026/0001-0A1B2C3D", 1);
+    addProtocol("w2", ProtocolKind::issue, ProtocolStatus::draft, "WYD/2026/0002-0A1B2C3D", 2);
     auto* box = host(new QWidget);
+    auto* column = new QVBoxLayout(box);
     services::ProtocolParties parties(services->protocols);
     protocols::ProtocolScreens screens(*services);
-    const store::Protocol protocol = await(services->protocols.getById("w1"));
-    auto* tile =
-        qobject_cast<protocols::ProtocolTile*>(screens.createProtocolTile(protocol, parties, box));
-    ASSERT_TRUE(tile);
-    tile->show();
-    ASSERT_TRUE(waitUntil([&] { return tile->detailText().startsWith("Anna Nowak"); }));
-    EXPECT_EQ(tile->plateText(), "WX 12345");
-    EXPECT_EQ(parties.started(), 1);
-    QTest::mouseClick(tile->findChild<QWidget*>("protocolTileCard"), Qt::LeftButton);
+    services::ProtocolList* history = screens.createProtocolList(parties, box);
+    auto* view = qobject_cast<protocols::ProtocolListView*>(history->widget());
+    ASSERT_TRUE(view);
+    column->addWidget(view);
+    column->addStretch(1);
+    history->setProtocols(
+        {await(services->protocols.getById("w2")), await(services->protocols.getById("w1"))});
+    box->show();
+    // As tall as its two tiles, no scroll bar of its own.
+    ASSERT_TRUE(waitUntil(
+        [&] { return view->height() == 2 * protocols::ProtocolTileDelegate::rowHeight(); }));
+    EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(waitUntil([&] {
+        return view->listModel()
+            ->index(1)
+            .data(protocols::ProtocolListModel::DetailRole)
+            .toString()
+            .startsWith("Anna Nowak");
+    }));
+    EXPECT_EQ(parties.started(), 2);
+    QTest::qWait(700);  // the tiles have come in
+    shot("protocol-history-list");
+    clickTile(view, "w1");
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w1"); }));
 }
 

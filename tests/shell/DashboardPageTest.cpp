@@ -441,17 +441,42 @@ TEST_F(DashboardPageTest, PartiesAreAskedOncePerProtocolAndAFailureShowsDashes)
     EXPECT_EQ(texts("recentClient").at(1), "Jan Kowalski");
     EXPECT_TRUE(texts("attentionClient").contains("—"));
 
-    store::Protocol p6 = await(services->protocols.getById("p6"));
-    shell::ProtocolParties* first = page->lookupProtocolParties(p6);
-    EXPECT_EQ(page->lookupProtocolParties(p6), first);
-    EXPECT_EQ(first->state(), shell::ProtocolParties::State::failed);
-    // The table and the attention list, rebuilt on every emission, ask the
-    // cache: one entry per protocol shown.
-    EXPECT_EQ(page->findChildren<shell::ProtocolParties*>().size(), 6);
-    addClient("c9", "Ktoś Nowy");
+    // The table and the attention list share the page's cache: one fetch per
+    // protocol shown, also after deliveries that change nothing of them.
+    EXPECT_EQ(page->parties().started(), 6);
     audit(store::AuditAction::created, "x", std::nullopt);
     QTest::qWait(200);
-    EXPECT_EQ(page->findChildren<shell::ProtocolParties*>().size(), 6);
+    EXPECT_EQ(page->parties().started(), 6);
+}
+
+// The parties follow the clients: an erased client's name leaves the
+// attention list and the recent protocols without a restart; the lines of the
+// table are kept and show the change.
+TEST_F(DashboardPageTest, AnErasedClientsNameLeavesTheDashboardAndTheLinesAreKept)
+{
+    seed();
+    openPage();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return settled() && texts("recentClient").contains("Anna Nowak") &&
+               texts("attentionClient").contains("Anna Nowak");
+    }));
+    const QList<QWidget*> lines = page->findChildren<QWidget*>("recentRow");
+    ASSERT_EQ(lines.size(), 5);
+
+    const auto result = await(services->clients.erase("c1"));
+    Q_UNUSED(result);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList shown = texts("recentClient") + texts("attentionClient");
+        return !shown.contains("Anna Nowak") && !shown.contains(QStringLiteral("…"));
+    })) << (texts("recentClient") + texts("attentionClient")).join('|').toStdString();
+    EXPECT_EQ(page->findChildren<QWidget*>("recentRow"), lines);
+
+    // One protocol changed: its line shows it, every line is the one it was.
+    store::DraftConditions change;
+    change.mileageKm = 1234;
+    await(services->protocols.updateDraft("p5", change));
+    QTest::qWait(200);
+    EXPECT_EQ(page->findChildren<QWidget*>("recentRow"), lines);
 }
 
 TEST_F(DashboardPageTest, PanelsShareTheirWatchQueries)

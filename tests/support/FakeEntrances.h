@@ -5,6 +5,7 @@
 #include "services/ProtocolParties.h"
 
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,35 @@ namespace welmora::test {
 // The protocol screens as a log of what was asked: "issue", "issue v1",
 // "return p1", "choose", "details p1", "pdf /path", "label v1". Each
 // completes at once.
-// A tile is a plain button named "protocolTile" showing the number; the ids
-// of the tiles made are in `tiles`.
+// A list of protocols is a column of plain buttons named "protocolTile"
+// showing the numbers; the ids of the tiles shown are in `tiles`.
+class FakeProtocolList final : public QWidget, public services::ProtocolList {
+public:
+    FakeProtocolList(QStringList& tiles, QWidget* parent) : QWidget(parent), tiles_(tiles)
+    {
+        new QVBoxLayout(this);
+    }
+
+    QWidget* widget() override { return this; }
+    void setProtocols(std::vector<store::Protocol> protocols) override
+    {
+        while (QLayoutItem* item = layout()->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const store::Protocol& protocol : protocols) {
+            tiles_.removeAll(protocol.id());
+            tiles_ << protocol.id();
+            auto* tile = new QPushButton(protocol.documentNumber(), this);
+            tile->setObjectName(QStringLiteral("protocolTile"));
+            layout()->addWidget(tile);
+        }
+    }
+
+private:
+    QStringList& tiles_;
+};
+
 class RecordingProtocolEntrances final : public services::ProtocolEntrances {
 public:
     QStringList calls;
@@ -52,13 +80,9 @@ public:
         calls << QStringLiteral("label ") + vehicle.id();
         co_return;
     }
-    QWidget* createProtocolTile(store::Protocol protocol, services::ProtocolParties&,
-                                QWidget* parent) override
+    services::ProtocolList* createProtocolList(services::ProtocolParties&, QWidget* parent) override
     {
-        tiles << protocol.id();
-        auto* tile = new QPushButton(protocol.documentNumber(), parent);
-        tile->setObjectName(QStringLiteral("protocolTile"));
-        return tile;
+        return new FakeProtocolList(tiles, parent);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "fleet/core/ClientRules.h"
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/FleetUi.h"
+#include "fleet/ui/ProtocolHistory.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "store/records/Domain.h"
@@ -11,16 +12,13 @@
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/BusyIndicator.h"
 #include "views/widgets/DangerButtons.h"
 #include "views/widgets/DetailsFrame.h"
-#include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
-#include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 
@@ -84,18 +82,37 @@ ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QStrin
     client_ = services_.clients.watchById(this, clientId_);
     protocols_ = services_.protocols.watchForClient(this, clientId_);
     parties_ = new services::ProtocolParties(services_.protocols, this);
+    history_ = new ProtocolHistory(
+        services_, *parties_,
+        {QStringLiteral("Historia protokołów"), QStringLiteral("Brak protokołów dla tego klienta"),
+         QStringLiteral("Gdy wydasz temu klientowi pojazd zastępczy, protokół pojawi się tutaj.")},
+        this);
+    history_->hide();
     connect(client_, &store::WatchBase::changed, this, &ClientDetailsScreen::rebuild);
-    connect(protocols_, &store::WatchBase::changed, this, &ClientDetailsScreen::rebuild);
+    connect(protocols_, &store::WatchBase::changed, this, &ClientDetailsScreen::onProtocols);
     rebuild();
+}
+
+void ClientDetailsScreen::onProtocols()
+{
+    // The header follows the open handover; the history follows in place.
+    history_->showProtocols(*protocols_);
+    if (client_->hasData() && client_->value()) {
+        clearLayout(header_);
+        buildHeader(*client_->value());
+    }
 }
 
 void ClientDetailsScreen::rebuild()
 {
+    // The history stays; the header and the contact card are made anew.
+    body_->removeWidget(history_);
     clearLayout(header_);
     clearLayout(body_);
     if (views::addPendingState(body_, *client_, client_->hasData() && client_->value(),
                                QStringLiteral("Nie udało się wczytać danych klienta."),
                                QStringLiteral("clientError"))) {
+        history_->hide();
         body_->addStretch(1);
         buildHeader(std::nullopt);
         return;
@@ -103,11 +120,9 @@ void ClientDetailsScreen::rebuild()
     const store::Client& client = *client_->value();
     buildHeader(client);
     body_->addWidget(contactCard(client));
-    const qsizetype count = protocols_->hasData() ? qsizetype(protocols_->value().size()) : 0;
-    body_->addSpacing(6);
-    body_->addWidget(new views::SectionTitle(QStringLiteral("Historia protokołów (") +
-                                             QString::number(count) + QLatin1Char(')')));
-    body_->addWidget(history());
+    body_->addWidget(history_);
+    history_->showProtocols(*protocols_);
+    history_->show();
     body_->addStretch(1);
 }
 
@@ -175,41 +190,6 @@ QWidget* ClientDetailsScreen::contactCard(const store::Client& client)
         card->body()->addWidget(new views::LabelValueRow(QStringLiteral("Uwagi"), *client.notes()));
     }
     return card;
-}
-
-QWidget* ClientDetailsScreen::history()
-{
-    if (protocols_->hasError()) {
-        auto* error = new views::ErrorPanel(
-            QStringLiteral("Nie udało się wczytać historii protokołów."), protocols_->errorText());
-        error->setObjectName(QStringLiteral("historyError"));
-        return error;
-    }
-    if (!protocols_->hasData()) {
-        auto* busy = new QWidget;
-        auto* layout = new QVBoxLayout(busy);
-        layout->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
-        return busy;
-    }
-    const std::vector<store::Protocol>& list = protocols_->value();
-    if (list.empty()) {
-        auto* empty = new views::EmptyState(
-            Glyph::protocols, QStringLiteral("Brak protokołów dla tego klienta"),
-            QStringLiteral(
-                "Gdy wydasz temu klientowi pojazd zastępczy, protokół pojawi się tutaj."));
-        empty->setObjectName(QStringLiteral("historyEmpty"));
-        return empty;
-    }
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("historyList"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    for (size_t i = 0; i < list.size(); ++i) {
-        column->addWidget(new views::StaggeredEntrance(
-            int(i), services_.protocolEntrances().createProtocolTile(list[i], *parties_, nullptr)));
-    }
-    return box;
 }
 
 QCoro::Task<void> ClientDetailsScreen::runBusy(std::function<QCoro::Task<void>()> action)

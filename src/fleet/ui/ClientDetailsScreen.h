@@ -20,6 +20,8 @@ class ProtocolParties;
 
 namespace welmora::fleet {
 
+class ProtocolHistory;
+
 // The card of one client, pushed as a full page: contact data, the history
 // of the client's protocols, the return of a car still out, and the erasure
 // of the client's personal data.
@@ -36,9 +38,9 @@ public:
 
 private:
     void rebuild();
+    void onProtocols();
     void buildHeader(const std::optional<store::Client>& client);
     QWidget* contactCard(const store::Client& client);
-    QWidget* history();
     // Runs an action of the screen with its buttons away; one at a time.
     QCoro::Task<void> runBusy(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> confirmClientErasure(store::Client client, bool hasOpenHandover);
@@ -49,6 +51,7 @@ private:
     store::Watch<std::vector<store::Protocol>>* protocols_ = nullptr;
     // The client and vehicle of each listed protocol, read once per protocol.
     services::ProtocolParties* parties_ = nullptr;
+    ProtocolHistory* history_ = nullptr;
     bool busy_ = false;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;

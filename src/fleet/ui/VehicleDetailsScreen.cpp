@@ -6,6 +6,7 @@
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetUi.h"
+#include "fleet/ui/ProtocolHistory.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
@@ -15,14 +16,11 @@
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/BusyIndicator.h"
-#include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
-#include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 
@@ -88,22 +86,38 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
     protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
     parties_ = new services::ProtocolParties(services_.protocols, this);
+    history_ = new ProtocolHistory(
+        services_, *parties_,
+        {QStringLiteral("Historia wydań i zwrotów"),
+         QStringLiteral("Brak protokołów dla tego pojazdu"),
+         QStringLiteral("Gdy ten pojazd zostanie komuś wydany, protokół pojawi się tutaj.")},
+        this);
+    history_->hide();
     const FleetModel model(services_.vehicles, services_.protocols, services_.clients,
                            services_.reservations, services_.clock);
     fleet_ = model.watch(this);
     connect(vehicle_, &store::WatchBase::changed, this, &VehicleDetailsScreen::rebuild);
     connect(protocols_, &store::WatchBase::changed, this, &VehicleDetailsScreen::rebuild);
-    connect(fleet_, &store::CombinedWatchBase::changed, this, &VehicleDetailsScreen::rebuild);
+    // The fleet status shows only in the header.
+    connect(fleet_, &store::CombinedWatchBase::changed, this, [this] {
+        if (vehicle_->hasData() && vehicle_->value()) {
+            clearLayout(header_);
+            buildHeader(vehicle_->value());
+        }
+    });
     rebuild();
 }
 
 void VehicleDetailsScreen::rebuild()
 {
+    // The history stays and follows the protocols in place; the rest is made anew.
+    body_->removeWidget(history_);
     clearLayout(header_);
     clearLayout(body_);
     if (views::addPendingState(body_, *vehicle_, vehicle_->hasData() && vehicle_->value(),
                                QStringLiteral("Nie udało się wczytać danych pojazdu."),
                                QStringLiteral("vehicleError"))) {
+        history_->hide();
         body_->addStretch(1);
         buildHeader(std::nullopt);
         return;
@@ -157,11 +171,9 @@ void VehicleDetailsScreen::buildBody(const store::Vehicle& vehicle)
     body_->addWidget(statsCard());
     body_->addWidget(dataCard(vehicle));
     body_->addWidget(complianceCard(vehicle));
-    const qsizetype count = protocols_->hasData() ? qsizetype(protocols_->value().size()) : 0;
-    body_->addSpacing(6);
-    body_->addWidget(new views::SectionTitle(QStringLiteral("Historia wydań i zwrotów (") +
-                                             QString::number(count) + QLatin1Char(')')));
-    body_->addWidget(history());
+    body_->addWidget(history_);
+    history_->showProtocols(*protocols_);
+    history_->show();
     body_->addStretch(1);
 }
 
@@ -296,40 +308,6 @@ QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
         card->body()->addWidget(line);
     }
     return card;
-}
-
-QWidget* VehicleDetailsScreen::history()
-{
-    if (protocols_->hasError()) {
-        auto* error = new views::ErrorPanel(
-            QStringLiteral("Nie udało się wczytać historii protokołów."), protocols_->errorText());
-        error->setObjectName(QStringLiteral("historyError"));
-        return error;
-    }
-    if (!protocols_->hasData()) {
-        auto* busy = new QWidget;
-        auto* layout = new QVBoxLayout(busy);
-        layout->addWidget(new views::BusyIndicator, 0, Qt::AlignHCenter);
-        return busy;
-    }
-    const std::vector<store::Protocol>& list = protocols_->value();
-    if (list.empty()) {
-        auto* empty = new views::EmptyState(
-            Glyph::protocols, QStringLiteral("Brak protokołów dla tego pojazdu"),
-            QStringLiteral("Gdy ten pojazd zostanie komuś wydany, protokół pojawi się tutaj."));
-        empty->setObjectName(QStringLiteral("historyEmpty"));
-        return empty;
-    }
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("historyList"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    for (size_t i = 0; i < list.size(); ++i) {
-        column->addWidget(new views::StaggeredEntrance(
-            int(i), services_.protocolEntrances().createProtocolTile(list[i], *parties_, nullptr)));
-    }
-    return box;
 }
 
 QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)

@@ -21,6 +21,7 @@ class ProtocolParties;
 
 namespace welmora::fleet {
 
+class ProtocolHistory;
 class VehiclePhotoStore;
 
 // The card of one vehicle, pushed as a full page: plate, fleet status and
@@ -49,7 +50,6 @@ private:
     QWidget* statsCard();
     QWidget* dataCard(const store::Vehicle& vehicle);
     QWidget* complianceCard(const store::Vehicle& vehicle);
-    QWidget* history();
 
     QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
     QCoro::Task<void> removePhoto(store::Vehicle vehicle);
@@ -61,6 +61,7 @@ private:
     store::Watch<std::vector<store::Protocol>>* protocols_ = nullptr;
     // The client and vehicle of each listed protocol, read once per protocol.
     services::ProtocolParties* parties_ = nullptr;
+    ProtocolHistory* history_ = nullptr;
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;

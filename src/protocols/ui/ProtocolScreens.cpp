@@ -1,7 +1,7 @@
 #include "protocols/ui/ProtocolScreens.h"
 
 #include "protocols/ui/ProtocolDetailsScreen.h"
-#include "protocols/ui/ProtocolTile.h"
+#include "protocols/ui/ProtocolListView.h"
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/ReturnVehiclePickerDialog.h"
 #include "protocols/ui/documents/DocumentActions.h"
@@ -71,10 +71,10 @@ QCoro::Task<void> ProtocolScreens::printVehicleQrLabel(QWidget* from, store::Veh
     co_await protocols::printVehicleQrLabel(from, services_, std::move(vehicle));
 }
 
-QWidget* ProtocolScreens::createProtocolTile(store::Protocol protocol,
-                                             services::ProtocolParties& parties, QWidget* parent)
+services::ProtocolList* ProtocolScreens::createProtocolList(services::ProtocolParties& parties,
+                                                            QWidget* parent)
 {
-    return new ProtocolTile(services_, std::move(protocol), parties, parent);
+    return new ProtocolListView(services_, parties, ProtocolListView::Sizing::fitsRows, 0, parent);
 }
 
 void openIssueWizardAction(services::AppServices& services, QWidget* from)

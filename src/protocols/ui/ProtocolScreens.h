@@ -20,8 +20,8 @@ public:
     QCoro::Task<void> openProtocolDetails(QWidget* from, QString protocolId) override;
     QCoro::Task<void> openPdf(QWidget* from, QString path) override;
     QCoro::Task<void> printVehicleQrLabel(QWidget* from, store::Vehicle vehicle) override;
-    QWidget* createProtocolTile(store::Protocol protocol, services::ProtocolParties& parties,
-                                QWidget* parent) override;
+    services::ProtocolList* createProtocolList(services::ProtocolParties& parties,
+                                               QWidget* parent) override;
 
 private:
     services::AppServices& services_;

@@ -1,46 +1,54 @@
 #pragma once
 
-#include "services/ProtocolParties.h"
-#include "store/records/Records.h"
+#include <QHash>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 
-#include <QWidget>
-
-namespace welmora::services {
-class AppServices;
-}
-
-namespace welmora::views {
-class ElidedLabel;
-class RegistrationPlateBadge;
-}  // namespace welmora::views
-
-class QHBoxLayout;
+#include <functional>
 
 namespace welmora::protocols {
 
-// One protocol in a list: its kind, number, plate, client and time, kind and
-// state; a click opens the protocol's details. The client and vehicle come
-// from the list's shared `parties`.
-class ProtocolTile : public QWidget {
+// Paints one protocol of a `ProtocolListModel` as its tile: a card with the
+// kind's stripe and icon, the document number, the plate, the client and the
+// time, the kind and state pills and a chevron. Hovered or focused, the card
+// stands 1 px higher with a larger shadow; focused, it has a blue border.
+// `sideInset` is the space left and right of the card within the row; rows
+// are `spacing` apart.
+class ProtocolTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    ProtocolTile(services::AppServices& services, store::Protocol protocol,
-                 services::ProtocolParties& parties, QWidget* parent = nullptr);
+    static constexpr int spacing = 8;
 
-    const store::Protocol& protocol() const { return protocol_; }
-    // The second line as shown: the client, "  ·  " and the time.
-    QString detailText() const;
-    // The plate shown, empty while no vehicle is known.
-    QString plateText() const;
+    explicit ProtocolTileDelegate(int sideInset, QObject* parent = nullptr);
+
+    // How far row `row` has come in, from 0 to 1; rows of a new list come in
+    // one after another (as `StaggeredEntrance` brings in widget rows).
+    using Entrance = std::function<qreal(int row)>;
+    void setEntrance(Entrance entrance) { entrance_ = std::move(entrance); }
+
+    // The height of every row: the card, the 1 px it rises and the spacing.
+    static int rowHeight();
+    // The card within a row's rect, resting (not lifted).
+    QRect cardRect(const QRect& row) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    void showParties(const services::ProtocolParties::Fetch& fetch);
+    // The card with its square, pills and chevron, painted once per kind,
+    // state and size; the plates, painted once per number.
+    const QPixmap& fixedParts(QSize card, bool issue, bool draft, bool lifted, bool focused,
+                              qreal ratio) const;
+    const QPixmap& plate(const QString& registration, qreal ratio, QPaintDevice* device) const;
 
-    store::Protocol protocol_;
-    QHBoxLayout* plateBox_;
-    views::RegistrationPlateBadge* plate_ = nullptr;
-    views::ElidedLabel* detail_;
+    int sideInset_;
+    Entrance entrance_;
+    mutable QHash<int, QPixmap> fixedParts_;
+    mutable QSize cachedCardSize_;
+    mutable qreal cachedRatio_ = 0;
+    mutable QHash<QString, QPixmap> plates_;
 };
 
 }  // namespace welmora::protocols

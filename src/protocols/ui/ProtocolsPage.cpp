@@ -1,26 +1,26 @@
 #include "protocols/ui/ProtocolsPage.h"
 
 #include "protocols/core/ProtocolListRules.h"
+#include "protocols/ui/ProtocolListModel.h"
+#include "protocols/ui/ProtocolListView.h"
 #include "protocols/ui/ProtocolScreens.h"
-#include "protocols/ui/ProtocolTile.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
+#include "store/records/Domain.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/BatchedColumn.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/SearchField.h"
-#include "views/widgets/StaggeredEntrance.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace welmora::protocols {
@@ -100,7 +100,8 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
         issueButton(services_, QStringLiteral("Wydaj pierwszy pojazd"),
                     QStringLiteral("issueFirstButton"), this));
     emptyState->setObjectName(QStringLiteral("protocolsEmpty"));
-    emptyLayout->addWidget(emptyState, 0, Qt::AlignHCenter);
+    // The whole width, so that the texts wrap within the page.
+    emptyLayout->addWidget(emptyState);
     emptyLayout->addStretch(1);
     stack_->addWidget(empty_);
 
@@ -109,35 +110,31 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     contentLayout->addWidget(makeToolbar());
-    auto* scroll = new QScrollArea(content_);
-    scroll->setObjectName(QStringLiteral("protocolsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    auto* innerLayout = new QVBoxLayout(inner);
-    innerLayout->setContentsMargins(32, 8, 32, 32);
-    innerLayout->setSpacing(0);
-    listView_ = new QWidget(inner);
-    listView_->setObjectName(QStringLiteral("protocolsList"));
-    list_ = new QVBoxLayout(listView_);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(8);
-    innerLayout->addWidget(listView_);
+    results_ = new QStackedWidget(content_);
+    list_ =
+        new ProtocolListView(services_, *parties_, ProtocolListView::Sizing::scrolls, 32, results_);
+    list_->setObjectName(QStringLiteral("protocolsScroll"));
+    results_->addWidget(list_);
+    auto* noResultsBox = new QWidget(results_);
+    auto* noResultsLayout = new QVBoxLayout(noResultsBox);
+    noResultsLayout->setContentsMargins(32, 24, 32, 32);
     noResults_ = new views::EmptyState(
         Glyph::search, QStringLiteral("Brak wyników"),
         QStringLiteral("Żaden protokół nie pasuje do wybranych kryteriów. Zmień filtr lub wyczyść "
                        "wyszukiwanie."),
-        nullptr, inner);
+        nullptr, noResultsBox);
     noResults_->setObjectName(QStringLiteral("protocolsNoResults"));
-    innerLayout->addSpacing(16);
-    innerLayout->addWidget(noResults_, 0, Qt::AlignHCenter);
-    innerLayout->addStretch(1);
-    scroll->setWidget(inner);
-    contentLayout->addWidget(scroll, 1);
-    tiles_ = new views::BatchedColumn(scroll, list_, kTileBatch, this);
+    noResultsLayout->addWidget(noResults_);
+    noResultsLayout->addStretch(1);
+    results_->addWidget(noResultsBox);
+    contentLayout->addWidget(results_, 1);
     stack_->addWidget(content_);
     stack_->setCurrentWidget(loading_);
+
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(kSearchPauseMs);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { updateList(true); });
 
     protocols_ = services_.protocols.watchAll(this);
     connect(protocols_, &store::WatchBase::changed, this, &ProtocolsPage::showState);
@@ -160,13 +157,15 @@ QWidget* ProtocolsPage::makeToolbar()
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("protocolsToolbar"));
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(32, 20, 32, 12);
+    // 12 below the toolbar and the list's 8 above its first tile.
+    row->setContentsMargins(32, 20, 32, 12 + 8);
     row->setSpacing(16);
     searchField_ = new views::SearchField(QStringLiteral("Szukaj po numerze dokumentu…"), 380, bar);
     searchField_->setObjectName(QStringLiteral("protocolsSearch"));
     connect(searchField_, &views::SearchField::textChanged, this, [this](const QString& text) {
+        // Typing goes on without waiting for the list; it follows after a pause.
         search_ = text;
-        rebuildList();
+        searchTimer_->start();
     });
     row->addWidget(searchField_, 1);
 
@@ -214,7 +213,7 @@ void ProtocolsPage::setFilter(store::ProtocolsFilter filter)
         return;
     }
     filter_ = filter;
-    rebuildList();
+    updateList(true);
 }
 
 void ProtocolsPage::onPartyRowsChanged(bool& seen)
@@ -224,8 +223,8 @@ void ProtocolsPage::onPartyRowsChanged(bool& seen)
         seen = true;
         return;
     }
+    // The tiles in sight ask again; the others when they come into sight.
     parties_->clear();
-    rebuildList(true);
 }
 
 void ProtocolsPage::showState()
@@ -251,38 +250,40 @@ void ProtocolsPage::showState()
         stack_->setCurrentWidget(empty_);
         return;
     }
-    rebuildList(true);
+    updateList(false);
     stack_->setCurrentWidget(content_);
 }
 
-size_t ProtocolsPage::builtTiles() const
+const std::vector<store::Protocol>& ProtocolsPage::shownProtocols() const
 {
-    return tiles_->built();
+    return list_->listModel()->protocols();
 }
 
-void ProtocolsPage::rebuildList(bool keepDepth)
+void ProtocolsPage::updateList(bool newList)
 {
     if (!protocols_->hasData() || protocols_->hasError()) {
         return;
     }
-    const size_t depth = keepDepth ? tiles_->keptDepth() : 0;
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    if (newList) {
+        searchTimer_->stop();
     }
-    shown_ = filterProtocols(protocols_->value(), filter_, search_);
-    tiles_->reset(
-        shown_.size(),
-        [this](size_t i, int inBatch) -> QWidget* {
-            return new views::StaggeredEntrance(inBatch,
-                                                new ProtocolTile(services_, shown_[i], *parties_));
-        },
-        depth);
-    listView_->setVisible(!shown_.empty());
-    noResults_->setVisible(shown_.empty());
+    // With nothing to filter the list is the stream's, handed over without a copy.
+    const std::vector<store::Protocol>& all = protocols_->value();
+    const bool everything =
+        filter_ == store::ProtocolsFilter::all && store::trimmed(search_).isEmpty();
+    std::vector<store::Protocol> filtered;
+    if (!everything) {
+        filtered = filterProtocols(all, filter_, search_);
+    }
+    const std::vector<store::Protocol>& shown = everything ? all : filtered;
+    const bool none = shown.empty();
+    if (newList) {
+        list_->listModel()->resetProtocols(shown);
+        list_->scrollToTop();
+    } else {
+        list_->listModel()->setProtocols(shown);
+    }
+    results_->setCurrentIndex(none ? 1 : 0);
 }
 
 }  // namespace welmora::protocols

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace welmora::services {
@@ -18,11 +19,12 @@ class ProtocolParties;
 }  // namespace welmora::services
 
 namespace welmora::views {
-class BatchedColumn;
 class SearchField;
 }  // namespace welmora::views
 
 namespace welmora::protocols {
+
+class ProtocolListView;
 
 // The "Protokoły" page: every protocol, newest first, searched by document
 // number and filtered by kind and state. Other screens preset its filter
@@ -37,22 +39,21 @@ public:
     QString searchText() const { return search_; }
     services::ProtocolParties& parties() const { return *parties_; }
     // The protocols the list shows now, in order.
-    const std::vector<store::Protocol>& shownProtocols() const { return shown_; }
-    // How many of them have a tile yet: a batch at first, the next batch each
-    // time the list is scrolled near its end.
-    size_t builtTiles() const;
+    const std::vector<store::Protocol>& shownProtocols() const;
+    ProtocolListView* list() const { return list_; }
+    // The timer that applies the typed search after a short pause.
+    QTimer* searchTimer() const { return searchTimer_; }
 
-    // Tiles built at a time, so a long list costs one screen's worth of work.
-    static constexpr size_t kTileBatch = 40;
+    static constexpr int kSearchPauseMs = 150;
 
 private:
     void onFilterRequest();
     void setFilter(store::ProtocolsFilter filter);
     void onPartyRowsChanged(bool& seen);
     void showState();
-    // `keepDepth`: as many tiles as before (a change of the data); otherwise one
-    // batch from the top (a new filter or search).
-    void rebuildList(bool keepDepth = false);
+    // The filtered protocols into the list: a change of the data changes the
+    // rows that differ; a new filter or search starts a new list at the top.
+    void updateList(bool newList);
     QWidget* makeToolbar();
 
     services::AppServices& services_;
@@ -60,7 +61,6 @@ private:
     services::ProtocolParties* parties_;
     store::ProtocolsFilter filter_ = store::ProtocolsFilter::all;
     QString search_;
-    std::vector<store::Protocol> shown_;
     bool clientsSeen_ = false;
     bool vehiclesSeen_ = false;
 
@@ -72,10 +72,10 @@ private:
     QWidget* content_;
     views::SearchField* searchField_;
     std::vector<QAbstractButton*> segments_;
-    QWidget* listView_;
-    QVBoxLayout* list_;
-    views::BatchedColumn* tiles_;
+    QStackedWidget* results_;
+    ProtocolListView* list_;
     QWidget* noResults_;
+    QTimer* searchTimer_;
 };
 
 }  // namespace welmora::protocols

@@ -1,4 +1,5 @@
 #include "services/AppServices.h"
+#include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardCharts.h"
 #include "shell/dashboard/DashboardPanels.h"
 #include "views/async/BindWatch.h"
@@ -19,6 +20,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace welmora::shell {
 
@@ -154,70 +158,113 @@ QWidget* headerRow()
     return row;
 }
 
-QWidget* protocolRow(services::AppServices& services, const store::Protocol& protocol,
-                     const PartiesLookup& lookup)
-{
-    auto* content = new QWidget;
-    auto* number =
-        cellText(protocol.documentNumber(), views::theme::fontPx(13.5, QFont::Bold), c::text);
-    number->setObjectName(QStringLiteral("recentNumber"));
-    auto* vehicleSlot = new ContentSlot;
-    auto* placeholder = cellText(QStringLiteral("…"), views::theme::fontPx(13.5), c::textMuted);
-    placeholder->setObjectName(QStringLiteral("recentVehicle"));
-    vehicleSlot->setContent(placeholder);
-    auto* client = cellText(QStringLiteral("…"), views::theme::fontPx(13.5), c::text);
-    client->setObjectName(QStringLiteral("recentClient"));
-    const bool isIssue = protocol.kind() == store::ProtocolKind::issue;
-    auto* kind =
-        new views::StatusPill(isIssue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot"),
-                              isIssue ? views::StatusTone::info : views::StatusTone::success);
-    kind->setObjectName(QStringLiteral("recentKind"));
-    const bool draft = protocol.status() == store::ProtocolStatus::draft;
-    auto* status =
-        new views::StatusPill(draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty"),
-                              draft ? views::StatusTone::warning : views::StatusTone::neutral,
-                              draft ? Glyph::edit : Glyph::lock);
-    status->setObjectName(QStringLiteral("recentStatus"));
-    const store::DateTime updated = protocol.finalizedAt().value_or(protocol.createdAt());
-    auto* when =
-        cellText(updated.toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                 views::theme::fontPx(12.5), c::textMuted);
-    when->setObjectName(QStringLiteral("recentUpdated"));
-    QHBoxLayout* layout = tableRowLayout(content, {cell(number), cell(vehicleSlot), cell(client),
-                                                   cell(kind), cell(status), cell(when)});
-    layout->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, kArrowCell));
+struct RecentCells {
+    QWidget* content;
+    views::ElidedLabel* number;
+    ContentSlot* vehicle;
+    views::ElidedLabel* client;
+    views::StatusPill* kind;
+    views::StatusPill* status;
+    views::ElidedLabel* when;
+};
 
-    if (ProtocolParties* parties = lookup(protocol)) {
-        parties->whenSettled(content, [parties, vehicleSlot, client] {
-            client->setText(parties->clientNameText());
-            if (parties->pair()) {
-                auto* plate = new views::RegistrationPlateBadge(
-                    parties->pair()->second.registrationNumber(), true);
-                plate->setObjectName(QStringLiteral("recentPlate"));
-                vehicleSlot->setContent(plate);
-            } else {
-                auto* text =
-                    cellText(parties->registrationText(), views::theme::fontPx(13.5), c::textMuted);
-                text->setObjectName(QStringLiteral("recentVehicle"));
-                vehicleSlot->setContent(text);
-            }
-        });
-    }
-    const QString id = protocol.id();
-    auto* row = new HoverRow(content, {});
-    row->setObjectName(QStringLiteral("recentRow"));
-    row->setOnTap([&services, row, id] {
-        views::spawn(row, services.protocolEntrances().openProtocolDetails(row, id));
-    });
-    return row;
+RecentCells makeRecentCells()
+{
+    RecentCells cells{};
+    cells.content = new QWidget;
+    cells.number = cellText(QString(), views::theme::fontPx(13.5, QFont::Bold), c::text);
+    cells.number->setObjectName(QStringLiteral("recentNumber"));
+    cells.vehicle = new ContentSlot;
+    cells.client = cellText(QStringLiteral("…"), views::theme::fontPx(13.5), c::text);
+    cells.client->setObjectName(QStringLiteral("recentClient"));
+    cells.kind = new views::StatusPill(QString(), views::StatusTone::info);
+    cells.kind->setObjectName(QStringLiteral("recentKind"));
+    cells.status = new views::StatusPill(QString(), views::StatusTone::neutral, Glyph::lock);
+    cells.status->setObjectName(QStringLiteral("recentStatus"));
+    cells.when = cellText(QString(), views::theme::fontPx(12.5), c::textMuted);
+    cells.when->setObjectName(QStringLiteral("recentUpdated"));
+    QHBoxLayout* layout =
+        tableRowLayout(cells.content, {cell(cells.number), cell(cells.vehicle), cell(cells.client),
+                                       cell(cells.kind), cell(cells.status), cell(cells.when)});
+    layout->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, kArrowCell));
+    return cells;
 }
 
 }  // namespace
 
+// One line of the table: kept while its protocol is listed, shown anew when
+// the record changes; the client and vehicle follow the page's parties.
+class RecentProtocolRow : public HoverRow {
+public:
+    RecentProtocolRow(services::AppServices& services, services::ProtocolParties& parties,
+                      const store::Protocol& protocol, RecentCells cells = makeRecentCells())
+        : HoverRow(cells.content, {}), cells_(cells)
+    {
+        setObjectName(QStringLiteral("recentRow"));
+        const QString id = protocol.id();
+        setOnTap([this, &services, id] {
+            views::spawn(this, services.protocolEntrances().openProtocolDetails(this, id));
+        });
+        showVehicle(QStringLiteral("…"));
+        setProtocol(protocol);
+        parties.follow(this, protocol, [this](const services::ProtocolParties::Fetch& fetch) {
+            showParties(fetch);
+        });
+    }
+
+    void setProtocol(const store::Protocol& protocol)
+    {
+        if (protocol_ && *protocol_ == protocol) {
+            return;
+        }
+        protocol_ = protocol;
+        cells_.number->setText(protocol.documentNumber());
+        const bool isIssue = protocol.kind() == store::ProtocolKind::issue;
+        cells_.kind->setText(isIssue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot"));
+        cells_.kind->setTone(isIssue ? views::StatusTone::info : views::StatusTone::success);
+        const bool draft = protocol.status() == store::ProtocolStatus::draft;
+        cells_.status->setText(draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty"));
+        cells_.status->setTone(draft ? views::StatusTone::warning : views::StatusTone::neutral);
+        cells_.status->setGlyph(draft ? Glyph::edit : Glyph::lock);
+        const store::DateTime updated = protocol.finalizedAt().value_or(protocol.createdAt());
+        cells_.when->setText(
+            updated.toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    }
+
+private:
+    void showParties(const services::ProtocolParties::Fetch& fetch)
+    {
+        cells_.client->setText(services::ProtocolParties::clientNameText(fetch));
+        if (!fetch.vehicle) {
+            showVehicle(services::ProtocolParties::registrationText(fetch));
+            return;
+        }
+        const QString registration = fetch.vehicle->registrationNumber();
+        if (shownPlate_ == registration) {
+            return;
+        }
+        shownPlate_ = registration;
+        auto* plate = new views::RegistrationPlateBadge(registration, true);
+        plate->setObjectName(QStringLiteral("recentPlate"));
+        cells_.vehicle->setContent(plate);
+    }
+
+    void showVehicle(const QString& text)
+    {
+        shownPlate_.clear();
+        auto* label = cellText(text, views::theme::fontPx(13.5), c::textMuted);
+        label->setObjectName(QStringLiteral("recentVehicle"));
+        cells_.vehicle->setContent(label);
+    }
+
+    RecentCells cells_;
+    std::optional<store::Protocol> protocol_;
+    QString shownPlate_;
+};
+
 RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
-                                           const std::vector<store::Protocol>& list,
-                                           const PartiesLookup& lookup, QWidget* parent)
-    : QWidget(parent)
+                                           services::ProtocolParties& parties, QWidget* parent)
+    : QWidget(parent), services_(services), parties_(parties)
 {
     setObjectName(QStringLiteral("recentProtocolsTable"));
     auto* outer = new QVBoxLayout(this);
@@ -226,13 +273,48 @@ RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
     outer->addWidget(box);
     box->body()->addWidget(headerRow());
     box->body()->addWidget(views::theme::makeDivider());
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i > 0) {
-            box->body()->addWidget(views::theme::makeDivider());
+    auto* rows = new QWidget;
+    rows_ = new QVBoxLayout(rows);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    box->body()->addWidget(rows);
+}
+
+void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list)
+{
+    // Every item out of the column (lines kept, dividers dropped), then the
+    // lines of the new list in its order.
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        QWidget* widget = item->widget();
+        if (widget && std::find(items_.cbegin(), items_.cend(), widget) == items_.cend()) {
+            delete widget;
         }
-        box->body()->addWidget(
-            new views::StaggeredEntrance(int(i), protocolRow(services, list[i], lookup)));
+        delete item;
     }
+    QHash<QString, RecentProtocolRow*> kept;
+    QHash<QString, QWidget*> keptItems;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const store::Protocol& protocol = list[i];
+        RecentProtocolRow* line = lines_.take(protocol.id());
+        QWidget* item = line ? items_.take(protocol.id()) : nullptr;
+        if (line) {
+            line->setProtocol(protocol);
+        } else {
+            line = new RecentProtocolRow(services_, parties_, protocol);
+            item = new views::StaggeredEntrance(int(i), line);
+        }
+        if (i > 0) {
+            rows_->addWidget(views::theme::makeDivider());
+        }
+        rows_->addWidget(item);
+        kept.insert(protocol.id(), line);
+        keptItems.insert(protocol.id(), item);
+    }
+    for (QWidget* gone : std::as_const(items_)) {
+        delete gone;
+    }
+    lines_ = std::move(kept);
+    items_ = std::move(keptItems);
 }
 
 // --- RecentActivityPanel ----------------------------------------------------------------

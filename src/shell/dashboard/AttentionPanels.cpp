@@ -1,4 +1,5 @@
 #include "services/AppServices.h"
+#include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardPanels.h"
 #include "views/async/BindWatch.h"
 #include "views/async/Spawn.h"
@@ -117,7 +118,7 @@ AttentionLook lookOf(AttentionKind kind)
 }
 
 QWidget* attentionItem(services::AppServices& services, const AttentionEntry& entry,
-                       const PartiesLookup& lookup, const store::DateTime& now)
+                       services::ProtocolParties& parties, const store::DateTime& now)
 {
     const AttentionLook look = lookOf(entry.kind);
     const QString second = entry.kind == AttentionKind::draft
@@ -154,12 +155,11 @@ QWidget* attentionItem(services::AppServices& services, const AttentionEntry& en
     pill->setObjectName(QStringLiteral("attentionBadge"));
     row->addWidget(pill, 0, Qt::AlignVCenter);
 
-    if (ProtocolParties* parties = lookup(entry.protocol)) {
-        parties->whenSettled(content, [parties, registration, client] {
-            registration->setText(parties->registrationText());
-            client->setText(parties->clientNameText());
-        });
-    }
+    parties.follow(content, entry.protocol,
+                   [registration, client](const services::ProtocolParties::Fetch& fetch) {
+                       registration->setText(services::ProtocolParties::registrationText(fetch));
+                       client->setText(services::ProtocolParties::clientNameText(fetch));
+                   });
     auto* card = new views::SurfaceCard(content, QMargins(16, 12, 16, 12), look.colour);
     const QString id = entry.protocol.id();
     const bool isReturn = entry.kind != AttentionKind::draft;
@@ -175,12 +175,13 @@ QWidget* attentionItem(services::AppServices& services, const AttentionEntry& en
 }  // namespace
 
 AttentionPanel::AttentionPanel(services::AppServices& services, ProtocolsWatch* openHandovers,
-                               ProtocolsWatch* protocols, PartiesLookup lookup, QWidget* parent)
+                               ProtocolsWatch* protocols, services::ProtocolParties& parties,
+                               QWidget* parent)
     : QWidget(parent),
       services_(services),
       open_(openHandovers),
       protocols_(protocols),
-      lookup_(std::move(lookup)),
+      parties_(parties),
       slot_(new ContentSlot(this))
 {
     setObjectName(QStringLiteral("attentionPanel"));
@@ -245,7 +246,7 @@ void AttentionPanel::rebuild()
         card->body()->addWidget(empty);
     }
     for (size_t i = 0; i < entries.size() && i < size_t(kShown); ++i) {
-        card->body()->addWidget(attentionItem(services_, entries[i], lookup_, now));
+        card->body()->addWidget(attentionItem(services_, entries[i], parties_, now));
     }
     if (entries.size() > size_t(kShown)) {
         QLabel* more = plainLabel(

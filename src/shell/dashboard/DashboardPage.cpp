@@ -1,6 +1,7 @@
 #include "shell/dashboard/DashboardPage.h"
 
 #include "services/AppServices.h"
+#include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardPanels.h"
 #include "store/sql/WatchShare.h"
 #include "views/async/Spawn.h"
@@ -29,7 +30,10 @@ constexpr int kPanelGap = 24;
 }  // namespace
 
 DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
-    : QWidget(parent), services_(services), share_(new store::WatchShare(this))
+    : QWidget(parent),
+      services_(services),
+      share_(new store::WatchShare(this)),
+      parties_(new services::ProtocolParties(services.protocols, this))
 {
     setObjectName(QStringLiteral("dashboardPage"));
     auto* page = new QVBoxLayout(this);
@@ -57,14 +61,11 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     auto* panels = new QVBoxLayout(column);
     panels->setContentsMargins(28, 24, 28, 32);
     panels->setSpacing(kPanelGap);
-    PartiesLookup lookup = [this](const store::Protocol& p) {
-        return lookupProtocolParties(p);
-    };
 
     panels->addWidget(new OnboardingCard(services, protocols, vehicles, clients));
     panels->addWidget(new FleetStateTiles(services, fleet_, open));
     panels->addWidget(new MonthKpiRow(services, protocols, photos));
-    panels->addWidget(new AttentionPanel(services, open, protocols, lookup));
+    panels->addWidget(new AttentionPanel(services, open, protocols, *parties_));
     auto* columns = new ResponsiveGrid(
         {new RecentActivityPanel(services, audit), new FleetStatusPanel(services, fleet_)}, 2, 1,
         int(kWideRowWidth), kPanelGap, kPanelGap);
@@ -101,6 +102,25 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     recentSlot_->setContent(new LoadingCard);
     recent->listen(this, [this](const ProtocolsWatch&) { showRecentProtocols(); });
     protocols->listen(this, [this](const ProtocolsWatch&) { updateChartSection(); });
+    // A client or vehicle changed (renamed, erased): the lines read their
+    // parties again. The first list of each tells nothing new.
+    auto clearAfterFirst = [this](bool& seen) {
+        if (std::exchange(seen, true)) {
+            parties_->clear();
+        }
+    };
+    clients->listen(this,
+                    [this, clearAfterFirst](const store::Watch<std::vector<store::Client>>& w) {
+                        if (w.hasData()) {
+                            clearAfterFirst(clientsSeen_);
+                        }
+                    });
+    vehicles->listen(this,
+                     [this, clearAfterFirst](const store::Watch<std::vector<store::Vehicle>>& w) {
+                         if (w.hasData()) {
+                             clearAfterFirst(vehiclesSeen_);
+                         }
+                     });
 
     minuteTimer_ = new QTimer(this);
     minuteTimer_->setSingleShot(true);
@@ -176,21 +196,12 @@ QWidget* DashboardPage::buildHeader()
     return header_;
 }
 
-ProtocolParties* DashboardPage::lookupProtocolParties(const store::Protocol& protocol)
-{
-    if (ProtocolParties* known = parties_.value(protocol.id())) {
-        return known;
-    }
-    auto* parties = new ProtocolParties(services_.protocols, protocol, this);
-    parties_.insert(protocol.id(), parties);
-    return parties;
-}
-
 void DashboardPage::showRecentProtocols()
 {
     auto* recent = share_->get(services_.protocols, &store::ProtocolRepository::watchRecent);
     if (recent->hasError()) {
         recentKey_.clear();
+        recentTable_ = nullptr;
         recentSlot_->setContent(panelError(
             QStringLiteral("Nie udało się wczytać ostatnich protokołów."), recent->errorText()));
         return;
@@ -213,12 +224,16 @@ void DashboardPage::showRecentProtocols()
             Glyph::protocols, QStringLiteral("Nie masz jeszcze żadnych protokołów"),
             QStringLiteral("Zacznij od wydania pojazdu zastępczego — aplikacja poprowadzi Cię krok "
                            "po kroku przez zdjęcia, stan auta i podpis klienta.")));
+        recentTable_ = nullptr;
         recentSlot_->setContent(card);
         return;
     }
-    recentSlot_->setContent(new RecentProtocolsTable(
-        services_, recent->value(),
-        [this](const store::Protocol& p) { return lookupProtocolParties(p); }));
+    // The table stays; its lines follow the list.
+    if (!recentTable_) {
+        recentTable_ = new RecentProtocolsTable(services_, *parties_);
+        recentSlot_->setContent(recentTable_);
+    }
+    recentTable_->setProtocols(recent->value());
 }
 
 void DashboardPage::updateChartSection()

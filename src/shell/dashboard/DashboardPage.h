@@ -16,7 +16,8 @@ class PageHeader;
 
 namespace welmora::services {
 class AppServices;
-}
+class ProtocolParties;
+}  // namespace welmora::services
 
 namespace welmora::store {
 class WatchShare;
@@ -25,6 +26,7 @@ class WatchShare;
 namespace welmora::shell {
 
 class ContentSlot;
+class RecentProtocolsTable;
 
 // "Pulpit", the first page: the day's overview of the replacement cars under
 // a header with "Przyjmij zwrot" and "Wydaj pojazd". Its panels share the
@@ -35,9 +37,10 @@ class DashboardPage : public QWidget {
 public:
     explicit DashboardPage(services::AppServices& services, QWidget* parent = nullptr);
 
-    // The client and the vehicle of a protocol, asked of the repository once
-    // per protocol id for the life of the page (also when that failed).
-    ProtocolParties* lookupProtocolParties(const store::Protocol& protocol);
+    // The client and the vehicle of each protocol shown, asked of the
+    // repository once per protocol id (also when that failed), and again
+    // after clients or vehicles changed.
+    services::ProtocolParties& parties() const { return *parties_; }
 
     store::WatchShare* watches() const { return share_; }
     fleet::FleetStream* fleetStream() const { return fleet_; }
@@ -59,15 +62,18 @@ private:
     services::AppServices& services_;
     store::WatchShare* share_;
     fleet::FleetStream* fleet_ = nullptr;
-    QHash<QString, ProtocolParties*> parties_;
+    services::ProtocolParties* parties_;
     QScrollArea* scroll_ = nullptr;
     ContentSlot* recentSlot_ = nullptr;
+    RecentProtocolsTable* recentTable_ = nullptr;
     // The fields the recent protocols table shows; the same ones build nothing.
     QString recentKey_;
     QWidget* chartCard_ = nullptr;
     views::PageHeader* header_ = nullptr;
     QTimer* minuteTimer_ = nullptr;
     QString timeState_;
+    bool clientsSeen_ = false;
+    bool vehiclesSeen_ = false;
 };
 
 }  // namespace welmora::shell

@@ -5,18 +5,21 @@
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <vector>
 
 namespace welmora::services {
 class AppServices;
-}
+class ProtocolParties;
+}  // namespace welmora::services
 
 namespace welmora::shell {
 
 class ActivityBarChart;
 class FleetDonut;
+class RecentProtocolRow;
 
 using ProtocolsWatch = store::Watch<std::vector<store::Protocol>>;
 
@@ -92,7 +95,8 @@ public:
     static constexpr int kShown = 5;
 
     AttentionPanel(services::AppServices& services, ProtocolsWatch* openHandovers,
-                   ProtocolsWatch* protocols, PartiesLookup lookup, QWidget* parent = nullptr);
+                   ProtocolsWatch* protocols, services::ProtocolParties& parties,
+                   QWidget* parent = nullptr);
 
 private:
     void rebuild();
@@ -100,7 +104,7 @@ private:
     services::AppServices& services_;
     ProtocolsWatch* open_;
     ProtocolsWatch* protocols_;
-    PartiesLookup lookup_;
+    services::ProtocolParties& parties_;
     // What the panel shows, in a few words: a delivery that would show the
     // same builds nothing.
     QString shownKey_;
@@ -141,13 +145,26 @@ private:
     class QLabel* firstDay_ = nullptr;
 };
 
-// The newest protocols under a header row; a click opens a protocol.
+// The newest protocols under a header row; a click opens a protocol. A new
+// list changes the lines that differ: a line of a protocol already shown is
+// kept and shows the record anew, a new one is made, a gone one deleted.
 class RecentProtocolsTable : public QWidget {
     Q_OBJECT
 
 public:
-    RecentProtocolsTable(services::AppServices& services, const std::vector<store::Protocol>& list,
-                         const PartiesLookup& lookup, QWidget* parent = nullptr);
+    RecentProtocolsTable(services::AppServices& services, services::ProtocolParties& parties,
+                         QWidget* parent = nullptr);
+
+    void setProtocols(const std::vector<store::Protocol>& list);
+
+private:
+    services::AppServices& services_;
+    services::ProtocolParties& parties_;
+    QVBoxLayout* rows_;
+    // The line of each protocol shown, by id.
+    QHash<QString, RecentProtocolRow*> lines_;
+    // The item of each line in the column (the line in its entrance).
+    QHash<QString, QWidget*> items_;
 };
 
 // "Ostatnia aktywność": the newest audit events.

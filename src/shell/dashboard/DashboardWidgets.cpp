@@ -147,58 +147,6 @@ void ResponsiveGrid::arrange(int columns)
     emit columnsChanged(columns);
 }
 
-ProtocolParties::ProtocolParties(store::ProtocolRepository& repository, store::Protocol protocol,
-                                 QObject* parent)
-    : QObject(parent)
-{
-    views::spawn(this, load(repository, std::move(protocol)));
-}
-
-QCoro::Task<void> ProtocolParties::load(store::ProtocolRepository& repository,
-                                        store::Protocol protocol)
-{
-    QPointer<ProtocolParties> self(this);
-    std::optional<std::pair<store::Client, store::Vehicle>> pair;
-    try {
-        std::pair<store::Client, store::Vehicle> read =
-            co_await repository.getClientAndVehicle(std::move(protocol));
-        pair.emplace(std::move(read));
-    } catch (...) {
-        // A missing client or vehicle row: the lines show "—".
-    }
-    if (!self) {
-        co_return;
-    }
-    pair_ = std::move(pair);
-    state_ = pair_ ? State::ready : State::failed;
-    emit settled();
-}
-
-QString ProtocolParties::registrationText() const
-{
-    if (pair_) {
-        return pair_->second.registrationNumber();
-    }
-    return state_ == State::failed ? QStringLiteral("—") : QStringLiteral("…");
-}
-
-QString ProtocolParties::clientNameText() const
-{
-    if (pair_) {
-        return pair_->first.fullName();
-    }
-    return state_ == State::failed ? QStringLiteral("—") : QStringLiteral("…");
-}
-
-void ProtocolParties::whenSettled(QObject* context, std::function<void()> fn)
-{
-    if (state_ != State::pending) {
-        fn();
-        return;
-    }
-    connect(this, &ProtocolParties::settled, context, std::move(fn), Qt::SingleShotConnection);
-}
-
 TapArea::TapArea(std::function<void()> onTap, qreal radius, QColor hoverFill, QWidget* parent)
     : QWidget(parent),
       onTap_(std::move(onTap)),

@@ -18,10 +18,6 @@ class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
 
-namespace welmora::store {
-class ProtocolRepository;
-}
-
 namespace welmora::views {
 class ElidedLabel;
 class IconView;
@@ -88,37 +84,6 @@ private:
     int threshold_;
     int columns_ = 0;
 };
-
-// The client and the vehicle of one protocol as the dashboard's cache holds
-// them: pending, then read or failed. Lines that show them listen to it.
-class ProtocolParties : public QObject {
-    Q_OBJECT
-
-public:
-    enum class State { pending, ready, failed };
-
-    ProtocolParties(store::ProtocolRepository& repository, store::Protocol protocol,
-                    QObject* parent);
-
-    State state() const { return state_; }
-    const std::optional<std::pair<store::Client, store::Vehicle>>& pair() const { return pair_; }
-    // "…" while pending, "—" once failed, else the value.
-    QString registrationText() const;
-    QString clientNameText() const;
-    // Runs fn now when settled, and (for a pending one) when it settles, while context lives.
-    void whenSettled(QObject* context, std::function<void()> fn);
-
-signals:
-    void settled();
-
-private:
-    QCoro::Task<void> load(store::ProtocolRepository& repository, store::Protocol protocol);
-
-    State state_ = State::pending;
-    std::optional<std::pair<store::Client, store::Vehicle>> pair_;
-};
-
-using PartiesLookup = std::function<ProtocolParties*(const store::Protocol&)>;
 
 // A surface that reacts to the pointer and to clicks over its whole area
 // with a soft highlight; calls its action on a click.

@@ -52,6 +52,13 @@ void StatusPill::setTone(StatusTone tone)
     update();
 }
 
+void StatusPill::setGlyph(std::optional<icons::Glyph> glyph)
+{
+    glyph_ = glyph;
+    updateGeometry();
+    update();
+}
+
 QSize StatusPill::sizeHint() const
 {
     return sizeFor(label_, glyph_.has_value());

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace welmora::views {
 
 // A short status text in a fully rounded pill tinted by its tone, led by an
@@ -22,6 +24,7 @@ public:
     StatusTone tone() const { return tone_; }
     void setText(const QString& label);
     void setTone(StatusTone tone);
+    void setGlyph(std::optional<icons::Glyph> glyph);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

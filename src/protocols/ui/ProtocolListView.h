@@ -1,0 +1,68 @@
+#pragma once
+
+#include "services/ProtocolEntrances.h"
+#include "store/records/Records.h"
+
+#include <QElapsedTimer>
+#include <QListView>
+
+#include <vector>
+
+class QTimer;
+
+namespace welmora::services {
+class AppServices;
+class ProtocolParties;
+}  // namespace welmora::services
+
+namespace welmora::protocols {
+
+class ProtocolListModel;
+class ProtocolTileDelegate;
+
+// Protocols as tiles (`ProtocolTileDelegate` over a `ProtocolListModel`): only
+// the rows in sight are painted, a row costs its model entry. A click, Enter
+// or Space on a tile opens its protocol's details; the arrow keys move between
+// tiles. `scrolls`: the list fills its place and scrolls (the protocols page);
+// `fitsRows`: it is as tall as its rows and scrolls with the column that holds
+// it (a client's or vehicle's history).
+class ProtocolListView : public QListView, public services::ProtocolList {
+    Q_OBJECT
+
+public:
+    enum class Sizing { scrolls, fitsRows };
+
+    ProtocolListView(services::AppServices& services, services::ProtocolParties& parties,
+                     Sizing sizing, int sideInset, QWidget* parent = nullptr);
+
+    ProtocolListModel* listModel() const { return model_; }
+    // The tile of a protocol id in viewport coordinates; empty when not listed.
+    QRect tileRect(const QString& protocolId) const;
+
+    QWidget* widget() override { return this; }
+    void setProtocols(std::vector<store::Protocol> protocols) override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void open(const QModelIndex& index);
+    int fittedHeight() const;
+    void startEntrance();
+    qreal entranceOf(int row) const;
+
+    services::AppServices& services_;
+    Sizing sizing_;
+    ProtocolListModel* model_;
+    ProtocolTileDelegate* delegate_;
+    QElapsedTimer entrance_;
+    QTimer* entranceTick_;
+};
+
+}  // namespace welmora::protocols
