@@ -11,7 +11,6 @@
 #include "support/MemorySecretStore.h"
 #include "support/RealPhoto.h"
 #include "support/TempDir.h"
-#include "views/async/Thumbnails.h"
 #include "views/widgets/SearchField.h"
 
 #include <benchmark/benchmark.h>
@@ -150,7 +149,7 @@ void BM_VehiclesPageSearchKeystroke(benchmark::State& state)
     state.counters["rss_mb"] = shown;
     state.counters["rss_after_mb"] = residentMb();
     // The photos decoded by the time memory was read (all 30 once the page is in).
-    state.counters["photos"] = views::Thumbnails::shared().decodes();
+    state.counters["photos"] = fleet.services->thumbnails.decodes();
     delete page;
 }
 BENCHMARK(BM_VehiclesPageSearchKeystroke)

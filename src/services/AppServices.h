@@ -5,6 +5,7 @@
 #include "services/AppSeams.h"
 #include "services/FleetEntrances.h"
 #include "services/ProtocolEntrances.h"
+#include "services/Thumbnails.h"
 #include "store/files/DataDir.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
@@ -60,6 +61,8 @@ public:
     // What closing a protocol writes (the signature image, the PDF): over
     // `pdf` and the protocol file store. A test puts a failing one in its place.
     std::shared_ptr<protocols::ClosingDocuments> closingDocuments;
+    // The small pictures of stored photos that cards and tiles show.
+    Thumbnails thumbnails;
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.

@@ -340,7 +340,7 @@ TEST_F(PhotoStepTest, TheComparisonListsAnglesIssueFirstAndSaysWhatIsMissing)
                                    add(other, PhotoAngle::front, "f.png")};
     const std::vector<Photo> back{add(draft, PhotoAngle::front, "f2.png"),
                                   add(draft, PhotoAngle::interior, "i.png")};
-    auto* comparison = host(new PhotoComparison(issue, back, dir.dataDir()));
+    auto* comparison = host(new PhotoComparison(issue, back, *services));
     EXPECT_EQ(comparison->rowLabels(), QStringList({"Tył", "Przód", "Wnętrze"}));
     QStringList missing;
     for (QLabel* label : comparison->findChildren<QLabel*>(QStringLiteral("comparisonMissing"))) {

@@ -1,6 +1,6 @@
+#include "services/Thumbnails.h"
 #include "support/Await.h"
 #include "support/RealPhoto.h"
-#include "views/async/Thumbnails.h"
 
 #include <QDateTime>
 #include <QImageWriter>
@@ -39,22 +39,22 @@ TEST(Thumbnails, APhonePhotoIsDecodedToCoverTheBoxAndTurnedUpright)
     for (const Case& c : {Case{{64, 64}, {85, 64}}, Case{{132, 99}, {132, 99}},
                           Case{{900, 200}, {900, 675}}, Case{{8000, 8000}, {4032, 3024}}}) {
         const std::optional<QImage> image =
-            views::Thumbnails::decode(test::phonePhotoJpeg(), c.box);
+            services::Thumbnails::decode(test::phonePhotoJpeg(), c.box);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->size(), c.expected) << c.box.width() << "x" << c.box.height();
     }
     const QString turned = dir.filePath("turned.jpg");
     if (writeTurnedPhoto(turned)) {
-        const std::optional<QImage> image = views::Thumbnails::decode(turned, {64, 64});
+        const std::optional<QImage> image = services::Thumbnails::decode(turned, {64, 64});
         ASSERT_TRUE(image);
         EXPECT_EQ(image->size(), QSize(64, 85));
     }
-    EXPECT_FALSE(views::Thumbnails::decode(dir.filePath("missing.jpg"), {64, 64}));
+    EXPECT_FALSE(services::Thumbnails::decode(dir.filePath("missing.jpg"), {64, 64}));
     QFile broken(dir.filePath("broken.jpg"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    EXPECT_FALSE(views::Thumbnails::decode(broken.fileName(), {64, 64}));
+    EXPECT_FALSE(services::Thumbnails::decode(broken.fileName(), {64, 64}));
 }
 
 // An unchanged file is decoded once; one replaced under the same name is
@@ -62,7 +62,7 @@ TEST(Thumbnails, APhonePhotoIsDecodedToCoverTheBoxAndTurnedUpright)
 TEST(Thumbnails, TheFileDecidesWhetherAPictureIsMadeAgain)
 {
     QTemporaryDir dir;
-    views::Thumbnails thumbnails;
+    services::Thumbnails thumbnails;
     const QString path = dir.filePath("zdjecie.jpg");
     ASSERT_TRUE(test::copyPhonePhoto(path));
     const std::optional<QImage> first = await(thumbnails.load(path, {64, 64}));

@@ -1,6 +1,6 @@
 #include "fleet/ui/FleetUi.h"
 
-#include "views/async/Thumbnails.h"
+#include "services/Thumbnails.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/EmptyState.h"
@@ -29,8 +29,13 @@ namespace {
 // again when the box grows past it.
 class PhotoBox : public QWidget {
 public:
-    PhotoBox(std::optional<QString> path, int radius, int iconSize, QWidget* parent)
-        : QWidget(parent), path_(std::move(path)), radius_(radius), iconSize_(iconSize)
+    PhotoBox(services::Thumbnails& thumbnails, std::optional<QString> path, int radius,
+             int iconSize, QWidget* parent)
+        : QWidget(parent),
+          thumbnails_(thumbnails),
+          path_(std::move(path)),
+          radius_(radius),
+          iconSize_(iconSize)
     {
     }
 
@@ -83,7 +88,7 @@ private:
     QCoro::Task<void> load(QString path, QSize size)
     {
         QPointer<PhotoBox> self(this);
-        std::optional<QImage> image = co_await views::Thumbnails::shared().load(path, size);
+        std::optional<QImage> image = co_await thumbnails_.load(path, size);
         if (!self || size != loading_) {
             co_return;
         }
@@ -96,6 +101,7 @@ private:
         update();
     }
 
+    services::Thumbnails& thumbnails_;
     std::optional<QString> path_;
     int radius_;
     int iconSize_;
@@ -233,11 +239,11 @@ ListPageFrame addListPageFrame(QWidget* page, QWidget* header, int maxWidth, int
     return frame;
 }
 
-QWidget* photoBox(const std::optional<QString>& path, int width, int height, int radius,
-                  int iconSize, QWidget* parent)
+QWidget* photoBox(services::Thumbnails& thumbnails, const std::optional<QString>& path, int width,
+                  int height, int radius, int iconSize, QWidget* parent)
 {
     const bool exists = path && QFileInfo(*path).isFile();
-    auto* box = new PhotoBox(exists ? path : std::nullopt, radius, iconSize, parent);
+    auto* box = new PhotoBox(thumbnails, exists ? path : std::nullopt, radius, iconSize, parent);
     box->setObjectName(exists ? QStringLiteral("vehiclePhoto")
                               : QStringLiteral("photoPlaceholder"));
     if (width > 0) {

@@ -19,7 +19,8 @@ class QWidget;
 
 namespace welmora::services {
 class AppServices;
-}
+class Thumbnails;
+}  // namespace welmora::services
 
 namespace welmora::fleet {
 
@@ -96,7 +97,7 @@ using views::clearLayout;
 
 // A rounded image of the file scaled to cover w x h (decoded off the window
 // thread at that size), or a placeholder icon when there is no such file.
-QWidget* photoBox(const std::optional<QString>& path, int width, int height, int radius,
-                  int iconSize, QWidget* parent = nullptr);
+QWidget* photoBox(services::Thumbnails& thumbnails, const std::optional<QString>& path, int width,
+                  int height, int radius, int iconSize, QWidget* parent = nullptr);
 
 }  // namespace welmora::fleet

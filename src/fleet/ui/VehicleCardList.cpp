@@ -1,8 +1,8 @@
 #include "fleet/ui/VehicleCardList.h"
 
 #include "fleet/core/VehicleRules.h"
+#include "services/Thumbnails.h"
 #include "views/async/Spawn.h"
-#include "views/async/Thumbnails.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -20,7 +20,10 @@ namespace welmora::fleet {
 namespace c = views::theme::colors;
 using views::theme::TextRole;
 
-VehicleListModel::VehicleListModel(QObject* parent) : RowListModel(parent) {}
+VehicleListModel::VehicleListModel(services::Thumbnails& thumbnails, QObject* parent)
+    : RowListModel(parent), thumbnails_(thumbnails)
+{
+}
 
 QVariant VehicleListModel::data(const QModelIndex& index, int role) const
 {
@@ -87,8 +90,7 @@ void VehicleListModel::rowsArrived()
         asked_.insert(vehicle.id(), vehicle);
         if (!photos_.contains(path)) {
             // Known from another screen: shown now, checked against the file below.
-            if (const std::optional<QImage> known =
-                    views::Thumbnails::shared().cached(path, photoPixels())) {
+            if (const std::optional<QImage> known = thumbnails_.cached(path, photoPixels())) {
                 photos_.insert(path, *known);
             }
         }
@@ -100,7 +102,7 @@ QCoro::Task<void> VehicleListModel::loadPhoto(QString path)
 {
     QPointer<VehicleListModel> self(this);
     const QSize size = photoPixels();
-    std::optional<QImage> image = co_await views::Thumbnails::shared().load(path, size);
+    std::optional<QImage> image = co_await thumbnails_.load(path, size);
     if (!self) {
         co_return;
     }

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace welmora::services {
+class Thumbnails;
+}
+
 namespace welmora::fleet {
 
 // One card of the vehicles page: the vehicle, its fleet status now and its
@@ -44,7 +48,7 @@ public:
     // The size of the card's photo square in logical pixels.
     static constexpr int kPhotoSide = 64;
 
-    explicit VehicleListModel(QObject* parent = nullptr);
+    explicit VehicleListModel(services::Thumbnails& thumbnails, QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
     // Whether the picture of row `row` is there.
@@ -61,6 +65,7 @@ private:
     QSize photoPixels() const;
     void photoChanged(const QString& path);
 
+    services::Thumbnails& thumbnails_;
     qreal pixelRatio_ = 1;
     QHash<QString, QImage> photos_;
     // The vehicle record (by id) for which its photo was last asked for.

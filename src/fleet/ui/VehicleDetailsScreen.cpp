@@ -183,7 +183,8 @@ QWidget* VehicleDetailsScreen::headerCard(const store::Vehicle& vehicle)
     card->setObjectName(QStringLiteral("vehicleHeaderCard"));
     card->body()->setSpacing(0);
     const bool hasPhoto = vehicle.photoPath() && QFileInfo(*vehicle.photoPath()).isFile();
-    card->body()->addWidget(photoBox(hasPhoto ? vehicle.photoPath() : std::nullopt, 0, 200, 6, 64));
+    card->body()->addWidget(photoBox(services_.thumbnails,
+                                     hasPhoto ? vehicle.photoPath() : std::nullopt, 0, 200, 6, 64));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);

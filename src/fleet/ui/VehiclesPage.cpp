@@ -180,7 +180,7 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
     contentColumn->addWidget(searchField_);
     contentColumn->addWidget(chipBar());
 
-    cards_ = new VehicleListModel(this);
+    cards_ = new VehicleListModel(services_.thumbnails, this);
     grid_ = new views::CardGridView(kMinCardWidth, kMaxCardWidth, kCardHeight, kCardGap);
     grid_->setObjectName(QStringLiteral("vehicleGrid"));
     grid_->setAccessibleName(QStringLiteral("Pojazdy"));

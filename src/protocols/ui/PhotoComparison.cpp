@@ -2,6 +2,7 @@
 
 #include "protocols/core/PhotoAngles.h"
 #include "protocols/ui/PhotoTile.h"
+#include "services/AppServices.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -23,7 +24,7 @@ using store::PhotoAngle;
 
 namespace {
 
-QWidget* cell(const std::vector<Photo>& photos, PhotoAngle angle, const store::DataDir& dataDir,
+QWidget* cell(const std::vector<Photo>& photos, PhotoAngle angle, services::AppServices& services,
               const QString& none)
 {
     std::vector<Photo> ofAngle;
@@ -46,7 +47,7 @@ QWidget* cell(const std::vector<Photo>& photos, PhotoAngle angle, const store::D
     auto* holder = new QWidget;
     auto* wrap = new views::WrapLayout(holder, 8, 8);
     for (const Photo& photo : ofAngle) {
-        wrap->addWidget(new PhotoTile(photo, dataDir, 132));
+        wrap->addWidget(new PhotoTile(photo, services, 132));
     }
     return holder;
 }
@@ -67,7 +68,7 @@ QWidget* columnHeader(views::icons::Glyph glyph, const QColor& colour, const QSt
 
 PhotoComparison::PhotoComparison(const std::vector<Photo>& issuePhotos,
                                  const std::vector<Photo>& returnPhotos,
-                                 const store::DataDir& dataDir, QWidget* parent)
+                                 services::AppServices& services, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("photoComparison"));
@@ -106,10 +107,10 @@ PhotoComparison::PhotoComparison(const std::vector<Photo>& issuePhotos,
         label->setFixedWidth(96);
         grid->addWidget(label, row, 0, Qt::AlignTop);
         grid->addWidget(
-            cell(issuePhotos, angle, dataDir, QStringLiteral("Nie sfotografowano przy wydaniu")),
+            cell(issuePhotos, angle, services, QStringLiteral("Nie sfotografowano przy wydaniu")),
             row, 1, Qt::AlignTop);
         grid->addWidget(
-            cell(returnPhotos, angle, dataDir, QStringLiteral("Nie sfotografowano przy zwrocie")),
+            cell(returnPhotos, angle, services, QStringLiteral("Nie sfotografowano przy zwrocie")),
             row, 2, Qt::AlignTop);
         rows_ << photoAngleLabel(angle);
         ++row;

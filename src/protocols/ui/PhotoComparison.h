@@ -1,11 +1,14 @@
 #pragma once
 
-#include "store/files/DataDir.h"
 #include "store/records/Records.h"
 
 #include <QWidget>
 
 #include <vector>
+
+namespace welmora::services {
+class AppServices;
+}
 
 namespace welmora::protocols {
 
@@ -17,7 +20,7 @@ class PhotoComparison : public QWidget {
 
 public:
     PhotoComparison(const std::vector<store::Photo>& issuePhotos,
-                    const std::vector<store::Photo>& returnPhotos, const store::DataDir& dataDir,
+                    const std::vector<store::Photo>& returnPhotos, services::AppServices& services,
                     QWidget* parent = nullptr);
 
     // The rows' angle labels, in order.

@@ -400,8 +400,8 @@ void PhotoStep::render()
     if (const auto details = byAngle.find(PhotoAngle::other); details != byAngle.end()) {
         std::vector<QWidget*> tiles;
         for (const Photo& photo : details->second) {
-            tiles.push_back(new PhotoTile(photo, services_.seams.dataDir, kTileWidth,
-                                          [this, photo] { deletePhoto(photo); }));
+            tiles.push_back(
+                new PhotoTile(photo, services_, kTileWidth, [this, photo] { deletePhoto(photo); }));
         }
         column_->addSpacing(4);
         column_->addWidget(wrapOf(tiles, 12));
@@ -418,7 +418,7 @@ void PhotoStep::render()
                            "pozostałe są już pokazane obok właściwego ujęcia.")));
         std::vector<QWidget*> tiles;
         for (const Photo& photo : issuePlacement_.remaining) {
-            auto* tile = new PhotoTile(photo, services_.seams.dataDir, 112);
+            auto* tile = new PhotoTile(photo, services_, 112);
             tile->setObjectName(QStringLiteral("issueComparisonTile"));
             tiles.push_back(tile);
         }
@@ -492,8 +492,7 @@ QWidget* PhotoStep::angleSlot(PhotoAngle angle, const std::vector<Photo>& photos
         auto* column = new QVBoxLayout(thumb);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(
-            new PhotoPicture(*issuePhoto, services_.seams.dataDir, QSize(100, 75), 0.7));
+        column->addWidget(new PhotoPicture(*issuePhoto, services_, QSize(100, 75), 0.7));
         column->addWidget(muted(QStringLiteral("Wydanie")));
         row->addWidget(thumb, 0, Qt::AlignTop);
     }
@@ -510,8 +509,8 @@ QWidget* PhotoStep::angleSlot(PhotoAngle angle, const std::vector<Photo>& photos
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     const Photo first = photos.front();
-    column->addWidget(new PhotoTile(first, services_.seams.dataDir, kTileWidth,
-                                    [this, first] { deletePhoto(first); }));
+    column->addWidget(
+        new PhotoTile(first, services_, kTileWidth, [this, first] { deletePhoto(first); }));
     if (photos.size() > 1) {
         QLabel* more = muted(QStringLiteral("+%1 więcej").arg(photos.size() - 1));
         more->setObjectName(QStringLiteral("morePhotos"));

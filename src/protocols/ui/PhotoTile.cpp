@@ -4,7 +4,6 @@
 #include "store/files/StoredPath.h"
 #include "store/sql/Background.h"
 #include "views/async/Spawn.h"
-#include "views/async/Thumbnails.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -41,13 +40,7 @@ QRect badgeRect(const QRect& box)
 
 }  // namespace
 
-QCoro::Task<std::optional<QImage>> loadPhotoThumbnail(QString path, QSize size)
-{
-    std::optional<QImage> image = co_await views::Thumbnails::shared().load(path, size);
-    co_return image;
-}
-
-PhotoPicture::PhotoPicture(const store::Photo& photo, const store::DataDir& dataDir, QSize size,
+PhotoPicture::PhotoPicture(const store::Photo& photo, services::AppServices& services, QSize size,
                            qreal opacity, QWidget* parent)
     : QWidget(parent), imported_(photo.source() == store::PhotoSource::imported), opacity_(opacity)
 {
@@ -56,16 +49,17 @@ PhotoPicture::PhotoPicture(const store::Photo& photo, const store::DataDir& data
     if (imported_) {
         setToolTip(QStringLiteral("Zaimportowane z pliku, nie zrobione aparatem"));
     }
-    views::spawn(this, load(store::resolveStoredPath(dataDir, photo.filePath())));
+    views::spawn(this, load(services.thumbnails,
+                            store::resolveStoredPath(services.seams.dataDir, photo.filePath())));
 }
 
-QCoro::Task<void> PhotoPicture::load(QString path)
+QCoro::Task<void> PhotoPicture::load(services::Thumbnails& thumbnails, QString path)
 {
     QPointer<PhotoPicture> self(this);
     const QSize wanted = size() * devicePixelRatioF();
     std::optional<QImage> image;
     try {
-        std::optional<QImage> loaded = co_await loadPhotoThumbnail(path, wanted);
+        std::optional<QImage> loaded = co_await thumbnails.load(path, wanted);
         image = std::move(loaded);
     } catch (...) {
         image.reset();
@@ -121,7 +115,7 @@ void PhotoPicture::paintEvent(QPaintEvent*)
     }
 }
 
-PhotoTile::PhotoTile(const store::Photo& photo, const store::DataDir& dataDir, int width,
+PhotoTile::PhotoTile(const store::Photo& photo, services::AppServices& services, int width,
                      std::function<void()> onDelete, QWidget* parent)
     : QWidget(parent), photo_(photo)
 {
@@ -130,7 +124,7 @@ PhotoTile::PhotoTile(const store::Photo& photo, const store::DataDir& dataDir, i
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     picture_ =
-        new PhotoPicture(photo, dataDir, QSize(width, static_cast<int>(width * 0.75)), 1.0, this);
+        new PhotoPicture(photo, services, QSize(width, static_cast<int>(width * 0.75)), 1.0, this);
     column->addWidget(picture_);
     auto* label = new views::ElidedLabel(photoAngleLabel(photo.angle()), 1, this);
     label->setFixedWidth(width);

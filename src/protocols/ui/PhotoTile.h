@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/files/DataDir.h"
+#include "services/AppServices.h"
 #include "store/records/Records.h"
 
 #include <QAbstractButton>
@@ -18,16 +18,15 @@ namespace welmora::protocols {
 // A photo's picture, decoded to cover `size` (device pixels) off the window
 // thread and kept for the next tile of the same photo; none when the file is
 // missing or cannot be read.
-QCoro::Task<std::optional<QImage>> loadPhotoThumbnail(QString path, QSize size);
-
-// The box that shows a photo's picture scaled to cover it, or a placeholder
-// icon while it loads or when the file is gone, with the small amber
-// "import" badge for a photo imported from a file.
+// The box that shows a photo's picture scaled to cover it (decoded to cover
+// `size` off the window thread and kept for the next tile of the same photo),
+// or a placeholder icon while it loads or when the file is gone, with the
+// small amber "import" badge for a photo imported from a file.
 class PhotoPicture : public QWidget {
     Q_OBJECT
 
 public:
-    PhotoPicture(const store::Photo& photo, const store::DataDir& dataDir, QSize size,
+    PhotoPicture(const store::Photo& photo, services::AppServices& services, QSize size,
                  qreal opacity = 1.0, QWidget* parent = nullptr);
 
     bool hasPicture() const { return picture_.has_value(); }
@@ -38,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QCoro::Task<void> load(QString path);
+    QCoro::Task<void> load(services::Thumbnails& thumbnails, QString path);
 
     std::optional<QImage> picture_;
     bool missing_ = false;
@@ -52,7 +51,7 @@ class PhotoTile : public QWidget {
     Q_OBJECT
 
 public:
-    PhotoTile(const store::Photo& photo, const store::DataDir& dataDir, int width,
+    PhotoTile(const store::Photo& photo, services::AppServices& services, int width,
               std::function<void()> onDelete = {}, QWidget* parent = nullptr);
 
     const store::Photo& photo() const { return photo_; }

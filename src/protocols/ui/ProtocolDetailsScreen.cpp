@@ -155,7 +155,7 @@ void ProtocolDetailsScreen::rebuild()
     body_->addWidget(makePartiesRow(data.client, data.vehicle));
     body_->addSpacing(16);
     body_->addWidget(makeStateCard(data.protocol));
-    addEvidenceSections(body_, data, services_.seams.dataDir);
+    addEvidenceSections(body_, data, services_);
     body_->addStretch(1);
     scroll_->widget()->adjustSize();
     scroll_->verticalScrollBar()->setValue(scrolled);

@@ -6,6 +6,7 @@
 #include "protocols/ui/DamageSchemaView.h"
 #include "protocols/ui/PhotoComparison.h"
 #include "protocols/ui/PhotoTile.h"
+#include "services/AppServices.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -158,7 +159,7 @@ void markFailedTiles(QWidget* holder, const PhotoIntegrityReport& report)
 }
 
 void addPhotoGrid(QVBoxLayout* column, const std::vector<store::Photo>& photos,
-                  const PhotoIntegrityReport& integrity, const store::DataDir& dataDir)
+                  const PhotoIntegrityReport& integrity, services::AppServices& services)
 {
     addSectionTitle(column, QStringLiteral("Dokumentacja fotograficzna (%1)").arg(photos.size()));
     column->addSpacing(12);
@@ -177,14 +178,14 @@ void addPhotoGrid(QVBoxLayout* column, const std::vector<store::Photo>& photos,
     auto* wrap = new views::WrapLayout(grid, 12, 12);
     wrap->setContentsMargins(0, 0, 0, 0);
     for (const store::Photo& photo : photos) {
-        wrap->addWidget(new PhotoTile(photo, dataDir, 132));
+        wrap->addWidget(new PhotoTile(photo, services, 132));
     }
     markFailedTiles(grid, integrity);
     column->addWidget(grid);
 }
 
 void addComparison(QVBoxLayout* column, const ProtocolDetailsData& data,
-                   const store::DataDir& dataDir)
+                   services::AppServices& services)
 {
     auto* pill = new views::StatusPill(QStringLiteral("Kluczowy dowód"), store::StatusTone::info,
                                        Glyph::shield);
@@ -201,7 +202,7 @@ void addComparison(QVBoxLayout* column, const ProtocolDetailsData& data,
     views::theme::setTone(note, "muted");
     column->addWidget(note);
     column->addSpacing(12);
-    auto* comparison = new PhotoComparison(data.relatedPhotos, data.photos, dataDir);
+    auto* comparison = new PhotoComparison(data.relatedPhotos, data.photos, services);
     comparison->setObjectName(QStringLiteral("detailsComparison"));
     // The report holds the return's own photos only; the handover's are
     // measured on the handover's screen.
@@ -328,7 +329,7 @@ QWidget* makeStateCard(const store::Protocol& protocol)
 }
 
 void addEvidenceSections(QVBoxLayout* column, const ProtocolDetailsData& data,
-                         const store::DataDir& dataDir)
+                         services::AppServices& services)
 {
     if (!data.markers.empty() || !data.relatedMarkers.empty()) {
         addSectionTitle(column, QStringLiteral("Schemat uszkodzeń"));
@@ -347,9 +348,9 @@ void addEvidenceSections(QVBoxLayout* column, const ProtocolDetailsData& data,
         column->addWidget(card);
     }
     if (data.related) {
-        addComparison(column, data, dataDir);
+        addComparison(column, data, services);
     } else {
-        addPhotoGrid(column, data.photos, data.photoIntegrity, dataDir);
+        addPhotoGrid(column, data.photos, data.photoIntegrity, services);
     }
     if (!data.amendments.empty()) {
         addSectionTitle(column, QStringLiteral("Korekty (%1)").arg(data.amendments.size()));

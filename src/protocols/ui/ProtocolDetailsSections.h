@@ -1,12 +1,15 @@
 #pragma once
 
 #include "protocols/core/ProtocolDetailsData.h"
-#include "store/files/DataDir.h"
 
 #include <QStringList>
 
 class QVBoxLayout;
 class QWidget;
+
+namespace welmora::services {
+class AppServices;
+}
 
 namespace welmora::protocols {
 
@@ -27,6 +30,6 @@ QWidget* makeStateCard(const store::Protocol& protocol);
 // Adds the damage schema (when there are markers), the photographs (or the
 // comparison with the handover for a return) and the amendments to `column`.
 void addEvidenceSections(QVBoxLayout* column, const ProtocolDetailsData& data,
-                         const store::DataDir& dataDir);
+                         services::AppServices& services);
 
 }  // namespace welmora::protocols

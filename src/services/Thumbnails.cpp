@@ -1,11 +1,12 @@
-#include "views/async/Thumbnails.h"
+#include "services/Thumbnails.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace welmora::views {
+namespace welmora::services {
 
 namespace {
 
@@ -35,12 +36,6 @@ Thumbnails::Thumbnails() : entries_(kCacheKb)
 Thumbnails::~Thumbnails()
 {
     pool_.waitForDone();
-}
-
-Thumbnails& Thumbnails::shared()
-{
-    static Thumbnails thumbnails;
-    return thumbnails;
 }
 
 QString Thumbnails::keyOf(const QString& path, QSize size)
@@ -91,6 +86,7 @@ QCoro::Task<std::optional<QImage>> Thumbnails::load(QString path, QSize size)
         bool unchanged = false;
         std::optional<QImage> image;
     };
+    QPointer<Thumbnails> self(this);
     const QString key = keyOf(path, size);
     for (;;) {
         std::optional<Stamp> known;
@@ -112,6 +108,9 @@ QCoro::Task<std::optional<QImage>> Thumbnails::load(QString path, QSize size)
             return outcome;
         });
         Outcome outcome = co_await work;
+        if (!self) {
+            co_return std::nullopt;
+        }
         if (outcome.unchanged) {
             if (const Entry* entry = entries_.object(key)) {
                 co_return entry->image;
@@ -129,4 +128,4 @@ QCoro::Task<std::optional<QImage>> Thumbnails::load(QString path, QSize size)
     }
 }
 
-}  // namespace welmora::views
+}  // namespace welmora::services

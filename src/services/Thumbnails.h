@@ -3,12 +3,13 @@
 #include <QCache>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QThreadPool>
 
 #include <optional>
 
-namespace welmora::views {
+namespace welmora::services {
 
 // Small pictures of stored photos, for cards and tiles. A photo is decoded
 // straight to the size it is shown at (the JPEG decoder scales while it
@@ -17,16 +18,14 @@ namespace welmora::views {
 // the database's pool never waits behind a decode. Each picture is kept in
 // memory by path and size and checked against the file's modification time
 // and length at every load, so a photo replaced under the same name is read
-// again and an unchanged one is never decoded twice.
-class Thumbnails {
+// again and an unchanged one is never decoded twice. `AppServices` holds the
+// one the screens share; a load that ends after it is gone gives none.
+class Thumbnails : public QObject {
 public:
     Thumbnails();
     ~Thumbnails();
     Thumbnails(const Thumbnails&) = delete;
     Thumbnails& operator=(const Thumbnails&) = delete;
-
-    // The one the screens share.
-    static Thumbnails& shared();
 
     // The picture of `path` scaled to cover `size` (device pixels) with its
     // proportions kept: one side equal to `size`, the other at least as long,
@@ -62,4 +61,4 @@ private:
     int decodes_ = 0;
 };
 
-}  // namespace welmora::views
+}  // namespace welmora::services
