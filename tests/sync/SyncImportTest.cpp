@@ -257,6 +257,33 @@ TEST(SyncImport, PhotoWhoseRowIsRefusedLeavesNoFile)
     EXPECT_EQ(f.row<Photo>("f1")->protocolId(), "p1");
 }
 
+// A new photo's file goes into place while its row is committed, a
+// replacing one's only after: whichever the database refuses, the folder is
+// left as it was, an earlier file of the same photo included.
+TEST(SyncImport, PhotoWhoseRowTheDatabaseRefusesLeavesTheFolderAsItWas)
+{
+    ImportFixture f;
+    f.apply(f.photoItem("f1", "p1", "JPEG"));
+    const QString earlier = f.row<Photo>("f1")->filePath();
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        const qint64 created = await(
+            f.db.execute(QString("CREATE TRIGGER refuse_photo_%1 BEFORE %1 ON photos BEGIN SELECT "
+                                 "RAISE(ABORT, 'odmowa'); END")
+                             .arg(event),
+                         {}, {}));
+        Q_UNUSED(created);
+    }
+    const QStringList before = f.photoFiles();
+    for (const char* id : {"f2", "f1"}) {
+        const std::optional<QString> outcome = f.refusalOfApply(f.photoItem(id, "p1", "NOWE"));
+        ASSERT_TRUE(outcome) << id;
+        EXPECT_TRUE(outcome->startsWith("error: ")) << outcome->toStdString();
+        EXPECT_EQ(f.photoFiles(), before) << id;
+    }
+    EXPECT_EQ(SyncFixture::readFile(earlier), QByteArray("JPEG"));
+    EXPECT_EQ(f.count("photos"), 1);
+}
+
 TEST(SyncImport, PhotoWithAnUnsafeIdIsRefusedBeforeAnyFile)
 {
     ImportFixture f;

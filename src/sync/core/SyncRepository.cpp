@@ -785,18 +785,46 @@ QCoro::Task<void> SyncRepository::applyPhoto(const SyncItem& item)
     }
     auto row = in.insert<PhotosCompanion>(protocolId, file.finalPath, *hash, appTimestamp);
     row.setAngle(angle).setSource(source).setOriginalExifTimestamp(exif);
-    try {
-        co_await upsertRow(db_, row);
-    } catch (...) {
-        QFile::remove(file.stagingPath);
-        throw;
-    }
     const QString from = file.stagingPath;
     const QString to = file.finalPath;
     auto move = [from, to]() {
         moveIntoPlace(from, to);
     };
-    co_await runInBackground(std::move(move));
+    if (file.replaces) {
+        // The row first: a row that fails leaves the earlier file as it was.
+        try {
+            co_await upsertRow(db_, row);
+        } catch (...) {
+            QFile::remove(from);
+            throw;
+        }
+        co_await runInBackground(std::move(move));
+        co_return;
+    }
+    // A new file goes into place (and its folder entry to the disk) while
+    // the row is committed; one whose row fails is taken away again. Until
+    // the row is there nothing reads it, and the phone is answered after both.
+    QCoro::Task<void> moving = runInBackground(std::move(move));
+    std::exception_ptr rowFailure;
+    try {
+        co_await upsertRow(db_, row);
+    } catch (...) {
+        rowFailure = std::current_exception();
+    }
+    std::exception_ptr moveFailure;
+    try {
+        co_await std::move(moving);
+    } catch (...) {
+        moveFailure = std::current_exception();
+    }
+    if (rowFailure) {
+        QFile::remove(to);
+        QFile::remove(from);
+        std::rethrow_exception(rowFailure);
+    }
+    if (moveFailure) {
+        std::rethrow_exception(moveFailure);
+    }
 }
 
 QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, QString extension,
@@ -813,6 +841,7 @@ QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, Q
         StagedPhotoFile staged{QDir(folder).filePath(name),
                                QDir(folder).filePath(name + kStagingSuffix)};
         ensureInsideDataDirectory(dataDir, staged.finalPath);
+        staged.replaces = QFileInfo::exists(staged.finalPath);
         if (alreadyStaged && QFileInfo(*alreadyStaged).absolutePath() ==
                                  QFileInfo(staged.finalPath).absolutePath()) {
             staged.stagingPath = *alreadyStaged;
