@@ -295,10 +295,9 @@ void spinFor(int ms)
 }
 
 // Six photos of 60 MB uploaded at the same time: the resident memory of the
-// process before, at its peak, and a second after the last reply, when what
-// the requests held should have gone back to the system. The stand-in
-// phone's own requests are made before the first figure and dropped before
-// the last.
+// process before the stand-in phone makes its requests (idle), at its peak,
+// and a second after the last reply, when what the requests held should have
+// gone back to the system (the phone's requests are dropped by then).
 void BM_SyncSixParallel60MBUploadsMemory(benchmark::State& state)
 {
     Store s;
@@ -316,6 +315,8 @@ void BM_SyncSixParallel60MBUploadsMemory(benchmark::State& state)
     await(phone.hello());
     int round = 0;
     for (auto _ : state) {
+        spinFor(500);
+        const double idle = residentMegabytes();
         std::vector<test::PhoneClient::PreparedCall> calls;
         {
             QByteArray payload(60 * 1024 * 1024, '\0');
@@ -358,9 +359,10 @@ void BM_SyncSixParallel60MBUploadsMemory(benchmark::State& state)
         }
         sampler.stop();
         spinFor(1000);
-        state.counters["rss_before_MB"] = before;
+        state.counters["rss_idle_MB"] = idle;
         state.counters["rss_peak_MB"] = peak;
         state.counters["rss_after_MB"] = residentMegabytes();
+
         if (accepted != 6) {
             state.SkipWithError("upload refused");
             break;
