@@ -14,12 +14,17 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 using namespace welmora;
 using welmora::test::await;
@@ -267,5 +272,103 @@ void BM_SyncPhotoUpload4MB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kPhotoBytes);
 }
 BENCHMARK(BM_SyncPhotoUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+namespace {
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return static_cast<double>(fields.value(1).toLongLong()) * 4096.0 / (1024.0 * 1024.0);
+}
+
+void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Six photos of 60 MB uploaded at the same time: the resident memory of the
+// process before the stand-in phone makes its requests (idle), at its peak,
+// and a second after the last reply, when what the requests held should have
+// gone back to the system (the phone's requests are dropped by then).
+void BM_SyncSixParallel60MBUploadsMemory(benchmark::State& state)
+{
+    Store s;
+    const auto t = s.clock.now();
+    await(store::insertRow(s.db, store::ClientsCompanion::insert("c", t, t, "Klient")));
+    await(store::insertRow(s.db, store::VehiclesCompanion::insert("v", t, t, "WX 1")));
+    await(store::insertRow(s.db, store::ProtocolsCompanion::insert(
+                                     "p", t, t, "v", "c", store::ProtocolKind::issue, "WYD/1")));
+    QDir().mkpath(s.dataDir.filePath("photos/2026/p"));
+    sync::SyncServer server(
+        std::make_shared<sync::SyncRepository>(s.db, store::ProtocolFileStore(s.dataDir), s.clock),
+        "desk", "bench", s.clock);
+    const sync::PairingSession session = await(server.start("127.0.0.1", QHostAddress::LocalHost));
+    test::PhoneClient phone(session.qrText());
+    await(phone.hello());
+    int round = 0;
+    for (auto _ : state) {
+        spinFor(500);
+        const double idle = residentMegabytes();
+        std::vector<test::PhoneClient::PreparedCall> calls;
+        {
+            QByteArray payload(60 * 1024 * 1024, '\0');
+            for (qsizetype i = 0; i < payload.size(); i += 4096) {
+                payload[i] = static_cast<char>(i / 4096 + round);
+            }
+            for (int i = 0; i < 6; ++i) {
+                const QString id = QString("big%1-%2").arg(round).arg(i);
+                const QJsonObject meta{
+                    {"id", id},
+                    {"type", "photo"},
+                    {"version", 1},
+                    {"updatedAt", "2026-03-14T10:00:00Z"},
+                    {"fields", QJsonObject{{"createdAt", "2026-03-14T10:00:00Z"},
+                                           {"updatedAt", "2026-03-14T10:00:00Z"},
+                                           {"protocolId", "p"},
+                                           {"appTimestamp", "2026-03-14T10:00:00Z"}}}};
+                calls.push_back(phone.preparePut(id, meta, payload));
+            }
+        }
+        ++round;
+        spinFor(500);
+        const double before = residentMegabytes();
+        double peak = before;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&peak] { peak = std::max(peak, residentMegabytes()); });
+        sampler.start(5);
+        int accepted = 0;
+        {
+            std::vector<QCoro::Task<test::PhoneReply>> uploads;
+            for (test::PhoneClient::PreparedCall& call : calls) {
+                uploads.push_back(phone.send(std::move(call)));
+            }
+            calls.clear();
+            for (QCoro::Task<test::PhoneReply>& upload : uploads) {
+                const test::PhoneReply reply = await(std::move(upload));
+                accepted += reply.plaintext.contains("\"accepted\":true") ? 1 : 0;
+            }
+        }
+        sampler.stop();
+        spinFor(1000);
+        state.counters["rss_idle_MB"] = idle;
+        state.counters["rss_peak_MB"] = peak;
+        state.counters["rss_after_MB"] = residentMegabytes();
+
+        if (accepted != 6) {
+            state.SkipWithError("upload refused");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SyncSixParallel60MBUploadsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -180,6 +180,57 @@ TEST(SyncImport, PhotoWithoutProtocolIdIsJudgedByTheDesktopsRow)
     EXPECT_EQ(f.refusalOfApply(received), kClosedP1);
 }
 
+// A row stored for a closed protocol cannot be rewritten by an item that
+// names a draft (or nothing): the guard looks at the stored row's protocol
+// too, and answers with the closed-protocol refusal instead of the database's
+// refusal.
+TEST(SyncImport, ChildRowsOfAClosedProtocolAreRefusedWhateverTheItemNames)
+{
+    ImportFixture f;
+    f.addProtocol("p2", "c1", "v1");
+    const auto amendment = f.item("a1", SyncEntityType::amendment, 1,
+                                  SyncFixture::with(f.common(), {{"originalProtocolId", "p1"},
+                                                                 {"reason", "literówka"},
+                                                                 {"changedByName", "Ewa"},
+                                                                 {"changesDescription", "opis"}}));
+    const auto seal = f.sealItem("s0", "p1", 0, "GENESIS", f.key);
+    f.apply(f.photoItem("f1", "p1", "JPEG"));
+    f.apply(f.markerItem("m1", "p1", 0.5, 0.5));
+    f.apply(seal);
+    f.finalize("p1");
+    f.apply(amendment);  // a new amendment is how a closed protocol is corrected
+    const QStringList filesBefore = f.photoFiles();
+
+    auto withoutProtocolId = [](SyncItem item) {
+        std::erase_if(item.fields, [](const auto& member) { return member.first == "protocolId"; });
+        return item;
+    };
+    struct Case {
+        const char* name;
+        SyncItem item;
+    };
+    const Case cases[] = {
+        {"photo naming a draft", f.photoItem("f1", "p2", "JPEG2")},
+        {"marker naming a draft", f.markerItem("m1", "p2", 0.25, 0.25)},
+        {"marker naming nothing", withoutProtocolId(f.markerItem("m1", "p2", 0.25, 0.25))},
+        {"stored amendment again", amendment},
+        {"stored seal again", seal},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.refusalOfApply(c.item), kClosedP1) << c.name;
+    }
+    EXPECT_EQ(f.row<Photo>("f1")->protocolId(), "p1");
+    EXPECT_EQ(f.row<Photo>("f1")->sha256Hash(), SyncFixture::hashOf("JPEG"));
+    EXPECT_EQ(f.row<DamageMarker>("m1")->protocolId(), "p1");
+    EXPECT_EQ(f.row<DamageMarker>("m1")->x(), 0.5);
+    EXPECT_EQ(f.photoFiles(), filesBefore);
+    EXPECT_EQ(f.count("amendments"), 1);
+    EXPECT_EQ(f.count("protocol_seals"), 1);
+    // The draft's own new items still pass.
+    f.apply(f.markerItem("m2", "p2", 0.25, 0.25));
+    EXPECT_EQ(f.row<DamageMarker>("m2")->protocolId(), "p2");
+}
+
 TEST(SyncImport, PhotoOfAnUnknownProtocolWritesNoFile)
 {
     ImportFixture f;
@@ -199,12 +250,38 @@ TEST(SyncImport, PhotoWhoseRowIsRefusedLeavesNoFile)
     f.finalize("p1");
     const QStringList before = f.photoFiles();
     // The item names the draft p2, but the stored row belongs to the closed
-    // p1: the guard trigger refuses the update, and nothing stays on disk.
+    // p1: the update is refused, and nothing stays on disk.
     const std::optional<QString> outcome = f.refusalOfApply(f.photoItem("f1", "p2", "OTHER"));
-    ASSERT_TRUE(outcome);
-    EXPECT_TRUE(outcome->startsWith("error: "));
+    EXPECT_EQ(outcome, kClosedP1);
     EXPECT_EQ(f.photoFiles(), before);
     EXPECT_EQ(f.row<Photo>("f1")->protocolId(), "p1");
+}
+
+// A new photo's file goes into place while its row is committed, a
+// replacing one's only after: whichever the database refuses, the folder is
+// left as it was, an earlier file of the same photo included.
+TEST(SyncImport, PhotoWhoseRowTheDatabaseRefusesLeavesTheFolderAsItWas)
+{
+    ImportFixture f;
+    f.apply(f.photoItem("f1", "p1", "JPEG"));
+    const QString earlier = f.row<Photo>("f1")->filePath();
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        const qint64 created = await(
+            f.db.execute(QString("CREATE TRIGGER refuse_photo_%1 BEFORE %1 ON photos BEGIN SELECT "
+                                 "RAISE(ABORT, 'odmowa'); END")
+                             .arg(event),
+                         {}, {}));
+        Q_UNUSED(created);
+    }
+    const QStringList before = f.photoFiles();
+    for (const char* id : {"f2", "f1"}) {
+        const std::optional<QString> outcome = f.refusalOfApply(f.photoItem(id, "p1", "NOWE"));
+        ASSERT_TRUE(outcome) << id;
+        EXPECT_TRUE(outcome->startsWith("error: ")) << outcome->toStdString();
+        EXPECT_EQ(f.photoFiles(), before) << id;
+    }
+    EXPECT_EQ(SyncFixture::readFile(earlier), QByteArray("JPEG"));
+    EXPECT_EQ(f.count("photos"), 1);
 }
 
 TEST(SyncImport, PhotoWithAnUnsafeIdIsRefusedBeforeAnyFile)
@@ -297,7 +374,8 @@ TEST(SyncImport, ErasedClientsAreNotTakenBack)
 {
     ImportFixture f;
     AuditLog audit(f.db, f.clock);
-    await(audit.record(f.db, AuditAction::erased, "Client", "c-erased", QStringLiteral("usunięty")));
+    await(
+        audit.record(f.db, AuditAction::erased, "Client", "c-erased", QStringLiteral("usunięty")));
     EXPECT_EQ(f.refusalOfApply(f.clientItem("c-erased", 3)),
               "Odrzucono pozycję c-erased: dane tego klienta usunięto na jego żądanie i nie są "
               "przyjmowane ponownie.");

@@ -13,6 +13,7 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +202,83 @@ TEST_F(SyncPageTest, RunsTheServerShowsTheCodeAndFollowsThePhone)
     EXPECT_EQ(page->findChild<views::PageHeader*>()->subtitleLabel()->text(),
               "Przenieś protokoły z telefonu na ten komputer");
     EXPECT_EQ(await(phone.hello()).status, 0);
+}
+
+// Refused uploads reach the log as what was refused and why, without the
+// values that were sent, and every text wraps inside the card, an id
+// without a single space included.
+TEST_F(SyncPageTest, RefusalsAreDescribedAndWrapInsideTheLog)
+{
+    execute(
+        "INSERT INTO clients (id, created_at, updated_at, full_name) "
+        "VALUES ('c1', 1773480030, 1773480030, 'Anna Nowak')");
+    execute(
+        "INSERT INTO vehicles (id, created_at, updated_at, registration_number) "
+        "VALUES ('v1', 1773480030, 1773480030, 'WX 1')");
+    execute(
+        "INSERT INTO protocols (id, created_at, updated_at, vehicle_id, client_id, kind, "
+        "document_number, status) VALUES ('p1', 1773480030, 1773480030, 'v1', 'c1', "
+        "'issue', 'WYD/2026/0001-AB12CD34', 'finalized')");
+    makePage({kWifi});
+    startAndWait();
+    test::PhoneClient phone(page->session()->qrText());
+    ASSERT_EQ(await(phone.hello()).status, 200);
+    const QJsonObject common{{"createdAt", "2026-03-14T10:00:00.000Z"},
+                             {"updatedAt", "2026-03-14T10:00:00.000Z"}};
+    const auto meta = [&](const QString& id, const QString& type, QJsonObject fields) {
+        for (auto it = common.begin(); it != common.end(); ++it) {
+            fields.insert(it.key(), it.value());
+        }
+        return QJsonObject{{"id", id},
+                           {"type", type},
+                           {"version", 1},
+                           {"updatedAt", "2026-03-14T10:00:00.000Z"},
+                           {"fields", fields}};
+    };
+    const QJsonObject marker{
+        {"protocolId", "p1"}, {"view", "left"}, {"kind", "dent"}, {"x", 0.5}, {"y", 0.5}};
+    EXPECT_EQ(await(phone.putItem("m1", meta("m1", "damageMarker", marker), {})).status, 200);
+    const QString longId = "znacznik-" + QString(150, QLatin1Char('x'));
+    QJsonObject outside = marker;
+    outside.remove("protocolId");
+    outside.insert("x", 2.0);
+    EXPECT_EQ(await(phone.putItem(longId, meta(longId, "damageMarker", outside), {})).status, 200);
+    const QJsonObject client{{"fullName", "Jan Kowalski " + QString(200, QLatin1Char('x'))},
+                             {"phone", "600100200"}};
+    EXPECT_EQ(await(phone.putItem("c9", meta("c9", "client", client), {})).status, 500);
+    ASSERT_TRUE(waitUntil([this] { return page->eventLog().size() == 4; }));
+
+    QStringList texts;
+    for (const SyncServerEvent& event : page->eventLog()) {
+        texts << event.text;
+    }
+    EXPECT_EQ(texts.mid(1, 1),
+              QStringList{"Odrzucono m1: Protokół WYD/2026/0001-AB12CD34 jest zamknięty — jego "
+                          "treści nie można zmienić przez synchronizację. Do poprawki zamkniętego "
+                          "dokumentu służy korekta."});
+    EXPECT_TRUE(texts[2].startsWith("Odrzucono " + longId + ": Odrzucono pozycję"));
+    EXPECT_EQ(texts[3],
+              "Błąd obsługi żądania: nie zapisano pozycji c9 (dane klienta): dane "
+              "niezgodne z definicją tabeli — imię i nazwisko: za długie (najwyżej 200 "
+              "znaków, podano 213)");
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains("Kowalski") || text.contains("Companion")) << text.toStdString();
+    }
+
+    QWidget* log = find<QWidget>("syncLog");
+    const auto tiles = log->findChildren<QWidget*>("syncEventTile");
+    ASSERT_EQ(tiles.size(), 4);
+    QTest::qWait(30);
+    const QRect card = log->contentsRect();
+    for (QWidget* tile : tiles) {
+        for (QLabel* label : tile->findChildren<QLabel*>()) {
+            const QRect shown(label->mapTo(log, QPoint(0, 0)), label->size());
+            EXPECT_LE(shown.right(), card.right()) << label->text().toStdString();
+        }
+    }
+    EXPECT_LE(log->mapTo(navigator.get(), QPoint(log->width(), 0)).x(), navigator->width());
+    test::expectNothingClipped(log);
+    shot("sync-refused");
 }
 
 TEST_F(SyncPageTest, KeepsTheNewest200Events)

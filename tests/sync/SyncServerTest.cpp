@@ -426,16 +426,22 @@ TEST(SyncServer, ListenerLimitsCloseTheConnection)
     limits.http.maxConnections = 2;
     SyncServerFixture f(limits);
     PhoneClient phone = f.phone();
-    // A header that never ends, an oversized header, an oversized target, garbage.
+    // A header that never ends, an oversized target, garbage.
     const QByteArray cases[] = {
         "GET /sync/hello HTTP/1.1\r\nx-sync-token: ",
-        "GET /sync/hello HTTP/1.1\r\nx-pad: " + QByteArray(20000, 'a') + "\r\n\r\n",
         "GET /sync/item/" + QByteArray(5000, 'a') + " HTTP/1.1\r\n\r\n",
         "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03",
     };
     for (const QByteArray& bytes : cases) {
         const PhoneReply reply = await(phone.raw(bytes, 5000));
         EXPECT_EQ(reply.status, 0) << bytes.left(40).constData();
+    }
+    // An oversized header is told why, whether or not its end ever comes.
+    for (const QByteArray& end : {QByteArray("\r\n\r\n"), QByteArray()}) {
+        const PhoneReply reply = await(phone.raw(
+            "GET /sync/hello HTTP/1.1\r\nx-pad: " + QByteArray(130 * 1024, 'a') + end, 5000));
+        EXPECT_EQ(reply.status, 431);
+        EXPECT_EQ(reply.error(), "Nagłówek żądania przekracza dopuszczalny rozmiar (128 KB).");
     }
     EXPECT_TRUE(f.events.empty());
     EXPECT_EQ(await(phone.hello()).status, 200);

@@ -119,13 +119,13 @@ struct EnvelopeStream::State : std::enable_shared_from_this<State> {
     std::unique_ptr<EnvelopeOpener> opener;
     QByteArray plaintext;
     qint64 opened = 0;
-    std::optional<QFile> staging;
+    std::unique_ptr<QFile> staging;
     bool stagingFailed = false;
     qint64 staged = 0;
     Sha256Stream hash;
 
     // Opening feeds the other two; hashing takes longest, so the staging
-    // file is made durable while it still runs.
+    // file is made durable while it still runs (and while the import starts).
     Lane hashing{[this](const QByteArray& piece) {
         hash.update(piece.constData(), piece.size());
     }};
@@ -188,21 +188,18 @@ struct EnvelopeStream::State : std::enable_shared_from_this<State> {
         }
     }
 
-    // The staging file, durable, or none when it could not be written.
-    std::optional<QString> keepStaging()
+    // The staging file with the whole payload, or none when it could not
+    // be written.
+    std::unique_ptr<QFile> takeStaging()
     {
         if (!staging) {
-            return std::nullopt;
+            return nullptr;
         }
-        if (stagingFailed || !staging->isOpen() || staged != opened ||
-            !store::syncToDisk(*staging)) {
+        if (stagingFailed || !staging->isOpen() || staged != opened) {
             dropStaging();
-            return std::nullopt;
+            return nullptr;
         }
-        staging->close();
-        const QString path = staging->fileName();
-        staging.reset();
-        return path;
+        return std::move(staging);
     }
 };
 
@@ -216,7 +213,7 @@ EnvelopeStream::EnvelopeStream(std::unique_ptr<EnvelopeOpener> opener,
         state_->plaintext.reserve(static_cast<qsizetype>(*expectedSize - kEnvelopeOverhead));
     }
     if (stagingPath) {
-        state_->staging.emplace(*stagingPath);
+        state_->staging = std::make_unique<QFile>(*stagingPath);
     }
 }
 
@@ -264,7 +261,20 @@ QCoro::Task<OpenedPayload> EnvelopeStream::finish()
         OpenedPayload opened;
         // A failed write only loses the head start: the import writes the file.
         state->writing.waitIdle();
-        opened.stagedFile = state->keepStaging();
+        if (std::unique_ptr<QFile> file = state->takeStaging()) {
+            // Made durable beside the rest of the hashing and the import's
+            // first steps; the import stores no row before it is.
+            opened.stagedFile = file->fileName();
+            std::shared_ptr<QFile> staged(std::move(file));
+            opened.stagedDurable = QtConcurrent::run([staged] {
+                const bool durable = store::syncToDisk(*staged);
+                staged->close();
+                if (!durable) {
+                    staged->remove();
+                }
+                return durable;
+            });
+        }
         if (!state->hashing.waitIdle()) {
             abandon();
             if (opened.stagedFile) {

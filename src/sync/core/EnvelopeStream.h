@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QString>
 
 #include <memory>
@@ -13,12 +14,15 @@ namespace welmora::sync {
 
 // The opened payload of an envelope with its SHA-256 (none when empty) and,
 // when a staging file was asked for and could be written, the path of that
-// file: the payload, already made durable on the disk. The caller owns it
-// from then on (it moves it into place or removes it).
+// file: the whole payload, being made durable on the disk while the caller
+// goes on; `stagedDurable` completes with true once it is (false: it could
+// not be, and the file is gone). The caller owns the file from then on (it
+// moves it into place or removes it).
 struct OpenedPayload {
     QByteArray plaintext;
     std::optional<QString> sha256;
     std::optional<QString> stagedFile;
+    std::optional<QFuture<bool>> stagedDurable;
 };
 
 // Opens and hashes one envelope off the calling thread while its pieces

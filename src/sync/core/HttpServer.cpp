@@ -10,6 +10,13 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
+
+#include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace welmora::sync {
 
@@ -18,6 +25,13 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::chrono::milliseconds kDrainTime{1500};
+// After a request with a body this large, the memory it freed is handed back
+// to the system once the server has been quiet for a moment.
+constexpr qint64 kTrimAfterBytes = 1024 * 1024;
+constexpr std::chrono::milliseconds kTrimDelay{250};
+// Connections waiting in the system's queue before they are taken: a burst
+// of connections from one host must not fill it for everyone else.
+constexpr int kListenBacklog = 256;
 
 const QString kBodyTooLarge =
     QStringLiteral("Treść żądania przekracza dopuszczalny rozmiar (64 MB).");
@@ -35,6 +49,8 @@ QByteArray reasonPhrase(int status)
         return "Not Found";
     case 408:
         return "Request Timeout";
+    case 431:
+        return "Request Header Fields Too Large";
     default:
         return "Internal Server Error";
     }
@@ -68,6 +84,7 @@ struct ByteArrayBody {
         qint64 reserveLimit = 0;
         qint64 received = 0;
         HttpConnection::BodySink sink;  // when set, the pieces go there instead
+        bool discard = false;           // counted, kept nowhere (a reply was sent)
     };
 
     class reader {
@@ -93,7 +110,9 @@ struct ByteArrayBody {
             for (const auto piece : boost::beast::buffers_range_ref(buffers)) {
                 const auto* data = static_cast<const char*>(piece.data());
                 const auto size = static_cast<qsizetype>(piece.size());
-                if (body_.sink) {
+                if (body_.discard) {
+                    // Dropped: the request was answered already.
+                } else if (body_.sink) {
                     body_.sink(QByteArray(data, size));
                 } else {
                     body_.bytes.append(data, size);
@@ -119,7 +138,11 @@ struct HttpConnection::Parser {
 };
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, QObject* parent)
-    : QObject(parent), socket_(socket), limits_(limits), parser_(std::make_unique<Parser>())
+    : QObject(parent),
+      socket_(socket),
+      peer_(socket->peerAddress()),
+      limits_(limits),
+      parser_(std::make_unique<Parser>())
 {
     socket_->setParent(this);
     parser_->parser.header_limit(static_cast<std::uint32_t>(limits_.headerBytes));
@@ -149,6 +172,11 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, QOb
 
 HttpConnection::~HttpConnection() = default;
 
+qint64 HttpConnection::bodyReceived() const
+{
+    return parser_->parser.get().body().received;
+}
+
 QByteArray HttpConnection::takeBody()
 {
     return std::exchange(parser_->parser.get().body().bytes, QByteArray());
@@ -176,11 +204,12 @@ void HttpConnection::dropBody()
 
 void HttpConnection::onReadyRead()
 {
-    if (draining_) {
-        socket_->readAll();
+    if (failed_ || finished_) {
         return;
     }
-    if (failed_ || finished_) {
+    if (draining_ && (tooLarge_ || headerTooLarge_)) {
+        // Nothing more can be parsed: what arrives is dropped until closing.
+        socket_->readAll();
         return;
     }
     if (pending_.isEmpty()) {
@@ -207,9 +236,24 @@ void HttpConnection::feed()
         if (error == http::error::need_more) {
             break;
         }
+        if (error == http::error::header_limit) {
+            headerTooLarge_ = true;
+            headerTimer_.stop();
+            pending_.clear();
+            emit headerRefused();
+            if (!responded_) {
+                fail();
+            }
+            return;
+        }
         if (error) {
             fail();
             return;
+        }
+        // Known before the handler runs, so that a reply it sends at once
+        // (a refusal) closes at once when nothing more is to come.
+        if (parser.is_done()) {
+            messageDone_ = true;
         }
         if (!headerDone_ && parser.is_header_done()) {
             headerDone_ = true;
@@ -232,18 +276,23 @@ void HttpConnection::feed()
                 tooLarge_ = *length > static_cast<std::uint64_t>(limits_.bodyBytes);
             }
             emit headerReady();
+            if (finished_) {
+                return;
+            }
         }
         if (parser.get().body().received > limits_.bodyBytes) {
             tooLarge_ = true;
-        }
-        if (parser.is_done()) {
-            messageDone_ = true;
         }
         emit progressed();
     }
     if (tooLarge_) {
         // The rest of an oversized body is not kept.
         dropBody();
+    }
+    if (responded_ && messageDone_ && !finished_) {
+        // The rest of an answered request has been read: nothing can reset
+        // the connection under the reply any more.
+        socket_->disconnectFromHost();
     }
 }
 
@@ -268,12 +317,25 @@ void HttpConnection::respond(int status, const QByteArray& contentType, const QB
         socket_->disconnectFromHost();
         return;
     }
-    // The peer may still be sending a body nobody reads. Closing now, with
-    // its data unread, would reset the connection and could destroy the
-    // reply before the peer reads it; so its data is read and dropped for a
-    // moment first.
+    closeWhenDrained();
+}
+
+void HttpConnection::closeWhenDrained()
+{
+    // The peer may still be sending what nobody reads. Closing now, with its
+    // data unread, would reset the connection and could destroy the reply
+    // before the peer reads it; so its data is read and dropped first: the
+    // rest of an announced body (the connection closes as soon as it is in),
+    // or whatever comes for a moment when the request cannot be parsed on.
     draining_ = true;
-    dropBody();
+    if (!tooLarge_ && !headerTooLarge_ && headerDone_) {
+        auto& body = parser_->parser.get().body();
+        body.bytes = QByteArray();
+        body.sink = nullptr;
+        body.discard = true;  // what is still to parse is counted, not kept
+    } else {
+        dropBody();
+    }
     QTimer::singleShot(kDrainTime, this, [this] {
         if (!finished_) {
             socket_->disconnectFromHost();
@@ -355,6 +417,16 @@ HttpServer::HttpServer(HttpLimits limits, Handler handler, QObject* parent)
       listener_(new QTcpServer(this))
 {
     connect(listener_, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+    trimTimer_.setSingleShot(true);
+    trimTimer_.setInterval(kTrimDelay);
+    connect(&trimTimer_, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        // glibc keeps what large requests freed (pieces from several
+        // threads' arenas) unless asked; trimming walks every arena, so it
+        // runs off the event loop.
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
+    });
 }
 
 HttpServer::~HttpServer()
@@ -364,6 +436,7 @@ HttpServer::~HttpServer()
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
+    listener_->setListenBacklogSize(kListenBacklog);
     return listener_->listen(address, port);
 }
 
@@ -382,25 +455,67 @@ void HttpServer::close()
     listener_->close();
     const QSet<HttpConnection*> open = connections_;
     connections_.clear();
+    perAddress_.clear();
     for (HttpConnection* connection : open) {
         connection->abort();
     }
 }
 
+bool HttpServer::admits(const QHostAddress& peer) const
+{
+    const int fromPeer = perAddress_.value(peer);
+    const int total = static_cast<int>(connections_.size());
+    const std::optional<QHostAddress> reserved =
+        reservation_ ? reservation_() : std::optional<QHostAddress>();
+    if (!reserved) {
+        return fromPeer < limits_.maxPerAddress && total < limits_.maxConnections;
+    }
+    if (*reserved == peer) {
+        return fromPeer < limits_.reservedConnections;
+    }
+    // Every other address shares what the reservation leaves.
+    const int others = total - perAddress_.value(*reserved);
+    const int shared = std::max(1, limits_.maxConnections - limits_.reservedConnections);
+    return fromPeer < limits_.maxPerAddress && others < shared;
+}
+
 void HttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        if (static_cast<int>(connections_.size()) >= limits_.maxConnections) {
+        const QHostAddress peer = socket->peerAddress();
+        if (!admits(peer)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* connection = new HttpConnection(socket, limits_, this);
         connections_.insert(connection);
+        perAddress_[peer] += 1;
         connect(connection, &HttpConnection::finished, this,
-                [this, connection] { connections_.remove(connection); });
+                [this, connection] { onFinished(connection); });
         connect(connection, &HttpConnection::headerReady, this,
                 [this, connection] { handler_(QPointer<HttpConnection>(connection)); });
+        connect(connection, &HttpConnection::headerRefused, this, [this, connection] {
+            if (refusal_) {
+                refusal_(QPointer<HttpConnection>(connection));
+            }
+        });
+    }
+}
+
+void HttpServer::onFinished(HttpConnection* connection)
+{
+    if (!connections_.remove(connection)) {
+        return;  // dropped by close()
+    }
+    const auto it = perAddress_.find(connection->peerAddress());
+    if (it != perAddress_.end() && --*it <= 0) {
+        perAddress_.erase(it);
+    }
+    if (connection->bodyReceived() >= kTrimAfterBytes) {
+        // Restarted by every large request that ends, so it runs once the
+        // uploads are over, not between them.
+        trimTimer_.start();
     }
 }
 

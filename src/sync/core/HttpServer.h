@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,14 +22,22 @@ QT_FORWARD_DECLARE_CLASS(QTcpSocket)
 namespace welmora::sync {
 
 // The limits of the listener. Over any of them the connection is closed
-// without a reply, except the body size and the request time, which the
-// sync server answers itself.
+// without a reply, except the header size (answered through the server's
+// refusal handler), the body size and the request time, which the sync
+// server answers itself.
 struct HttpLimits {
-    qsizetype headerBytes = 16 * 1024;              // request line and header fields together
-    qsizetype targetBytes = 4 * 1024;               // the request target alone
-    qint64 bodyBytes = 64 * 1024 * 1024;            // 64 MiB
-    int maxConnections = 32;                        // open at the same time
-    std::chrono::milliseconds headerTime{30'000};   // from connecting to the end of the header
+    // Request line and header fields together: the largest legal item meta
+    // (two notes of 5000 and a text of 300 UTF-16 units, three UTF-8 bytes
+    // each, in base64url) is under 48 KiB.
+    qsizetype headerBytes = 128 * 1024;
+    qsizetype targetBytes = 4 * 1024;     // the request target alone
+    qint64 bodyBytes = 64 * 1024 * 1024;  // 64 MiB
+    int maxConnections = 32;              // open at the same time, from all addresses
+    int maxPerAddress = 4;                // open at the same time from one address
+    // Kept for the reserved address (the bound phone) out of maxConnections;
+    // that address may hold this many, every other one maxPerAddress.
+    int reservedConnections = 8;
+    std::chrono::milliseconds headerTime{10'000};   // from connecting to the end of the header
     std::chrono::milliseconds requestTime{60'000};  // from the header to the reply
 };
 
@@ -57,6 +66,11 @@ public:
     bool headerComplete() const { return headerDone_; }
     bool bodyComplete() const { return messageDone_; }
     bool bodyTooLarge() const { return tooLarge_; }
+    // The request line and header went over their limit.
+    bool headerTooLarge() const { return headerTooLarge_; }
+    // Body bytes received so far.
+    qint64 bodyReceived() const;
+    const QHostAddress& peerAddress() const { return peer_; }
     // The connection broke or the data could not be parsed.
     bool failed() const { return failed_; }
     bool hasResponded() const { return responded_; }
@@ -68,8 +82,10 @@ public:
     using BodySink = std::function<void(QByteArray)>;
     void streamBody(BodySink sink);
 
-    // Sends the reply and closes the connection once it is written. Does
-    // nothing when a reply was already sent or the connection is gone.
+    // Sends the reply and closes the connection once it is written: at once
+    // when the whole request is in, otherwise once the rest of an announced
+    // body has been read and dropped (at most a moment later). Does nothing
+    // when a reply was already sent or the connection is gone.
     void respond(int status, const QByteArray& contentType, const QByteArray& body,
                  const std::vector<std::pair<QByteArray, QByteArray>>& extraHeaders = {});
     // Drops the connection at once.
@@ -78,6 +94,9 @@ public:
 signals:
     // The header is complete: the handler may start.
     void headerReady();
+    // The header went over its limit: a refusal may be sent now; without one
+    // the connection is dropped.
+    void headerRefused();
     // More of the body arrived, the body is complete, or the connection ended.
     void progressed();
     // The connection is finished; it deletes itself after this.
@@ -89,9 +108,11 @@ private:
     void fail();
     void finish();
     void dropBody();
+    void closeWhenDrained();
 
     struct Parser;
     QTcpSocket* socket_;
+    QHostAddress peer_;
     HttpLimits limits_;
     std::unique_ptr<Parser> parser_;
     QByteArray pending_;
@@ -100,6 +121,7 @@ private:
     bool headerDone_ = false;
     bool messageDone_ = false;
     bool tooLarge_ = false;
+    bool headerTooLarge_ = false;
     bool failed_ = false;
     bool responded_ = false;
     bool draining_ = false;
@@ -126,15 +148,23 @@ QCoro::Task<QByteArray> readBody(QPointer<HttpConnection> connection,
 QCoro::Task<void> waitForBody(QPointer<HttpConnection> connection,
                               std::chrono::milliseconds timeout);
 
-// The listener: accepts connections up to the limit and hands each complete
-// request header to the handler. Runs on the thread's event loop.
+// The listener: accepts connections up to the limits (in all, per address,
+// with slots kept for the reserved address) and hands each complete request
+// header to the handler. Runs on the thread's event loop.
 class HttpServer : public QObject {
     Q_OBJECT
 
 public:
     using Handler = std::function<void(QPointer<HttpConnection>)>;
+    // The address that keeps its slots, asked at each new connection; none
+    // while nobody holds the reservation.
+    using Reservation = std::function<std::optional<QHostAddress>()>;
 
     HttpServer(HttpLimits limits, Handler handler, QObject* parent = nullptr);
+    // Answers a header over the limit (for example with 431); without it
+    // such a connection is dropped.
+    void setRefusalHandler(Handler handler) { refusal_ = std::move(handler); }
+    void setReservation(Reservation reservation) { reservation_ = std::move(reservation); }
     ~HttpServer() override;
 
     // Port 0 lets the system choose; false when the address cannot be bound.
@@ -144,14 +174,22 @@ public:
     // Stops listening and drops every open connection.
     void close();
     int openConnections() const { return static_cast<int>(connections_.size()); }
+    int openConnections(const QHostAddress& peer) const { return perAddress_.value(peer); }
 
 private:
     void onNewConnection();
+    bool admits(const QHostAddress& peer) const;
+    void onFinished(HttpConnection* connection);
+    void releaseMemorySoon();
 
     HttpLimits limits_;
     Handler handler_;
+    Handler refusal_;
+    Reservation reservation_;
     QTcpServer* listener_;
     QSet<HttpConnection*> connections_;
+    QHash<QHostAddress, int> perAddress_;
+    QTimer trimTimer_;
 };
 
 }  // namespace welmora::sync

@@ -5,6 +5,7 @@
 #include "sync/core/JsonValue.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 
 #include <optional>
@@ -136,9 +137,11 @@ struct SyncItem {
     // The payload's hash once computed (parseSyncItem sets it), so that a
     // photo of several megabytes is hashed once on its way in.
     std::optional<QString> knownContentHash;
-    // A file that already holds the payload, made durable (an upload written
-    // out while it arrived); the import moves it into place.
+    // A file that already holds the payload (an upload written out while it
+    // arrived); the import moves it into place. Durable once
+    // stagedPayloadDurable completes with true; with false it is gone.
     std::optional<QString> stagedPayloadFile;
+    std::optional<QFuture<bool>> stagedPayloadDurable;
 
     // SHA-256 of the payload in lower-case hex; none for an empty payload.
     std::optional<QString> contentHash() const;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace welmora::sync {
@@ -655,39 +656,63 @@ QCoro::Task<void> SyncRepository::applyNow(SyncItem item)
 
 QCoro::Task<void> SyncRepository::guardClosedProtocol(const SyncItem& item)
 {
-    std::optional<QString> protocolId;
+    // Every protocol the item would change: the one it names, and for a row
+    // stored here already, the one that row belongs to (a photo or marker
+    // that names a draft must not rewrite a row of a closed protocol).
+    std::vector<QString> touched;
+    const auto add = [&touched](std::optional<QString> id) {
+        if (id && std::find(touched.begin(), touched.end(), *id) == touched.end()) {
+            touched.push_back(*id);
+        }
+    };
+    const auto named = [&item]() -> std::optional<QString> {
+        const JsonValue* value = findKey(item.fields, u"protocolId");
+        return value && value->isText() ? std::optional(value->toText()) : std::nullopt;
+    };
     switch (item.type) {
     case SyncEntityType::protocol:
-        protocolId = item.id;
+        add(item.id);
         break;
     case SyncEntityType::signature: {
         const QString suffix = QLatin1String(kSignatureSuffix);
-        protocolId = item.id.endsWith(suffix) ? item.id.chopped(suffix.size()) : item.id;
+        // One whose fields name another protocol is refused as such later.
+        add(item.id.endsWith(suffix) ? item.id.chopped(suffix.size()) : item.id);
         break;
     }
-    case SyncEntityType::photo:
+    case SyncEntityType::photo: {
+        add(named());
+        const std::optional<Photo> row = co_await findById<Photo>(item.id);
+        add(row ? std::optional(row->protocolId()) : std::nullopt);
+        break;
+    }
     case SyncEntityType::damageMarker: {
-        const JsonValue* named = findKey(item.fields, u"protocolId");
-        if (named && named->isText()) {
-            protocolId = named->toText();
-        } else if (item.type == SyncEntityType::photo) {
-            const std::optional<Photo> row = co_await findById<Photo>(item.id);
-            protocolId = row ? std::optional(row->protocolId()) : std::nullopt;
-        } else {
-            const std::optional<DamageMarker> row = co_await findById<DamageMarker>(item.id);
-            protocolId = row ? std::optional(row->protocolId()) : std::nullopt;
-        }
+        add(named());
+        const std::optional<DamageMarker> row = co_await findById<DamageMarker>(item.id);
+        add(row ? std::optional(row->protocolId()) : std::nullopt);
+        break;
+    }
+    case SyncEntityType::amendment: {
+        // A new amendment is how a closed protocol is corrected; a stored one
+        // cannot be rewritten.
+        const std::optional<Amendment> row = co_await findById<Amendment>(item.id);
+        add(row ? std::optional(row->originalProtocolId()) : std::nullopt);
+        break;
+    }
+    case SyncEntityType::protocolSeal: {
+        // Likewise a new seal of a closed protocol is its chain going on.
+        const std::optional<ProtocolSeal> row = co_await findById<ProtocolSeal>(item.id);
+        add(row ? std::optional(row->protocolId()) : std::nullopt);
         break;
     }
     case SyncEntityType::client:
     case SyncEntityType::vehicle:
-    case SyncEntityType::amendment:
-    case SyncEntityType::protocolSeal:
         co_return;
     }
-    const std::optional<Protocol> protocol = co_await findProtocol(protocolId);
-    if (protocol && protocol->status() == ProtocolStatus::finalized) {
-        throw SyncRejection(kClosedProtocolMessage.arg(protocol->documentNumber()));
+    for (const QString& id : touched) {
+        const std::optional<Protocol> protocol = co_await findProtocol(id);
+        if (protocol && protocol->status() == ProtocolStatus::finalized) {
+            throw SyncRejection(kClosedProtocolMessage.arg(protocol->documentNumber()));
+        }
     }
 }
 
@@ -743,23 +768,63 @@ QCoro::Task<void> SyncRepository::applyPhoto(const SyncItem& item)
     if (extension && !extension->isEmpty()) {
         fileExtension = *extension;
     }
-    const StagedPhotoFile file =
+    StagedPhotoFile file =
         co_await saveSyncedPhoto(item.payload, fileExtension, item.id, protocolId,
                                  in.common.createdAt, item.stagedPayloadFile);
+    if (item.stagedPayloadDurable && file.stagingPath == item.stagedPayloadFile) {
+        // The upload's own file is still being made durable; no row names it
+        // before it is. One that could not be is gone: the file is written here.
+        QFuture<bool> durable = *item.stagedPayloadDurable;
+        const bool isDurable = co_await durable;
+        if (!isDurable) {
+            StagedPhotoFile written =
+                co_await saveSyncedPhoto(item.payload, fileExtension, item.id, protocolId,
+                                         in.common.createdAt, std::nullopt);
+            file = std::move(written);
+        }
+    }
     auto row = in.insert<PhotosCompanion>(protocolId, file.finalPath, *hash, appTimestamp);
     row.setAngle(angle).setSource(source).setOriginalExifTimestamp(exif);
-    try {
-        co_await upsertRow(db_, row);
-    } catch (...) {
-        QFile::remove(file.stagingPath);
-        throw;
-    }
     const QString from = file.stagingPath;
     const QString to = file.finalPath;
     auto move = [from, to]() {
         moveIntoPlace(from, to);
     };
-    co_await runInBackground(std::move(move));
+    if (file.replaces) {
+        // The row first: a row that fails leaves the earlier file as it was.
+        try {
+            co_await upsertRow(db_, row);
+        } catch (...) {
+            QFile::remove(from);
+            throw;
+        }
+        co_await runInBackground(std::move(move));
+        co_return;
+    }
+    // A new file goes into place (and its folder entry to the disk) while
+    // the row is committed; one whose row fails is taken away again. Until
+    // the row is there nothing reads it, and the phone is answered after both.
+    QCoro::Task<void> moving = runInBackground(std::move(move));
+    std::exception_ptr rowFailure;
+    try {
+        co_await upsertRow(db_, row);
+    } catch (...) {
+        rowFailure = std::current_exception();
+    }
+    std::exception_ptr moveFailure;
+    try {
+        co_await std::move(moving);
+    } catch (...) {
+        moveFailure = std::current_exception();
+    }
+    if (rowFailure) {
+        QFile::remove(to);
+        QFile::remove(from);
+        std::rethrow_exception(rowFailure);
+    }
+    if (moveFailure) {
+        std::rethrow_exception(moveFailure);
+    }
 }
 
 QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, QString extension,
@@ -776,6 +841,7 @@ QCoro::Task<StagedPhotoFile> SyncRepository::saveSyncedPhoto(QByteArray bytes, Q
         StagedPhotoFile staged{QDir(folder).filePath(name),
                                QDir(folder).filePath(name + kStagingSuffix)};
         ensureInsideDataDirectory(dataDir, staged.finalPath);
+        staged.replaces = QFileInfo::exists(staged.finalPath);
         if (alreadyStaged && QFileInfo(*alreadyStaged).absolutePath() ==
                                  QFileInfo(staged.finalPath).absolutePath()) {
             staged.stagingPath = *alreadyStaged;

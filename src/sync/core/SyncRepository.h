@@ -37,6 +37,7 @@ SyncPlan computePlan(const LocalIndex& local, const SyncManifest& phone,
 struct StagedPhotoFile {
     QString finalPath;
     QString stagingPath;
+    bool replaces = false;  // a file of that name was there before
 };
 
 // The database side of the phone sync: the manifest of every synchronised

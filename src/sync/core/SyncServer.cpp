@@ -3,6 +3,7 @@
 #include "store/records/ErrorText.h"
 #include "store/sql/Background.h"
 #include "sync/core/EnvelopeStream.h"
+#include "sync/core/FailureText.h"
 #include "sync/core/SyncErrors.h"
 
 #include <QFile>
@@ -37,6 +38,8 @@ const QString kTimeoutReply = QStringLiteral("Przekroczono limit czasu żądania
 const QString kServerFailure = QStringLiteral("Wystąpił nieoczekiwany błąd serwera.");
 const QString kNoId = QStringLiteral("Brak identyfikatora.");
 const QString kNoMeta = QStringLiteral("Brak metadanych pozycji.");
+const QString kHeaderTooLarge =
+    QStringLiteral("Nagłówek żądania przekracza dopuszczalny rozmiar (128 KB).");
 
 struct StagedUpload {
     std::optional<QString> path;
@@ -53,18 +56,16 @@ struct StagedUpload {
     }
 };
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const store::DataException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("nieznany błąd");
+// An upload that the import could not store for a reason other than a
+// refusal: the item it was, and why, for the event log.
+class ItemNotStored : public store::DataException {
+public:
+    ItemNotStored(const SyncItem& item, std::exception_ptr cause)
+        : DataException(QStringLiteral("nie zapisano pozycji %1 (%2): %3")
+                            .arg(item.id, entityNoun(item.type), describeFailure(cause)))
+    {
     }
-}
+};
 
 }  // namespace
 
@@ -78,6 +79,7 @@ struct SyncServer::Session {
     PairingSession pairing;
     std::optional<SessionCipher> cipher;
     std::optional<QString> boundDeviceId;
+    std::optional<QHostAddress> boundAddress;  // keeps its connection slots
     std::optional<DateTime> boundAt;
     qint64 lastCounter = 0;
 };
@@ -138,6 +140,8 @@ QCoro::Task<PairingSession> SyncServer::start(QString host, QHostAddress bindAdd
     }
     auto* http = new HttpServer(
         limits_.http, [this](QPointer<HttpConnection> c) { onRequest(std::move(c)); }, this);
+    http->setRefusalHandler([](QPointer<HttpConnection> c) { sendError(c, 431, kHeaderTooLarge); });
+    http->setReservation([this] { return reservedAddress(); });
     if (!http->listen(bindAddress, 0)) {
         const QString reason = http->errorString();
         delete http;
@@ -175,6 +179,16 @@ void SyncServer::closeServer()
         http->close();
         http->deleteLater();
     }
+}
+
+std::optional<QHostAddress> SyncServer::reservedAddress() const
+{
+    // The bound phone's address keeps its slots while its session lives.
+    if (!session_ || !session_->boundAddress || !session_->boundAt ||
+        clock_.now().isAfter(session_->boundAt->addSecs(limits_.sessionSeconds))) {
+        return std::nullopt;
+    }
+    return session_->boundAddress;
 }
 
 void SyncServer::emitEvent(const QPointer<SyncServer>& server, SyncServerEventKind kind,
@@ -261,6 +275,9 @@ std::optional<QString> SyncServer::authenticate(Request& request)
         }
         session->boundDeviceId = device;
         session->boundAt = now;
+        if (request.connection) {
+            session->boundAddress = request.connection->peerAddress();
+        }
         emitEvent(self, SyncServerEventKind::paired,
                   QStringLiteral("Połączono z urządzeniem %1.").arg(device));
     } else if (*session->boundDeviceId != device) {
@@ -297,7 +314,7 @@ QCoro::Task<void> SyncServer::handleRequest(QPointer<SyncServer> server, Request
     }
     if (failure && connection && !connection->hasResponded()) {
         emitEvent(server, SyncServerEventKind::error,
-                  QStringLiteral("Błąd obsługi żądania: ") + describe(failure));
+                  QStringLiteral("Błąd obsługi żądania: ") + describeFailure(failure));
         sendError(connection, 500, kServerFailure);
     }
 }
@@ -452,6 +469,7 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
         SyncItem parsed = parseSyncItem(opened.plaintext, meta, std::move(opened.sha256));
         item = std::move(parsed);
         item.stagedPayloadFile = staged.path;
+        item.stagedPayloadDurable = opened.stagedDurable;
     } catch (const SyncRejection& e) {
         refusal = e.message();
     } catch (const SyncCryptoError& e) {
@@ -471,11 +489,17 @@ QCoro::Task<void> SyncServer::receiveItem(QPointer<SyncServer> server, Request r
         co_await sendEncrypted(request, std::move(result));
         co_return;
     }
+    std::exception_ptr failure;
     try {
         co_await request.repository->applyItem(item);
         staged.path.reset();
     } catch (const SyncRejection& e) {
         refusal = e.message();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        throw ItemNotStored(item, failure);
     }
     if (refusal) {
         staged.discard();

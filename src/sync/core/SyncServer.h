@@ -90,6 +90,7 @@ private:
     struct Request;
 
     void onRequest(QPointer<HttpConnection> connection);
+    std::optional<QHostAddress> reservedAddress() const;
     // The reason to refuse, or none; binds and takes the counter on success.
     std::optional<QString> authenticate(Request& request);
     static QCoro::Task<void> handleRequest(QPointer<SyncServer> server, Request request);

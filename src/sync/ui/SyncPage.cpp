@@ -94,6 +94,27 @@ Glyph eventGlyph(SyncServerEventKind kind)
     return Glyph::warning;
 }
 
+// A word-wrapped label breaks only between words; an event text may hold a
+// long run without spaces (an item id), which would push the label past its
+// card. A zero-width space after every few characters of such a run lets it
+// break there too.
+QString breakable(const QString& text)
+{
+    constexpr int kRun = 16;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (const QChar ch : text) {
+        out += ch;
+        run = ch.isSpace() ? 0 : run + 1;
+        if (run >= kRun && !ch.isHighSurrogate()) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
+
 QWidget* eventTile(const SyncServerEvent& event)
 {
     auto* row = new QWidget;
@@ -103,7 +124,8 @@ QWidget* eventTile(const SyncServerEvent& event)
     layout->setSpacing(10);
     auto* icon = new QLabel;
     icon->setPixmap(views::icons::pixmap(eventGlyph(event.kind), eventColor(event.kind), 16));
-    auto* text = views::theme::makeLabel(event.text, TextRole::bodyMedium);
+    auto* text = views::theme::makeLabel(breakable(event.text), TextRole::bodyMedium);
+    text->setObjectName(QStringLiteral("syncEventText"));
     views::theme::setTone(text, "muted");
     text->setWordWrap(true);
     layout->addWidget(icon, 0, Qt::AlignTop);
