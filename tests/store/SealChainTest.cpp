@@ -22,8 +22,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace welmora;
 using namespace welmora::store;
@@ -612,15 +614,20 @@ QCoro::Task<void> verifyInto(SealChainService& seals, QString protocolId,
     out = std::move(report);
 }
 
-// Sends a statement and notes when it was answered, and whether the check
-// had ended by then.
-QCoro::Task<void> selectTimed(Database& db, const QElapsedTimer& clock,
-                              const std::optional<IntegrityReport>& report,
-                              std::optional<qint64>& answeredAfterMs, bool& checkEndedFirst)
+// Sends statements one after another while the check runs and notes how long
+// each waited for its answer; only answers that came before the check ended
+// are kept.
+QCoro::Task<void> selectTimed(Database& db, const std::optional<IntegrityReport>& report,
+                              std::vector<qint64>& answersMs)
 {
-    co_await db.select(QStringLiteral("SELECT count(*) FROM protocols"));
-    answeredAfterMs = clock.elapsed();
-    checkEndedFirst = report.has_value();
+    for (int i = 0; i < 5 && !report.has_value(); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        co_await db.select(QStringLiteral("SELECT count(*) FROM protocols"));
+        if (!report.has_value()) {
+            answersMs.push_back(clock.elapsed());
+        }
+    }
 }
 
 }  // namespace
@@ -644,17 +651,16 @@ TEST(SealChain, AStatementIsAnsweredWhileTheFilesOfALargeProtocolAreHashed)
     f.finalize(s);
 
     std::optional<IntegrityReport> report;
-    std::optional<qint64> answeredAfterMs;
-    bool verifiedBeforeTheAnswer = false;
-    QElapsedTimer clock;
+    std::vector<qint64> answersMs;
     auto verifying = verifyInto(f.seals, s.id, report);
     // Sent once the check's transaction has begun: behind it in the queue.
     QCoreApplication::processEvents();
-    clock.start();
-    auto selecting = selectTimed(f.db, clock, report, answeredAfterMs, verifiedBeforeTheAnswer);
+    auto selecting = selectTimed(f.db, report, answersMs);
     ASSERT_TRUE(test::waitUntil([&] { return report.has_value(); }, 60000));
-    ASSERT_TRUE(answeredAfterMs);
-    EXPECT_FALSE(verifiedBeforeTheAnswer) << "the check ended too soon to show anything";
-    EXPECT_LE(*answeredAfterMs, 20);
+    // Statements stuck behind the hashing would wait for its end, so at most
+    // one would be answered before it; answered at once, several are. The
+    // quickest answer tells the queue apart from a busy machine's scheduling.
+    ASSERT_GE(answersMs.size(), 3u) << "statements waited for the check to end";
+    EXPECT_LE(*std::min_element(answersMs.begin(), answersMs.end()), 20);
     EXPECT_EQ(report->status, ProtocolIntegrityStatus::valid) << report->message.toStdString();
 }

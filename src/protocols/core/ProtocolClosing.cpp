@@ -103,8 +103,10 @@ QCoro::Task<std::optional<QByteArray>> readLogo(const std::optional<store::Compa
         co_return std::nullopt;
     }
     const QString path = store::resolveStoredPath(dataDir, *profile->logoPath());
-    std::optional<QByteArray> bytes =
-        co_await store::runInBackground([path] { return store::readFileIfExists(path); });
+    // A named lambda, moved in: GCC 12 destroys a lambda temporary written
+    // inside the awaited call twice, and its captured path with it.
+    auto read = [path] { return store::readFileIfExists(path); };
+    std::optional<QByteArray> bytes = co_await store::runInBackground(std::move(read));
     co_return bytes;
 }
 
