@@ -145,6 +145,21 @@ TEST(FleetStatus, PrecedenceAndBoundariesOfActiveEvents)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vehicleFleetStatusAt(c.events, t), c.expected) << c.name;
+        // The whole fleet's statuses at once come to the same: each case's
+        // events on v1, mixed with a second vehicle's and an unknown one's.
+        FleetSnapshot fleet;
+        fleet.vehicles = {vehicle("v1", "WX 1"), vehicle("v2", "WX 2")};
+        for (FleetEvent e : c.events) {
+            fleet.events.push_back(e);
+            e.vehicleId = QStringLiteral("gone");
+            fleet.events.push_back(e);
+        }
+        fleet.events.push_back(event(K::reservation, at(-1), at(1)));
+        fleet.events.back().vehicleId = QStringLiteral("v2");
+        const QHash<QString, S> statuses = vehicleStatusesAt(fleet, t);
+        EXPECT_EQ(statuses.size(), 2) << c.name;
+        EXPECT_EQ(statuses.value(QStringLiteral("v1")), c.expected) << c.name;
+        EXPECT_EQ(statuses.value(QStringLiteral("v2")), S::reserved) << c.name;
     }
 }
 

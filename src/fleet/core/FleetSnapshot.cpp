@@ -150,47 +150,82 @@ std::vector<FleetEvent> eventsOfVehicle(const FleetSnapshot& snapshot, const QSt
     return events;
 }
 
+namespace {
+
+// What an active event of this kind makes its vehicle.
+VehicleFleetStatus statusDuring(FleetEventKind kind)
+{
+    switch (kind) {
+    case FleetEventKind::issue:
+        return VehicleFleetStatus::issued;
+    case FleetEventKind::service:
+        return VehicleFleetStatus::service;
+    case FleetEventKind::blocked:
+        return VehicleFleetStatus::unavailable;
+    case FleetEventKind::reservation:
+        break;
+    }
+    return VehicleFleetStatus::reserved;
+}
+
+// Of two active events the stronger decides: a handover before service,
+// service before blocked, blocked before a reservation.
+int strength(VehicleFleetStatus status)
+{
+    switch (status) {
+    case VehicleFleetStatus::issued:
+        return 4;
+    case VehicleFleetStatus::service:
+        return 3;
+    case VehicleFleetStatus::unavailable:
+        return 2;
+    case VehicleFleetStatus::reserved:
+        return 1;
+    case VehicleFleetStatus::available:
+        break;
+    }
+    return 0;
+}
+
+void takeStronger(VehicleFleetStatus& status, const FleetEvent& e, const DateTime& t)
+{
+    if (e.isActiveAt(t)) {
+        const VehicleFleetStatus during = statusDuring(e.kind);
+        if (strength(during) > strength(status)) {
+            status = during;
+        }
+    }
+}
+
+}  // namespace
+
 VehicleFleetStatus vehicleFleetStatusAt(const std::vector<FleetEvent>& events, const DateTime& t)
 {
-    bool service = false;
-    bool blocked = false;
-    bool reserved = false;
+    VehicleFleetStatus status = VehicleFleetStatus::available;
     for (const FleetEvent& e : events) {
-        if (!e.isActiveAt(t)) {
-            continue;
-        }
-        switch (e.kind) {
-        case FleetEventKind::issue:
-            return VehicleFleetStatus::issued;
-        case FleetEventKind::service:
-            service = true;
-            break;
-        case FleetEventKind::blocked:
-            blocked = true;
-            break;
-        case FleetEventKind::reservation:
-            reserved = true;
-            break;
-        }
+        takeStronger(status, e, t);
     }
-    if (service) {
-        return VehicleFleetStatus::service;
-    }
-    if (blocked) {
-        return VehicleFleetStatus::unavailable;
-    }
-    if (reserved) {
-        return VehicleFleetStatus::reserved;
-    }
-    return VehicleFleetStatus::available;
+    return status;
 }
 
 QHash<QString, VehicleFleetStatus> vehicleStatusesAt(const FleetSnapshot& snapshot,
                                                      const DateTime& t)
 {
+    // One pass over all events, not one per vehicle: ten years of handovers
+    // are thousands of events, and this runs on the window thread.
     QHash<QString, VehicleFleetStatus> statuses;
+    statuses.reserve(qsizetype(snapshot.vehicles.size()));
     for (const Vehicle& v : snapshot.vehicles) {
-        statuses.insert(v.id(), vehicleFleetStatusAt(eventsOfVehicle(snapshot, v.id()), t));
+        statuses.insert(v.id(), VehicleFleetStatus::available);
+    }
+    for (const FleetEvent& e : snapshot.events) {
+        if (!e.isActiveAt(t)) {
+            continue;
+        }
+        const auto it = statuses.find(e.vehicleId);
+        if (it != statuses.end()) {
+            takeStronger(*it, e, t);
+        }
     }
     return statuses;
 }
