@@ -134,6 +134,26 @@ void BM_CalendarFrameWhileScrolling(benchmark::State& state)
 }
 BENCHMARK(BM_CalendarFrameWhileScrolling)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A new snapshot or the minute, then the next frame: the lanes laid out
+// again and every row in view painted afresh.
+void BM_CalendarFrameAfterNewContent(benchmark::State& state)
+{
+    Calendar calendar;
+    const std::vector<CalendarRow> rows = fleetRows();
+    const DateTime now = day(14, 10);
+    QImage frame(kWidth, kViewportHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        calendar.timeline->setContent(rows, calendar.range, now, QStringLiteral("v3"),
+                                      std::nullopt);
+        frame.fill(Qt::black);
+        QPainter painter(&frame);
+        calendar.timeline->paintRows(painter, frame.rect(), 1000);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_CalendarFrameAfterNewContent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // All 200 rows at once (a 13,200 px tall image): what painting every row
 // would cost, for comparison with the frame above.
 void BM_CalendarAllRowsAtOnce(benchmark::State& state)
