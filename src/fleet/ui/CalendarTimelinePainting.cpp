@@ -107,6 +107,9 @@ void CalendarTimeline::paintEvent(QPaintEvent*)
 
 void CalendarTimeline::paintRows(QPainter& p, const QRect& area, int scrollTop) const
 {
+    if (area.isEmpty()) {
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     // The grid is the same all the way down, so its top serves as the
