@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -92,6 +93,25 @@ struct Calendar {
     }
 };
 
+// With WELMORA_BENCH_FRAMES set to a folder, a few frames of the scroll
+// (also one scrolled back up) are saved there as PNG files, so the pictures
+// of two builds can be compared.
+void saveFrames(const fleet::CalendarTimeline& timeline)
+{
+    const QString folder = qEnvironmentVariable("WELMORA_BENCH_FRAMES");
+    if (folder.isEmpty()) {
+        return;
+    }
+    for (const int scrollTop : {0, 37, 1000, 6600, 12400, 999}) {
+        QImage frame(kWidth, kViewportHeight, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::black);
+        QPainter painter(&frame);
+        timeline.paintRows(painter, frame.rect(), scrollTop);
+        painter.end();
+        frame.save(QDir(folder).filePath(QStringLiteral("calendar-frame-%1.png").arg(scrollTop)));
+    }
+}
+
 // One frame as the list scrolls: the viewport's 800 px (about 12 rows),
 // each iteration a little further down through all 200 rows.
 void BM_CalendarFrameWhileScrolling(benchmark::State& state)
@@ -110,8 +130,29 @@ void BM_CalendarFrameWhileScrolling(benchmark::State& state)
     }
     state.counters["columns"] = double(calendar.range.columns.size());
     state.counters["rows"] = kVehicles;
+    saveFrames(*calendar.timeline);
 }
 BENCHMARK(BM_CalendarFrameWhileScrolling)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new snapshot or the minute, then the next frame: the lanes laid out
+// again and every row in view painted afresh.
+void BM_CalendarFrameAfterNewContent(benchmark::State& state)
+{
+    Calendar calendar;
+    const std::vector<CalendarRow> rows = fleetRows();
+    const DateTime now = day(14, 10);
+    QImage frame(kWidth, kViewportHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        calendar.timeline->setContent(rows, calendar.range, now, QStringLiteral("v3"),
+                                      std::nullopt);
+        frame.fill(Qt::black);
+        QPainter painter(&frame);
+        calendar.timeline->paintRows(painter, frame.rect(), 1000);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_CalendarFrameAfterNewContent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // All 200 rows at once (a 13,200 px tall image): what painting every row
 // would cost, for comparison with the frame above.

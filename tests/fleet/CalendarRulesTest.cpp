@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 using namespace welmora::fleet;
 using welmora::store::Vehicle;
 using welmora::store::VehiclesCompanion;
@@ -114,9 +116,9 @@ TEST(CalendarRange, ColumnsOfEachScale)
         {"ordinary day", local(2026, 3, 18, 15, 0), CalendarScale::day, 24, local(2026, 3, 18),
          local(2026, 3, 19), 24},
         {"spring change day ends at the next midnight", local(2026, 3, 29, 12, 0),
-         CalendarScale::day, 24, local(2026, 3, 29), local(2026, 3, 30), 23},
+         CalendarScale::day, 23, local(2026, 3, 29), local(2026, 3, 30), 23},
         {"autumn change day keeps its last hour", local(2026, 10, 25, 12, 0), CalendarScale::day,
-         24, local(2026, 10, 25), local(2026, 10, 26), 25},
+         25, local(2026, 10, 25), local(2026, 10, 26), 25},
     };
     for (const auto& c : cases) {
         const CalendarRange r = computeCalendarRange(c.anchor, c.anchor, c.scale);
@@ -147,10 +149,84 @@ TEST(CalendarRange, ColumnFlags)
         EXPECT_TRUE(c.isWeekend);
         EXPECT_FALSE(c.isToday);
     }
-    // The spring day has no 02:00: that column starts when the clocks read 03:00.
+    // The spring day has no 02:00: its third column starts when the clocks read 03:00.
     const CalendarRange spring = computeCalendarRange(local(2026, 3, 29), now, CalendarScale::day);
     EXPECT_EQ(spring.columns[2].start, local(2026, 3, 29, 3, 0));
-    EXPECT_EQ(spring.columns[23].start, local(2026, 3, 29, 23, 0));
+    EXPECT_EQ(spring.columns[22].start, local(2026, 3, 29, 23, 0));
+}
+
+// The day view's columns are the hours that pass, so the heads, the bars, the
+// now line and a tap all agree on the days the clocks change.
+TEST(CalendarRange, DayViewOnTheDaysTheClocksChange)
+{
+    const struct {
+        const char* name;
+        QDate date;
+        size_t columns;
+        const char* heads;
+        double noon;  // where a bar from 12:00 on the clock begins
+        // A tap in the middle of column `tapColumn` proposes `proposed`.
+        size_t tapColumn;
+        DateTime proposed;
+    } cases[] = {
+        {"ordinary day", QDate(2026, 3, 18), 24,
+         "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23", 0.5, 12,
+         DateTime::utcTime(2026, 3, 18, 11, 0)},
+        // 12:00 comes 11 hours after midnight; the head "3" is the third column.
+        {"spring: 23 hours", QDate(2026, 3, 29), 23,
+         "0 1 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23", 11.0 / 23, 2,
+         DateTime::utcTime(2026, 3, 29, 1, 0)},
+        // 12:00 comes 13 hours after midnight; the fourth column is the second 2:00.
+        {"autumn: 25 hours", QDate(2026, 10, 25), 25,
+         "0 1 2 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23", 13.0 / 25, 3,
+         DateTime::utcTime(2026, 10, 25, 1, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DateTime midnight = localDateTime(c.date);
+        const CalendarRange day =
+            computeCalendarRange(midnight.addSecs(9 * 3600), midnight, CalendarScale::day);
+        ASSERT_EQ(day.columns.size(), c.columns);
+        EXPECT_EQ(day.lengthMicros(), qint64(c.columns) * kHour);
+        QStringList heads;
+        for (const CalendarColumn& column : day.columns) {
+            heads << hourHeadText(column);
+        }
+        EXPECT_EQ(heads.join(' ').toStdString(), c.heads);
+
+        // Column j of n begins at j / n of the width, and each lasts an hour.
+        for (size_t j = 0; j < day.columns.size(); ++j) {
+            EXPECT_TRUE(
+                day.columns[j].start.isAtSameMomentAs(midnight.addMicros(qint64(j) * kHour)));
+            EXPECT_EQ(fractionOf(day, day.columns[j].start), double(j) / double(c.columns));
+            EXPECT_EQ(columnIndexAt(day, day.columns[j].start.addMicros(kHour - 1)), j);
+            EXPECT_EQ(timeAtRowPosition(day, (double(j) + 0.5) / double(c.columns)),
+                      day.columns[j].start);
+        }
+
+        // A bar from 12:00 to 13:00 on the clock covers the column headed "12",
+        // and the now line at 12:00 stands on its left edge.
+        const DateTime noon = localDateTime(c.date, 12);
+        const std::optional<BarGeometry> bar =
+            computeBarGeometry(event("r", noon, noon.addMicros(kHour)), day);
+        ASSERT_TRUE(bar);
+        EXPECT_DOUBLE_EQ(bar->left, c.noon);
+        EXPECT_NEAR(bar->width, 1.0 / double(c.columns), 1e-12);
+        const size_t noonColumn = size_t(heads.indexOf("12"));
+        EXPECT_DOUBLE_EQ(bar->left, double(noonColumn) / double(c.columns));
+        EXPECT_EQ(day.nowFraction(noon), bar->left);
+        EXPECT_EQ(columnIndexAt(day, noon), noonColumn);
+
+        const DateTime tapped =
+            timeAtRowPosition(day, (double(c.tapColumn) + 0.5) / double(c.columns));
+        EXPECT_TRUE(tapped.isAtSameMomentAs(c.proposed)) << tapped.toUtc().toString().toStdString();
+        EXPECT_FALSE(tapped.isUtc());
+
+        EXPECT_EQ(columnIndexAt(day, day.start.addMicros(-1)), std::nullopt);
+        EXPECT_EQ(columnIndexAt(day, day.end), std::nullopt);
+        EXPECT_EQ(instantAt(day, 1.5), day.end);
+        EXPECT_EQ(instantAt(day, -0.5), day.start);
+    }
 }
 
 TEST(CalendarRange, Titles)

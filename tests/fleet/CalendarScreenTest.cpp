@@ -7,7 +7,9 @@
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
+#include "support/PaintedText.h"
 #include "support/Timers.h"
+#include "views/theme/ThemeColors.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/StatusPill.h"
 
@@ -338,6 +340,63 @@ TEST_F(CalendarScreenTest, ScalesNavigationAndTheMinute)
     test::fireNow(screen->minuteTimer());
     EXPECT_TRUE(screen->now().isAtSameMomentAs(local(2026, 3, 15, 0, 1)));
     EXPECT_TRUE(shown<QPushButton>("todayButton")->isEnabled());
+}
+
+// The day view as painted on the two days the clocks change: one head per
+// hour that passes, labelled with the clock's hour at its start, only the
+// head of now's hour in blue (of the two 2:00 hours of the autumn day, the one
+// now is in), and a bar from 12:00 under the head "12".
+TEST_F(CalendarScreenTest, DayViewHeadsOnTheDaysTheClocksChange)
+{
+    const struct {
+        const char* name;
+        DateTime now;
+        const char* heads;
+        int nowColumn;
+    } cases[] = {
+        {"spring, 10:30 summer time", DateTime::utcTime(2026, 3, 29, 8, 30),
+         "0 1 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23", 9},
+        {"autumn, 2:30 the second time", DateTime::utcTime(2026, 10, 25, 1, 30),
+         "0 1 2 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23", 3},
+    };
+    addVehicle("v1", "WA12345");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->set(c.now);
+        const QDate date = c.now.toLocal().toQDateTime().date();
+        const QString id = addReservation("v1", fleet::localDateTime(date, 12),
+                                          fleet::localDateTime(date, 14), "Południe");
+        FleetCalendarScreen* screen = open(1);
+        press("scaleDay");
+        CalendarTimeline* timeline = screen->timeline();
+        ASSERT_TRUE(waitUntil([&] { return timeline->barRect("reservation:" + id).has_value(); }));
+
+        std::vector<test::PaintedText> heads;
+        for (const test::PaintedText& t : test::paintedTexts(*timeline->header())) {
+            if (t.box.left() >= fleet::kCalendarLabelWidth) {
+                heads.push_back(t);
+            }
+        }
+        QStringList texts;
+        for (const test::PaintedText& t : heads) {
+            texts << t.text;
+        }
+        EXPECT_EQ(texts.join(' ').toStdString(), c.heads);
+        const double column = timeline->timelineWidth() / double(heads.size());
+        for (size_t j = 0; j < heads.size(); ++j) {
+            EXPECT_NEAR(heads[j].box.center().x(),
+                        fleet::kCalendarLabelWidth + (double(j) + 0.5) * column, 1.0)
+                << texts[qsizetype(j)].toStdString();
+            EXPECT_EQ(heads[j].color, int(j) == c.nowColumn ? views::theme::colors::accent
+                                                            : views::theme::colors::textMuted)
+                << j;
+        }
+        const std::optional<QRectF> bar = timeline->barRect("reservation:" + id);
+        EXPECT_NEAR(bar->left(), fleet::kCalendarLabelWidth + double(texts.indexOf("12")) * column,
+                    0.5);
+        EXPECT_NEAR(bar->width(), 2 * column, 0.5);
+        shot(QStringLiteral("calendar-day-%1").arg(date.toString(Qt::ISODate)));
+    }
 }
 
 TEST_F(CalendarScreenTest, VehiclePanelAndHandoverPanel)

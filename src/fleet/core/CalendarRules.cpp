@@ -14,6 +14,7 @@ namespace welmora::fleet {
 namespace {
 
 constexpr qint64 kMinuteMicros = 60LL * 1'000'000;
+constexpr qint64 kHourMicros = 60 * kMinuteMicros;
 constexpr qint64 kHalfHourMicros = 30 * kMinuteMicros;
 constexpr double kMinimumBarWidth = 0.006;
 
@@ -112,11 +113,44 @@ bool CalendarRange::containsNow(const DateTime& now) const
 
 std::optional<double> CalendarRange::nowFraction(const DateTime& now) const
 {
-    const qint64 length = lengthMicros();
-    if (length <= 0 || !containsNow(now)) {
+    if (lengthMicros() <= 0 || !containsNow(now)) {
         return std::nullopt;
     }
-    return double(now.microsSinceEpoch() - start.microsSinceEpoch()) / double(length);
+    return fractionOf(*this, now);
+}
+
+double fractionOf(const CalendarRange& range, const DateTime& instant)
+{
+    const qint64 length = range.lengthMicros();
+    if (length <= 0) {
+        return 0;
+    }
+    return double(instant.microsSinceEpoch() - range.start.microsSinceEpoch()) / double(length);
+}
+
+DateTime instantAt(const CalendarRange& range, double fraction)
+{
+    const double clamped = std::clamp(fraction, 0.0, 1.0);
+    return range.start.addMicros(roundAway(double(range.lengthMicros()) * clamped));
+}
+
+std::optional<size_t> columnIndexAt(const CalendarRange& range, const DateTime& instant)
+{
+    if (!range.containsNow(instant) || range.columns.empty()) {
+        return std::nullopt;
+    }
+    const auto after = std::upper_bound(
+        range.columns.begin(), range.columns.end(), instant,
+        [](const DateTime& t, const CalendarColumn& column) { return t.isBefore(column.start); });
+    if (after == range.columns.begin()) {
+        return std::nullopt;
+    }
+    return size_t(after - range.columns.begin()) - 1;
+}
+
+QString hourHeadText(const CalendarColumn& column)
+{
+    return QString::number(column.start.toLocal().toQDateTime().time().hour());
 }
 
 CalendarRange computeCalendarRange(const DateTime& anchor, const DateTime& now, CalendarScale scale)
@@ -130,8 +164,10 @@ CalendarRange computeCalendarRange(const DateTime& anchor, const DateTime& now, 
         range.end = localDateTime(day.addDays(1));
         const bool weekend = isWeekend(range.start);
         const bool today = isSameDay(range.start, now);
-        for (int hour = 0; hour < 24; ++hour) {
-            range.columns.push_back({localDateTime(day, hour), weekend, today});
+        // Counted in elapsed hours, not read off the clock, so the skipped
+        // hour has no column and the repeated one has two.
+        for (DateTime t = range.start; t.isBefore(range.end); t = t.addMicros(kHourMicros)) {
+            range.columns.push_back({t, weekend, today});
         }
         break;
     }
@@ -238,12 +274,9 @@ std::optional<BarGeometry> computeBarGeometry(const FleetEvent& event, const Cal
     }
     const DateTime clippedStart = event.start.isBefore(range.start) ? range.start : event.start;
     const DateTime clippedEnd = effectiveEnd.isAfter(range.end) ? range.end : effectiveEnd;
-    const auto fraction = [&](const DateTime& t) {
-        return double(t.microsSinceEpoch() - range.start.microsSinceEpoch()) / double(length);
-    };
     BarGeometry g;
-    g.left = fraction(clippedStart);
-    g.width = fraction(clippedEnd) - g.left;
+    g.left = fractionOf(range, clippedStart);
+    g.width = fractionOf(range, clippedEnd) - g.left;
     if (g.width < kMinimumBarWidth) {
         g.width = kMinimumBarWidth;
         if (g.left + g.width > 1) {
@@ -320,13 +353,14 @@ int rowGeometry(int laneCount)
 
 DateTime timeAtRowPosition(const CalendarRange& range, double fraction)
 {
-    const double clamped = std::clamp(fraction, 0.0, 1.0);
-    const DateTime t = range.start.addMicros(roundAway(double(range.lengthMicros()) * clamped));
-    const QDateTime local = t.toLocal().toQDateTime();
+    const DateTime t = instantAt(range, fraction);
     if (range.scale == CalendarScale::day) {
-        return localDateTime(local.date(), local.time().hour());
+        // Whole hours elapsed since midnight: the start of the column under
+        // the tap (the range's end for a tap at the right edge).
+        const qint64 elapsed = t.microsSinceEpoch() - range.start.microsSinceEpoch();
+        return range.start.addMicros(elapsed / kHourMicros * kHourMicros);
     }
-    return localDateTime(local.date(), 8);
+    return localDateTime(localDate(t), 8);
 }
 
 ConflictList findConflicts(const DateTime& start, const std::optional<DateTime>& end,

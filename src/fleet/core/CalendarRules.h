@@ -53,10 +53,25 @@ struct CalendarRange {
     qint64 lengthMicros() const { return end.microsSinceEpoch() - start.microsSinceEpoch(); }
 };
 
-// The day (24 hour columns, up to the next midnight), the week from Monday
-// (7 day columns) or the calendar month (one column per day) of the anchor.
+// The day (one column per hour that really passes between midnight and the
+// next midnight: 23 on the day the clocks go forward, 25 on the day they go
+// back), the week from Monday (7 day columns) or the calendar month (one
+// column per day) of the anchor.
 CalendarRange computeCalendarRange(const DateTime& anchor, const DateTime& now,
                                    CalendarScale scale);
+
+// Where an instant lies in the range by the time elapsed since its start:
+// 0 at the start, 1 at the end, outside [0, 1] beyond them. The day view's
+// columns are all one hour long, so column j of n begins at j / n.
+double fractionOf(const CalendarRange& range, const DateTime& instant);
+// The instant at `fraction` of the range (clamped to [0, 1]), to the microsecond.
+DateTime instantAt(const CalendarRange& range, double fraction);
+// The column in which the instant lies (the last one whose start is not after
+// it); none before the range's start or from its end on.
+std::optional<size_t> columnIndexAt(const CalendarRange& range, const DateTime& instant);
+// The head of a day view's column: the hour on the clock at its start, so the
+// spring day reads 0 1 3 4 … and the autumn day 0 1 2 2 3 ….
+QString hourHeadText(const CalendarColumn& column);
 
 // The anchor `steps` days, weeks or months on (back when negative), at 00:00;
 // a month step lands on day 1.
@@ -130,7 +145,9 @@ int rowGeometry(int laneCount);
 int barHeight(int laneCount);
 
 // The start proposed for a new reservation tapped at `fraction` of the row:
-// the full hour in the day view, 08:00 of the day otherwise.
+// in the day view the start of the hour (as it really passes, so in the
+// repeated hour of the autumn day the second 02:00) under the tap, 08:00 of
+// the day otherwise.
 DateTime timeAtRowPosition(const CalendarRange& range, double fraction);
 
 // ---- Conflicts ----

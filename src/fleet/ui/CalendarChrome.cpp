@@ -114,7 +114,9 @@ void CalendarHeaderRow::paintEvent(QPaintEvent*)
     const QLocale polish(QLocale::Polish, QLocale::Poland);
     const qreal columnWidth = width / qreal(range_.columns.size());
     const bool compact = columnWidth < kCompactColumn;
-    const int currentHour = now_.toLocal().toQDateTime().time().hour();
+    // In the day view the column of now is blue (one of the two 2:00 columns
+    // of the autumn day, not both).
+    const std::optional<size_t> current = columnIndexAt(range_, now_);
     for (size_t j = 0; j < range_.columns.size(); ++j) {
         const CalendarColumn& column = range_.columns[j];
         const QRectF box(kCalendarLabelWidth + qreal(j) * columnWidth, 0, columnWidth,
@@ -123,10 +125,9 @@ void CalendarHeaderRow::paintEvent(QPaintEvent*)
         p.setPen(QPen(c::border, 0.5));
         p.drawLine(box.topLeft(), box.bottomLeft());
         if (range_.scale == CalendarScale::day) {
-            const bool current = column.isToday && start.time().hour() == currentHour;
             p.setFont(tabular(11.5, QFont::DemiBold));
-            p.setPen(current ? c::accent : c::textMuted);
-            p.drawText(box, Qt::AlignCenter, QString::number(start.time().hour()));
+            p.setPen(current == j ? c::accent : c::textMuted);
+            p.drawText(box, Qt::AlignCenter, hourHeadText(column));
             continue;
         }
         if (column.isToday) {

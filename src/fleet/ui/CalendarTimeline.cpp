@@ -134,6 +134,7 @@ void CalendarTimeline::relayout()
     const double width = std::max(0.0, timelineWidth());
     const QFontMetricsF chipMetrics(views::theme::fontPx(10.5, QFont::Bold));
     cache_.clear();
+    imagedRows_.clear();
     cache_.reserve(rows_.size());
     for (const CalendarRow& row : rows_) {
         RowCache cache;
@@ -329,6 +330,24 @@ void CalendarTimeline::focusOutEvent(QFocusEvent* event)
         gesture_.cancel();
         gestureRow_ = -1;
         viewport()->update();
+    }
+}
+
+void CalendarTimeline::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+        // The painted rows, texts and glyphs are made again in the new look.
+        gridValid_ = false;
+        glyphs_.clear();
+        relayout();
+        viewport()->update();
+        break;
+    default:
+        break;
     }
 }
 

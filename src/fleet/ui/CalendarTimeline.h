@@ -71,6 +71,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct RowCache {
@@ -83,6 +84,11 @@ private:
         // bar's title and time text cut to its width.
         mutable QPixmap cell;
         mutable std::vector<std::optional<std::pair<QStaticText, QStaticText>>> texts;
+        // The whole row as painted over the grid (tint, cell, line, bars),
+        // copied into each frame while the row stays near the view; made
+        // again when the hover moves onto or off the row.
+        mutable QPixmap image;
+        mutable bool imageHovered = false;
     };
 
     void relayout();
@@ -94,6 +100,11 @@ private:
     const FleetEvent& eventOf(int row, int bar) const;
     void paintGrid(QPainter& p, const QRect& area) const;
     void paintRow(QPainter& p, int row, int top, double width) const;
+    // The row's image for a viewport `width` wide, over the top of `grid`.
+    const QPixmap& rowImage(int row, int width, const QPixmap& grid) const;
+    // Lets go of the images of rows further than a viewport's height of rows
+    // from the rows in view.
+    void dropFarImages(const RowSpan& span) const;
     void paintStatusCell(QPainter& p, int row, int top) const;
     void drawStatusCell(QPainter& p, int row) const;
     // The grid's background for an area of this size, made again when the
@@ -109,6 +120,7 @@ private:
     mutable QPixmap grid_;
     mutable bool gridValid_ = false;
     mutable QHash<QString, QPixmap> glyphs_;
+    mutable std::vector<int> imagedRows_;
     std::vector<CalendarRow> rows_;
     std::vector<RowCache> cache_;
     CalendarRange range_;

@@ -107,14 +107,68 @@ void CalendarTimeline::paintEvent(QPaintEvent*)
 
 void CalendarTimeline::paintRows(QPainter& p, const QRect& area, int scrollTop) const
 {
+    if (area.isEmpty()) {
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.drawPixmap(area.topLeft(), gridBackground(area.size(), dpr));
+    // The grid is the same all the way down, so its top serves as the
+    // background of any row; at least one row tall for that.
+    const QPixmap& grid =
+        gridBackground(QSize(area.width(), std::max(area.height(), kRowHeight)), dpr);
     const double width = area.width() - kCalendarLabelWidth;
     const RowSpan span = visibleRows(scrollTop, area.height(), rowCount());
-    for (int row = span.first; row < span.last; ++row) {
-        paintRow(p, row, area.top() + row * kRowHeight - scrollTop, width);
+    const int below = area.top() + span.last * kRowHeight - scrollTop;
+    if (below <= area.bottom()) {
+        const QRect rest(area.left(), below, area.width(), area.bottom() + 1 - below);
+        p.drawPixmap(rest, grid, QRect(QPoint(0, 0), rest.size() * dpr));
     }
+    for (int row = span.first; row < span.last; ++row) {
+        const int top = area.top() + row * kRowHeight - scrollTop;
+        if (gesture_.isDragging() && gestureRow_ == row) {
+            // The dragged bar shows new times at every move: painted afresh.
+            const QRect rowArea(area.left(), top, area.width(), kRowHeight);
+            p.drawPixmap(rowArea, grid, QRect(QPoint(0, 0), rowArea.size() * dpr));
+            paintRow(p, row, top, width);
+        } else {
+            p.drawPixmap(QPoint(area.left(), top), rowImage(row, area.width(), grid));
+        }
+    }
+    dropFarImages(span);
+}
+
+const QPixmap& CalendarTimeline::rowImage(int row, int width, const QPixmap& grid) const
+{
+    const RowCache& cache = cache_[size_t(row)];
+    const qreal dpr = grid.devicePixelRatio();
+    const QSize size = QSize(width, kRowHeight) * dpr;
+    const bool hovered = row == hoveredRow_;
+    if (cache.image.isNull() || cache.image.size() != size ||
+        cache.image.devicePixelRatio() != dpr || cache.imageHovered != hovered) {
+        if (cache.image.isNull()) {
+            imagedRows_.push_back(row);
+        }
+        cache.image = QPixmap(size);
+        cache.image.setDevicePixelRatio(dpr);
+        QPainter p(&cache.image);
+        p.drawPixmap(QPoint(0, 0), grid, QRect(QPoint(0, 0), size));
+        p.setRenderHint(QPainter::Antialiasing);
+        paintRow(p, row, 0, width - kCalendarLabelWidth);
+        cache.imageHovered = hovered;
+    }
+    return cache.image;
+}
+
+void CalendarTimeline::dropFarImages(const RowSpan& span) const
+{
+    const int margin = span.last - span.first;
+    std::erase_if(imagedRows_, [&](int row) {
+        if (row >= span.first - margin && row < span.last + margin) {
+            return false;
+        }
+        cache_[size_t(row)].image = QPixmap();
+        return true;
+    });
 }
 
 const QPixmap& CalendarTimeline::gridBackground(const QSize& size, qreal dpr) const
