@@ -519,6 +519,13 @@ TEST(Dragging, SnapToHalfHour)
         {local(2026, 3, 29, 10, 14), local(2026, 3, 29, 10, 0)},
         {local(2026, 3, 29, 1, 50), local(2026, 3, 29, 3, 0)},
         {local(2026, 10, 25, 18, 20), local(2026, 10, 25, 18, 30)},
+        // In the hour the autumn day repeats each 02:xx snaps within its own hour.
+        {DateTime::utcTime(2026, 10, 25, 0, 40).toLocal(),
+         DateTime::utcTime(2026, 10, 25, 0, 30).toLocal()},
+        {DateTime::utcTime(2026, 10, 25, 1, 40).toLocal(),
+         DateTime::utcTime(2026, 10, 25, 1, 30).toLocal()},
+        {DateTime::utcTime(2026, 10, 25, 1, 50).toLocal(),
+         DateTime::utcTime(2026, 10, 25, 2, 0).toLocal()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(snapToHalfHour(c.t), c.expected) << c.t.toString().toStdString();

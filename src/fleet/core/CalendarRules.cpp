@@ -382,13 +382,15 @@ ConflictList findConflicts(const DateTime& start, const std::optional<DateTime>&
 
 DateTime snapToHalfHour(const DateTime& t)
 {
-    const QDateTime local = t.toLocal().toQDateTime();
-    const int minutes = local.time().hour() * 60 + local.time().minute();
-    const int halfHours = int(roundAway(minutes / 30.0));
-    if (halfHours >= 48) {
-        return localDateTime(local.date().addDays(1));
-    }
-    return localDateTime(local.date(), halfHours / 2, (halfHours % 2) * 30);
+    // Rounded on the instant shifted by its own offset from UTC, so a time in
+    // the hour repeated on the autumn day stays in that hour; the half hours
+    // of the clock are those of the instant for any whole or half hour offset.
+    const qint64 offset = qint64(t.toLocal().toQDateTime().offsetFromUtc()) * 1'000'000;
+    const qint64 shifted = t.microsSinceEpoch() + offset;
+    const qint64 snapped =
+        qint64(std::floor((double(shifted) + double(kHalfHourMicros) / 2) / kHalfHourMicros)) *
+        kHalfHourMicros;
+    return DateTime::fromMicrosSinceEpoch(snapped - offset);
 }
 
 DateTime shiftDragTime(const DragState& state, double timelineWidth, const CalendarRange& range,
