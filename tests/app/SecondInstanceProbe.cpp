@@ -152,7 +152,19 @@ int drive(int argc, char** argv)
          ++i) {
         QThread::msleep(10);
     }
-    const QStringList before = snapshot(support);
+    // The first program goes on with work after its first window (pages
+    // built in idle turns, their first reads); its folder is taken once it
+    // has stayed the same for half a second, so that only the second start
+    // could change it after that.
+    QStringList before = snapshot(support);
+    for (int i = 0; i < 60; ++i) {
+        QThread::msleep(500);
+        QStringList now = snapshot(support);
+        if (now == before) {
+            break;
+        }
+        before = std::move(now);
+    }
     expect(!before.isEmpty(), QStringLiteral("the first start wrote no support folder"));
 
     const QString second = startOnce(self);
@@ -160,7 +172,20 @@ int drive(int argc, char** argv)
                "second: Program Welmora jest już uruchomiony na tym komputerze dla tego "
                "użytkownika.")),
            QStringLiteral("the second start showed: ") + second);
-    expect(snapshot(support) == before, QStringLiteral("the second start changed the folder"));
+    const QStringList after = snapshot(support);
+    QStringList changed;
+    for (const QString& line : after) {
+        if (!before.contains(line)) {
+            changed << line;
+        }
+    }
+    for (const QString& line : before) {
+        if (!after.contains(line)) {
+            changed << QStringLiteral("(gone) ") + line;
+        }
+    }
+    expect(changed.isEmpty(), QStringLiteral("the second start changed the folder: ") +
+                                  changed.join(QStringLiteral("; ")));
     expect(first.state() == QProcess::Running, QStringLiteral("the first start ended"));
 
     first.closeWriteChannel();
