@@ -103,8 +103,12 @@ QCoro::Task<std::optional<QByteArray>> readLogo(const std::optional<store::Compa
         co_return std::nullopt;
     }
     const QString path = store::resolveStoredPath(dataDir, *profile->logoPath());
-    std::optional<QByteArray> bytes =
-        co_await store::runInBackground([path] { return store::readFileIfExists(path); });
+    // A named lambda: GCC 12 may destroy a temporary of a co_await expression
+    // twice, and this one holds a share of the profile's logo path.
+    auto read = [path] {
+        return store::readFileIfExists(path);
+    };
+    std::optional<QByteArray> bytes = co_await store::runInBackground(std::move(read));
     co_return bytes;
 }
 
