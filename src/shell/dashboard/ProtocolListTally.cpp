@@ -2,7 +2,10 @@
 
 #include "store/sql/CombinedWatch.h"
 
+#include <QDate>
+
 #include <algorithm>
+#include <utility>
 
 namespace welmora::shell {
 
