@@ -21,6 +21,14 @@ const QString kSeal = QStringLiteral(
     "node_hash, signature, device_public_key, timestamp, device_id) "
     "VALUES (?, ?, 0, 'seal', 'GENESIS', ?, ?, ?, ?, ?, ?)");
 
+// A protocol is closed five minutes after it was opened; a handover and its
+// return are ten minutes apart, and the pairs follow each other every twenty
+// minutes, so that 50,000 pairs (100,000 protocols) from November 2023 end in
+// autumn 2025, in the past like the data of a real workshop.
+constexpr qint64 kClosedAfter = 5 * 60;
+constexpr qint64 kReturnAfter = 10 * 60;
+constexpr qint64 kPairEvery = 20 * 60;
+
 void addProtocol(store::SqliteConnection& c, const QString& id, const QString& kind, int sequence,
                  qint64 at, const QString& vehicle, const QString& client,
                  const store::SqlValue& related)
@@ -29,14 +37,15 @@ void addProtocol(store::SqliteConnection& c, const QString& id, const QString& k
         kind == QLatin1String("issue") ? QStringLiteral("WYD") : QStringLiteral("ZWR");
     const QString number =
         QStringLiteral("%1/2025/%2-0BE2C41A").arg(prefix).arg(sequence, 4, 10, QLatin1Char('0'));
+    const qint64 closedAt = at + kClosedAfter;
     c.execute(kProtocol, {id, at, at, vehicle, client, kind, number, related,
-                          qint64(1000 + sequence), at + 7 * 86400, at + 600});
+                          qint64(1000 + sequence), at + 7 * 86400, closedAt});
     for (const char* action : {"finalized", "signed", "exported"}) {
-        c.execute(kAudit, {id + QLatin1String(action), id, QString::fromLatin1(action), at + 600});
+        c.execute(kAudit, {id + QLatin1String(action), id, QString::fromLatin1(action), closedAt});
     }
     const QString hash(64, QLatin1Char('a'));
     c.execute(kSeal, {id + QStringLiteral("-seal"), id, hash, hash, QString(88, QLatin1Char('A')),
-                      QString(44, QLatin1Char('B')), at + 600, QStringLiteral("bench-device")});
+                      QString(44, QLatin1Char('B')), closedAt, QStringLiteral("bench-device")});
 }
 
 }  // namespace
@@ -56,16 +65,16 @@ BenchData::BenchData(int openIssues, int pairs) : dataDir_(dir_.path())
             }
             int sequence = 1;
             for (int i = 0; i < pairs; ++i, ++sequence) {
-                const qint64 at = start + qint64(i) * 3600;
+                const qint64 at = start + qint64(i) * kPairEvery;
                 const QString vehicle = QStringLiteral("v%1").arg(i % vehicles);
                 const QString client = QStringLiteral("c%1").arg(i % vehicles);
                 const QString issue = QStringLiteral("i%1").arg(i);
                 addProtocol(c, issue, QStringLiteral("issue"), sequence, at, vehicle, client, {});
                 addProtocol(c, QStringLiteral("r%1").arg(i), QStringLiteral("return_"), sequence,
-                            at + 1800, vehicle, client, issue);
+                            at + kReturnAfter, vehicle, client, issue);
             }
             for (int i = 0; i < openIssues; ++i, ++sequence) {
-                const qint64 at = start + qint64(pairs + i) * 3600;
+                const qint64 at = start + qint64(pairs + i) * kPairEvery;
                 addProtocol(c, QStringLiteral("o%1").arg(i), QStringLiteral("issue"), sequence, at,
                             QStringLiteral("v%1").arg(i % vehicles),
                             QStringLiteral("c%1").arg(i % vehicles), {});

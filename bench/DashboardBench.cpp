@@ -64,18 +64,45 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The loop of waitForDeliveries while it runs: each counted delivery wakes it.
+QEventLoop* waitingLoop = nullptr;
+
+// Runs the event loop until `done` holds (60 s at most), looking again after
+// every counted delivery only: the loop sleeps in between and wakes for
+// nothing else, so that the thread's CPU time is the work alone.
+template <class F>
+bool waitForDeliveries(F done)
+{
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(60000);
+    waitingLoop = &loop;
+    while (!done() && timeout.isActive()) {
+        loop.exec();
+    }
+    waitingLoop = nullptr;
+    return done();
+}
+
 // Counts the deliveries of a watch or a fleet stream.
 template <class W>
 int* countDeliveries(W* watch, QObject* owner)
 {
     auto* count = new int(0);
-    QObject::connect(watch, &W::changed, owner, [count] { ++*count; });
+    QObject::connect(watch, &W::changed, owner, [count] {
+        ++*count;
+        if (waitingLoop) {
+            waitingLoop->quit();
+        }
+    });
     QObject::connect(owner, &QObject::destroyed, [count] { delete count; });
     return count;
 }
 
-// The dashboard over a database of 10,000 protocols (100 handovers still
-// out), shown at 1280 x 800. One iteration changes one draft (its mileage)
+// The dashboard over a database of `protocols` protocols (100 handovers
+// still out), shown at 1280 x 800. One iteration changes one draft (its mileage)
 // and waits until every stream that this change reaches has been delivered
 // and shown: the page's own list of all protocols and its newest eight, and
 // the fleet stream, which the page and its two fleet panels share; then
@@ -146,7 +173,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
         store::DraftConditions change;
         change.mileageKm = mileage++;
         test::await(services.protocols.updateDraft(draft.id(), change));
-        const bool done = waitFor([&] {
+        const bool done = waitForDeliveries([&] {
             if (*allCount == allBefore || *recentCount == recentBefore) {
                 return false;
             }
@@ -172,6 +199,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
 }
 BENCHMARK(BM_DashboardUpdateAfterOneChange)
     ->Arg(10000)
+    ->Arg(100000)
     ->ArgName("protocols")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,10 +1,21 @@
+#include "BenchData.h"
+#include "ProtocolServices.h"
+
+#include "fleet/core/FleetModel.h"
 #include "fleet/core/FleetSnapshot.h"
 #include "store/records/Companions.h"
+#include "store/repositories/ClientRepository.h"
+#include "store/repositories/ReservationRepository.h"
+#include "store/repositories/VehicleRepository.h"
+#include "support/Await.h"
 #include "support/RecordFactory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <ctime>
 #include <vector>
 
 using namespace welmora;
@@ -14,6 +25,8 @@ namespace {
 // A fleet of `vehicles` cars after years of use: `protocols` protocols, half
 // of them closed handovers and half their closed returns, except that every
 // car's newest handover is still out; 300 clients and 200 planned reservations.
+// A handover follows the one before it by twenty minutes, so that 100,000
+// protocols from January 2023 end in late 2024, before the benchmarks' now.
 struct FleetData {
     std::vector<store::Vehicle> vehicles;
     std::vector<store::Protocol> protocols;
@@ -33,7 +46,7 @@ struct FleetData {
         }
         const int pairs = protocolCount / 2;
         for (int i = pairs - 1; i >= 0; --i) {  // newest first, as the watch delivers them
-            const store::DateTime issued = start.addSecs(qint64(i) * 3 * 3600);
+            const store::DateTime issued = start.addSecs(qint64(i) * 20 * 60);
             const QString vehicle = QStringLiteral("v%1").arg(i % vehicleCount);
             const QString client = QStringLiteral("c%1").arg(i % 300);
             const QString issueId = QStringLiteral("i%1").arg(i);
@@ -87,23 +100,92 @@ void BM_FleetSnapshotBuild(benchmark::State& state)
 BENCHMARK(BM_FleetSnapshotBuild)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->ArgName("protocols")
     ->Unit(benchmark::kMillisecond);
 
-// What the window thread does when the protocol list changed: it takes the
-// new list as a shared immutable copy for the build on the pool.
+// CPU time of the calling thread so far.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs the event loop until the stream has delivered more than `before`
+// snapshots (60 s at most). The loop sleeps until an event comes and wakes
+// for nothing else, so that the thread's CPU time is the work alone.
+bool waitForDelivery(fleet::FleetStream* stream, const int& deliveries, int before)
+{
+    QEventLoop loop;
+    QObject::connect(stream, &store::CombinedWatchBase::changed, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(60000);
+    while (deliveries <= before && timeout.isActive()) {
+        loop.exec();
+    }
+    return deliveries > before;
+}
+
+// A fleet stream over a generated database of `protocols` protocols (100
+// handovers still out), as a screen makes it. One iteration changes one
+// draft (its mileage, as the autosave does) and waits until the stream has
+// delivered the snapshot that follows. window_ms is the window thread's CPU
+// time for all of it: the write, the protocol list's delivery, the hand-over
+// of the four lists to the build on the pool and the delivery of its result.
 void BM_FleetWindowThreadPerChange(benchmark::State& state)
 {
-    const FleetData data(200, int(state.range(0)));
-    for (auto _ : state) {
-        auto shared = std::make_shared<const std::vector<store::Protocol>>(data.protocols);
-        benchmark::DoNotOptimize(shared);
+    const bench::BenchData data(100, int(state.range(0)) / 2 - 50);
+    bench::ProtocolServices s(data);
+    store::VehicleRepository vehicles(*s.db, s.clock);
+    store::ClientRepository clients(*s.db, s.clock);
+    store::ReservationRepository reservations(*s.db, s.clock);
+    QObject owner;
+    fleet::FleetStream* stream =
+        fleet::FleetModel(vehicles, s.protocols, clients, reservations, s.clock).watch(&owner);
+    int deliveries = 0;
+    QObject::connect(stream, &store::CombinedWatchBase::changed, &owner,
+                     [&deliveries] { ++deliveries; });
+    if (!waitForDelivery(stream, deliveries, 0) || stream->hasError()) {
+        state.SkipWithError("the fleet stream did not deliver");
+        return;
     }
+    const int beforeDraft = deliveries;
+    const store::Protocol draft =
+        test::await(s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
+    waitForDelivery(stream, deliveries, beforeDraft);
+    // Whatever is still under way from the draft's creation ends before the clock runs.
+    QEventLoop quiet;
+    QTimer::singleShot(200, &quiet, &QEventLoop::quit);
+    quiet.exec();
+
+    qint64 mileage = 1;
+    double windowMs = 0;
+    for (auto _ : state) {
+        const int before = deliveries;
+        const double cpuBefore = threadCpuMs();
+        store::DraftConditions change;
+        change.mileageKm = mileage++;
+        test::await(s.protocols.updateDraft(draft.id(), change));
+        const bool done = waitForDelivery(stream, deliveries, before);
+        windowMs += threadCpuMs() - cpuBefore;
+        if (!done || stream->hasError()) {
+            state.SkipWithError("the fleet stream did not follow the change");
+            break;
+        }
+    }
+    state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
+    state.counters["events"] = double(stream->hasData() ? stream->value().events.size() : 0);
 }
 BENCHMARK(BM_FleetWindowThreadPerChange)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->ArgName("protocols")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -202,6 +202,7 @@ void BM_WatchAllReemission(benchmark::State& state)
 BENCHMARK(BM_WatchAllReemission)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->ArgName("protocols")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -209,10 +210,12 @@ BENCHMARK(BM_WatchAllReemission)
 // The delay from a write that changes the open handovers (a return draft
 // opened for one of them, then deleted again: two writes an iteration) until
 // watchOpenHandovers has delivered again. A write that leaves the list as it
-// was re-runs the query but is not delivered.
+// was re-runs the query but is not delivered. `protocols` counts every
+// protocol: the open handovers and the closed pairs beside them.
 void BM_OpenHandoversReemission(benchmark::State& state)
 {
-    const bench::BenchData data(int(state.range(0)), 4500);
+    const int open = int(state.range(0));
+    const bench::BenchData data(open, (int(state.range(1)) - open) / 2);
     Services s(data);
     QObject owner;
     store::WatchBase* watch = s.protocols.watchOpenHandovers(&owner);
@@ -231,24 +234,23 @@ void BM_OpenHandoversReemission(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_OpenHandoversReemission)
-    ->Arg(100)
-    ->Arg(1000)
-    ->ArgName("open")
+    ->ArgsProduct({{100, 1000}, {10000, 100000}})
+    ->ArgNames({"open", "protocols"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_GetOpenHandovers(benchmark::State& state)
 {
-    const bench::BenchData data(int(state.range(0)), 4500);
+    const int open = int(state.range(0));
+    const bench::BenchData data(open, (int(state.range(1)) - open) / 2);
     Services s(data);
     for (auto _ : state) {
         benchmark::DoNotOptimize(test::await(s.protocols.getOpenHandovers()));
     }
 }
 BENCHMARK(BM_GetOpenHandovers)
-    ->Arg(100)
-    ->Arg(1000)
-    ->ArgName("open")
+    ->ArgsProduct({{100, 1000}, {10000, 100000}})
+    ->ArgNames({"open", "protocols"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -15,12 +15,12 @@ using namespace welmora;
 namespace {
 
 // A home for the program: its support directory (as the desktop's data
-// folder makes it) holds a database with 10,000 closed protocols.
+// folder makes it) holds a database with `protocols` closed protocols.
 class ProgramHome {
 public:
-    ProgramHome()
+    explicit ProgramHome(int protocols)
     {
-        const bench::BenchData data(0, 5000);
+        const bench::BenchData data(0, protocols / 2);
         const QString support = home_.filePath(QStringLiteral("data/Welmora/Welmora"));
         QDir().mkpath(support);
         QFile::copy(data.databasePath(), support + QStringLiteral("/app.db"));
@@ -70,33 +70,54 @@ std::pair<double, QString> timeToFirstWindow(const QString& program, const QProc
     return {ms, shown};
 }
 
-// Start-up to the first shown window (offscreen) of an empty Qt window and
-// of the program over a support directory with 10,000 closed protocols,
-// each started as a process of its own in the same environment.
+// Start-up to the first shown window (offscreen) of the program over a
+// support directory with `protocols` closed protocols, and of an empty Qt
+// window in the same environment, each started as a process of its own. The
+// two alternate start by start (the program first in one iteration, the
+// empty window first in the next), so that a change of the machine's load
+// reaches both alike. The time of an iteration is the program's start;
+// empty_ms is the empty window's and ratio the program's over it, both
+// averaged over the iterations.
 void BM_StartupToFirstWindow(benchmark::State& state)
 {
-    const bool program = state.range(0) == 1;
-    const ProgramHome home;
+    const ProgramHome home(int(state.range(0)));
     const QProcessEnvironment env = home.environment();
-    const QString path = QCoreApplication::applicationDirPath() +
-                         (program ? QStringLiteral("/welmora_startup_probe")
-                                  : QStringLiteral("/welmora_empty_window_probe"));
-    const QString expected =
-        program ? QStringLiteral("welmora::shell::MainWindow") : QStringLiteral("QWidget");
-    timeToFirstWindow(path, env);  // the first run warms the file cache
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString program = dir + QStringLiteral("/welmora_startup_probe");
+    const QString empty = dir + QStringLiteral("/welmora_empty_window_probe");
+    // The first runs warm the file cache.
+    timeToFirstWindow(program, env);
+    timeToFirstWindow(empty, env);
+    double programMs = 0;
+    double emptyMs = 0;
+    bool programFirst = true;
     for (auto _ : state) {
-        const auto [ms, shown] = timeToFirstWindow(path, env);
-        if (shown != expected) {
-            state.SkipWithError(("first window: " + shown).toStdString().c_str());
+        double ms[2] = {0, 0};
+        QString shown[2];
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isProgram = (turn == 0) == programFirst;
+            auto [took, window] = timeToFirstWindow(isProgram ? program : empty, env);
+            ms[isProgram ? 0 : 1] = took;
+            shown[isProgram ? 0 : 1] = window;
+        }
+        programFirst = !programFirst;
+        if (shown[0] != QStringLiteral("welmora::shell::MainWindow") ||
+            shown[1] != QStringLiteral("QWidget")) {
+            state.SkipWithError(
+                ("first windows: " + shown[0] + " / " + shown[1]).toStdString().c_str());
             break;
         }
-        state.SetIterationTime(ms / 1000.0);
+        programMs += ms[0];
+        emptyMs += ms[1];
+        state.SetIterationTime(ms[0] / 1000.0);
     }
+    state.counters["empty_ms"] = benchmark::Counter(emptyMs, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = emptyMs > 0 ? programMs / emptyMs : 0;
 }
 BENCHMARK(BM_StartupToFirstWindow)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("program")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("protocols")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

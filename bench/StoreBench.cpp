@@ -9,11 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace welmora;
 
 namespace {
 
-// Opening a database of 10,000 closed protocols up to the answer of the start-up probe.
+// Opening a database of closed protocols up to the answer of the start-up probe.
 void BM_OpenToProbe(benchmark::State& state)
 {
     const bench::BenchData data(0, int(state.range(0)) / 2);
@@ -26,7 +28,13 @@ void BM_OpenToProbe(benchmark::State& state)
         db.reset();
     }
 }
-BENCHMARK(BM_OpenToProbe)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenToProbe)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("protocols")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 QCoro::Task<void> recordInOneTransaction(store::AppDatabase& db, store::AuditLog& log, int count)
 {
@@ -46,27 +54,55 @@ QCoro::Task<void> recordOneByOne(store::AppDatabase& db, store::AuditLog& log, i
     }
 }
 
+// A copy of the generated database for one iteration, so that every
+// iteration writes into a log of the same size.
+class FreshCopy {
+public:
+    explicit FreshCopy(const bench::BenchData& data) : dataDir_(dir_.path())
+    {
+        QFile::copy(data.databasePath(), dataDir_.filePath(QStringLiteral("app.db")));
+        db_ = std::make_unique<store::AppDatabase>(dataDir_);
+        // Opened (migrations checked, triggers made) before the clock runs.
+        test::await(store::probeDatabase(*db_));
+    }
+    ~FreshCopy() { test::await(db_->close()); }
+
+    store::AppDatabase& db() { return *db_; }
+
+private:
+    QTemporaryDir dir_;
+    store::DataDir dataDir_;
+    std::unique_ptr<store::AppDatabase> db_;
+};
+
 // 1,000 audit entries, in one transaction and one by one, over a log that
-// already holds `stored` entries (three for each closed protocol).
+// holds `stored` entries (three for each closed protocol) when each
+// iteration begins: every iteration writes into a fresh copy of the same
+// generated database, made while the clock stands.
 void BM_AuditInserts(benchmark::State& state)
 {
     const bool oneTransaction = state.range(0) == 1;
     const int stored = int(state.range(1));
     const bench::BenchData data(0, stored / 6);
-    auto db = data.open();
     store::UtcClock clock;
-    store::AuditLog log(*db, clock);
     for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<FreshCopy>(data);
+        store::AuditLog log(copy->db(), clock);
+        state.ResumeTiming();
         if (oneTransaction) {
-            test::await(recordInOneTransaction(*db, log, 1000));
+            test::await(recordInOneTransaction(copy->db(), log, 1000));
         } else {
-            test::await(recordOneByOne(*db, log, 1000));
+            test::await(recordOneByOne(copy->db(), log, 1000));
         }
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_AuditInserts)
-    ->ArgsProduct({{1, 0}, {2000, 20000}})
+    ->ArgsProduct({{1, 0}, {2000, 20000, 300000}})
     ->ArgNames({"oneTransaction", "stored"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

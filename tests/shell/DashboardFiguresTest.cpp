@@ -1,4 +1,5 @@
 #include "shell/dashboard/DashboardFigures.h"
+#include "shell/dashboard/ProtocolListTally.h"
 #include "store/records/Companions.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <numbers>
 
 using namespace welmora::shell;
@@ -432,4 +435,76 @@ TEST(DashboardLayout, WideRowsFrom760)
     EXPECT_TRUE(isWideRow(760));
     EXPECT_FALSE(isWideRow(759.5));
     EXPECT_TRUE(isWideRow(std::nan("")));
+}
+
+// The shared tally gives what the whole-list functions give for every list a
+// watch may deliver after the one before: rows edited in place (the usual
+// autosave), a draft closed, rows added and removed, more rows changed than
+// are counted one by one, and the same list at a later day.
+TEST(ProtocolListTally, EveryDeliveryGivesTheWholeListsFigures)
+{
+    const DateTime start = DateTime::local(2026, 3, 14, 10, 0);
+    std::vector<Protocol> first;
+    for (int i = 0; i < 120; ++i) {
+        // Newest first, six hours apart: this month, February and older;
+        // every seventh a draft.
+        first.push_back(protocol(QString::number(i), start.addSecs(-qint64(i) * 6 * 3600),
+                                 i % 7 == 0 ? ProtocolStatus::draft : ProtocolStatus::finalized));
+    }
+    const auto edited = [](const Protocol& p, std::optional<ProtocolStatus> status) {
+        auto row = ProtocolsCompanion::insert(p.id(), p.createdAt(), p.updatedAt(), p.vehicleId(),
+                                              p.clientId(), p.kind(), p.documentNumber());
+        row.setStatus(status.value_or(p.status())).setMileageKm(p.mileageKm().value_or(0) + 1);
+        return recordOf<Protocol>(row);
+    };
+    struct Step {
+        const char* what;
+        std::function<void(std::vector<Protocol>&)> change;
+        DateTime now;
+    };
+    const Step steps[] = {
+        {"the first list", [](std::vector<Protocol>&) {}, start},
+        {"a draft edited", [&](auto& l) { l[7] = edited(l[7], std::nullopt); }, start},
+        {"the same list again", [](std::vector<Protocol>&) {}, start},
+        {"a draft closed", [&](auto& l) { l[14] = edited(l[14], ProtocolStatus::finalized); },
+         start},
+        {"a closed protocol and a draft edited",
+         [&](auto& l) {
+             l[1] = edited(l[1], std::nullopt);
+             l[21] = edited(l[21], std::nullopt);
+         },
+         start},
+        {"a draft added first",
+         [&](auto& l) {
+             l.insert(l.begin(), protocol("new", start.addSecs(60), ProtocolStatus::draft));
+         },
+         start.addSecs(120)},
+        {"a row removed", [](auto& l) { l.erase(l.begin() + 40); }, start.addSecs(120)},
+        {"every row edited",
+         [&](auto& l) {
+             for (Protocol& p : l) {
+                 p = edited(p, std::nullopt);
+             }
+         },
+         start.addSecs(120)},
+        {"a row edited on the next day", [&](auto& l) { l[3] = edited(l[3], std::nullopt); },
+         start.addDays(1)},
+        {"nothing changed in the next month", [](std::vector<Protocol>&) {}, start.addDays(20)},
+    };
+    ProtocolListTally tally;
+    std::vector<Protocol> list = first;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<Protocol> next = list;  // the watch's copy: every record shared
+        step.change(next);
+        list = next;
+        auto delivered = std::make_shared<const std::vector<Protocol>>(std::move(next));
+        const ProtocolListTally::Figures& figures = tally.figuresOf(delivered, step.now);
+        EXPECT_EQ(figures.kpis, monthKpis(list, step.now));
+        EXPECT_EQ(figures.daily, dailyCounts(list, step.now));
+        std::vector<Protocol> drafts;
+        std::copy_if(list.begin(), list.end(), std::back_inserter(drafts),
+                     [](const Protocol& p) { return p.status() == ProtocolStatus::draft; });
+        EXPECT_EQ(figures.drafts, drafts);
+    }
 }

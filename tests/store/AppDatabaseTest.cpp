@@ -195,12 +195,13 @@ TEST(AppDatabase, NewFileGetsExactlyTheCurrentSchema)
         EXPECT_EQ(sql[0].contains(R"(CHECK ("is_deleted" IN (0, 1)))"), synced);
     }
     // Nothing else: no views, and no declared indexes but the query indexes,
-    // all on protocols.
+    // on protocols and on the seals.
     EXPECT_EQ(
         selectLines(db,
                     "SELECT name, tbl_name FROM sqlite_master WHERE type NOT IN ('table', "
                     "'trigger') AND sql IS NOT NULL ORDER BY name"),
-        (QStringList{"idx_protocols_kind_status|protocols", "idx_protocols_live_created|protocols",
+        (QStringList{"idx_protocol_seals_protocol|protocol_seals",
+                     "idx_protocols_kind_status|protocols", "idx_protocols_live_created|protocols",
                      "idx_protocols_related|protocols"}));
 
     EXPECT_EQ(selectLines(db,
@@ -390,13 +391,13 @@ TEST(AppDatabase, FileWithoutTheQueryIndexesGetsThemAndTheListsUseThem)
     }
     welmora::test::execFile(path, drop);
     const QStringList withoutIndexes = welmora::test::schemaOfFile(path);
-    ASSERT_FALSE(withoutIndexes.join(u'\n').contains(u"idx_protocols"));
+    ASSERT_FALSE(withoutIndexes.join(u'\n').contains(u"idx_protocol"));
 
     AppDatabase db(dir.dataDir());
     ASSERT_EQ(await(probeDatabase(db)), std::nullopt);
     EXPECT_EQ(selectLines(db,
                           "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name "
-                          "LIKE 'idx_protocols%'"),
+                          "LIKE 'idx_protocol%'"),
               QStringList{QString::number(AppDatabase::indexStatements().size())});
 
     struct Case {
@@ -413,6 +414,12 @@ TEST(AppDatabase, FileWithoutTheQueryIndexesGetsThemAndTheListsUseThem)
          "protocols.id AND r.is_deleted = 0 AND r.kind = 'return_')",
          {"idx_protocols_kind_status", "idx_protocols_related"},
          "SCAN protocols\n"},
+        {"SELECT EXISTS (SELECT 1 FROM protocol_seals WHERE protocol_id = 'p1') AS sealed",
+         {"idx_protocol_seals_protocol"},
+         "SCAN protocol_seals"},
+        {"SELECT * FROM protocol_seals WHERE protocol_id = 'p1' ORDER BY sequence",
+         {"idx_protocol_seals_protocol"},
+         "TEMP B-TREE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

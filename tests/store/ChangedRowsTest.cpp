@@ -40,6 +40,17 @@ ChangedRowsList<Protocol>::Queries newestFirst()
             {}};
 }
 
+// newestFirst, told that a live row which keeps its creation time keeps its
+// place: a change of such rows reads only them, not the rowids.
+ChangedRowsList<Protocol>::Queries newestFirstInPlace()
+{
+    ChangedRowsList<Protocol>::Queries q = newestFirst();
+    q.keepsPlace = [](const Protocol& before, const Protocol& now) {
+        return !now.isDeleted() && now.createdAt() == before.createdAt();
+    };
+    return q;
+}
+
 ChangedRowsList<Protocol>::Queries byNumber()
 {
     const QString live = QStringLiteral(" FROM protocols WHERE is_deleted = 0 ORDER BY rowid");
@@ -89,6 +100,13 @@ TEST(ChangedRows, ARefreshGivesTheWholeReadAndReadsOnlyTheChangedRows)
          "equipment_notes, damage_notes, expected_return_at, signature_png_path, pdf_path, "
          "finalized_at FROM protocols WHERE id = 'p1'",
          true, 1},
+        {"one row changed and one added",
+         "UPDATE protocols SET damage_notes = 'ryso' WHERE id = 'p1'; "
+         "INSERT INTO protocols SELECT 'p0', 50, 50, version, device_id, is_deleted, vehicle_id, "
+         "client_id, kind, status, 'WYD/9', related_protocol_id, mileage_km, fuel_level, "
+         "equipment_notes, damage_notes, expected_return_at, signature_png_path, pdf_path, "
+         "finalized_at FROM protocols WHERE id = 'p1'",
+         true, 2},
         {"a row gone from the middle", "DELETE FROM protocols WHERE id = 'p3'", true, 0},
         {"a row marked deleted", "UPDATE protocols SET is_deleted = 1 WHERE id = 'ż2'", true, 0},
         {"a deleted row back", "UPDATE protocols SET is_deleted = 0 WHERE id = 'p5'", true, 1},
@@ -102,8 +120,10 @@ TEST(ChangedRows, ARefreshGivesTheWholeReadAndReadsOnlyTheChangedRows)
          "INSERT INTO other SELECT i FROM n",
          false, 4},
     };
-    for (const auto& queries : {newestFirst(), byNumber()}) {
-        SCOPED_TRACE(queries.order ? "sorted" : "in the order of the keys");
+    for (const auto& queries : {newestFirst(), newestFirstInPlace(), byNumber()}) {
+        SCOPED_TRACE(queries.order        ? "sorted"
+                     : queries.keepsPlace ? "rows keeping their place"
+                                          : "in the order of the keys");
         for (const Case& k : cases) {
             SCOPED_TRACE(k.what);
             SqliteConnection c(QStringLiteral(":memory:"));

@@ -2,6 +2,7 @@
 #include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardCharts.h"
 #include "shell/dashboard/DashboardPanels.h"
+#include "shell/dashboard/ProtocolListTally.h"
 #include "views/async/BindWatch.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
@@ -32,8 +33,12 @@ using views::icons::Glyph;
 // --- ActivityChartCard ---------------------------------------------------------------
 
 ActivityChartCard::ActivityChartCard(services::AppServices& services, ProtocolsWatch* protocols,
-                                     QWidget* parent)
-    : QWidget(parent), services_(services), protocols_(protocols), slot_(new ContentSlot(this))
+                                     std::shared_ptr<ProtocolListTally> tally, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      protocols_(protocols),
+      tally_(std::move(tally)),
+      slot_(new ContentSlot(this))
 {
     setObjectName(QStringLiteral("activityChartCard"));
     auto* layout = new QVBoxLayout(this);
@@ -57,7 +62,7 @@ void ActivityChartCard::rebuild()
         return;
     }
     const store::DateTime now = services_.clock.nowLocal();
-    const DailyCounts counts = dailyCounts(protocols_->value(), now);
+    const DailyCounts counts = tally_->figuresOf(protocols_->sharedValue(), now).daily;
     if (content_ && counts == shownCounts_ && chartFirstDay(now) == shownFirstDay_) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardPanels.h"
+#include "shell/dashboard/ProtocolListTally.h"
 #include "views/async/BindWatch.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
@@ -40,10 +41,12 @@ void setFilterAndPage(services::AppServices& services, store::ProtocolsFilter fi
 // --- MonthKpiRow -----------------------------------------------------------------
 
 MonthKpiRow::MonthKpiRow(services::AppServices& services, ProtocolsWatch* protocols,
-                         store::Watch<qint64>* photoCount, QWidget* parent)
+                         std::shared_ptr<ProtocolListTally> tally, store::Watch<qint64>* photoCount,
+                         QWidget* parent)
     : QWidget(parent),
       services_(services),
       protocols_(protocols),
+      tally_(std::move(tally)),
       photos_(photoCount),
       slot_(new ContentSlot(this))
 {
@@ -60,7 +63,8 @@ void MonthKpiRow::rebuild()
 {
     const bool ready = protocols_->hasData();
     const MonthKpis kpis =
-        ready ? monthKpis(protocols_->value(), services_.clock.nowLocal()) : MonthKpis{};
+        ready ? tally_->figuresOf(protocols_->sharedValue(), services_.clock.nowLocal()).kpis
+              : MonthKpis{};
     const QString key = QStringLiteral("%1 %2 %3 %4 %5")
                             .arg(ready)
                             .arg(kpis.thisMonth)
@@ -175,12 +179,13 @@ QWidget* attentionItem(services::AppServices& services, const AttentionEntry& en
 }  // namespace
 
 AttentionPanel::AttentionPanel(services::AppServices& services, ProtocolsWatch* openHandovers,
-                               ProtocolsWatch* protocols, services::ProtocolParties& parties,
-                               QWidget* parent)
+                               ProtocolsWatch* protocols, std::shared_ptr<ProtocolListTally> tally,
+                               services::ProtocolParties& parties, QWidget* parent)
     : QWidget(parent),
       services_(services),
       open_(openHandovers),
       protocols_(protocols),
+      tally_(std::move(tally)),
       parties_(parties),
       slot_(new ContentSlot(this))
 {
@@ -210,8 +215,9 @@ void AttentionPanel::rebuild()
         return;
     }
     const store::DateTime now = services_.clock.nowLocal();
-    const std::vector<AttentionEntry> entries =
-        attentionEntries(open_->value(), protocols_->value(), now);
+    // The drafts of the whole list, as attentionEntries would pick them.
+    const std::vector<AttentionEntry> entries = attentionEntries(
+        open_->value(), tally_->figuresOf(protocols_->sharedValue(), now).drafts, now);
     QString key = QStringLiteral("%1|").arg(entries.size());
     for (size_t i = 0; i < entries.size() && i < size_t(kShown); ++i) {
         const Protocol& p = entries[i].protocol;

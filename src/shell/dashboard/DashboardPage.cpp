@@ -3,6 +3,7 @@
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardPanels.h"
+#include "shell/dashboard/ProtocolListTally.h"
 #include "store/sql/WatchShare.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
@@ -64,8 +65,11 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
 
     panels->addWidget(new OnboardingCard(services, protocols, vehicles, clients));
     panels->addWidget(new FleetStateTiles(services, fleet_, open));
-    panels->addWidget(new MonthKpiRow(services, protocols, photos));
-    panels->addWidget(new AttentionPanel(services, open, protocols, *parties_));
+    // The month figures, the drafts and the chart's days: one reading of
+    // the protocol list for the three panels that show them.
+    auto tally = std::make_shared<ProtocolListTally>();
+    panels->addWidget(new MonthKpiRow(services, protocols, tally, photos));
+    panels->addWidget(new AttentionPanel(services, open, protocols, tally, *parties_));
     auto* columns = new ResponsiveGrid(
         {new RecentActivityPanel(services, audit), new FleetStatusPanel(services, fleet_)}, 2, 1,
         int(kWideRowWidth), kPanelGap, kPanelGap);
@@ -86,7 +90,7 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     quickSection->addWidget(new QuickActionsPanel(services));
     panels->addLayout(quickSection);
 
-    chartCard_ = new ActivityChartCard(services, protocols);
+    chartCard_ = new ActivityChartCard(services, protocols, tally);
     panels->addWidget(chartCard_);
     panels->addWidget(new UpcomingReservationsPanel(services, fleet_));
     panels->addStretch(1);

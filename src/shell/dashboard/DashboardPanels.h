@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace welmora::services {
@@ -19,6 +20,7 @@ namespace welmora::shell {
 
 class ActivityBarChart;
 class FleetDonut;
+class ProtocolListTally;
 class RecentProtocolRow;
 
 using ProtocolsWatch = store::Watch<std::vector<store::Protocol>>;
@@ -73,13 +75,15 @@ class MonthKpiRow : public QWidget {
 
 public:
     MonthKpiRow(services::AppServices& services, ProtocolsWatch* protocols,
-                store::Watch<qint64>* photoCount, QWidget* parent = nullptr);
+                std::shared_ptr<ProtocolListTally> tally, store::Watch<qint64>* photoCount,
+                QWidget* parent = nullptr);
 
 private:
     void rebuild();
 
     services::AppServices& services_;
     ProtocolsWatch* protocols_;
+    std::shared_ptr<ProtocolListTally> tally_;
     store::Watch<qint64>* photos_;
     // What the panel shows, in a few words: a delivery that would show the
     // same builds nothing.
@@ -95,8 +99,8 @@ public:
     static constexpr int kShown = 5;
 
     AttentionPanel(services::AppServices& services, ProtocolsWatch* openHandovers,
-                   ProtocolsWatch* protocols, services::ProtocolParties& parties,
-                   QWidget* parent = nullptr);
+                   ProtocolsWatch* protocols, std::shared_ptr<ProtocolListTally> tally,
+                   services::ProtocolParties& parties, QWidget* parent = nullptr);
 
 private:
     void rebuild();
@@ -104,6 +108,7 @@ private:
     services::AppServices& services_;
     ProtocolsWatch* open_;
     ProtocolsWatch* protocols_;
+    std::shared_ptr<ProtocolListTally> tally_;
     services::ProtocolParties& parties_;
     // What the panel shows, in a few words: a delivery that would show the
     // same builds nothing.
@@ -128,7 +133,7 @@ class ActivityChartCard : public QWidget {
 
 public:
     ActivityChartCard(services::AppServices& services, ProtocolsWatch* protocols,
-                      QWidget* parent = nullptr);
+                      std::shared_ptr<ProtocolListTally> tally, QWidget* parent = nullptr);
     ActivityBarChart* chart() const { return chart_; }
 
 private:
@@ -136,6 +141,7 @@ private:
 
     services::AppServices& services_;
     ProtocolsWatch* protocols_;
+    std::shared_ptr<ProtocolListTally> tally_;
     DailyCounts shownCounts_{};
     QDate shownFirstDay_;
     ContentSlot* slot_;

@@ -68,6 +68,45 @@ std::vector<R> ChangedRowsList<R>::readWhole(SqliteConnection& c, std::vector<qi
     return records;
 }
 
+// Every changed row read by rowid and put where it was, when each of them was
+// in the list and keeps its place there; none (not decided) otherwise.
+// Inside: the list, or none when it is exactly the previous one.
+template <class R>
+std::optional<std::optional<std::vector<R>>> ChangedRowsList<R>::refreshInPlace(
+    SqliteConnection& c, const std::vector<R>& previous, const std::vector<qint64>& changed)
+{
+    std::vector<std::pair<std::size_t, qint64>> places;
+    places.reserve(changed.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (std::binary_search(changed.begin(), changed.end(), keys_[i])) {
+            places.emplace_back(i, keys_[i]);
+        }
+    }
+    if (places.size() != changed.size()) {
+        return std::nullopt;  // a row that was not in the list: new, or out of it before
+    }
+    std::vector<std::pair<std::size_t, R>> fresh;
+    fresh.reserve(places.size());
+    bool differs = false;
+    for (const auto& [place, key] : places) {
+        std::vector<R> row = R::readRows(c.query(rowById_, SqlArgs{key}));
+        if (row.size() != 1 || !q_.keepsPlace(previous[place], row.front())) {
+            return std::nullopt;
+        }
+        differs = differs || !(row.front() == previous[place]);
+        fresh.emplace_back(place, std::move(row.front()));
+    }
+    lastRead_ = fresh.size();
+    if (!differs) {
+        return std::optional<std::vector<R>>();
+    }
+    std::vector<R> records = previous;
+    for (auto& [place, record] : fresh) {
+        records[place] = std::move(record);
+    }
+    return std::optional<std::vector<R>>(std::move(records));
+}
+
 template <class R>
 std::optional<std::vector<R>> ChangedRowsList<R>::refresh(SqliteConnection& c,
                                                           const std::vector<R>* previous)
@@ -95,6 +134,12 @@ std::optional<std::vector<R>> ChangedRowsList<R>::refresh(SqliteConnection& c,
     }
 
     std::sort(changed->begin(), changed->end());
+    if (q_.keepsPlace && !q_.order) {
+        if (auto inPlace = refreshInPlace(c, *previous, *changed)) {
+            seen_ = now;
+            return std::move(*inPlace);
+        }
+    }
     const auto isChanged = [&changed](qint64 key) {
         return std::binary_search(changed->begin(), changed->end(), key);
     };

@@ -41,6 +41,11 @@ public:
         // When set, the list is sorted by it (a strict weak order that makes
         // equal only the same row) instead of keeping the order of `keys`.
         std::function<bool(const R&, const R&)> order;
+        // When set (for a list without `order`): whether a row of the list
+        // that changed from `before` to `now` is still in the list at the
+        // same place. When it holds for every changed row, the rowids are
+        // not read again: a change of one row reads that row only.
+        std::function<bool(const R& before, const R& now)> keepsPlace;
     };
 
     explicit ChangedRowsList(Queries queries);
@@ -52,6 +57,9 @@ public:
     std::size_t lastRead() const { return lastRead_; }
 
 private:
+    std::optional<std::optional<std::vector<R>>> refreshInPlace(SqliteConnection& c,
+                                                                const std::vector<R>& previous,
+                                                                const std::vector<qint64>& changed);
     std::vector<R> readWhole(SqliteConnection& c, std::vector<qint64>& keys) const;
     void sortTogether(std::vector<R>& records, std::vector<qint64>& keys) const;
 

@@ -23,6 +23,13 @@ struct RecordAccess {
     {
         a.forEachFieldPair(b, std::forward<V>(visit));
     }
+    // Whether both are copies of one read row (and so equal, unless a real
+    // field may be a NaN, which equals nothing).
+    template <class R>
+    static bool sameRow(const R& a, const R& b)
+    {
+        return !R::kHasReal && a.fields_ && a.fields_ == b.fields_;
+    }
 };
 
 }  // namespace detail
@@ -337,7 +344,8 @@ std::optional<std::vector<R>> readStreamAllAgain(SqlRowStream& rows, const std::
                    : place < previous.size()                             ? record == previous[place]
                                                                          : false;
         }
-        records.push_back(std::move(record));
+        // An unchanged row keeps sharing the previous record's fields.
+        records.push_back(unchanged ? *match : std::move(record));
     }
     if (same && records.size() == previous.size()) {
         return std::nullopt;
@@ -348,7 +356,7 @@ std::optional<std::vector<R>> readStreamAllAgain(SqlRowStream& rows, const std::
 template <class R>
 bool recordsEqual(const R& a, const R& b)
 {
-    if (&a == &b) {
+    if (&a == &b || detail::RecordAccess::sameRow(a, b)) {
         return true;
     }
     bool equal = true;
@@ -512,7 +520,7 @@ WELMORA_STREAM_ROWS_AGAIN(Reservation)
 Photo Photo::copyWith(QString sha256Hash) const
 {
     Photo copy = *this;
-    copy.sha256Hash_ = std::move(sha256Hash);
+    copy.ownFields().sha256Hash_ = std::move(sha256Hash);
     return copy;
 }
 

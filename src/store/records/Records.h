@@ -10,7 +10,9 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,11 @@ struct RecordAccess;
 // the column order of the table. A default-constructed record holds no row;
 // it exists for containers that need one (QHash::value and the like).
 //
+// The fields live in one block that copies of the record share: copying a
+// record (a list of 100,000 kept from one run of a watch to the next) costs
+// one reference count, not one per text. Reading a row writes into a block
+// of the record's own.
+//
 // Equality compares field by field (date-times including whether they are
 // UTC; a real that is not a number equals nothing), and qHash agrees with it.
 // toString gives "Client(id: ..., createdAt: 2026-03-14 09:05:17.000, ...)".
@@ -50,11 +57,12 @@ struct RecordAccess;
 #define WELMORA_RECORD_FIELD_TYPE(T, nullness) \
     ::welmora::store::detail::FieldT<T, ::welmora::store::detail::nullness>
 #define WELMORA_RECORD_ACCESSOR(T, name, Name, nullness, role) \
-    const WELMORA_RECORD_FIELD_TYPE(T, nullness)& name() const { return name##_; }
+    const WELMORA_RECORD_FIELD_TYPE(T, nullness)& name() const { return fields().name##_; }
 #define WELMORA_RECORD_MEMBER(T, name, Name, nullness, role) \
     WELMORA_RECORD_FIELD_TYPE(T, nullness) name##_{};
-#define WELMORA_RECORD_VISIT(T, name, Name, nullness, role) visit(QStringView(u"" #name), name##_);
-#define WELMORA_RECORD_VISIT_PAIR(T, name, Name, nullness, role) visit(name##_, other.name##_);
+#define WELMORA_RECORD_VISIT(T, name, Name, nullness, role) visit(QStringView(u"" #name), f.name##_);
+#define WELMORA_RECORD_VISIT_PAIR(T, name, Name, nullness, role) visit(f.name##_, o.name##_);
+#define WELMORA_RECORD_IS_REAL(T, name, Name, nullness, role) || std::is_same_v<T, double>
 
 #define WELMORA_DECLARE_RECORD(Record, COLUMNS, ...)                                   \
     class Record final {                                                               \
@@ -73,18 +81,47 @@ struct RecordAccess;
         JsonFields toJsonFields() const;                                               \
         /* Calls visit(fieldName, value) for every field in field order. */            \
         template <class V>                                                             \
-        void forEachField(V&& visit) const { COLUMNS(WELMORA_RECORD_VISIT) }           \
+        void forEachField(V&& visit) const                                             \
+        {                                                                              \
+            const Fields& f = fields();                                                \
+            COLUMNS(WELMORA_RECORD_VISIT)                                              \
+        }                                                                              \
         __VA_ARGS__                                                                    \
       private:                                                                         \
         friend struct detail::RecordAccess;                                            \
+        struct Fields {                                                                \
+            COLUMNS(WELMORA_RECORD_MEMBER)                                             \
+        };                                                                             \
+        /* Whether a field holds a real, which may be unequal to itself. */            \
+        static constexpr bool kHasReal = false COLUMNS(WELMORA_RECORD_IS_REAL);        \
+        const Fields& fields() const                                                   \
+        {                                                                              \
+            static const Fields none{};                                                \
+            return fields_ ? *fields_ : none;                                          \
+        }                                                                              \
+        /* The fields to write into, no longer shared with any copy. */                \
+        Fields& ownFields()                                                            \
+        {                                                                              \
+            if (!fields_ || fields_.use_count() != 1) {                                \
+                fields_ = fields_ ? std::make_shared<Fields>(*fields_)                 \
+                                  : std::make_shared<Fields>();                        \
+            }                                                                          \
+            return const_cast<Fields&>(*fields_);                                      \
+        }                                                                              \
         template <class V>                                                             \
-        void forEachMutableField(V&& visit) { COLUMNS(WELMORA_RECORD_VISIT) }          \
+        void forEachMutableField(V&& visit)                                            \
+        {                                                                              \
+            Fields& f = ownFields();                                                   \
+            COLUMNS(WELMORA_RECORD_VISIT)                                              \
+        }                                                                              \
         template <class V>                                                             \
         void forEachFieldPair(const Record& other, V&& visit) const                    \
         {                                                                              \
+            const Fields& f = fields();                                                \
+            const Fields& o = other.fields();                                          \
             COLUMNS(WELMORA_RECORD_VISIT_PAIR)                                         \
         }                                                                              \
-        COLUMNS(WELMORA_RECORD_MEMBER)                                                 \
+        std::shared_ptr<const Fields> fields_;                                         \
     };                                                                                 \
     size_t qHash(const Record& record, size_t seed = 0);
 // clang-format on

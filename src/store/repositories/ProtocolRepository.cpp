@@ -383,9 +383,15 @@ Watch<std::vector<Protocol>>* ProtocolRepository::watchChangedRows(
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchAll(QObject* owner)
 {
-    // 10,000 protocols are read whole once; after a change only the rows
-    // that changed are.
-    return watchChangedRows(owner, {kProtocolsTable, kSelectAllKeys, kSelectAll, {}, {}}, {});
+    // 100,000 protocols are read whole once; after a change only the rows
+    // that changed are. A row stays at its place while it is live and keeps
+    // its creation time (the list's order is that and the rowid), so an
+    // edit of a draft reads that row and not the list's rowids.
+    ChangedRowsList<Protocol>::Queries queries{kProtocolsTable, kSelectAllKeys, kSelectAll, {}, {}};
+    queries.keepsPlace = [](const Protocol& before, const Protocol& now) {
+        return !now.isDeleted() && now.createdAt() == before.createdAt();
+    };
+    return watchChangedRows(owner, std::move(queries), {});
 }
 
 Watch<std::vector<Protocol>>* ProtocolRepository::watchForClient(QObject* owner,

@@ -254,6 +254,12 @@ const std::vector<QueryIndex>& AppDatabase::indexStatements()
         {QStringLiteral("idx_protocols_related"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS idx_protocols_related ON protocols "
                         "(related_protocol_id, kind, is_deleted)")},
+        // The seals of one protocol in chain order: whether a draft is sealed
+        // (asked before every save of a draft) and the chain to verify,
+        // without reading the seals of every other protocol.
+        {QStringLiteral("idx_protocol_seals_protocol"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_protocol_seals_protocol ON protocol_seals "
+                        "(protocol_id, sequence)")},
     };
     return indexes;
 }
