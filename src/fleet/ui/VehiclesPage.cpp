@@ -9,6 +9,7 @@
 #include "fleet/ui/VehicleFormDialog.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
+#include "store/sql/Background.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -201,12 +203,8 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
     fleet_ = model.watch(this);
     protocols_ = services_.protocols.watchAll(this);
     connect(fleet_, &store::CombinedWatchBase::changed, this, &VehiclesPage::refresh);
-    connect(protocols_, &store::WatchBase::changed, this, [this] {
-        // Worked out once per list of protocols, not at every keystroke.
-        mileage_ = protocols_->hasData() ? latestMileageByVehicle(protocols_->value())
-                                         : QHash<QString, qint64>{};
-        refresh();
-    });
+    connect(protocols_, &store::WatchBase::changed, this,
+            [this] { views::spawn(this, updateMileage()); });
     refresh();
 }
 
@@ -224,6 +222,25 @@ void VehiclesPage::onNewVehicle()
 void VehiclesPage::openVehicle(const QString& id)
 {
     views::spawn(this, VehicleDetailsScreen::open(this, services_, id));
+}
+
+QCoro::Task<void> VehiclesPage::updateMileage()
+{
+    // Once per list of protocols, not at every keystroke, and not on the
+    // window thread: ten years of protocols are 100,000 records to pass.
+    QPointer<VehiclesPage> self(this);
+    const quint64 run = ++mileageRun_;
+    std::shared_ptr<const std::vector<store::Protocol>> list =
+        protocols_->hasData() ? protocols_->sharedValue() : nullptr;
+    auto work = [list = std::move(list)] {
+        return list ? latestMileageByVehicle(*list) : QHash<QString, qint64>{};
+    };
+    QHash<QString, qint64> mileage = co_await store::runInBackground(std::move(work));
+    if (!self || run != mileageRun_) {
+        co_return;
+    }
+    mileage_ = std::move(mileage);
+    refresh();
 }
 
 void VehiclesPage::refresh()

@@ -4,6 +4,7 @@
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <array>
@@ -54,6 +55,9 @@ private:
     enum class Body { none, pending, empty, content };
 
     void refresh();
+    // Each vehicle's latest mileage from the newest list of protocols, worked
+    // out on a pool thread; the cards follow when it is done.
+    QCoro::Task<void> updateMileage();
     void showContent(const FleetSnapshot& snapshot);
     void showAlerts(const std::vector<store::Vehicle>& vehicles, const store::DateTime& now);
     void showCounts(const QHash<QString, VehicleFleetStatus>& statuses, int total);
@@ -66,6 +70,8 @@ private:
     QString search_;
     std::optional<VehicleFleetStatus> statusFilter_;
     QHash<QString, qint64> mileage_;
+    // Counts the lists sent to updateMileage: only the latest one's answer is taken.
+    quint64 mileageRun_ = 0;
     Body body_ = Body::none;
     // What the alert strip shows, to rebuild it only when that changes.
     QStringList alertLines_;

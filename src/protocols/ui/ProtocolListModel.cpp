@@ -106,7 +106,11 @@ bool ProtocolListModel::applyRemovalsAndInsertions(const std::vector<store::Prot
     if (next.size() == rows_.size()) {
         bool same = true;
         for (size_t i = 0; i < next.size() && same; ++i) {
-            same = next[i].id() == rows_[i].id();
+            // A record kept from the previous list shares its fields with
+            // the row's, so its id is the very same string.
+            const QString& id = next[i].id();
+            const QString& held = rows_[i].id();
+            same = &id == &held || id == held;
         }
         if (same) {
             return true;
