@@ -78,10 +78,10 @@ QWidget* HomeShell::buildPage(int index)
     delete standIn;
     // Taking out the stand-in in sight would let the stack show another page.
     stack_->setCurrentIndex(selected_);
-    // The first page shown takes the focus, so that the shortcuts of the
-    // shell work before anything was clicked.
+    // The first page shown takes the focus from where the window put it as
+    // it opened (the first entry of the sidebar, or nothing).
     const QWidget* focused = window()->focusWidget();
-    if (index == selected_ && (!focused || !isAncestorOf(focused))) {
+    if (index == selected_ && (!focused || !stack_->isAncestorOf(focused))) {
         focusPage(index);
     }
     return built;

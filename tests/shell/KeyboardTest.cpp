@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 using namespace welmora;
 namespace pages = services::pages;
 
@@ -48,13 +50,14 @@ protected:
     }
 
     // Presses Tab (or Shift+Tab) until the focus is in the widget named
-    // `name`; the widgets passed on the way are appended to `path`.
-    bool tabTo(const QString& name, bool forward = true, QList<QWidget*>* path = nullptr)
+    // `name`; `onEach` sees each widget reached on the way, as it is reached.
+    bool tabTo(const QString& name, bool forward = true,
+               const std::function<void(QWidget*)>& onEach = {})
     {
         for (int i = 0; i < 120; ++i) {
             type(forward ? Qt::Key_Tab : Qt::Key_Backtab);
-            if (path) {
-                path->append(focused());
+            if (onEach && focused()) {
+                onEach(focused());
             }
             for (QWidget* w = focused(); w; w = w->parentWidget()) {
                 if (w->objectName() == name) {
@@ -157,16 +160,14 @@ TEST_F(KeyboardTest, DashboardTilesTakeTabInReadingOrderAndAnswerEnterAndSpace)
     // On down the page: each control reached shows its ring and is in sight,
     // and they come in the order they are read, not in the order the panels'
     // content arrived.
-    QList<QWidget*> path;
-    ASSERT_TRUE(tabTo("quickReservation", true, &path));
     QStringList names;
     QWidget* viewport = dashboard->scrollArea()->viewport();
-    for (QWidget* w : path) {
+    const auto check = [&](QWidget* w) {
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(views::wantsFocusRing(w)) << w->objectName().toStdString();
+        EXPECT_TRUE(views::showsFocusRing(w)) << w->objectName().toStdString();
         if (viewport->isAncestorOf(w)) {
             const QRect inViewport(w->mapTo(viewport, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(viewport->rect().intersects(inViewport)) << w->objectName().toStdString();
+            EXPECT_TRUE(viewport->rect().contains(inViewport)) << w->objectName().toStdString();
         }
         for (QWidget* named = w; named; named = named->parentWidget()) {
             if (!named->objectName().isEmpty()) {
@@ -174,7 +175,8 @@ TEST_F(KeyboardTest, DashboardTilesTakeTabInReadingOrderAndAnswerEnterAndSpace)
                 break;
             }
         }
-    }
+    };
+    ASSERT_TRUE(tabTo("quickReservation", true, check));
     const qsizetype start = names.indexOf("onboardingStart");
     const qsizetype drafts = names.indexOf("kpiDrafts");
     const qsizetype quickIssue = names.indexOf("quickIssue");

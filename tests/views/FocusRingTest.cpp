@@ -137,6 +137,7 @@ TEST_F(FocusRingTest, ATappableCardTakesTabButNotAClickAndShowsItsRingOnlyForThe
     EXPECT_FALSE(tappable->hasFocus());
     EXPECT_FALSE(tappable->isFocused());
 
+    QTest::mouseClick(third, Qt::LeftButton);
     QTest::keyClick(third, Qt::Key_Tab);
     ASSERT_TRUE(tappable->hasFocus());
     EXPECT_TRUE(tappable->isFocused());

@@ -31,6 +31,11 @@ protected:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
             last_ = Input::pointer;
+            // A click that leaves the focus where it was (on the widget that
+            // has it, or on a place that takes none) takes its ring away.
+            if (QWidget* focused = QApplication::focusWidget()) {
+                mark(focused, false);
+            }
             break;
         case QEvent::FocusIn:
             if (watched->isWidgetType()) {

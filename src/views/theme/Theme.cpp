@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -33,7 +34,10 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
-        if (element == PE_FrameFocusRect && widget && !wantsFocusRing(widget)) {
+        // A push button's ring is its stylesheet border; Fusion's frame would
+        // add a dark box around the label.
+        if (element == PE_FrameFocusRect && widget &&
+            (!wantsFocusRing(widget) || qobject_cast<const QPushButton*>(widget))) {
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
