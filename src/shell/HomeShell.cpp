@@ -6,8 +6,10 @@
 #include "views/async/Spawn.h"
 #include "views/navigation/LeaveGuard.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -34,6 +36,15 @@ HomeShell::HomeShell(services::AppServices& services, const services::PageFactor
     row->addWidget(stack_, 1);
 
     services_.navigationRequest.listen(this, [this] { onNavigationRequest(); });
+
+    // Ctrl+1 … Ctrl+7 pick the sidebar's entries while the focus is in the
+    // shell, so not while a dialog or a pushed screen lies over it.
+    for (int i = 0; i < services::pages::count; ++i) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        shortcut->setObjectName(QStringLiteral("pageShortcut%1").arg(i));
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, i] { selectPage(i); });
+    }
 }
 
 QWidget* HomeShell::page(int index) const
@@ -67,6 +78,12 @@ QWidget* HomeShell::buildPage(int index)
     delete standIn;
     // Taking out the stand-in in sight would let the stack show another page.
     stack_->setCurrentIndex(selected_);
+    // The first page shown takes the focus from where the window put it as
+    // it opened (the first entry of the sidebar, or nothing).
+    const QWidget* focused = window()->focusWidget();
+    if (index == selected_ && (!focused || !stack_->isAncestorOf(focused))) {
+        focusPage(index);
+    }
     return built;
 }
 
@@ -149,10 +166,29 @@ void HomeShell::revealPage(int index)
         return;
     }
     page(index);
+    if (QWidget* focused = QApplication::focusWidget(); focused && stack_->isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
     selected_ = index;
     sidebar_->setSelectedIndex(index);
     stack_->setCurrentIndex(index);
+    focusPage(index);
     emit pageChanged(index);
+}
+
+// Left to itself the stack would hand the focus to the first control of the
+// new page, mostly the header's primary button, where a space typed next
+// would press it. The focus leaves the old page first and then goes to the
+// new page itself, unless the page put it somewhere as it was shown (the
+// calendar's grid); Tab goes on from there.
+void HomeShell::focusPage(int index)
+{
+    QWidget* shown = pages_[size_t(index)];
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && shown->isAncestorOf(focused)) {
+        return;
+    }
+    shown->setFocus(Qt::OtherFocusReason);
 }
 
 // Takes the request and clears it before switching, so that the request is

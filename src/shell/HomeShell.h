@@ -22,7 +22,8 @@ class NavigationSidebar;
 // beside an empty stand-in; in the idle turns after it the page in sight is
 // built first and then the others, one a turn. A page asked for (page(),
 // currentPage(), showing it) is built at once, and every page is then kept
-// alive. Screens switch pages through `AppServices::navigationRequest`.
+// alive. Screens switch pages through `AppServices::navigationRequest`; the
+// keyboard through Ctrl+1 … Ctrl+7. A page shown takes the keyboard focus.
 class HomeShell : public QWidget {
     Q_OBJECT
 
@@ -60,6 +61,7 @@ private:
     QWidget* buildPage(int index);
     void buildNextPageLater();
     void onNavigationRequest();
+    void focusPage(int index);
     QCoro::Task<void> leaveThenSelect(int index);
 
     services::AppServices& services_;

@@ -1,11 +1,13 @@
 #include "shell/NavigationItem.h"
 
+#include "views/theme/FocusRing.h"
 #include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -48,7 +50,8 @@ NavigationItem::NavigationItem(const NavigationEntry& entry, bool selected,
 {
     setText(entry.label);
     setAccessibleName(entry.label);
-    setFocusPolicy(Qt::NoFocus);
+    // In the Tab order; a click does not take the focus from the page.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -141,15 +144,29 @@ void NavigationItem::leaveEvent(QEvent* event)
     setHovered(false);
 }
 
+// Space is the button's own; Enter picks the entry as well.
+void NavigationItem::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void NavigationItem::paintEvent(QPaintEvent*)
 {
-    if (current_.fill <= 0 && current_.bar <= 0) {
+    const bool ring = views::showsFocusRing(this);
+    if (current_.fill <= 0 && current_.bar <= 0 && !ring) {
         return;
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.save();
     p.setClipPath(box);
     QColor fill = colors::sidebarItem;
     fill.setAlphaF(static_cast<float>(current_.fill));
@@ -157,6 +174,12 @@ void NavigationItem::paintEvent(QPaintEvent*)
     QColor bar = colors::accent;
     bar.setAlphaF(static_cast<float>(current_.bar));
     p.fillRect(QRectF(0, 0, kBarWidth, height()), bar);
+    p.restore();
+    if (ring) {
+        p.setPen(QPen(colors::accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+    }
 }
 
 }  // namespace welmora::shell

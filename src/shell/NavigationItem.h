@@ -25,8 +25,8 @@ struct NavigationEntry {
 const QList<NavigationEntry>& navigationEntries();
 
 // A sidebar entry: icon and label in a rounded box that shows, in a short
-// animation, whether the entry is selected or hovered. A click anywhere on it
-// runs the tap callback.
+// animation, whether the entry is selected or hovered. A click anywhere on it,
+// or Space or Enter while it has the keyboard focus, runs the tap callback.
 class NavigationItem : public QAbstractButton {
     Q_OBJECT
 
@@ -58,6 +58,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setHovered(bool hovered);

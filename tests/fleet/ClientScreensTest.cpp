@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,26 @@ TEST_F(ClientScreensTest, AClientWithoutProtocolsIsDeletedOutright)
     EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"0"});
 }
 
+TEST_F(ClientScreensTest, EscapeClosesTheDetailsButFirstTheDialogAboveThem)
+{
+    addClient("c1", "Anna Nowak");
+    openDetails("c1");
+    QWidget* focused = navigator->focusWidget();
+    ASSERT_TRUE(focused && shown("clientDetailsScreen")->isAncestorOf(focused));
+
+    // A dialog over the details takes the first Escape.
+    QTest::keyClick(shown<QPushButton>("eraseButton"), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
+    QTest::keyClick(navigator->focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("erasureDialog"); }));
+    EXPECT_TRUE(shown("clientDetailsScreen"));
+
+    QTest::keyClick(navigator->focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 0; }));
+    EXPECT_FALSE(shown("clientDetailsScreen"));
+    EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"1"});
+}
+
 TEST_F(ClientScreensTest, AReservationMakesTheDialogSayWhatNamesTheClient)
 {
     // The repository keeps a client that a reservation names; the dialog says so.
@@ -286,11 +307,11 @@ TEST_F(ClientScreensTest, ClientsPageListsSearchesAndExplainsAnEmptyResult)
     search->setFocus();
     QTest::keyClicks(search, " ZIEL ");
     EXPECT_EQ(search->text(), " ZIEL ");
-    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(navigator->focusWidget(), search);
     EXPECT_EQ(page->cards()->rowCount(), 3) << "the search waits for a pause in the typing";
     test::fireNow(page->searchTimer());
     EXPECT_EQ(column(page, Qt::DisplayRole), QStringList{"Ewa Zielińska"});
-    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(navigator->focusWidget(), search);
     EXPECT_FALSE(shown("clientFormDialog"));
 
     search->setText(" abc123 ");
@@ -301,7 +322,7 @@ TEST_F(ClientScreensTest, ClientsPageListsSearchesAndExplainsAnEmptyResult)
         shown<views::EmptyState>("noResults")->messageLabel()->text(),
         "Żaden klient nie pasuje do \" abc123 \". Sprawdź pisownię lub wyczyść wyszukiwanie.");
     test::expectNothingClipped(shown("noResults"));
-    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(navigator->focusWidget(), search);
     shot("clients-no-results");
 }
 

@@ -11,6 +11,7 @@
 #include "support/RealPhoto.h"
 #include "support/Timers.h"
 #include "views/async/Spawn.h"
+#include "views/navigation/Navigator.h"
 #include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -237,6 +239,24 @@ TEST_F(VehicleScreensTest, TheQrLabelButtonPrintsTheLabelOfThisVehicle)
     ASSERT_TRUE(waitUntil([&] { return protocolScreens->calls.contains("label v1"); }));
 }
 
+TEST_F(VehicleScreensTest, EscapeClosesTheDetailsPushedOverAPage)
+{
+    addVehicle("v1", "WX 1");
+    auto* base = host(new QWidget);
+    views::spawn(base, fleet::VehicleDetailsScreen::open(base, *services, "v1"));
+    ASSERT_TRUE(waitUntil([&] { return shown("vehicleStatsCard") != nullptr; }));
+    ASSERT_EQ(navigator->depth(), 1);
+    QWidget* focused = navigator->focusWidget();
+    ASSERT_TRUE(focused && shown("vehicleDetailsScreen")->isAncestorOf(focused));
+
+    // Other keys leave the screen where it is.
+    QTest::keyClick(focused, Qt::Key_Backspace);
+    EXPECT_EQ(navigator->depth(), 1);
+    QTest::keyClick(navigator->focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 0; }));
+    EXPECT_TRUE(base->isVisible());
+}
+
 TEST_F(VehicleScreensTest, DetailsWithoutProtocols)
 {
     addVehicle("v1", "WX 1");
@@ -348,11 +368,11 @@ TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
     search->setFocus();
     QTest::keyClicks(search, "  COROL ");
     EXPECT_EQ(search->text(), "  COROL ");
-    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(navigator->focusWidget(), search);
     EXPECT_EQ(cards->rowCount(), 3);
     test::fireNow(page->searchTimer());
     EXPECT_EQ(column(page, Qt::DisplayRole), QStringList{"WX 11111"});
-    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(navigator->focusWidget(), search);
     EXPECT_FALSE(shown("vehicleFormDialog"));
     EXPECT_EQ(chipText("chip_all"), "Wszystkie · 3") << "counts ignore the search";
     EXPECT_EQ(shown("alertStrip"), strip) << "unchanged alerts are not built again";

@@ -259,7 +259,8 @@ QCoro::Task<void> ClientDetailsScreen::open(QWidget* from, services::AppServices
     if (!navigator) {
         co_return;
     }
-    co_await navigator->push(new ClientDetailsScreen(services, std::move(clientId)));
+    co_await navigator->push(new ClientDetailsScreen(services, std::move(clientId)),
+                             views::PageOptions{.escapeCloses = true});
 }
 
 }  // namespace welmora::fleet

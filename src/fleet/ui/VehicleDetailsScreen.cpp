@@ -352,7 +352,8 @@ QCoro::Task<void> VehicleDetailsScreen::open(QWidget* from, services::AppService
     if (!navigator) {
         co_return;
     }
-    co_await navigator->push(new VehicleDetailsScreen(services, std::move(vehicleId)));
+    co_await navigator->push(new VehicleDetailsScreen(services, std::move(vehicleId)),
+                             views::PageOptions{.escapeCloses = true});
 }
 
 }  // namespace welmora::fleet

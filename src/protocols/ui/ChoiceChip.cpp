@@ -1,5 +1,6 @@
 #include "protocols/ui/ChoiceChip.h"
 
+#include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -105,7 +106,7 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     if (hovered_ && !selected_) {
         fill = fill.lighter(125);
     }
-    if (hasFocus()) {
+    if (views::showsFocusRing(this)) {
         border = colors::accent;
         borderWidth = 2;
     }

@@ -1,6 +1,7 @@
 #include "protocols/ui/DamageMarkerList.h"
 
 #include "protocols/core/DamageVocabulary.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -87,8 +88,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus()) {
-            p.setPen(hasFocus() ? QPen(colors::accent, 1.5) : Qt::NoPen);
+        const bool ring = views::showsFocusRing(this);
+        if (underMouse() || ring) {
+            p.setPen(ring ? QPen(colors::accent, 1.5) : Qt::NoPen);
             p.setBrush(colors::card);
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }

@@ -2,6 +2,7 @@
 
 #include "protocols/core/DamageGeometry.h"
 #include "protocols/core/DamageVocabulary.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
@@ -65,7 +66,7 @@ void DamageMarkerPin::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paintDamagePin(p, QRectF(rect()), kind_, fromIssue_);
-    if (hasFocus()) {
+    if (views::showsFocusRing(this)) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(0x3B, 0x82, 0xF6), 2));
         p.setBrush(Qt::NoBrush);

@@ -1,6 +1,7 @@
 #include "protocols/ui/DamageViewTabs.h"
 
 #include "protocols/core/DamageVocabulary.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 
@@ -79,7 +80,8 @@ protected:
         path = path.united(squares);
 
         const bool on = isChecked();
-        p.setPen(QPen(hasFocus() ? colors::accent : colors::outlineBorder, hasFocus() ? 2 : 1));
+        const bool ring = views::showsFocusRing(this);
+        p.setPen(QPen(ring ? colors::accent : colors::outlineBorder, ring ? 2 : 1));
         p.setBrush(on ? colors::accentContainer : (underMouse() ? colors::card : colors::surface));
         p.drawPath(path);
 

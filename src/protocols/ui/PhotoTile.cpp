@@ -4,6 +4,7 @@
 #include "store/files/StoredPath.h"
 #include "store/sql/Background.h"
 #include "views/async/Spawn.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -186,7 +187,7 @@ void EmptyShotTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool lit = hoverAmount_ > 0.5 || hasFocus();
+    const bool lit = hoverAmount_ > 0.5 || views::showsFocusRing(this);
     const QColor edge = lit ? colors::accent : colors::outlineBorder;
     p.setPen(QPen(edge, 1.0 + 0.4 * hoverAmount_, Qt::DashLine));
     p.setBrush(colors::surface);

@@ -10,6 +10,7 @@
 #include "store/records/UserErrorText.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -68,24 +69,12 @@ public:
     }
 
 protected:
-    // The focus ring shows only when the keyboard brought the focus here.
-    void focusInEvent(QFocusEvent* event) override
-    {
-        keyboardFocus_ =
-            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QAbstractButton::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        keyboardFocus_ = false;
-        QAbstractButton::focusOutEvent(event);
-    }
-
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (hasFocus() && keyboardFocus_) {
+        // The focus ring shows only when the keyboard brought the focus here.
+        if (views::showsFocusRing(this)) {
             p.setPen(QPen(c::accent, 1));
             p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 4.5, -1.5, -4.5), 4, 4);
         }
@@ -131,7 +120,6 @@ private:
 
     bool selected_ = false;
     bool dot_ = false;
-    bool keyboardFocus_ = false;
 };
 
 namespace {

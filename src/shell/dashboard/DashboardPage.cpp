@@ -13,7 +13,9 @@
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -101,6 +103,8 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(column);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     page->addWidget(scroll_, 1);
 
     recentSlot_->setContent(new LoadingCard);
@@ -131,6 +135,19 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     connect(minuteTimer_, &QTimer::timeout, this, &DashboardPage::onMinute);
     timeState_ = timeState();
     scheduleMinute();
+}
+
+bool DashboardPage::focusNextPrevChild(bool next)
+{
+    views::setReadingTabOrder(this);
+    if (!QWidget::focusNextPrevChild(next)) {
+        return false;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && scroll_->widget()->isAncestorOf(focused)) {
+        scroll_->ensureWidgetVisible(focused);
+    }
+    return true;
 }
 
 QString DashboardPage::headerSubtitle() const

@@ -50,6 +50,12 @@ public:
     // return that became overdue, a reservation that has begun).
     QTimer* minuteTimer() const { return minuteTimer_; }
 
+protected:
+    // Tab follows the reading order of the page, whatever order its panels'
+    // content arrived in, and the scrolling column brings the control reached
+    // into sight.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget* buildHeader();
     QString headerSubtitle() const;

@@ -148,14 +148,11 @@ void ResponsiveGrid::arrange(int columns)
 }
 
 TapArea::TapArea(std::function<void()> onTap, qreal radius, QColor hoverFill, QWidget* parent)
-    : QWidget(parent),
-      onTap_(std::move(onTap)),
+    : views::TapSurface(std::move(onTap), parent),
       radius_(radius),
       hoverFill_(hoverFill.isValid() ? hoverFill : withAlpha(c::text, 0.05)),
       fade_(new QVariantAnimation(this))
 {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     fade_->setDuration(kHoverMs);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         highlight_ = v.toReal();
@@ -163,60 +160,37 @@ TapArea::TapArea(std::function<void()> onTap, qreal radius, QColor hoverFill, QW
     });
 }
 
-void TapArea::enterEvent(QEnterEvent* event)
+void TapArea::stateChanged()
 {
-    QWidget::enterEvent(event);
-    hovered_ = true;
-    fade_->stop();
-    fade_->setStartValue(highlight_);
-    fade_->setEndValue(1.0);
-    fade_->start();
-}
-
-void TapArea::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    hovered_ = false;
-    pressed_ = false;
-    fade_->stop();
-    fade_->setStartValue(highlight_);
-    fade_->setEndValue(0.0);
-    fade_->start();
-}
-
-void TapArea::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        event->accept();
-        return;
+    const qreal target = isHovered() ? 1.0 : 0.0;
+    if (fade_->endValue().toReal() != target || fade_->state() != QAbstractAnimation::Running) {
+        fade_->stop();
+        fade_->setStartValue(highlight_);
+        fade_->setEndValue(target);
+        fade_->start();
     }
-    QWidget::mousePressEvent(event);
-}
-
-void TapArea::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        if (rect().contains(event->position().toPoint()) && onTap_) {
-            onTap_();
-        }
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    update();
 }
 
 void TapArea::paintEvent(QPaintEvent*)
 {
-    if (highlight_ <= 0) {
+    const bool ring = isFocused() && hasFocus();
+    if (highlight_ <= 0 && !ring) {
         return;
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(hoverFill_, hoverFill_.alphaF() * highlight_));
-    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    if (highlight_ > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(hoverFill_, hoverFill_.alphaF() * highlight_));
+        p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    }
+    if (ring) {
+        p.setPen(QPen(c::accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), std::max<qreal>(radius_, 4),
+                          std::max<qreal>(radius_, 4));
+    }
 }
 
 HoverRow::HoverRow(QWidget* child, std::function<void()> onTap, QWidget* parent)

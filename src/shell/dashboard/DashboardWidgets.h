@@ -2,6 +2,7 @@
 
 #include "shell/dashboard/DashboardFigures.h"
 #include "store/records/Records.h"
+#include "views/widgets/TapSurface.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -86,30 +87,24 @@ private:
 };
 
 // A surface that reacts to the pointer and to clicks over its whole area
-// with a soft highlight; calls its action on a click.
-class TapArea : public QWidget {
+// with a soft highlight, and to the keyboard as every clickable surface does
+// (views::TapSurface): Tab reaches it, a blue ring shows the keyboard focus,
+// Enter and Space run its action as a click does.
+class TapArea : public views::TapSurface {
     Q_OBJECT
 
 public:
     TapArea(std::function<void()> onTap, qreal radius, QColor hoverFill = {},
             QWidget* parent = nullptr);
-    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
-    bool isHovered() const { return hovered_; }
     qreal highlight() const { return highlight_; }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void stateChanged() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::function<void()> onTap_;
     qreal radius_;
     QColor hoverFill_;
-    bool hovered_ = false;
-    bool pressed_ = false;
     qreal highlight_ = 0;
     QVariantAnimation* fade_;
 };

@@ -165,7 +165,9 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (kind_ == Navigator::Kind::page || event->key() != Qt::Key_Escape) {
+        // A page that Escape does not close leaves the key to what lies around it.
+        const bool pageKeepsEscape = kind_ == Navigator::Kind::page && !options_.dismissible;
+        if (event->key() != Qt::Key_Escape || pageKeepsEscape) {
             QWidget::keyPressEvent(event);
             return;
         }
@@ -244,9 +246,11 @@ QWidget* Navigator::topContent() const
     return routes_.empty() ? base_ : routes_.back()->content();
 }
 
-QCoro::Task<void> Navigator::push(QWidget* screen)
+QCoro::Task<void> Navigator::push(QWidget* screen, PageOptions options)
 {
-    co_await open(Kind::page, screen, {});
+    OverlayOptions routeOptions;
+    routeOptions.dismissible = options.escapeCloses;
+    co_await open(Kind::page, screen, routeOptions);
 }
 
 QCoro::Task<std::any> Navigator::open(Kind kind, QWidget* content, OverlayOptions options)

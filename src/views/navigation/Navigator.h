@@ -23,6 +23,12 @@ struct OverlayOptions {
     int width = 0;
 };
 
+// How a full page may be closed without a result.
+struct PageOptions {
+    // Escape closes it, as the back arrow of a details screen does.
+    bool escapeCloses = false;
+};
+
 // The route stack of one window. At the bottom lies the base widget (the main
 // window's content); above it full pages (pushed screens) and overlays
 // (dialogs: a scrim and a centred card; sheets: a scrim and a panel at the
@@ -56,7 +62,7 @@ public:
     QWidget* topContent() const;
 
     // Pushes a full page; completes when it is popped.
-    QCoro::Task<void> push(QWidget* screen);
+    QCoro::Task<void> push(QWidget* screen, PageOptions options = {});
     // Pushes a full page that may give a result through popWith<R>().
     template <class R>
     QCoro::Task<std::optional<R>> pushForResult(QWidget* screen);
@@ -118,7 +124,9 @@ struct Navigator::Awaiter {
 template <class R>
 QCoro::Task<std::optional<R>> Navigator::pushForResult(QWidget* screen)
 {
-    std::any result = co_await open(Kind::page, screen, {});
+    OverlayOptions routeOptions;
+    routeOptions.dismissible = false;
+    std::any result = co_await open(Kind::page, screen, routeOptions);
     if (!result.has_value()) {
         co_return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "views/theme/Theme.h"
 
+#include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
 
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -14,7 +16,8 @@ namespace welmora::views {
 
 namespace {
 
-// Fusion with the theme's tool-tip delay.
+// Fusion with the theme's tool-tip delay, and focus frames only where the
+// keyboard brought the focus (views/theme/FocusRing.h).
 class AppStyle : public QProxyStyle {
 public:
     AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -26,6 +29,18 @@ public:
             return theme::tooltipDelayMs;
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // A push button's ring is its stylesheet border; Fusion's frame would
+        // add a dark box around the label.
+        if (element == PE_FrameFocusRect && widget &&
+            (!wantsFocusRing(widget) || qobject_cast<const QPushButton*>(widget))) {
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -60,27 +75,27 @@ QPushButton {
 }
 QPushButton:hover { background-color: @hover; }
 QPushButton:pressed { background-color: @pressed; }
-QPushButton:focus { border-color: @accent; }
+QPushButton[focusRing="true"]:focus { border-color: @accent; }
 QPushButton:disabled { color: @textMuted; border-color: @border; }
 QPushButton[variant="filled"] {
     background-color: @accent; color: @onAccent; border: none; padding: 8px 17px;
 }
 QPushButton[variant="filled"]:hover { background-color: @accentHover; }
 QPushButton[variant="filled"]:pressed { background-color: @accentPressed; }
-QPushButton[variant="filled"]:focus { border: 2px solid @text; padding: 6px 15px; }
+QPushButton[variant="filled"][focusRing="true"]:focus { border: 2px solid @text; padding: 6px 15px; }
 QPushButton[variant="filled"]:disabled { background-color: @border; color: @textMuted; }
 QPushButton[variant="text"] {
     background-color: transparent; color: @accent; border: none; padding: 8px 12px;
 }
 QPushButton[variant="text"]:hover { background-color: @accentHoverFaint; }
-QPushButton[variant="text"]:focus { background-color: @accentHoverFaint; }
+QPushButton[variant="text"][focusRing="true"]:focus { background-color: @accentHoverFaint; }
 QPushButton[variant="text"]:disabled { color: @textMuted; }
 QPushButton[variant="tonal"] {
     background-color: @accentContainer; color: @accent; border: none; padding: 7px 12px;
     font-size: 13px;
 }
 QPushButton[variant="tonal"]:hover { background-color: @accentContainerHover; }
-QPushButton[variant="tonal"]:focus { border: 1px solid @accent; padding: 6px 11px; }
+QPushButton[variant="tonal"][focusRing="true"]:focus { border: 1px solid @accent; padding: 6px 11px; }
 QPushButton[variant="tonal"]:disabled { background-color: @surface; color: @textMuted; }
 
 QToolButton[variant="icon"] {
@@ -130,6 +145,7 @@ void buildAppTheme(QApplication& app)
 {
     icons::registerIconFont();
     QApplication::setStyle(new AppStyle);
+    installFocusRings(app);
     QApplication::setPalette(theme::palette());
     QApplication::setFont(theme::font(theme::TextRole::bodyMedium));
     app.setStyleSheet(theme::styleSheet());

@@ -5,7 +5,6 @@
 #include "views/theme/ThemeColors.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -78,17 +77,12 @@ void SurfaceCard::paintEvent(QPaintEvent*)
 }
 
 TappableCard::TappableCard(SurfaceCard* card, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent),
+    : TapSurface(std::move(onTap), parent),
       card_(card),
-      onTap_(std::move(onTap)),
       liftAnimation_(new QVariantAnimation(this)),
       ringAnimation_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("tappableCard"));
-    // Focus comes from the keyboard only; a click does not leave a highlight.
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 0);
     layout->addWidget(card_);
@@ -107,7 +101,7 @@ int TappableCard::liftOffset() const
     return lift_ >= 0.5 ? 1 : 0;
 }
 
-void TappableCard::updateState()
+void TappableCard::stateChanged()
 {
     const qreal liftTarget = isLifted() ? 1.0 : 0.0;
     liftAnimation_->stop();
@@ -116,7 +110,7 @@ void TappableCard::updateState()
     liftAnimation_->start();
     ringAnimation_->stop();
     ringAnimation_->setStartValue(ring_);
-    ringAnimation_->setEndValue(focused_ ? 1.0 : 0.0);
+    ringAnimation_->setEndValue(isFocused() ? 1.0 : 0.0);
     ringAnimation_->start();
 }
 
@@ -145,82 +139,6 @@ void TappableCard::applyRing(qreal amount)
 {
     ring_ = amount;
     card_->setFocusRing(amount);
-}
-
-void TappableCard::enterEvent(QEnterEvent* event)
-{
-    hovered_ = true;
-    updateState();
-    QWidget::enterEvent(event);
-}
-
-void TappableCard::leaveEvent(QEvent* event)
-{
-    hovered_ = false;
-    pressed_ = false;
-    updateState();
-    QWidget::leaveEvent(event);
-}
-
-void TappableCard::focusInEvent(QFocusEvent* event)
-{
-    focused_ = true;
-    updateState();
-    QWidget::focusInEvent(event);
-}
-
-void TappableCard::focusOutEvent(QFocusEvent* event)
-{
-    focused_ = false;
-    updateState();
-    QWidget::focusOutEvent(event);
-}
-
-void TappableCard::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-    case Qt::Key_Select:
-        event->accept();
-        activate();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void TappableCard::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void TappableCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = std::exchange(pressed_, false);
-    if (event->button() == Qt::LeftButton && wasPressed &&
-        rect().contains(event->position().toPoint())) {
-        event->accept();
-        activate();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void TappableCard::activate()
-{
-    // The action may delete this card; work only on copies from here on.
-    const auto action = onTap_;
-    emit tapped();
-    if (action) {
-        action();
-    }
 }
 
 QWidget* makeSurfaceCard(QWidget* child, int padding, std::function<void()> onTap,

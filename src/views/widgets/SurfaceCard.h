@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/widgets/TapSurface.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QWidget>
@@ -45,46 +47,29 @@ private:
 };
 
 // A card that reacts to the pointer and the keyboard and runs an action on a
-// click, Enter or Space. Hovered or focused (by the keyboard), the card is
-// lifted by 1 px and casts a larger shadow; focused, it also gets a 2 px blue
-// border. Both change over 140 ms.
-class TappableCard : public QWidget {
+// click, Enter or Space (TapSurface). Hovered or focused (by the keyboard),
+// the card is lifted by 1 px and casts a larger shadow; focused, it also gets
+// a 2 px blue border. Both change over 140 ms.
+class TappableCard : public TapSurface {
     Q_OBJECT
 
 public:
     TappableCard(SurfaceCard* card, std::function<void()> onTap, QWidget* parent = nullptr);
 
     SurfaceCard* card() const { return card_; }
-    bool isHovered() const { return hovered_; }
-    bool isFocused() const { return focused_; }
     // Whether the card stands lifted (hovered or focused, never both at once).
-    bool isLifted() const { return hovered_ || focused_; }
+    bool isLifted() const { return isHovered() || isFocused(); }
     // The card's current offset upwards in pixels (0 or 1).
     int liftOffset() const;
 
-signals:
-    void tapped();
-
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void stateChanged() override;
 
 private:
-    void updateState();
     void applyLift(qreal amount);
     void applyRing(qreal amount);
-    void activate();
 
     SurfaceCard* card_;
-    std::function<void()> onTap_;
-    bool hovered_ = false;
-    bool focused_ = false;
-    bool pressed_ = false;
     qreal lift_ = 0;
     qreal ring_ = 0;
     QVariantAnimation* liftAnimation_;

@@ -1,0 +1,98 @@
+#include "views/widgets/TapSurface.h"
+
+#include "views/theme/FocusRing.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace welmora::views {
+
+TapSurface::TapSurface(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap))
+{
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TapSurface::enterEvent(QEnterEvent* event)
+{
+    hovered_ = true;
+    stateChanged();
+    QWidget::enterEvent(event);
+}
+
+void TapSurface::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    pressed_ = false;
+    stateChanged();
+    QWidget::leaveEvent(event);
+}
+
+void TapSurface::focusInEvent(QFocusEvent* event)
+{
+    focused_ = wantsFocusRing(this);
+    stateChanged();
+    QWidget::focusInEvent(event);
+}
+
+void TapSurface::focusOutEvent(QFocusEvent* event)
+{
+    focused_ = false;
+    stateChanged();
+    QWidget::focusOutEvent(event);
+}
+
+void TapSurface::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        if (event->modifiers() & ~(Qt::KeypadModifier)) {
+            break;
+        }
+        event->accept();
+        activate();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TapSurface::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TapSurface::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = std::exchange(pressed_, false);
+    if (event->button() == Qt::LeftButton && wasPressed &&
+        rect().contains(event->position().toPoint())) {
+        event->accept();
+        activate();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TapSurface::activate()
+{
+    // The action may delete this surface; work only on copies from here on.
+    const auto action = onTap_;
+    emit tapped();
+    if (action) {
+        action();
+    }
+}
+
+}  // namespace welmora::views
