@@ -5,7 +5,12 @@
 #include "store/sql/SqliteConnection.h"
 #include "support/Await.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
 
 #include <memory>
 
@@ -27,5 +32,46 @@ private:
     QTemporaryDir dir_;
     store::DataDir dataDir_;
 };
+
+// CPU time of the calling thread so far.
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The process's resident memory in MB, from /proc.
+inline double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// Processes events, sleeping in between, until `done` holds (`timeoutMs` at most).
+template <class F>
+bool waitFor(F done, int timeoutMs = 120000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(2);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(timeoutMs);
+    if (!done()) {
+        loop.exec();
+    }
+    return done();
+}
 
 }  // namespace welmora::bench

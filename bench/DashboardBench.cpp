@@ -24,34 +24,8 @@ using namespace welmora;
 
 namespace {
 
-double windowCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Processes events, sleeping in between, until `done` holds (60 s at most).
-template <class F>
-bool waitFor(F done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    poll.start(2);
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(60000);
-    if (!done()) {
-        loop.exec();
-    }
-    return done();
-}
+using bench::threadCpuMs;
+using bench::waitFor;
 
 // Runs the event loop, sleeping in between, for a quarter of a second, then
 // lays out and paints whatever is still dirty.
@@ -169,7 +143,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
         for (int* n : fleetCounts) {
             fleetBefore.push_back(*n);
         }
-        const double cpuBefore = windowCpuMs();
+        const double cpuBefore = threadCpuMs();
         store::DraftConditions change;
         change.mileageKm = mileage++;
         test::await(services.protocols.updateDraft(draft.id(), change));
@@ -187,7 +161,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
         // Whatever the change made dirty is laid out and painted now.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        windowMs += windowCpuMs() - cpuBefore;
+        windowMs += threadCpuMs() - cpuBefore;
         if (!done) {
             state.SkipWithError("the dashboard did not follow the change");
             break;

@@ -104,13 +104,7 @@ BENCHMARK(BM_FleetSnapshotBuild)
     ->ArgName("protocols")
     ->Unit(benchmark::kMillisecond);
 
-// CPU time of the calling thread so far.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 // Runs the event loop until the stream has delivered more than `before`
 // snapshots (60 s at most). The loop sleeps until an event comes and wakes

@@ -131,13 +131,7 @@ void BM_VerifyProtocolWith20Photos(benchmark::State& state)
 }
 BENCHMARK(BM_VerifyProtocolWith20Photos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// CPU time of the calling thread so far.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 // CPU time of the database worker's thread so far.
 double workerThreadCpuMs(store::Database& db)

@@ -34,43 +34,9 @@ constexpr int kPairs = 4950;
 constexpr int kPageWidth = 1280 - 216;
 constexpr int kPageHeight = 800;
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
-template <class F>
-bool waitFor(F done, int timeoutMs = 120000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    poll.start(2);
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(timeoutMs);
-    if (!done()) {
-        loop.exec();
-    }
-    return done();
-}
+using bench::residentMb;
+using bench::threadCpuMs;
+using bench::waitFor;
 
 // Runs the event loop, sleeping in between, for `ms`, then lays out and paints
 // whatever is still dirty.

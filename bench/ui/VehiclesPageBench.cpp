@@ -1,3 +1,4 @@
+#include "BenchData.h"
 #include "fleet/ui/VehiclesPage.h"
 #include "services/AppServices.h"
 #include "store/platform/Clock.h"
@@ -31,27 +32,8 @@ namespace {
 
 constexpr int kVehicles = 30;
 
-double windowCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The process's resident memory in MB, from /proc.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
+using bench::residentMb;
+using bench::threadCpuMs;
 
 // Runs the event loop, sleeping in between, for `ms`, then lays out and
 // paints whatever is still dirty.
@@ -132,7 +114,7 @@ void BM_VehiclesPageSearchKeystroke(benchmark::State& state)
     double windowMs = 0;
     bool type = true;
     for (auto _ : state) {
-        const double cpuBefore = windowCpuMs();
+        const double cpuBefore = threadCpuMs();
         if (type) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
             QCoreApplication::sendEvent(edit, &press);
@@ -142,7 +124,7 @@ void BM_VehiclesPageSearchKeystroke(benchmark::State& state)
         }
         type = !type;
         runFor(250);
-        windowMs += windowCpuMs() - cpuBefore;
+        windowMs += threadCpuMs() - cpuBefore;
     }
     state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
     state.counters["rss_before_mb"] = before;
