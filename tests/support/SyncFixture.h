@@ -156,8 +156,37 @@ struct SyncFixture : RepositoryFixture {
 #include "sync/core/SyncServer.h"
 
 #include <QHostAddress>
+#include <QJsonObject>
 
 namespace welmora::test {
+
+// The "x-sync-meta" record of an item as the phone sends it.
+inline QJsonObject itemMeta(const QString& id, const QString& type, int version,
+                            const QJsonObject& fields)
+{
+    return QJsonObject{{"id", id},
+                       {"type", type},
+                       {"version", version},
+                       {"updatedAt", "2026-03-14T10:00:00.000Z"},
+                       {"fields", fields}};
+}
+
+// The fields every record of the phone carries.
+inline QJsonObject phoneCommonFields()
+{
+    return QJsonObject{{"createdAt", "2026-03-14T10:00:00.000Z"},
+                       {"updatedAt", "2026-03-14T10:00:00.000Z"},
+                       {"deviceId", "phone-1"}};
+}
+
+// `a` with the keys of `b` put over it.
+inline QJsonObject merged(QJsonObject a, const QJsonObject& b)
+{
+    for (auto it = b.begin(); it != b.end(); ++it) {
+        a.insert(it.key(), it.value());
+    }
+    return a;
+}
 
 // A running sync server on 127.0.0.1 over a fresh database, its events, and
 // stand-in phones made from its pairing code.

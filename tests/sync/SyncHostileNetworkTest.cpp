@@ -16,7 +16,9 @@
 using namespace welmora::sync;
 using namespace welmora::store;
 using welmora::test::await;
+using welmora::test::merged;
 using welmora::test::PhoneClient;
+using welmora::test::phoneCommonFields;
 using welmora::test::PhoneReply;
 using welmora::test::SyncServerFixture;
 
@@ -101,38 +103,19 @@ private:
 
 QJsonObject meta(const QString& id, const QString& type, const QJsonObject& fields)
 {
-    return QJsonObject{{"id", id},
-                       {"type", type},
-                       {"version", 1},
-                       {"updatedAt", "2026-03-14T10:00:00.000Z"},
-                       {"fields", fields}};
-}
-
-QJsonObject common()
-{
-    return QJsonObject{{"createdAt", "2026-03-14T10:00:00.000Z"},
-                       {"updatedAt", "2026-03-14T10:00:00.000Z"},
-                       {"deviceId", "phone-1"}};
-}
-
-QJsonObject merged(QJsonObject a, const QJsonObject& b)
-{
-    for (auto it = b.begin(); it != b.end(); ++it) {
-        a.insert(it.key(), it.value());
-    }
-    return a;
+    return welmora::test::itemMeta(id, type, 1, fields);
 }
 
 QJsonObject protocolFields(const QString& notes, const QString& fuel)
 {
-    return merged(common(), {{"vehicleId", "v1"},
-                             {"clientId", "c1"},
-                             {"kind", "issue"},
-                             {"status", "draft"},
-                             {"documentNumber", "WYD/2026/0002-X"},
-                             {"fuelLevel", fuel},
-                             {"equipmentNotes", notes},
-                             {"damageNotes", notes}});
+    return merged(phoneCommonFields(), {{"vehicleId", "v1"},
+                                        {"clientId", "c1"},
+                                        {"kind", "issue"},
+                                        {"status", "draft"},
+                                        {"documentNumber", "WYD/2026/0002-X"},
+                                        {"fuelLevel", fuel},
+                                        {"equipmentNotes", notes},
+                                        {"damageNotes", notes}});
 }
 
 bool accepted(const PhoneReply& reply)
@@ -178,7 +161,7 @@ std::string wholeExchange(PhoneClient& phone)
         return "protocol refused";
     }
     const QJsonObject marker =
-        merged(common(),
+        merged(phoneCommonFields(),
                {{"protocolId", "p2"}, {"view", "left"}, {"kind", "dent"}, {"x", 0.5}, {"y", 0.5}});
     if (!accepted(await(phone.putItem("m2", meta("m2", "damageMarker", marker), {})))) {
         return "marker refused";
@@ -290,11 +273,12 @@ TEST(SyncHostileNetwork, TheLongestLegalRecordsTravelInTheirHeader)
     const QJsonObject protocolMeta = meta("p2", "protocol", protocolFields(notes, fuel));
     ASSERT_GT(PhoneClient::encodeMeta(protocolMeta).size(), 16 * 1024);
     EXPECT_TRUE(accepted(await(phone.putItem("p2", protocolMeta, {}))));
-    const QJsonObject amendmentMeta = meta("a1", "amendment",
-                                           merged(common(), {{"originalProtocolId", "p1"},
-                                                             {"reason", notes},
-                                                             {"changedByName", "Ewa Żak"},
-                                                             {"changesDescription", notes}}));
+    const QJsonObject amendmentMeta =
+        meta("a1", "amendment",
+             merged(phoneCommonFields(), {{"originalProtocolId", "p1"},
+                                          {"reason", notes},
+                                          {"changedByName", "Ewa Żak"},
+                                          {"changesDescription", notes}}));
     EXPECT_TRUE(accepted(await(phone.putItem("a1", amendmentMeta, {}))));
 
     const std::optional<Protocol> protocol = await(f.repo.findById<Protocol>("p2"));
@@ -342,7 +326,7 @@ TEST(SyncHostileNetwork, AMarkerOfAClosedProtocolUnderADraftsIdIsRefused)
     ASSERT_EQ(await(phone.hello()).status, 200);
     const QString before = f.writtenState();
     const QJsonObject marker = merged(
-        common(),
+        phoneCommonFields(),
         {{"protocolId", "p2"}, {"view", "top"}, {"kind", "scratch"}, {"x", 0.1}, {"y", 0.1}});
     const PhoneReply reply = await(phone.putItem("m1", meta("m1", "damageMarker", marker), {}));
     ASSERT_EQ(reply.status, 200);
@@ -368,7 +352,9 @@ TEST(SyncHostileNetwork, StoreFailuresAreDescribedWithoutTheirValues)
     ASSERT_EQ(await(phone.hello()).status, 200);
     const QString name = QStringLiteral("Jan Kowalski ") + QString(200, QChar(u'x'));
     const PhoneReply reply = await(phone.putItem(
-        "c9", meta("c9", "client", merged(common(), {{"fullName", name}, {"phone", "600100200"}})),
+        "c9",
+        meta("c9", "client",
+             merged(phoneCommonFields(), {{"fullName", name}, {"phone", "600100200"}})),
         {}));
     EXPECT_EQ(reply.status, 500);
     ASSERT_FALSE(f.events.empty());

@@ -16,7 +16,10 @@
 using namespace welmora::sync;
 using namespace welmora::store;
 using welmora::test::await;
+using welmora::test::itemMeta;
+using welmora::test::merged;
 using welmora::test::PhoneClient;
+using welmora::test::phoneCommonFields;
 using welmora::test::PhoneReply;
 using welmora::test::SyncServerFixture;
 
@@ -43,30 +46,6 @@ QJsonObject entry(const QString& id, const QString& type, int version,
         e.insert("contentHash", *hash);
     }
     return e;
-}
-
-QJsonObject meta(const QString& id, const QString& type, int version, const QJsonObject& fields)
-{
-    return QJsonObject{{"id", id},
-                       {"type", type},
-                       {"version", version},
-                       {"updatedAt", "2026-03-14T10:00:00.000Z"},
-                       {"fields", fields}};
-}
-
-QJsonObject common()
-{
-    return QJsonObject{{"createdAt", "2026-03-14T10:00:00.000Z"},
-                       {"updatedAt", "2026-03-14T10:00:00.000Z"},
-                       {"deviceId", "phone-1"}};
-}
-
-QJsonObject merged(QJsonObject a, const QJsonObject& b)
-{
-    for (auto it = b.begin(); it != b.end(); ++it) {
-        a.insert(it.key(), it.value());
-    }
-    return a;
 }
 
 QString sha(const QByteArray& bytes)
@@ -135,27 +114,29 @@ TEST(SyncServer, AWholeExchangeWithTheStandInPhone)
               QByteArray(R"({"requestedIds":["c5","p1","f9"],"skippedIds":["c1","f1"]})"));
 
     const PhoneReply client = await(phone.putItem(
-        "c5", meta("c5", "client", 1, merged(common(), {{"fullName", "Nowy Klient"}})), {}));
+        "c5",
+        itemMeta("c5", "client", 1, merged(phoneCommonFields(), {{"fullName", "Nowy Klient"}})),
+        {}));
     ASSERT_TRUE(client.opened);
     EXPECT_EQ(client.plaintext, QByteArray(R"({"id":"c5","accepted":true})"));
-    const PhoneReply protocol =
-        await(phone.putItem("p1",
-                            meta("p1", "protocol", 9,
-                                 merged(common(), {{"vehicleId", "v1"},
-                                                   {"clientId", "c5"},
-                                                   {"kind", "issue"},
-                                                   {"status", "draft"},
-                                                   {"documentNumber", "WYD/2026/0001-X"},
-                                                   {"mileageKm", 5000}})),
-                            {}));
+    const PhoneReply protocol = await(
+        phone.putItem("p1",
+                      itemMeta("p1", "protocol", 9,
+                               merged(phoneCommonFields(), {{"vehicleId", "v1"},
+                                                            {"clientId", "c5"},
+                                                            {"kind", "issue"},
+                                                            {"status", "draft"},
+                                                            {"documentNumber", "WYD/2026/0001-X"},
+                                                            {"mileageKm", 5000}})),
+                      {}));
     EXPECT_EQ(protocol.plaintext, QByteArray(R"({"id":"p1","accepted":true})"));
-    const PhoneReply photo =
-        await(phone.putItem("f9",
-                            meta("f9", "photo", 1,
-                                 merged(common(), {{"protocolId", "p1"},
-                                                   {"appTimestamp", "2026-03-14T10:00:00Z"},
-                                                   {"extension", ".png"}})),
-                            photoBytes));
+    const PhoneReply photo = await(phone.putItem(
+        "f9",
+        itemMeta("f9", "photo", 1,
+                 merged(phoneCommonFields(), {{"protocolId", "p1"},
+                                              {"appTimestamp", "2026-03-14T10:00:00Z"},
+                                              {"extension", ".png"}})),
+        photoBytes));
     EXPECT_EQ(photo.plaintext, QByteArray(R"({"id":"f9","accepted":true})"));
 
     const std::optional<Photo> stored = await(f.repo.findById<Photo>("f9"));
@@ -326,7 +307,8 @@ TEST(SyncServer, BrokenBodiesAreRefusedAndWriteNothing)
     EXPECT_EQ(reply.error(), kNotAuthentic);
 
     // An upload sealed with another meta text than the one in its header.
-    const QJsonObject clientMeta = meta("c9", "client", 1, merged(common(), {{"fullName", "X"}}));
+    const QJsonObject clientMeta =
+        itemMeta("c9", "client", 1, merged(phoneCommonFields(), {{"fullName", "X"}}));
     c = ++phone.counter;
     const QString shown = PhoneClient::encodeMeta(clientMeta);
     auto headers = phone.authHeaders(c);
@@ -356,8 +338,9 @@ TEST(SyncServer, BrokenBodiesAreRefusedAndWriteNothing)
     const QByteArray jpeg = "JPEG";
     reply = await(phone.putItem(
         "f1",
-        meta("f1", "photo", 1,
-             merged(common(), {{"protocolId", "p1"}, {"appTimestamp", "2026-03-14T10:00:00Z"}})),
+        itemMeta("f1", "photo", 1,
+                 merged(phoneCommonFields(),
+                        {{"protocolId", "p1"}, {"appTimestamp", "2026-03-14T10:00:00Z"}})),
         jpeg));
     EXPECT_TRUE(QJsonDocument::fromJson(reply.plaintext)
                     .object()
@@ -384,7 +367,7 @@ TEST(SyncServer, BodiesOverTheLimit)
     c = ++phone.counter;
     auto headers = phone.authHeaders(c);
     headers.emplace_back("x-sync-meta",
-                         PhoneClient::encodeMeta(meta("f1", "photo", 1, {})).toLatin1());
+                         PhoneClient::encodeMeta(itemMeta("f1", "photo", 1, {})).toLatin1());
     reply = await(phone.raw(phone.build("PUT", "/sync/item/f1", huge, headers)));
     ASSERT_EQ(reply.status, 200);
     const auto opened = PhoneClient::open(
@@ -498,8 +481,9 @@ TEST(SyncServer, PhotosRefusedAfterTheLastByteLeaveNoFile)
     const QString before = f.writtenState();
     const QByteArray payload(3 * 1024 * 1024 + 7, 'J');
     const QJsonObject photoMeta =
-        meta("f1", "photo", 1,
-             merged(common(), {{"protocolId", "p1"}, {"appTimestamp", "2026-03-14T10:00:00Z"}}));
+        itemMeta("f1", "photo", 1,
+                 merged(phoneCommonFields(),
+                        {{"protocolId", "p1"}, {"appTimestamp", "2026-03-14T10:00:00Z"}}));
     const QString checksum = "Plik uszkodzony w transferze — niezgodna suma kontrolna.";
 
     struct Case {
@@ -552,11 +536,12 @@ TEST(SyncServer, AStopDuringAPhotoUploadLeavesNoFile)
     const QString before = f.writtenState();
     const QByteArray request =
         phone
-            .preparePut("f1",
-                        meta("f1", "photo", 1,
-                             merged(common(), {{"protocolId", "p1"},
-                                               {"appTimestamp", "2026-03-14T10:00:00Z"}})),
-                        QByteArray(2 * 1024 * 1024, 'J'))
+            .preparePut(
+                "f1",
+                itemMeta("f1", "photo", 1,
+                         merged(phoneCommonFields(),
+                                {{"protocolId", "p1"}, {"appTimestamp", "2026-03-14T10:00:00Z"}})),
+                QByteArray(2 * 1024 * 1024, 'J'))
             .bytes;
     // Most of the photo arrives (and is being written out) when the server stops.
     QCoro::Task<PhoneReply> pending =

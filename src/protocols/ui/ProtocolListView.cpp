@@ -6,6 +6,7 @@
 #include "views/async/Spawn.h"
 #include "views/theme/Motion.h"
 #include "views/widgets/StaggeredEntrance.h"
+#include "views/widgets/TapSurface.h"
 
 #include <QHoverEvent>
 #include <QKeyEvent>
@@ -138,19 +139,10 @@ void ProtocolListView::open(const QModelIndex& index)
 
 void ProtocolListView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-    case Qt::Key_Select:
-        if (currentIndex().isValid()) {
-            event->accept();
-            open(currentIndex());
-            return;
-        }
-        break;
-    default:
-        break;
+    if (views::isActivationKey(event->key()) && currentIndex().isValid()) {
+        event->accept();
+        open(currentIndex());
+        return;
     }
     QListView::keyPressEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/StaggeredEntrance.h"
+#include "views/widgets/TapSurface.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -285,19 +286,10 @@ bool CardGridView::viewportEvent(QEvent* event)
 
 void CardGridView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-    case Qt::Key_Select:
-        if (currentIndex().isValid()) {
-            event->accept();
-            emit opened(currentIndex());
-            return;
-        }
-        break;
-    default:
-        break;
+    if (views::isActivationKey(event->key()) && currentIndex().isValid()) {
+        event->accept();
+        emit opened(currentIndex());
+        return;
     }
     QAbstractItemView::keyPressEvent(event);
 }

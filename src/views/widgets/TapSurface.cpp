@@ -7,6 +7,12 @@
 
 namespace welmora::views {
 
+bool isActivationKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+           key == Qt::Key_Select;
+}
+
 TapSurface::TapSurface(std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), onTap_(std::move(onTap))
 {
@@ -46,19 +52,10 @@ void TapSurface::focusOutEvent(QFocusEvent* event)
 
 void TapSurface::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-    case Qt::Key_Select:
-        if (event->modifiers() & ~(Qt::KeypadModifier)) {
-            break;
-        }
+    if (isActivationKey(event->key()) && !(event->modifiers() & ~Qt::KeypadModifier)) {
         event->accept();
         activate();
         return;
-    default:
-        break;
     }
     QWidget::keyPressEvent(event);
 }

@@ -6,6 +6,10 @@
 
 namespace welmora::views {
 
+// Whether the key opens or presses what has the focus: Enter, Return, Space
+// or Select, as a click would.
+bool isActivationKey(int key);
+
 // What every clickable surface of the screens shares: the pointing hand,
 // hover tracking, a place in the Tab order (a click does not take the focus),
 // and the tap itself on a left click released over it, Enter or Space.
