@@ -20,8 +20,11 @@ echo "== Zamykanie, PDF i dokumenty na jednym rdzeniu"
 (cd "$root/build" && taskset -c 0 bash "$root/scripts/session.sh" ctest --output-on-failure \
   --timeout 300 -j 2 -R 'Closing|Pdf|Document|VehicleQrLabel|SealChain')
 
-echo "== Biblioteki bez widżetów"
+echo "== Granice między bibliotekami"
 bash "$root/scripts/check-layers.sh" "$root/build"
+
+echo "== Ścieżki w dokumentacji"
+bash "$root/scripts/check-doc-paths.sh" "$root"
 
 echo "== Budowanie i testy z AddressSanitizer i UndefinedBehaviorSanitizer"
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DWELMORA_WERROR=ON -DWELMORA_SANITIZE=ON -DWELMORA_BENCH=OFF \
