@@ -5,12 +5,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
+free_space() { df -h "$root" | awk 'NR == 2 { print "Wolne miejsce na dysku: " $4 }'; }
+free_space
 
 # Both passes carry line tables only (-g1): enough for the sanitizers' and a
 # crash's stack traces with file and line, a fraction of full debug
 # information on disk and in every link of the test programs.
 echo "== Budowanie i testy"
 bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+free_space
 (cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$jobs")
 
 # A one-core machine gives the thread pools a single thread: a task that waits
@@ -26,9 +29,16 @@ bash "$root/scripts/check-layers.sh" "$root/build"
 echo "== Ścieżki w dokumentacji"
 bash "$root/scripts/check-doc-paths.sh" "$root"
 
+# On CI the first pass's objects and precompiled headers are not needed any
+# more: freeing them halves what the run needs on disk at its peak.
+if [ "${CI:-}" = true ]; then
+  find "$root/build" \( -name '*.o' -o -name '*.gch' \) -delete
+fi
+
 echo "== Budowanie i testy z AddressSanitizer i UndefinedBehaviorSanitizer"
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DWELMORA_WERROR=ON -DWELMORA_SANITIZE=ON -DWELMORA_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1"
+free_space
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-asan" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$jobs")

@@ -169,21 +169,23 @@ TEST_F(WizardFrameTest, AnAutosaveShowsItsTimeInTheHeader)
     EXPECT_EQ(pill->text(), QStringLiteral("Zapisano 09:05"));
 }
 
-TEST_F(WizardFrameTest, Screens)
+TEST_F(WizardFrameTest, TheFilledConditionStepShowsEveryTextWholeAtBothWidths)
 {
-    const store::Protocol issue = addClosedIssue(12500, QStringLiteral("KR 7788C"));
-    (void)issue;
+    (void)addClosedIssue(12500, QStringLiteral("KR 7788C"));
     openIssue();
     chooseParties();
     nextAndWait(1);
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("mileageField")), QStringLiteral("15300"));
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("fuelField")), QStringLiteral("3/4"));
     wizard()->state().clearError();
+    test::expectNothingClipped(navigator.get());
     shot(QStringLiteral("wizard-1280"));
     navigator->resize(1600, 900);
     QCoreApplication::processEvents();
+    test::expectNothingClipped(navigator.get());
     shot(QStringLiteral("wizard-1600"));
     nextAndWait(2);
+    test::expectNothingClipped(navigator.get());
     shot(QStringLiteral("wizard-step2"));
 }
 
@@ -244,14 +246,17 @@ TEST_F(ClosingBannerTest, AfterTwoSecondsTheBannerGivesWayToTheSecuredScreen)
     EXPECT_EQ(navigator->depth(), 1);
 }
 
-TEST_F(ClosingBannerTest, Screen)
+TEST_F(ClosingBannerTest, TheBannerShowsItsTextsWholeWhileItAnimates)
 {
-    showFor(addClosedIssue());
+    const store::Protocol closed = addClosedIssue();
+    showFor(closed);
     QTest::qWait(250);  // past the fade-in
-    banner()->animation()->setCurrentTime(600);
-    shot(QStringLiteral("closing-banner-issue"));
-    banner()->animation()->setCurrentTime(1100);
-    shot(QStringLiteral("closing-banner-issue-end"));
+    for (const int ms : {600, 1100}) {
+        banner()->animation()->setCurrentTime(ms);
+        EXPECT_EQ(find<QLabel>(QStringLiteral("closingTitle"))->text(), QStringLiteral("Pojazd wydany"));
+        test::expectNothingClipped(banner());
+        shot(QStringLiteral("closing-banner-issue-%1").arg(ms));
+    }
 }
 
 TEST(ClosingAnimation, HandoverFrames)
