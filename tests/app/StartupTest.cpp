@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 #include "app/SyncPageSource.h"
 #include "app/TelemetryClient.h"
+#include "services/AppServices.h"
 #include "settings/core/BackupService.h"
 #include "store/repositories/AuditLog.h"
 #include "store/schema/AppDatabase.h"
@@ -21,8 +22,14 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
+#include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
+#include "shell/dashboard/DashboardPage.h"
+#include "shell/dashboard/DashboardWidgets.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/RegistrationPlateBadge.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -489,3 +496,88 @@ TEST(Startup, PhotosLeftHalfReceivedByAnInterruptedRunAreRemoved)
     ASSERT_TRUE(program.mainWindow());
     EXPECT_FALSE(QFile::exists(staged));
 }
+
+namespace {
+
+// What the main window held when the platform first showed it.
+struct FirstShown : QObject {
+    app::Program* program = nullptr;
+    bool seen = false;
+    bool anyPageBuilt = false;
+    int dashboards = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        shell::MainWindow* main = program ? program->mainWindow() : nullptr;
+        if (!seen && event->type() == QEvent::Expose && window && main &&
+            window == main->windowHandle() && window->isExposed()) {
+            seen = true;
+            for (int i = 0; i < services::pages::count; ++i) {
+                anyPageBuilt = anyPageBuilt || main->shell()->builtPage(i);
+            }
+            dashboards = int(main->findChildren<shell::DashboardPage*>().size());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QStringList textsIn(const QWidget& root)
+{
+    QStringList out;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        out << label->text();
+    }
+    for (const views::ElidedLabel* label : root.findChildren<views::ElidedLabel*>()) {
+        out << label->text();
+    }
+    for (const views::RegistrationPlateBadge* plate :
+         root.findChildren<views::RegistrationPlateBadge*>()) {
+        out << plate->displayText();
+    }
+    return out;
+}
+
+}  // namespace
+
+// The window comes before anything of the workshop's data is read: at its
+// first frame no page exists, so no panel has asked for the protocol list.
+// The dashboard follows in the turns after that frame, shows its loading
+// cards and fills with what the file holds.
+TEST(Startup, TheFirstFrameComesBeforeTheProtocolsAreReadAndTheDashboardFillsAfter)
+{
+    test::TempDataDir dir;
+    {
+        app::Program seeding;
+        test::await(app::startApp(seeding, environmentFor(dir)));
+        ASSERT_TRUE(seeding.mainWindow());
+        services::AppServices& services = *seeding.services;
+        const store::Client client = test::await(services.clients.create("Anna Nowak"));
+        const store::Vehicle vehicle = test::await(services.vehicles.create("WX 1001A"));
+        test::await(services.protocols.createIssueDraft(client.id(), vehicle.id()));
+        app::setInstalledErrorLog(nullptr);
+    }
+
+    app::Program program;
+    FirstShown first;
+    first.program = &program;
+    qApp->installEventFilter(&first);
+    test::await(app::startApp(program, environmentFor(dir)));
+    app::setInstalledErrorLog(nullptr);
+    ASSERT_TRUE(program.mainWindow());
+    ASSERT_TRUE(test::waitUntil([&] { return first.seen; }));
+    qApp->removeEventFilter(&first);
+    EXPECT_FALSE(first.anyPageBuilt);
+    EXPECT_EQ(first.dashboards, 0);
+
+    shell::HomeShell& home = *program.mainWindow()->shell();
+    ASSERT_TRUE(test::waitUntil([&] { return home.builtPage(services::pages::dashboard); }));
+    QWidget& dashboard = *home.builtPage(services::pages::dashboard);
+    EXPECT_TRUE(dashboard.isVisible());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return dashboard.findChildren<shell::LoadingCard*>().isEmpty() &&
+               textsIn(dashboard).join('\n').contains("WX 1001A");
+    }));
+    shot(*program.window, "first-frame-then-dashboard");
+}
+
