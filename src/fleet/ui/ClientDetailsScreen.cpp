@@ -21,6 +21,7 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,9 +58,13 @@ public:
         column->addWidget(text);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
-        actions->addWidget(textButton(
+        QPushButton* cancel = textButton(
             QStringLiteral("Anuluj"), QStringLiteral("cancelButton"),
-            [this] { views::popWith(this, false); }, this));
+            [this] { views::popWith(this, false); }, this);
+        // The erasure cannot be undone: Enter keeps the data, the erasure
+        // button has to be reached on purpose.
+        cancel->setDefault(true);
+        actions->addWidget(cancel);
         QPushButton* erase =
             views::makeDangerFilledButton(QStringLiteral("Usuń dane nieodwracalnie"));
         erase->setObjectName(QStringLiteral("confirmErasure"));
@@ -261,6 +266,14 @@ QCoro::Task<void> ClientDetailsScreen::open(QWidget* from, services::AppServices
     }
     co_await navigator->push(new ClientDetailsScreen(services, std::move(clientId)),
                              views::PageOptions{.escapeCloses = true});
+}
+
+bool ClientDetailsScreen::focusNextPrevChild(bool next)
+{
+    // Parts of the screen are made again as data arrives, and new widgets join
+    // the end of the focus chain: the order is set from the screen before Tab moves.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace welmora::fleet

@@ -17,6 +17,7 @@
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/PanelStates.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -357,6 +358,14 @@ QCoro::Task<bool> SettingsPage::settleUnsavedCompany()
     }
     switching_ = false;
     co_return saved;
+}
+
+bool SettingsPage::focusNextPrevChild(bool next)
+{
+    // Parts of the screen are made again as data arrives, and new widgets join
+    // the end of the focus chain: the order is set from the screen before Tab moves.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace welmora::settings
