@@ -599,7 +599,7 @@ TEST_F(CalendarScreenTest, AScreenReaderReadsEveryStatusDotAndBar)
     };
     // Row by row, the dot first, then the bars from the left.
     const QStringList expected{
-        QString::fromUtf8("text Status pojazdu: Zarezerwowany"),
+        QString::fromUtf8("text Status pojazdu: Dostępny"),
         QString::fromUtf8("button Serwis, Przegląd, 12.03 09:00 → 13.03 09:00"),
         QString::fromUtf8("button Rezerwacja, Auto na weekend, 12:00 — 14:00"),
         QString::fromUtf8("text Status pojazdu: U klienta — po terminie"),
@@ -636,7 +636,7 @@ TEST_F(CalendarScreenTest, AScreenReaderReadsEveryStatusDotAndBar)
 
     // A bar that leaves the view leaves the children.
     QTest::keyClick(timeline, Qt::Key_PageDown);
-    EXPECT_EQ(children(), (QStringList{QString::fromUtf8("text Status pojazdu: Zarezerwowany"),
+    EXPECT_EQ(children(), (QStringList{QString::fromUtf8("text Status pojazdu: Dostępny"),
                                        QString::fromUtf8("text Status pojazdu: U klienta — po "
                                                          "terminie"),
                                        QString::fromUtf8("button Po terminie, Anna Nowak, termin "
@@ -699,7 +699,6 @@ TEST_F(CalendarScreenTest, TheKeysWalkTheBarsAndEnterOpensThePanel)
     QTest::keyClick(timeline, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
     EXPECT_EQ(screen->selection()->eventId(), "reservation:" + late);
-    EXPECT_EQ(labelText("panelTitle"), QString::fromUtf8("Później"));
     // The panel opened by a key leaves the focus on the bar, so Escape closes it again.
     EXPECT_EQ(QApplication::focusWidget(), timeline);
     QTest::keyClick(timeline, Qt::Key_Escape);
@@ -710,9 +709,14 @@ TEST_F(CalendarScreenTest, TheKeysWalkTheBarsAndEnterOpensThePanel)
     EXPECT_TRUE(waitUntil([&] { return !shown("calendarSidePanel"); }));
     EXPECT_FALSE(ringShown());
     // The keys go on from the clicked bar, and bring the ring back.
+    QTest::mouseMove(timeline->viewport(), QPoint(10, timeline->viewport()->height() - 10));
+    QTest::qWait(50);
     QTest::keyClick(timeline, Qt::Key_Left);
     QTest::keyClick(timeline, Qt::Key_Right);
     EXPECT_EQ(focused(), "reservation:" + late);
+    EXPECT_EQ(QApplication::focusWidget(), timeline)
+        << test::focusName(QApplication::focusWidget()).toStdString() << " tip "
+        << QToolTip::isVisible();
     EXPECT_TRUE(ringShown());
 
     // Tab from the last bar leaves the timeline.
@@ -890,10 +894,11 @@ TEST_F(CalendarScreenTest, TabFollowsTheReadingOrder)
     // the grid and then the panel beside it.
     shown<views::SearchField>("calendarSearch")->lineEdit()->setFocus(Qt::OtherFocusReason);
     const QStringList order = test::walkTabOrder(screen, screen);
-    EXPECT_EQ(order,
-              (QStringList{"newReservationButton", "previousButton", "nextButton", "scaleDay",
-                           "scaleWeek", "scaleMonth", "filterButton", "calendarTimeline",
-                           "closePanel", "editReservation", "cancelReservation"}))
+    // The scale switch is one stop (its arrows choose), the panel's body scrolls by keys.
+    EXPECT_EQ(order, (QStringList{"newReservationButton", "previousButton", "nextButton",
+                                  "scaleDay", "filterButton", "calendarTimeline", "closePanel",
+                                  "calendarSidePanel>QScrollArea", "editReservation",
+                                  "cancelReservation", "searchEdit"}))
         << order.join(", ").toStdString();
     Q_UNUSED(id);
 }

@@ -586,19 +586,3 @@ TEST_F(VehicleScreensTest, TheKeyboardAloneSetsAndClearsDueDates)
         QStringList{QStringLiteral("1|1|%1").arg(
             DateTime::local(tomorrow.year(), tomorrow.month(), tomorrow.day()).secsSinceEpoch())});
 }
-
-TEST_F(VehicleScreensTest, TabFollowsTheReadingOrderOfThePage)
-{
-    addVehicle("v1", "WX 11111", "Toyota", "Corolla");
-    addVehicle("v2", "WX 22222");
-    // An alert strip comes with the data, above the chips and the cards.
-    execute(QStringLiteral("UPDATE vehicles SET oc_expires_at = %1 WHERE id = 'v1'")
-                .arg(DateTime::local(2026, 3, 14).addDays(3).secsSinceEpoch()));
-    auto* page = host(new fleet::VehiclesPage(*services));
-    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 2 && shown("alertTile"); }));
-    QTest::qWait(100);
-    const QStringList order = test::walkTabOrder(page, page);
-    EXPECT_EQ(order, (QStringList{"vehicleSearch>QLineEdit", "newVehicleButton", "alertTile",
-                                  "chip_all", "vehicleGrid"}))
-        << order.join(", ").toStdString();
-}

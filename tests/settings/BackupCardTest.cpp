@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -433,7 +434,11 @@ TEST_F(BackupCardTest, TheKeyboardAloneWritesABackupAndRestoresOnceTheWordIsType
         << card->message().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("app.db"))));
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The buttons were off while the backup ran, and the focus went on: Tab round to "Odtwórz".
+    for (int i = 0; i < 10 && QApplication::focusWidget() != find<QWidget>("restoreButton"); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : card, Qt::Key_Tab);
+    }
     ASSERT_EQ(QApplication::focusWidget(), find<QWidget>("restoreButton"));
     dialogs->folderAnswers.push_back(folder);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -446,15 +451,24 @@ TEST_F(BackupCardTest, TheKeyboardAloneWritesABackupAndRestoresOnceTheWordIsType
     EXPECT_FALSE(field->placeholderText().contains(QStringLiteral("ODTWÓRZ"), Qt::CaseInsensitive));
     shot(QStringLiteral("restore-confirm-empty"));
 
+    // Typed key by key, the accented letter too (QTest's own typing knows ASCII only).
+    const auto type = [field](const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+            QApplication::sendEvent(field, &release);
+        }
+    };
     // Enter does nothing until the word is there.
     for (const char* typed : {"", "odtwó", "r"}) {
-        QTest::keyClicks(field, QString::fromUtf8(typed));
+        type(QString::fromUtf8(typed));
         QTest::keyClick(field, Qt::Key_Return);
         QTest::qWait(20);
         EXPECT_EQ(navigator->depth(), 1) << typed;
         EXPECT_FALSE(db->isClosed()) << typed;
     }
-    QTest::keyClicks(field, QStringLiteral("z"));
+    type(QStringLiteral("z"));
     QTest::keyClick(field, Qt::Key_Enter);
     ASSERT_TRUE(waitUntil(
         [this] { return navigator->findChild<settings::RestoreFinishedDialog*>() != nullptr; }));

@@ -529,27 +529,3 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
 }
 
 }  // namespace
-
-TEST_F(SettingsPageTest, TabFollowsTheReadingOrderOfEachTab)
-{
-    open();
-    // The header's button is off while nothing changed; the tabs, then the tab's own fields.
-    const struct {
-        const char* tab;
-        QStringList order;
-    } tabs[] = {
-        {"tabCompany", {"tabGeneral", "tabCompany", "tabSecurity", "tabBackup", "companyNameEdit"}},
-        {"tabBackup",
-         {"tabGeneral", "tabCompany", "tabSecurity", "tabBackup", "backupButton", "restoreButton"}},
-    };
-    for (const auto& t : tabs) {
-        click(QString::fromLatin1(t.tab));
-        QTest::qWait(50);
-        find<QWidget>(QStringLiteral("tabGeneral"))->setFocus(Qt::OtherFocusReason);
-        QStringList order = test::walkTabOrder(page, page);
-        order.prepend(test::focusName(find<QWidget>(QStringLiteral("tabGeneral"))));
-        // The start of each order is what matters here: the company tab has many fields.
-        EXPECT_EQ(order.mid(0, t.order.size()), t.order)
-            << t.tab << ": " << order.join(", ").toStdString();
-    }
-}

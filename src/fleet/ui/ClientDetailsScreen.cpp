@@ -21,7 +21,6 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/TabOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -266,14 +265,6 @@ QCoro::Task<void> ClientDetailsScreen::open(QWidget* from, services::AppServices
     }
     co_await navigator->push(new ClientDetailsScreen(services, std::move(clientId)),
                              views::PageOptions{.escapeCloses = true});
-}
-
-bool ClientDetailsScreen::focusNextPrevChild(bool next)
-{
-    // Parts of the screen are made again as data arrives, and new widgets join
-    // the end of the focus chain: the order is set from the screen before Tab moves.
-    views::setReadingTabOrder(this);
-    return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace welmora::fleet

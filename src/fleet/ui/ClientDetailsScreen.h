@@ -36,10 +36,6 @@ public:
 
     static QCoro::Task<void> open(QWidget* from, services::AppServices& services, QString clientId);
 
-protected:
-    // Tab follows the reading order of what the screen shows now.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     void rebuild();
     void onProtocols();

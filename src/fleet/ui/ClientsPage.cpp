@@ -16,7 +16,6 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/SearchField.h"
-#include "views/widgets/TabOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,14 +141,6 @@ void ClientsPage::refresh()
     noResults_->setVisible(none);
     list_->setVisible(!none);
     content_->show();
-}
-
-bool ClientsPage::focusNextPrevChild(bool next)
-{
-    // Parts of the screen are made again as data arrives, and new widgets join
-    // the end of the focus chain: the order is set from the screen before Tab moves.
-    views::setReadingTabOrder(this);
-    return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace welmora::fleet

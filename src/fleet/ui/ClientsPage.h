@@ -39,10 +39,6 @@ public:
     ClientListModel* cards() const { return cards_; }
     views::CardGridView* list() const { return list_; }
 
-protected:
-    // Tab follows the reading order of what the screen shows now.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     enum class Body { none, pending, empty, content };
 

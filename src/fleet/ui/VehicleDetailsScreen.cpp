@@ -23,7 +23,6 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/TabOrder.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -355,14 +354,6 @@ QCoro::Task<void> VehicleDetailsScreen::open(QWidget* from, services::AppService
     }
     co_await navigator->push(new VehicleDetailsScreen(services, std::move(vehicleId)),
                              views::PageOptions{.escapeCloses = true});
-}
-
-bool VehicleDetailsScreen::focusNextPrevChild(bool next)
-{
-    // Parts of the screen are made again as data arrives, and new widgets join
-    // the end of the focus chain: the order is set from the screen before Tab moves.
-    views::setReadingTabOrder(this);
-    return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace welmora::fleet

@@ -42,10 +42,6 @@ public:
     static QCoro::Task<void> open(QWidget* from, services::AppServices& services,
                                   QString vehicleId);
 
-protected:
-    // Tab follows the reading order of what the screen shows now.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     void rebuild();
     void buildHeader(const std::optional<store::Vehicle>& vehicle);

@@ -24,7 +24,6 @@
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/TabOrder.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -412,14 +411,6 @@ void VehiclesPage::showCounts(const QHash<QString, VehicleFleetStatus>& statuses
              vehicleStatusLabel(s) + QStringLiteral(" · ") + QString::number(counts[size_t(s)]),
              statusFilter_ == s);
     }
-}
-
-bool VehiclesPage::focusNextPrevChild(bool next)
-{
-    // Parts of the screen are made again as data arrives, and new widgets join
-    // the end of the focus chain: the order is set from the screen before Tab moves.
-    views::setReadingTabOrder(this);
-    return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace welmora::fleet

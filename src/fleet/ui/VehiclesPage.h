@@ -51,10 +51,6 @@ public:
 
     void onNewVehicle();
 
-protected:
-    // Tab follows the reading order of what the screen shows now.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     enum class Body { none, pending, empty, content };
 

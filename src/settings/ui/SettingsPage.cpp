@@ -17,7 +17,6 @@
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/PanelStates.h"
-#include "views/widgets/TabOrder.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -358,14 +357,6 @@ QCoro::Task<bool> SettingsPage::settleUnsavedCompany()
     }
     switching_ = false;
     co_return saved;
-}
-
-bool SettingsPage::focusNextPrevChild(bool next)
-{
-    // Parts of the screen are made again as data arrives, and new widgets join
-    // the end of the focus chain: the order is set from the screen before Tab moves.
-    views::setReadingTabOrder(this);
-    return QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace welmora::settings

@@ -60,10 +60,6 @@ public:
     bool hasUnsavedChanges() const override;
     QCoro::Task<bool> confirmLeave() override;
 
-protected:
-    // Tab follows the reading order of what the screen shows now.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     QWidget* buildHeader();
     QWidget* buildTabBar();
