@@ -32,8 +32,11 @@ constexpr int kDotBox = 14;
 
 }  // namespace
 
+// The screen reader's factory goes in before the widget exists: with
+// accessibility active, the first event of a widget already makes its interface.
 CalendarTimeline::CalendarTimeline(QWidget* parent)
-    : QAbstractScrollArea(parent), header_(new CalendarHeaderRow(this))
+    : QAbstractScrollArea((installTimelineAccessibility(), parent)),
+      header_(new CalendarHeaderRow(this))
 {
     setViewportMargins(0, kCalendarHeaderHeight, 0, 0);
     setObjectName(QStringLiteral("calendarTimeline"));
@@ -45,7 +48,6 @@ CalendarTimeline::CalendarTimeline(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kRowHeight / 3);
     setAccessibleName(QStringLiteral("Terminy pojazdów"));
-    installTimelineAccessibility();
     clock_.start();
     fadeTimer_.setInterval(16);
     connect(&fadeTimer_, &QTimer::timeout, this, [this] {
