@@ -167,6 +167,8 @@ TEST(CalendarRows, StatusTonesAndDotText)
         EXPECT_EQ(calendarStatusTone(c.status), c.tone) << c.text;
         EXPECT_EQ(vehicleStatusDotText(c.status, false), QString::fromUtf8(c.text));
         EXPECT_EQ(vehicleStatusDotText(c.status, true), QString::fromUtf8(c.overdueText));
+        EXPECT_EQ(vehicleStatusDotAccessibleName(c.status, true),
+                  QStringLiteral("Status pojazdu: ") + QString::fromUtf8(c.overdueText));
     }
 }
 
@@ -229,6 +231,11 @@ TEST(EventBars, TimeTextsAndTooltips)
     EXPECT_EQ(eventBarTooltipLines(withSubtitle, kNow),
               (QStringList{"Rezerwacja", "Tytuł e", "Anna", QString::fromUtf8("10:00 — 12:00")}));
     EXPECT_EQ(eventBarTooltipLines(overdue, kNow).front(), "Po terminie");
+    // Read aloud: the label, the title and the time, without the subtitle.
+    EXPECT_EQ(eventBarAccessibleName(withSubtitle, kNow),
+              QString::fromUtf8("Rezerwacja, Tytuł e, 10:00 — 12:00"));
+    EXPECT_EQ(eventBarAccessibleName(overdue, kNow),
+              QString::fromUtf8("Po terminie, Tytuł p1, termin minął 15.03 16:30"));
     EXPECT_EQ(hiddenEventsTooltip(1),
               QString::fromUtf8("Jeszcze 1 zdarzenie w tym terminie — przełącz na widok dnia, "
                                 "żeby je zobaczyć"));

@@ -8,17 +8,20 @@
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
 #include "support/PaintedText.h"
+#include "support/TabWalk.h"
 #include "support/Timers.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/StatusPill.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -566,4 +569,336 @@ TEST_F(CalendarScreenTest, FreeSpaceAndThePanelProposeANewReservation)
     editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
     EXPECT_EQ(editor->form().vehicleId, std::optional<QString>("v1"));
     EXPECT_TRUE(editor->form().start.isAtSameMomentAs(local(2026, 3, 15, 8)));
+}
+
+TEST_F(CalendarScreenTest, AScreenReaderReadsEveryStatusDotAndBar)
+{
+    addVehicle("v1", "WA12345");
+    addVehicle("v2", "WB54321", "Skoda", "Fabia");
+    const QString weekend =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Auto na weekend");
+    addReservation("v1", local(2026, 3, 12, 9), local(2026, 3, 13, 9), "Przegląd",
+                   ReservationKind::service);
+    // Due back yesterday and still out.
+    addHandover("p1", "v2", local(2026, 3, 10, 8), local(2026, 3, 13, 16, 30));
+    FleetCalendarScreen* screen = open(2);
+    CalendarTimeline* timeline = screen->timeline();
+
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(timeline);
+    ASSERT_TRUE(root);
+    const auto children = [&] {
+        QStringList names;
+        for (int i = 0; i < root->childCount(); ++i) {
+            QAccessibleInterface* child = root->child(i);
+            EXPECT_EQ(root->indexOfChild(child), i);
+            EXPECT_EQ(child->parent(), root);
+            names << QString(child->role() == QAccessible::Button ? "button " : "text ") +
+                         child->text(QAccessible::Name);
+        }
+        return names;
+    };
+    // Row by row, the dot first, then the bars from the left.
+    const QStringList expected{
+        QString::fromUtf8("text Status pojazdu: Dostępny"),
+        QString::fromUtf8("button Serwis, Przegląd, 12.03 09:00 → 13.03 09:00"),
+        QString::fromUtf8("button Rezerwacja, Auto na weekend, 12:00 — 14:00"),
+        QString::fromUtf8("text Status pojazdu: U klienta — po terminie"),
+        QString::fromUtf8("button Po terminie, Anna Nowak, termin minął 13.03 16:30"),
+    };
+    EXPECT_EQ(children(), expected);
+
+    // Each bar lies where it is painted and is pressed like a click.
+    QAccessibleInterface* bar = root->child(2);
+    const QRectF painted = *timeline->barRect("reservation:" + weekend);
+    EXPECT_TRUE(
+        bar->rect().contains(timeline->viewport()->mapToGlobal(painted.center().toPoint())));
+    EXPECT_LE(std::abs(bar->rect().width() - painted.width()), 2);
+    EXPECT_EQ(root->childAt(bar->rect().center().x(), bar->rect().center().y()), bar);
+    ASSERT_TRUE(bar->actionInterface());
+    bar->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(screen->selection());
+    EXPECT_EQ(screen->selection()->eventId(), "reservation:" + weekend);
+
+    // While dragged, the bar reads out the moved times.
+    press("scaleDay");
+    const double hour = timeline->timelineWidth() / 24;
+    const QPoint start = timeline->barRect("reservation:" + weekend)->center().toPoint();
+    QTest::mousePress(timeline->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(timeline->viewport(), start + QPoint(int(hour), 0));
+    ASSERT_TRUE(timeline->isDragging());
+    EXPECT_TRUE(
+        children().contains(QString::fromUtf8("button Rezerwacja, Auto na weekend, 13:00 — 15:00")))
+        << children().join(" | ").toStdString();
+    QTest::keyClick(timeline, Qt::Key_Escape);
+    QTest::mouseRelease(timeline->viewport(), Qt::LeftButton, {}, start + QPoint(int(hour), 0));
+    EXPECT_TRUE(children().contains(
+        QString::fromUtf8("button Rezerwacja, Auto na weekend, 12:00 — 14:00")));
+
+    // A bar that leaves the view leaves the children.
+    QTest::keyClick(timeline, Qt::Key_PageDown);
+    EXPECT_EQ(children(), (QStringList{QString::fromUtf8("text Status pojazdu: Dostępny"),
+                                       QString::fromUtf8("text Status pojazdu: U klienta — po "
+                                                         "terminie"),
+                                       QString::fromUtf8("button Po terminie, Anna Nowak, termin "
+                                                         "minął 13.03 16:30")}));
+}
+
+TEST_F(CalendarScreenTest, TheKeysWalkTheBarsAndEnterOpensThePanel)
+{
+    addVehicle("v1", "WA12345");
+    addVehicle("v2", "WB54321");
+    addVehicle("v3", "WC11111");
+    const QString early =
+        addReservation("v1", local(2026, 3, 10, 9), local(2026, 3, 10, 17), "Wcześniej");
+    const QString late =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Później");
+    // The second row has no bar; Down goes past it.
+    const QString third =
+        addReservation("v3", local(2026, 3, 14, 8), local(2026, 3, 15, 8), "Trzecia");
+    FleetCalendarScreen* screen = open(3);
+    CalendarTimeline* timeline = screen->timeline();
+    ASSERT_EQ(QApplication::focusWidget(), timeline);
+    EXPECT_FALSE(timeline->focusedBarId());
+    const auto focused = [&] {
+        return timeline->focusedBarId().value_or("none");
+    };
+
+    const struct {
+        Qt::Key key;
+        QString bar;
+    } steps[] = {
+        {Qt::Key_Down, "reservation:" + early},  // the first bar
+        {Qt::Key_Right, "reservation:" + late},
+        {Qt::Key_Right, "reservation:" + late},  // the row's last bar stays
+        {Qt::Key_Down, "reservation:" + third},  // the nearest bar below
+        {Qt::Key_Down, "reservation:" + third},
+        {Qt::Key_Up, "reservation:" + late},
+        {Qt::Key_Left, "reservation:" + early},
+        {Qt::Key_Tab, "reservation:" + late},  // Tab walks in reading order too
+        {Qt::Key_Tab, "reservation:" + third},
+        {Qt::Key_Backtab, "reservation:" + late},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), timeline);
+        EXPECT_EQ(focused(), step.bar) << QKeySequence(step.key).toString().toStdString();
+    }
+    // Only the keys' focus is ringed, in the accent colour just outside the bar.
+    const QRectF bar = *timeline->barRect("reservation:" + late);
+    const QPoint ring(int(bar.left()) - 2, int(bar.center().y()));
+    const auto ringShown = [&] {
+        const QColor seen = timeline->viewport()->grab().toImage().pixelColor(ring);
+        const QColor accent = views::theme::colors::accent;
+        return std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green()) +
+                   std::abs(seen.blue() - accent.blue()) <
+               40;
+    };
+    EXPECT_TRUE(ringShown());
+    shot("calendar-bar-focus");
+
+    QTest::keyClick(timeline, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
+    EXPECT_EQ(screen->selection()->eventId(), "reservation:" + late);
+    // The panel opened by a key leaves the focus on the bar, so Escape closes it again.
+    EXPECT_EQ(QApplication::focusWidget(), timeline);
+    QTest::keyClick(timeline, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown("calendarSidePanel"); }));
+
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, bar.center().toPoint());
+    QTest::keyClick(timeline, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown("calendarSidePanel"); }));
+    EXPECT_FALSE(ringShown());
+    // The keys go on from the clicked bar, and bring the ring back.
+    QTest::mouseMove(timeline->viewport(), QPoint(10, timeline->viewport()->height() - 10));
+    QTest::qWait(50);
+    QTest::keyClick(timeline, Qt::Key_Left);
+    QTest::keyClick(timeline, Qt::Key_Right);
+    EXPECT_EQ(focused(), "reservation:" + late);
+    EXPECT_EQ(QApplication::focusWidget(), timeline)
+        << test::focusName(QApplication::focusWidget()).toStdString() << " tip "
+        << QToolTip::isVisible();
+    EXPECT_TRUE(ringShown());
+
+    // Tab from the last bar leaves the timeline.
+    QTest::keyClick(timeline, Qt::Key_Down);
+    EXPECT_EQ(focused(), "reservation:" + third);
+    QTest::keyClick(timeline, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), timeline);
+    EXPECT_FALSE(timeline->focusedBarId());
+    // Coming back by Shift+Tab lands on the last bar.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), timeline);
+    EXPECT_EQ(focused(), "reservation:" + third);
+}
+
+TEST_F(CalendarScreenTest, ABarTooltipComesAfterAShortRest)
+{
+    addVehicle("v1", "WA12345");
+    const QString id =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Auto na weekend");
+    FleetCalendarScreen* screen = open(1);
+    CalendarTimeline* timeline = screen->timeline();
+    const QPoint over = timeline->barRect("reservation:" + id)->center().toPoint();
+    QTest::mouseMove(timeline->viewport(), over);
+    QTest::qWait(200);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 400));
+    EXPECT_EQ(QToolTip::text(),
+              QString::fromUtf8("<b>Rezerwacja</b><br>Auto na weekend<br>12:00 — 14:00"));
+    // Free space takes it away.
+    QTest::mouseMove(timeline->viewport(),
+                     QPoint(int(timeline->viewport()->width() - 5), over.y()));
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
+}
+
+namespace {
+
+QString focusedName()
+{
+    return test::focusName(QApplication::focusWidget());
+}
+
+// Tab (or Shift+Tab) until the control named `name` inside `within` (any
+// parent, when none) has the focus.
+bool tabTo(const QString& name, const QString& within = {}, bool back = false)
+{
+    const auto there = [&] {
+        QWidget* w = QApplication::focusWidget();
+        if (!w || focusedName() != name) {
+            return false;
+        }
+        for (QWidget* p = w; p && !within.isEmpty(); p = p->parentWidget()) {
+            if (p->objectName() == within) {
+                return true;
+            }
+        }
+        return within.isEmpty();
+    };
+    for (int i = 0; i < 40 && !there(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab);
+    }
+    return there();
+}
+
+}  // namespace
+
+TEST_F(CalendarScreenTest, TheKeyboardAloneCreatesAndReschedulesAReservation)
+{
+    addVehicle("v1", "WA12345");
+    FleetCalendarScreen* screen = open(1);
+    ASSERT_EQ(QApplication::focusWidget(), screen->timeline());
+
+    // A new one from the header's button, back up the Tab order.
+    ASSERT_TRUE(tabTo("newReservationButton", {}, true)) << focusedName().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+    ASSERT_TRUE(tabTo("reservationDescription")) << focusedName().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8("Klient z rana"));
+    // Enter in the description goes on to the notes and saves nothing yet.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(focusedName(), "reservationNotes");
+    EXPECT_TRUE(shown("reservationEditor"));
+    ASSERT_TRUE(tabTo("reservationSave"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("reservationEditor"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return rows("SELECT title FROM reservations") == QStringList{"Klient z rana"}; }));
+    const QString id = rows("SELECT id FROM reservations").front();
+    EXPECT_TRUE(stored(id).startAt().isAtSameMomentAs(local(2026, 3, 15, 8)));
+    // The focus is back on the button that opened the editor.
+    EXPECT_EQ(focusedName(), "newReservationButton");
+
+    // Rescheduled two days on: its bar, its panel, the editor, the date picker.
+    ASSERT_TRUE(waitUntil([&] { return screen->timeline()->barRect("reservation:" + id); }));
+    ASSERT_TRUE(tabTo("calendarTimeline"));
+    EXPECT_EQ(screen->timeline()->focusedBarId(), "reservation:" + id);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
+    ASSERT_TRUE(tabTo("editReservation")) << focusedName().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+    ASSERT_TRUE(tabTo("dateButton", "startField")) << focusedName().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("datePicker") != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return !shown("datePicker"); }));
+    ASSERT_TRUE(tabTo("reservationSave"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("reservationEditor"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return stored(id).startAt().isAtSameMomentAs(local(2026, 3, 17, 8)); }));
+    EXPECT_TRUE(stored(id).endAt()->isAtSameMomentAs(local(2026, 3, 18, 8)));
+    EXPECT_EQ(stored(id).title(), "Klient z rana");
+}
+
+TEST_F(CalendarScreenTest, ConfirmationsTakeEnterAndLeaveTheFocusOutOfTheSearch)
+{
+    addVehicle("v1", "WA12345");
+    const QString id =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Auto na weekend");
+    FleetCalendarScreen* screen = open(1);
+    press("scaleDay");
+    CalendarTimeline* timeline = screen->timeline();
+
+    // A drop asks; Enter confirms the new term.
+    drag(timeline, id, timeline->timelineWidth() / 24);
+    ASSERT_TRUE(waitUntil([&] { return shown("rescheduleDialog") != nullptr; }));
+    EXPECT_EQ(focusedName(), "rescheduleConfirm");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return stored(id).startAt().isAtSameMomentAs(local(2026, 3, 14, 13)); }));
+
+    // The cancel confirmation by keys: Escape gives the focus back to "Odwołaj".
+    timeline->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(timeline->focusedBarId(), "reservation:" + id);
+    QTest::keyClick(timeline, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
+    ASSERT_TRUE(tabTo("cancelReservation"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("cancelReservationDialog") != nullptr; }));
+    EXPECT_EQ(focusedName(), "confirmCancel");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown("cancelReservationDialog"); }));
+    EXPECT_EQ(focusedName(), "cancelReservation");
+    EXPECT_EQ(stored(id).status(), store::ReservationStatus::planned);
+
+    // Enter cancels; the panel goes and the focus with it lands on the grid,
+    // so that "t" is still the calendar's key and not text in the search.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("cancelReservationDialog") != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return stored(id).status() == store::ReservationStatus::cancelled; }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("calendarSidePanel"); }));
+    EXPECT_EQ(QApplication::focusWidget(), timeline);
+    ASSERT_TRUE(waitUntil([&] { return !timeline->barRect("reservation:" + id); }));
+    QTest::keyClick(timeline, Qt::Key_Right);
+    const QString stepped = labelText("rangeTitle");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T);
+    EXPECT_NE(labelText("rangeTitle"), stepped);
+    EXPECT_TRUE(screen->filter().query.isEmpty());
+}
+
+TEST_F(CalendarScreenTest, TabFollowsTheReadingOrder)
+{
+    addVehicle("v1", "WA12345");
+    const QString id =
+        addReservation("v1", local(2026, 3, 14, 12), local(2026, 3, 14, 14), "Auto na weekend");
+    FleetCalendarScreen* screen = open(1);
+    QTest::keyClick(screen->timeline(), Qt::Key_Down);
+    QTest::keyClick(screen->timeline(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown("calendarSidePanel") != nullptr; }));
+    // From the top: the header, the toolbar ("Dzisiaj" is off this week),
+    // the grid and then the panel beside it.
+    shown<views::SearchField>("calendarSearch")->lineEdit()->setFocus(Qt::OtherFocusReason);
+    const QStringList order = test::walkTabOrder(screen, screen);
+    // The scale switch is one stop (its arrows choose), the panel's body scrolls by keys.
+    EXPECT_EQ(order, (QStringList{"newReservationButton", "previousButton", "nextButton",
+                                  "scaleDay", "filterButton", "calendarTimeline", "closePanel",
+                                  "calendarSidePanel>QScrollArea", "editReservation",
+                                  "cancelReservation", "searchEdit"}))
+        << order.join(", ").toStdString();
+    Q_UNUSED(id);
 }

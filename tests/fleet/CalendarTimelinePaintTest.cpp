@@ -1,6 +1,8 @@
 #include "fleet/core/CalendarRules.h"
+#include "fleet/ui/BarTransitions.h"
 #include "fleet/ui/CalendarTimeline.h"
 #include "store/records/Companions.h"
+#include "support/Await.h"
 #include "support/RecordFactory.h"
 #include "views/theme/Theme.h"
 
@@ -142,6 +144,8 @@ TEST_F(CalendarTimelinePaint, KeptRowsShowScrollContentAndHover)
                       fleet::computeCalendarRange(local(18), state.now, fleet::CalendarScale::week),
                       state.now, state.vehicle, state.event);
     QCoreApplication::processEvents();
+    // The selected bar fades to its new look and then shows as a fresh paint would.
+    EXPECT_TRUE(test::waitUntil([&] { return shown->barLook("e0-0").shadow == 1.0; }));
     const QImage selected = frame(*shown, 30);
     EXPECT_EQ(differingPixels(selected, frame(*timeline(state), 30)), 0);
 
@@ -160,4 +164,54 @@ TEST_F(CalendarTimelinePaint, KeptRowsShowScrollContentAndHover)
                   moved.copy(0, 0, kWidth, 3 * fleet::kCalendarRowHeight),
                   frame(*timeline(state), 0).copy(0, 0, kWidth, 3 * fleet::kCalendarRowHeight)),
               0);
+}
+
+TEST(BarTransitions, ChangedLooksFadeOverTheirTimeAndNewBarsShowAtOnce)
+{
+    using fleet::BarLook;
+    using fleet::BarTransitions;
+    const BarLook plain{QColor(10, 20, 30), QColor(100, 100, 100, 102), 1.0, 0.0};
+    const BarLook selected{QColor(10, 20, 30), QColor(200, 220, 240), 1.6, 1.0};
+    const BarLook overdue{QColor(90, 20, 30), QColor(100, 100, 100, 102), 1.0, 0.0};
+
+    BarTransitions fades;
+    fades.setTargets({{"a", plain}, {"b", plain}}, 1000);
+    EXPECT_EQ(fades.lookAt("a", 1000), plain);  // first seen: no fade
+    EXPECT_FALSE(fades.anyMoving(1000));
+
+    fades.setTargets({{"a", selected}, {"b", overdue}, {"c", plain}}, 2000);
+    EXPECT_TRUE(fades.anyMoving(2000));
+    EXPECT_FALSE(fades.isMoving("c", 2000));
+    const struct {
+        qint64 ms;
+        bool moving;
+    } moments[] = {{2000, true}, {2035, true},  {2070, true},
+                   {2139, true}, {2140, false}, {2500, false}};
+    qreal lastShadow = -1;
+    for (const auto& m : moments) {
+        const BarLook a = fades.lookAt("a", m.ms);
+        EXPECT_EQ(fades.isMoving("a", m.ms), m.moving) << m.ms;
+        EXPECT_GE(a.shadow, lastShadow) << m.ms;
+        EXPECT_GE(a.borderWidth, 1.0);
+        EXPECT_LE(a.borderWidth, 1.6);
+        lastShadow = a.shadow;
+    }
+    EXPECT_EQ(fades.lookAt("a", 2000), plain);
+    EXPECT_EQ(fades.lookAt("a", 2140), selected);
+    EXPECT_EQ(fades.lookAt("b", 2140), overdue);
+    // Ease-out: more than half of the way after half of the time.
+    const BarLook half = fades.lookAt("a", 2070);
+    EXPECT_GT(half.shadow, 0.55);
+    EXPECT_LT(half.shadow, 1.0);
+    EXPECT_GT(fades.lookAt("b", 2070).fill.red(), 50);
+
+    // Turned back halfway, a bar sets off from what it shows.
+    fades.setTargets({{"a", plain}, {"b", overdue}}, 2070);
+    EXPECT_NEAR(fades.lookAt("a", 2070).shadow, half.shadow, 1e-9);
+    EXPECT_EQ(fades.lookAt("a", 2210), plain);
+    // A bar forgotten and seen again shows its look at once.
+    fades.setTargets({{"a", plain}}, 3000);
+    fades.setTargets({{"a", plain}, {"b", selected}}, 3010);
+    EXPECT_EQ(fades.lookAt("b", 3010), selected);
+    EXPECT_EQ(fades.lookAt("gone", 3010), BarLook{});
 }

@@ -13,6 +13,7 @@
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
 #include "support/RecordFactory.h"
+#include "support/TabWalk.h"
 #include "support/Timers.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/CardGridView.h"
@@ -517,3 +518,26 @@ TEST_F(ClientScreensTest, TheHistoryFollowsTheProtocolsInPlace)
 }
 
 }  // namespace
+
+TEST_F(ClientScreensTest, TheKeyboardAloneErasesAClient)
+{
+    addClient("c1", "Anna Nowak");
+    openDetails("c1");
+    QWidget* screen = shown("clientDetailsScreen");
+    ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
+    // The header's button takes its key as Qt's buttons do.
+    QTest::keyClick(shown<QPushButton>("eraseButton"), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
+    // Enter alone keeps the data: the safe answer is the default.
+    EXPECT_EQ(test::focusName(QApplication::focusWidget()), "cancelButton");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("erasureDialog"); }));
+    EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"1"});
+    QTest::keyClick(shown<QPushButton>("eraseButton"), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(test::focusName(QApplication::focusWidget()), "confirmErasure");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("clientDetailsScreen"); }));
+    EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"0"});
+}

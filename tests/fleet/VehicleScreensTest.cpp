@@ -9,6 +9,7 @@
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
 #include "support/RealPhoto.h"
+#include "support/TabWalk.h"
 #include "support/Timers.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
@@ -525,4 +526,63 @@ TEST_F(VehicleScreensTest, TheEmptyLooksFitEveryWindowSize)
         test::expectNothingClipped(shown("noResults"));
         shot(QStringLiteral("vehicles-no-results-%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+TEST_F(VehicleScreensTest, TheKeyboardAloneSetsAndClearsDueDates)
+{
+    addVehicle("v1", "WX 1");
+    execute(QStringLiteral("UPDATE vehicles SET oc_expires_at = %1")
+                .arg(DateTime::local(2026, 5, 1).secsSinceEpoch()));
+    details();
+    const auto focused = [] {
+        return test::focusName(QApplication::focusWidget());
+    };
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 30 && focused() != name; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return focused();
+    };
+    ASSERT_EQ(tabTo("editDatesButton"), "editDatesButton");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("complianceDatesDialog") != nullptr; }));
+    auto* dialog = shown<fleet::ComplianceDatesDialog>("complianceDatesDialog");
+    const auto rowOf = [dialog](QWidget* w) {
+        for (const char* row : {"ocRow", "acRow", "inspectionRow"}) {
+            if (dialog->findChild<QWidget*>(row)->isAncestorOf(w)) {
+                return QString(row);
+            }
+        }
+        return QString("none");
+    };
+    // The OC date is cleared by its own button.
+    ASSERT_EQ(tabTo("clearDate"), "clearDate");
+    EXPECT_EQ(rowOf(QApplication::focusWidget()), "ocRow");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(dialog->findChild<QWidget*>("ocRow")->findChild<QLabel*>("dateValue")->text(),
+              "Nie ustawiono");
+
+    // The inspection: its picker opens on today, Right goes a day on, Enter sets it.
+    for (int i = 0; i < 10 && rowOf(QApplication::focusWidget()) != "inspectionRow"; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(focused(), "pickDate");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown("datePicker") != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("datePicker"); }));
+    const QDate tomorrow = clock->now().toLocal().toQDateTime().date().addDays(1);
+    EXPECT_EQ(dialog->findChild<QWidget*>("inspectionRow")->findChild<QLabel*>("dateValue")->text(),
+              tomorrow.toString("dd.MM.yyyy"));
+    // The focus came back to the row's button; Tab on to "Zapisz", Enter saves.
+    EXPECT_EQ(rowOf(QApplication::focusWidget()), "inspectionRow");
+    ASSERT_EQ(tabTo("saveButton"), "saveButton");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown("complianceDatesDialog"); }));
+    EXPECT_EQ(
+        rows("SELECT oc_expires_at IS NULL, ac_expires_at IS NULL, inspection_expires_at "
+             "FROM vehicles"),
+        QStringList{QStringLiteral("1|1|%1").arg(
+            DateTime::local(tomorrow.year(), tomorrow.month(), tomorrow.day()).secsSinceEpoch())});
 }

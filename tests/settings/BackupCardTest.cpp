@@ -5,6 +5,10 @@
 #include "support/PageFixture.h"
 #include "support/SqliteFile.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -411,3 +415,63 @@ TEST_F(BackupCardTest, RendersMessagesAndDialogsWithoutClippedTexts)
 }
 
 }  // namespace
+
+TEST_F(BackupCardTest, TheKeyboardAloneWritesABackupAndRestoresOnceTheWordIsTyped)
+{
+    putLiveFiles(2);
+    open();
+    const QString folder = outsidePath(QStringLiteral("kopia"));
+    dialogs->folderAnswers.push_back(folder);
+    // Tab to the backup button and press it with Space, as Qt's buttons take it.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != find<QWidget>("backupButton"); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : card, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), find<QWidget>("backupButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([this] { return !card->isBusy() && !card->message().isEmpty(); }));
+    EXPECT_TRUE(card->message().startsWith(QStringLiteral("Kopia zapasowa gotowa")))
+        << card->message().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("app.db"))));
+
+    // The buttons were off while the backup ran, and the focus went on: Tab round to "Odtwórz".
+    for (int i = 0; i < 10 && QApplication::focusWidget() != find<QWidget>("restoreButton"); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : card, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), find<QWidget>("restoreButton"));
+    dialogs->folderAnswers.push_back(folder);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 1; }));
+    auto* field = find<QLineEdit>(QStringLiteral("restoreConfirmEdit"));
+    // The dialog opens in its field, whose hint is not the word: empty, it must not look filled.
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_FALSE(field->placeholderText().isEmpty());
+    EXPECT_FALSE(settings::RestoreConfirmDialog::matchesConfirmation(field->placeholderText()));
+    EXPECT_FALSE(field->placeholderText().contains(QStringLiteral("ODTWÓRZ"), Qt::CaseInsensitive));
+    shot(QStringLiteral("restore-confirm-empty"));
+
+    // Typed key by key, the accented letter too (QTest's own typing knows ASCII only).
+    const auto type = [field](const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(field, &press);
+            QApplication::sendEvent(field, &release);
+        }
+    };
+    // Enter does nothing until the word is there.
+    for (const char* typed : {"", "odtwó", "r"}) {
+        type(QString::fromUtf8(typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_EQ(navigator->depth(), 1) << typed;
+        EXPECT_FALSE(db->isClosed()) << typed;
+    }
+    type(QStringLiteral("z"));
+    QTest::keyClick(field, Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil(
+        [this] { return navigator->findChild<settings::RestoreFinishedDialog*>() != nullptr; }));
+    EXPECT_TRUE(db->isClosed());
+    EXPECT_TRUE(QFileInfo::exists(live(QStringLiteral("restore-pending.txt"))));
+}

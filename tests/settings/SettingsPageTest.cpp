@@ -2,6 +2,7 @@
 #include "settings/ui/SettingsPage.h"
 #include "store/repositories/AuditLog.h"
 #include "support/PageFixture.h"
+#include "support/TabWalk.h"
 
 #include <QImage>
 #include <QLabel>

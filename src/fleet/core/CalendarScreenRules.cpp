@@ -104,6 +104,11 @@ QString vehicleStatusDotText(VehicleFleetStatus status, bool hasOverdue)
     return text;
 }
 
+QString vehicleStatusDotAccessibleName(VehicleFleetStatus status, bool hasOverdue)
+{
+    return QStringLiteral("Status pojazdu: ") + vehicleStatusDotText(status, hasOverdue);
+}
+
 bool hasOverdueEvent(const std::vector<FleetEvent>& events, const DateTime& now)
 {
     return std::any_of(events.begin(), events.end(),
@@ -149,6 +154,12 @@ QStringList eventBarTooltipLines(const FleetEvent& event, const DateTime& now)
     }
     lines << eventBarTimeText(event, now);
     return lines;
+}
+
+QString eventBarAccessibleName(const FleetEvent& event, const DateTime& now)
+{
+    return event.style(now).label + QStringLiteral(", ") + event.title + QStringLiteral(", ") +
+           eventBarTimeText(event, now);
 }
 
 QString hiddenEventsTooltip(int count)

@@ -50,6 +50,8 @@ RowSpan visibleRows(int scrollTop, int viewportHeight, int rowCount,
 store::StatusTone calendarStatusTone(VehicleFleetStatus status);
 // The status label, with " — po terminie" when a handover is overdue.
 QString vehicleStatusDotText(VehicleFleetStatus status, bool hasOverdue);
+// What a screen reader says for the dot: "Status pojazdu: " and the dot's text.
+QString vehicleStatusDotAccessibleName(VehicleFleetStatus status, bool hasOverdue);
 bool hasOverdueEvent(const std::vector<FleetEvent>& events, const DateTime& now);
 
 // ---- Bars ----
@@ -69,6 +71,9 @@ BarContent barContent(double width, double height, bool openEnded);
 QString eventBarTimeText(const FleetEvent& event, const DateTime& now);
 // The tooltip of a bar: its style's label, the title, the subtitle and the time text.
 QStringList eventBarTooltipLines(const FleetEvent& event, const DateTime& now);
+// What a screen reader says for a bar: its style's label, the title and the
+// time text, joined by ", ".
+QString eventBarAccessibleName(const FleetEvent& event, const DateTime& now);
 // The tooltip of the "+n" chip.
 QString hiddenEventsTooltip(int count);
 

@@ -191,7 +191,8 @@ ScaleSwitch::ScaleSwitch(QWidget* parent) : QWidget(parent)
         button->setObjectName(QString::fromLatin1(names[i].second));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab; a click leaves the focus in the grid.
+        button->setFocusPolicy(Qt::TabFocus);
         // Room for the label in the weight of the chosen segment.
         QFont chosen = button->font();
         chosen.setWeight(QFont::DemiBold);

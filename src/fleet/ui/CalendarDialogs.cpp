@@ -87,6 +87,7 @@ QCoro::Task<std::optional<bool>> askCancelReservation(QWidget* from, FleetEvent 
         [dialog] { views::popFalse(dialog); }, dialog));
     QPushButton* confirm = views::makeDangerFilledButton(QStringLiteral("Odwołaj"));
     confirm->setObjectName(QStringLiteral("confirmCancel"));
+    confirm->setDefault(true);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] { views::popTrue(dialog); });
     actions->addWidget(confirm);
     views::OverlayOptions options;
@@ -135,6 +136,7 @@ QCoro::Task<std::optional<bool>> askReschedule(QWidget* from, RescheduleRequest 
         QStringLiteral("Zmień termin"), QStringLiteral("rescheduleConfirm"),
         [dialog] { views::popTrue(dialog); }, dialog);
     confirm->setEnabled(conflicts.isEmpty());
+    confirm->setDefault(true);
     actions->addWidget(confirm);
     views::OverlayOptions options;
     options.width = 440 + 48;
@@ -232,11 +234,11 @@ CalendarFilterPanel::CalendarFilterPanel(const CalendarFilter& filter, QWidget* 
         refresh();
     });
     buttons->addWidget(clear, 1);
-    buttons->addWidget(
-        filledButton(
-            QStringLiteral("Zastosuj"), QStringLiteral("applyFilters"),
-            [this] { views::popWith(this, filter_.copyWith(statuses_, kinds_)); }, this),
-        1);
+    QPushButton* apply = filledButton(
+        QStringLiteral("Zastosuj"), QStringLiteral("applyFilters"),
+        [this] { views::popWith(this, filter_.copyWith(statuses_, kinds_)); }, this);
+    apply->setDefault(true);
+    buttons->addWidget(apply, 1);
     outer->addLayout(buttons);
     refresh();
 }

@@ -32,8 +32,11 @@ constexpr int kDotBox = 14;
 
 }  // namespace
 
+// The screen reader's factory goes in before the widget exists: with
+// accessibility active, the first event of a widget already makes its interface.
 CalendarTimeline::CalendarTimeline(QWidget* parent)
-    : QAbstractScrollArea(parent), header_(new CalendarHeaderRow(this))
+    : QAbstractScrollArea((installTimelineAccessibility(), parent)),
+      header_(new CalendarHeaderRow(this))
 {
     setViewportMargins(0, kCalendarHeaderHeight, 0, 0);
     setObjectName(QStringLiteral("calendarTimeline"));
@@ -44,6 +47,25 @@ CalendarTimeline::CalendarTimeline(QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kRowHeight / 3);
+    setAccessibleName(QStringLiteral("Terminy pojazdów"));
+    clock_.start();
+    fadeTimer_.setInterval(16);
+    connect(&fadeTimer_, &QTimer::timeout, this, [this] {
+        viewport()->update();
+        if (!transitions_.anyMoving(clock_.elapsed())) {
+            fadeTimer_.stop();
+        }
+    });
+    tipTimer_.setSingleShot(true);
+    tipTimer_.setInterval(350);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] { showBarTip(); });
+}
+
+CalendarTimeline::~CalendarTimeline()
+{
+    for (const QAccessible::Id id : std::as_const(accessibleIds_)) {
+        QAccessible::deleteAccessibleInterface(id);
+    }
 }
 
 void CalendarTimeline::setContent(std::vector<CalendarRow> rows, CalendarRange range, DateTime now,
@@ -79,8 +101,38 @@ void CalendarTimeline::setContent(std::vector<CalendarRow> rows, CalendarRange r
     if (hoveredRow_ >= rowCount()) {
         hoveredRow_ = -1;
     }
+    if (focusedBarId_ && !locateBar(*focusedBarId_)) {
+        focusedBarId_.reset();
+    }
+    if (tipBarId_ && !locateBar(*tipBarId_)) {
+        hideBarTip();
+    }
+    updateTransitions();
+    dropStaleAccessibleItems();
     updateScrollBar();
     viewport()->update();
+}
+
+void CalendarTimeline::updateTransitions()
+{
+    QHash<QString, BarLook> targets;
+    for (size_t row = 0; row < cache_.size(); ++row) {
+        for (size_t bar = 0; bar < cache_[row].boxes.size(); ++bar) {
+            const FleetEvent& event = eventOf(int(row), int(bar));
+            targets.insert(event.id, barLookOf(event.style(now_),
+                                               selectedEventId_ && *selectedEventId_ == event.id));
+        }
+    }
+    const qint64 now = clock_.elapsed();
+    transitions_.setTargets(targets, now);
+    if (transitions_.anyMoving(now) && !fadeTimer_.isActive()) {
+        fadeTimer_.start();
+    }
+}
+
+BarLook CalendarTimeline::barLook(const QString& eventId) const
+{
+    return transitions_.lookAt(eventId, clock_.elapsed());
 }
 
 double CalendarTimeline::timelineWidth() const
@@ -206,6 +258,8 @@ void CalendarTimeline::updateCursor(int row, const RowHit& hit)
 
 void CalendarTimeline::mousePressEvent(QMouseEvent* event)
 {
+    barFocusByKeys_ = false;
+    hideBarTip();
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) {
         return;
@@ -216,6 +270,9 @@ void CalendarTimeline::mousePressEvent(QMouseEvent* event)
     }
     if (hit.part == RowPart::bar || hit.part == RowPart::startHandle ||
         hit.part == RowPart::endHandle) {
+        // The keys go on from the bar that was clicked.
+        focusedBarId_ = eventOf(row, hit.bar).id;
+        viewport()->update();
         const BarBox& box = cache_[size_t(row)].boxes[size_t(hit.bar)];
         std::optional<DragMode> mode;
         if (hit.part == RowPart::startHandle) {
@@ -244,6 +301,7 @@ void CalendarTimeline::mouseMoveEvent(QMouseEvent* event)
     const auto [row, hit] = hitAt(event->position());
     setHoveredRow(row);
     updateCursor(row, hit);
+    hoverBarTip(row, hit, event->position().toPoint());
 }
 
 void CalendarTimeline::mouseReleaseEvent(QMouseEvent* event)
@@ -291,15 +349,23 @@ void CalendarTimeline::leaveEvent(QEvent* event)
 {
     QAbstractScrollArea::leaveEvent(event);
     setHoveredRow(-1);
+    hideBarTip();
 }
 
 void CalendarTimeline::keyPressEvent(QKeyEvent* event)
 {
+    if (handleBarKey(event)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
         if (onShift) {
-            onShift(event->key() == Qt::Key_Left ? -1 : 1);
+            const bool back = event->key() == Qt::Key_Left || event->key() == Qt::Key_PageUp;
+            onShift(back ? -1 : 1);
         }
         break;
     case Qt::Key_T:
@@ -326,6 +392,7 @@ void CalendarTimeline::keyPressEvent(QKeyEvent* event)
 void CalendarTimeline::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
     if (gesture_.isPressed() && !viewport()->underMouse()) {
         gesture_.cancel();
         gestureRow_ = -1;
@@ -355,6 +422,7 @@ bool CalendarTimeline::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave) {
         setHoveredRow(-1);
+        hideBarTip();
     }
     if (event->type() != QEvent::ToolTip) {
         return QAbstractScrollArea::viewportEvent(event);
@@ -365,13 +433,11 @@ bool CalendarTimeline::viewportEvent(QEvent* event)
     if (row >= 0) {
         const RowCache& cache = cache_[size_t(row)];
         if (hit.bar >= 0) {
-            const FleetEvent shown = *shownEvent(eventOf(row, hit.bar).id);
-            const QStringList lines = eventBarTooltipLines(shown, now_);
-            tip = QStringLiteral("<b>") + lines.front().toHtmlEscaped() + QStringLiteral("</b>");
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                tip += QStringLiteral("<br>") + lines[i].toHtmlEscaped();
-            }
-        } else if (hit.part == RowPart::hiddenChip) {
+            // A bar's tooltip keeps its own, shorter delay (hoverBarTip).
+            event->accept();
+            return true;
+        }
+        if (hit.part == RowPart::hiddenChip) {
             tip = hiddenEventsTooltip(int(cache.layout.hidden.size()));
         } else if (hit.part == RowPart::statusCell &&
                    help->pos().x() >= kCalendarLabelWidth - kCellPadding - kDotBox - 4) {

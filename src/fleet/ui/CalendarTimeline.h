@@ -1,20 +1,28 @@
 #pragma once
 
 #include "fleet/core/CalendarScreenRules.h"
+#include "fleet/ui/BarTransitions.h"
 #include "fleet/ui/CalendarChrome.h"
 
 #include "views/theme/Icons.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPixmap>
 #include <QStaticText>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace welmora::fleet {
+
+// Lets the screen reader see the timeline's painted bars and status dots
+// (once per run; the timeline calls it).
+void installTimelineAccessibility();
 
 // Every vehicle row of the calendar in one widget: the grid's columns, lines
 // and now line behind, then for each row the status cell (plate, make and
@@ -25,14 +33,24 @@ namespace welmora::fleet {
 // A tap on a status cell selects the vehicle, on a bar the event, on free
 // timeline space asks for a new reservation there. A planned reservation's
 // bar can be dragged to move it, or by its edges (when it has an end) to
-// move its start or end; the drop asks for a reschedule. Keys while it has
-// the focus: Left and Right step, T goes to today, Escape cancels a drag or
-// asks to clear the selection.
+// move its start or end; the drop asks for a reschedule. A change of a bar's
+// fill, border or shadow fades in over 140 ms; its tooltip comes after 350 ms.
+//
+// The keyboard reaches every bar: Tab and Shift+Tab walk the bars in reading
+// order (rows from the top, bars from the left) and leave the timeline after
+// the last one; with a bar focused Left and Right go to the bar before or
+// after it in its row, Up and Down to the nearest bar of the rows above and
+// below, Enter or Space select its event. Without a focused bar Left and
+// Right step the period, Down and Up reach the first and the last bar.
+// PageUp and PageDown always step, T goes to today, Escape cancels a drag or
+// asks to clear the selection. A screen reader sees the status dots and the
+// bars as the timeline's accessible children.
 class CalendarTimeline : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     explicit CalendarTimeline(QWidget* parent = nullptr);
+    ~CalendarTimeline() override;
 
     void setContent(std::vector<CalendarRow> rows, CalendarRange range, DateTime now,
                     std::optional<QString> selectedVehicleId,
@@ -57,6 +75,21 @@ public:
     std::optional<FleetEvent> shownEvent(const QString& eventId) const;
     bool isDragging() const { return gesture_.isDragging(); }
     int hoveredRow() const { return hoveredRow_; }
+    // The event of the bar that holds the keyboard focus within the timeline.
+    std::optional<QString> focusedBarId() const { return focusedBarId_; }
+    // The look of the event's bar at this moment (fading to a new one for a while).
+    BarLook barLook(const QString& eventId) const;
+
+    // For the accessibility interface: the painted parts a screen reader
+    // sees, each named by a key ("dot:" + vehicle id, "bar:" + event id), in
+    // reading order.
+    QStringList accessibleKeys() const;
+    QString accessibleName(const QString& key) const;
+    QRect accessibleRect(const QString& key) const;  // in screen coordinates
+    bool isAccessibleFocused(const QString& key) const;
+    bool hasAccessibleKey(const QString& key) const;
+    void pressAccessible(const QString& key);
+    QAccessibleInterface* accessibleItem(const QString& key) const;
     // Paints the rows [first, last) of the current content at the given scroll
     // offset into `painter` (the viewport's own paint, and the benchmark's).
     void paintRows(QPainter& painter, const QRect& area, int scrollTop) const;
@@ -69,7 +102,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -113,8 +148,28 @@ private:
     const QPixmap& glyph(views::icons::Glyph glyph, const QColor& color, int size, bool filled,
                          qreal dpr) const;
     void paintBar(QPainter& p, const FleetEvent& event, const BarGeometry& geometry,
-                  const QRectF& rect, bool selected, bool dragged,
+                  const QRectF& rect, const BarLook& look, bool dragged,
                   std::optional<std::pair<QStaticText, QStaticText>>* texts) const;
+    void paintFocusedBar(QPainter& p, const QRect& area, int scrollTop) const;
+    bool rowIsFading(int row, qint64 nowMs) const;
+    void updateTransitions();
+
+    // The keyboard's walk over the bars.
+    std::optional<std::pair<int, int>> locateBar(const QString& eventId) const;
+    std::vector<std::pair<int, int>> barsInReadingOrder() const;
+    void focusBar(int row, int bar);
+    void clearBarFocus();
+    bool stepBar(int delta);
+    bool moveInRow(int delta);
+    bool moveAcrossRows(int delta);
+    bool handleBarKey(QKeyEvent* event);
+    void announceFocus();
+    void dropStaleAccessibleItems();
+
+    // The bar tooltip, shown after the pointer rested on a bar for a while.
+    void hoverBarTip(int row, const RowHit& hit, const QPoint& pos);
+    void hideBarTip();
+    void showBarTip();
 
     CalendarHeaderRow* header_;
     mutable QPixmap grid_;
@@ -133,6 +188,20 @@ private:
     int gestureRow_ = -1;
     // A press on a status cell or free space, fired at release over the same spot.
     std::optional<std::pair<int, RowHit>> pressed_;
+
+    BarTransitions transitions_;
+    QElapsedTimer clock_;
+    QTimer fadeTimer_;
+
+    std::optional<QString> focusedBarId_;
+    // The focused bar shows its ring only when the keys brought the focus there.
+    bool barFocusByKeys_ = false;
+
+    QTimer tipTimer_;
+    std::optional<QString> tipBarId_;
+    QPoint tipPos_;
+
+    mutable QHash<QString, QAccessible::Id> accessibleIds_;
 };
 
 }  // namespace welmora::fleet

@@ -123,10 +123,12 @@ void CalendarTimeline::paintRows(QPainter& p, const QRect& area, int scrollTop) 
         const QRect rest(area.left(), below, area.width(), area.bottom() + 1 - below);
         p.drawPixmap(rest, grid, QRect(QPoint(0, 0), rest.size() * dpr));
     }
+    const qint64 nowMs = clock_.isValid() ? clock_.elapsed() : 0;
     for (int row = span.first; row < span.last; ++row) {
         const int top = area.top() + row * kRowHeight - scrollTop;
-        if (gesture_.isDragging() && gestureRow_ == row) {
-            // The dragged bar shows new times at every move: painted afresh.
+        if ((gesture_.isDragging() && gestureRow_ == row) || rowIsFading(row, nowMs)) {
+            // The dragged bar shows new times at every move, a fading bar a
+            // new look at every frame: painted afresh.
             const QRect rowArea(area.left(), top, area.width(), kRowHeight);
             p.drawPixmap(rowArea, grid, QRect(QPoint(0, 0), rowArea.size() * dpr));
             paintRow(p, row, top, width);
@@ -135,6 +137,42 @@ void CalendarTimeline::paintRows(QPainter& p, const QRect& area, int scrollTop) 
         }
     }
     dropFarImages(span);
+    paintFocusedBar(p, area, scrollTop);
+}
+
+bool CalendarTimeline::rowIsFading(int row, qint64 nowMs) const
+{
+    if (!transitions_.anyMoving(nowMs)) {
+        return false;
+    }
+    const RowCache& cache = cache_[size_t(row)];
+    for (size_t bar = 0; bar < cache.boxes.size(); ++bar) {
+        if (transitions_.isMoving(eventOf(row, int(bar)).id, nowMs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CalendarTimeline::paintFocusedBar(QPainter& p, const QRect& area, int scrollTop) const
+{
+    if (!focusedBarId_ || !barFocusByKeys_ || !hasFocus()) {
+        return;
+    }
+    const std::optional<std::pair<int, int>> found = locateBar(*focusedBarId_);
+    if (!found) {
+        return;
+    }
+    const auto [row, bar] = *found;
+    const QRectF rect = cache_[size_t(row)].boxes[size_t(bar)].rect.translated(
+        area.left() + kCalendarLabelWidth, area.top() + row * kRowHeight - scrollTop);
+    p.save();
+    p.setClipRect(QRectF(area.left() + kCalendarLabelWidth, area.top(),
+                         area.width() - kCalendarLabelWidth, area.height()));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(c::accent, 2));
+    p.drawRoundedRect(rect.adjusted(-2, -2, 2, 2), 8, 8);
+    p.restore();
 }
 
 const QPixmap& CalendarTimeline::rowImage(int row, int width, const QPixmap& grid) const
@@ -276,8 +314,7 @@ void CalendarTimeline::paintRow(QPainter& p, int row, int top, double width) con
             cache.texts.assign(cache.boxes.size(), std::nullopt);
         }
         paintBar(p, shown, placement.geometry, box.rect.translated(kCalendarLabelWidth, top),
-                 selectedEventId_ && *selectedEventId_ == placement.event.id, dragged,
-                 dragged ? nullptr : &cache.texts[bar]);
+                 barLook(placement.event.id), dragged, dragged ? nullptr : &cache.texts[bar]);
     }
     if (cache.chip) {
         const QRectF chip = cache.chip->translated(kCalendarLabelWidth, top);
@@ -347,11 +384,14 @@ void CalendarTimeline::drawStatusCell(QPainter& p, int row) const
 }
 
 void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarGeometry& geometry,
-                                const QRectF& rect, bool selected, bool dragged,
+                                const QRectF& rect, const BarLook& shownLook, bool dragged,
                                 std::optional<std::pair<QStaticText, QStaticText>>* texts) const
 {
     const FleetEventStyle& style = event.style(now_);
-    const QColor background = rgb(style.background);
+    // A bar not seen by the transitions yet (painted before its content came) takes its own look.
+    const BarLook look = shownLook.fill.isValid()
+                             ? shownLook
+                             : barLookOf(style, selectedEventId_ && *selectedEventId_ == event.id);
     const QColor accent = rgb(style.accent);
     const QColor foreground = rgb(style.foreground);
     const BarContent content = barContent(rect.width(), rect.height(), geometry.openEnded);
@@ -361,15 +401,15 @@ void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarG
     if (dragged) {
         p.setOpacity(0.72);
     }
-    if (selected) {
+    if (look.shadow > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 38));
+        p.setBrush(QColor(0, 0, 0, int(std::round(38 * look.shadow))));
         p.drawPath(shape.translated(0, 3));
-        p.setBrush(QColor(0, 0, 0, 51));
+        p.setBrush(QColor(0, 0, 0, int(std::round(51 * look.shadow))));
         p.drawPath(shape.translated(0, 1));
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(background);
+    p.setBrush(look.fill);
     p.drawPath(shape);
     if (style.hatched) {
         p.save();
@@ -378,7 +418,7 @@ void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarG
         p.restore();
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(selected ? QPen(foreground, 1.6) : QPen(withAlpha(accent, 0.40), 1));
+    p.setPen(QPen(look.border, look.borderWidth));
     p.drawPath(shape);
     if (content.icon) {
         p.setClipRect(rect, Qt::IntersectClip);

@@ -57,9 +57,13 @@ public:
         column->addWidget(text);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
-        actions->addWidget(textButton(
+        QPushButton* cancel = textButton(
             QStringLiteral("Anuluj"), QStringLiteral("cancelButton"),
-            [this] { views::popWith(this, false); }, this));
+            [this] { views::popWith(this, false); }, this);
+        // The erasure cannot be undone: Enter keeps the data, the erasure
+        // button has to be reached on purpose.
+        cancel->setDefault(true);
+        actions->addWidget(cancel);
         QPushButton* erase =
             views::makeDangerFilledButton(QStringLiteral("Usuń dane nieodwracalnie"));
         erase->setObjectName(QStringLiteral("confirmErasure"));

@@ -71,10 +71,15 @@ public:
         actions->addWidget(textButton(
             QStringLiteral("Anuluj"), QStringLiteral("pickerCancel"),
             [this] { views::popNoResult(this); }, this));
-        actions->addWidget(filledButton(
+        QPushButton* set = filledButton(
             QStringLiteral("Ustaw"), QStringLiteral("pickerSet"),
-            [this] { views::popWith(this, calendar_->selectedDate()); }, this));
+            [this] { views::popWith(this, calendar_->selectedDate()); }, this);
+        set->setDefault(true);
+        actions->addWidget(set);
         column->addLayout(actions);
+        // Enter on a day (the calendar keeps the key) or a double click sets it.
+        connect(calendar_, &QCalendarWidget::activated, this,
+                [this](QDate day) { views::popWith(this, day); });
     }
 
 private:
@@ -135,6 +140,7 @@ ComplianceDatesDialog::ComplianceDatesDialog(services::AppServices& services,
         QStringLiteral("Zapisz"), QStringLiteral("saveButton"),
         [this] { views::spawn(this, save()); }, this);
     save_->setMinimumWidth(96);
+    save_->setDefault(true);
     actions->addWidget(cancel_);
     actions->addWidget(save_);
     column->addLayout(actions);

@@ -42,8 +42,10 @@ void addPickerActions(QVBoxLayout* column, QWidget* picker, std::function<void()
     actions->addWidget(textButton(
         QStringLiteral("Anuluj"), QStringLiteral("pickerCancel"),
         [picker] { views::popNoResult(picker); }, picker));
-    actions->addWidget(filledButton(QStringLiteral("Ustaw"), QStringLiteral("pickerSet"),
-                                    std::move(onSet), picker));
+    QPushButton* set = filledButton(QStringLiteral("Ustaw"), QStringLiteral("pickerSet"),
+                                    std::move(onSet), picker);
+    set->setDefault(true);
+    actions->addWidget(set);
     column->addLayout(actions);
 }
 
@@ -64,6 +66,9 @@ public:
         calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         column->addWidget(calendar_);
         addPickerActions(column, this, [this] { views::popWith(this, calendar_->selectedDate()); });
+        // Enter on a day (the calendar keeps the key) or a double click sets it.
+        connect(calendar_, &QCalendarWidget::activated, this,
+                [this](QDate day) { views::popWith(this, day); });
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/SearchField.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -180,7 +181,8 @@ QWidget* FleetCalendarScreen::toolbar()
     today_ = new QPushButton(QStringLiteral("Dzisiaj"), bar);
     today_->setObjectName(QStringLiteral("todayButton"));
     views::theme::setVariant(today_, "outlined");
-    today_->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus in the grid.
+    today_->setFocusPolicy(Qt::TabFocus);
     connect(today_, &QPushButton::clicked, this, [this] { goToday(); });
     row->addWidget(today_);
     previous_ = stepButton(Glyph::chevronLeft, QStringLiteral("previousButton"), bar);
@@ -204,7 +206,7 @@ QWidget* FleetCalendarScreen::toolbar()
     filterButton_ = new QPushButton(bar);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
     views::theme::setVariant(filterButton_, "outlined");
-    filterButton_->setFocusPolicy(Qt::NoFocus);
+    filterButton_->setFocusPolicy(Qt::TabFocus);
     connect(filterButton_, &QPushButton::clicked, this, [this] { openFilters(); });
     row->addWidget(filterButton_);
     return bar;
@@ -284,6 +286,13 @@ void FleetCalendarScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     focusGrid();
+}
+
+bool FleetCalendarScreen::focusNextPrevChild(bool next)
+{
+    // The side panel comes and goes: Tab follows what the screen shows now.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FleetCalendarScreen::focusGrid()
@@ -393,6 +402,18 @@ void FleetCalendarScreen::rebuild()
 
 void FleetCalendarScreen::rebuildSidePanel()
 {
+    // The panel is made anew at every rebuild. A focus inside it goes to the
+    // same control of the new panel, or to the grid when the panel closes,
+    // never on to whatever follows in the Tab order (the search field, where
+    // the calendar's keys would turn into text).
+    QString focusedName;
+    bool focusInPanel = false;
+    if (QWidget* focused = QApplication::focusWidget();
+        sidePanel_ && focused && sidePanel_->isAncestorOf(focused)) {
+        focusInPanel = true;
+        focusedName = focused->objectName();
+        timeline_->setFocus(Qt::OtherFocusReason);
+    }
     if (sidePanel_) {
         gridRow_->removeWidget(sidePanel_);
         sidePanel_->hide();
@@ -421,6 +442,15 @@ void FleetCalendarScreen::rebuildSidePanel()
     sidePanel_ = new CalendarSidePanel(services_, *selection_, snapshot_->events, now_,
                                        std::move(actions), grid_);
     gridRow_->addWidget(sidePanel_);
+    if (focusInPanel && !focusedName.isEmpty()) {
+        sidePanel_->show();
+        for (QWidget* same : sidePanel_->findChildren<QWidget*>(focusedName)) {
+            if (same->focusPolicy() != Qt::NoFocus && same->isEnabled()) {
+                same->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace welmora::fleet

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,6 +32,30 @@ namespace c = views::theme::colors;
 using views::theme::TextRole;
 
 namespace {
+
+// Takes Enter from a one-line field and moves the focus on to `next`, as the
+// keyboard's next-field action does, so that the key does not press the
+// dialog's default button.
+class NextFieldOnEnter : public QObject {
+public:
+    NextFieldOnEnter(QWidget* next, QObject* parent) : QObject(parent), next_(next) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && next_) {
+                next_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> next_;
+};
 
 constexpr int kWidth = 540;
 // The table's bound of a reservation's title.
@@ -174,9 +199,12 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
         [this] { views::spawn(this, save()); }, this);
     save_->setMinimumWidth(save_->fontMetrics().horizontalAdvance(QStringLiteral("Zapisywanie…")) +
                            36);
+    save_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     outer->addLayout(buttons);
+    // Enter in the description goes on to the notes; anywhere else it saves.
+    description_->installEventFilter(new NextFieldOnEnter(notes_, description_));
 
     connect(vehiclePicker_, &QComboBox::activated, this, [this](int index) {
         ReservationForm next = form_;

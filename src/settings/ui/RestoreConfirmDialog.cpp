@@ -84,7 +84,8 @@ RestoreConfirmDialog::RestoreConfirmDialog(QWidget* parent) : QWidget(parent)
     layout->addWidget(prompt);
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("restoreConfirmEdit"));
-    field_->setPlaceholderText(kWord);
+    // A hint, not the word itself: an empty field must not look filled in.
+    field_->setPlaceholderText(QStringLiteral("Wpisz tutaj słowo z polecenia"));
     layout->addWidget(field_);
 
     auto* buttons = new QHBoxLayout;
@@ -99,6 +100,8 @@ RestoreConfirmDialog::RestoreConfirmDialog(QWidget* parent) : QWidget(parent)
     confirm_ = views::makeDangerFilledButton(QStringLiteral("Odtwórz dane"));
     confirm_->setObjectName(QStringLiteral("restoreConfirm"));
     confirm_->setEnabled(false);
+    // Enter confirms once the word is typed; until then it does nothing.
+    confirm_->setDefault(true);
     buttons->addWidget(confirm_);
     layout->addLayout(buttons);
 

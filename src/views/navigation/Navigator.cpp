@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -127,7 +129,10 @@ public:
         QWidget* scope = card_ ? card_ : static_cast<QWidget*>(this);
         for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
             if (scope->isAncestorOf(w) && takesTabFocus(w)) {
-                w->setFocus(Qt::OtherFocusReason);
+                // A dialog that opens on its buttons opens on its default one,
+                // so that Enter does what the dialog is for.
+                QPushButton* main = qobject_cast<QPushButton*>(w) ? defaultButton() : nullptr;
+                (main && main->isEnabled() ? main : w)->setFocus(Qt::OtherFocusReason);
                 return;
             }
         }
@@ -165,6 +170,13 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && kind_ != Navigator::Kind::page &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            pressDefault();
+            return;
+        }
         // A page that Escape does not close leaves the key to what lies around it.
         const bool pageKeepsEscape = kind_ == Navigator::Kind::page && !options_.dismissible;
         if (event->key() != Qt::Key_Escape || pageKeepsEscape) {
@@ -187,6 +199,35 @@ protected:
     }
 
 private:
+    // Enter that no control took: a focused button is pressed, as in a
+    // dialog of the system; otherwise the content's default button, when it
+    // is enabled (a disabled default takes the key and does nothing).
+    void pressDefault()
+    {
+        QWidget* focused = QApplication::focusWidget();
+        if ((qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused)) &&
+            isAncestorOf(focused) && focused->isEnabled()) {
+            static_cast<QAbstractButton*>(focused)->click();
+            return;
+        }
+        if (QPushButton* button = defaultButton(); button && button->isEnabled()) {
+            button->click();
+        }
+    }
+
+    QPushButton* defaultButton() const
+    {
+        if (kind_ == Navigator::Kind::page) {
+            return nullptr;
+        }
+        for (QPushButton* button : content_->findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisibleTo(this)) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
     Navigator* navigator_;
     Navigator::Kind kind_;
     QWidget* content_;

@@ -36,7 +36,11 @@ struct PageOptions {
 //
 // Opening a route returns a task that completes when the route is closed:
 // with the result given to popWith(), or with none when it was dismissed
-// (Escape, a click on the scrim, pop() or popNoResult()). Nothing blocks:
+// (Escape, a click on the scrim, pop() or popNoResult()). Enter in a dialog
+// or a sheet that no control inside took presses the focused button, else
+// the content's default button (QPushButton::setDefault) while it is
+// enabled. When a route closes, the focus goes back to the control that had
+// it before the route opened, while that is still shown. Nothing blocks:
 // the caller co_awaits the task, the event loop runs on.
 //
 // The navigator owns what it shows. A closed route's content is deleted
