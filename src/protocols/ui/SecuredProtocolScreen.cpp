@@ -480,7 +480,7 @@ QWidget* SecuredProtocolScreen::securityPanel()
         theme::makeLabel(QStringLiteral("Dokument zabezpieczony"), theme::TextRole::titleMedium));
     QLabel* text = theme::makeLabel(
         QStringLiteral("Ten protokół i cała jego dokumentacja są zapisane lokalnie na tym "
-                       "komputerze i nie da się ich już ciszej zmienić."),
+                       "komputerze i nie da się ich już po cichu zmienić."),
         theme::TextRole::bodySmall);
     text->setWordWrap(true);
     texts->addWidget(text);
