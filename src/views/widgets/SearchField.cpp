@@ -47,6 +47,9 @@ SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent)
     clear_->setToolTip(QStringLiteral("Wyczyść"));
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setFocusPolicy(Qt::NoFocus);
+    QSizePolicy clearPolicy = clear_->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    clear_->setSizePolicy(clearPolicy);
     clear_->setVisible(false);
     row->addWidget(clear_, 0, Qt::AlignVCenter);
 
@@ -58,6 +61,20 @@ SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent)
         edit_->clear();  // reports "" through textChanged, exactly once
         edit_->setFocus(Qt::OtherFocusReason);
     });
+}
+
+int SearchField::widthForHint() const
+{
+    ensurePolished();
+    edit_->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = static_cast<QHBoxLayout*>(layout())->spacing();
+    // The editor's padding (2 px a side), its own text margin (2 px a side),
+    // the frame's border and padding (2 px a side) and a pixel of rounding.
+    const int editChrome = 4 + 4 + 4 + 1;
+    return margins.left() + 18 + spacing +
+           edit_->fontMetrics().horizontalAdvance(edit_->placeholderText()) + editChrome + spacing +
+           clear_->sizeHint().width() + margins.right();
 }
 
 QString SearchField::text() const
