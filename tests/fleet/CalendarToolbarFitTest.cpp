@@ -81,6 +81,7 @@ TEST_F(CalendarToolbarFitTest, TheToolbarFitsAndHoldsStillWhileTheSearchIsUsed)
         auto* search = find<views::SearchField>(QStringLiteral("calendarSearch"));
         ASSERT_TRUE(search);
         test::expectNoTextCut(find<QWidget>(QStringLiteral("calendarPage")), "calendar");
+        shot(QStringLiteral("calendar-%1").arg(size.width()));
 
         const QRect scales = placeOf(find<QWidget>(QStringLiteral("scaleSwitch")));
         const QRect add = placeOf(button("newReservationButton"));

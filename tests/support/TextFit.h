@@ -74,7 +74,12 @@ inline std::vector<CutText> cutTexts(QWidget* root)
         if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0) {
             continue;
         }
+        // A scroll area and its viewport show a part of their content by design.
         if (qobject_cast<QAbstractScrollArea*>(w)) {
+            continue;
+        }
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+            area && area->viewport() == w) {
             continue;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
