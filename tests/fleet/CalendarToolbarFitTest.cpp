@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(CalendarToolbarFitTest, TheToolbarFitsAndHoldsStillWhileTheSearchIsUsed)
         const QRect add = placeOf(button("newReservationButton"));
         const QRect field = placeOf(search);
         QTest::keyClicks(search->lineEdit(), QStringLiteral("WX"));
-        QTRY_VERIFY(search->clearButton()->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return search->clearButton()->isVisible(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(placeOf(find<QWidget>(QStringLiteral("scaleSwitch"))), scales);
         EXPECT_EQ(placeOf(button("newReservationButton")), add);

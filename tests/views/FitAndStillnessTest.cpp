@@ -1,3 +1,4 @@
+#include "support/Await.h"
 #include "support/TextFit.h"
 #include "views/theme/Theme.h"
 #include "views/widgets/ElidedLabel.h"
@@ -35,7 +36,7 @@ TEST_F(FitAndStillness, AnElidedLabelOffersItsWholeTextAsTooltipOnlyWhileCut)
     EXPECT_EQ(label->toolTip(), QString());
 
     window.resize(90, 40);
-    QTRY_VERIFY(label->isElided());
+    ASSERT_TRUE(test::waitUntil([&] { return label->isElided(); }));
     EXPECT_EQ(label->toolTip(), number);
     test::expectNoTextCut(&window, "narrow");
 
@@ -46,7 +47,7 @@ TEST_F(FitAndStillness, AnElidedLabelOffersItsWholeTextAsTooltipOnlyWhileCut)
     EXPECT_EQ(label->toolTip(), number + QStringLiteral(" (korekta)"));
 
     window.resize(600, 40);
-    QTRY_VERIFY(!label->isElided());
+    ASSERT_TRUE(test::waitUntil([&] { return !label->isElided(); }));
     EXPECT_EQ(label->toolTip(), QString());
 }
 
@@ -64,7 +65,7 @@ TEST_F(FitAndStillness, ATooltipGivenByTheOwnerStaysWhetherCutOrNot)
     EXPECT_TRUE(label->isElided());
     EXPECT_EQ(label->toolTip(), QStringLiteral("Rezerwacja serwisowa"));
     window.resize(900, 40);
-    QTRY_VERIFY(!label->isElided());
+    ASSERT_TRUE(test::waitUntil([&] { return !label->isElided(); }));
     EXPECT_EQ(label->toolTip(), QStringLiteral("Rezerwacja serwisowa"));
 }
 
