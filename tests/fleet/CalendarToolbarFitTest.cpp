@@ -77,9 +77,8 @@ TEST_F(CalendarToolbarFitTest, DISABLED_EverySegmentOfTheScaleSwitchShowsItsLabe
     }
 }
 
-// Disabled: it finds two faults not mended yet. The scale switch moves 28 px
-// when a search is typed, and the hint of the search is still wider than its
-// field.
+// Disabled: it finds a fault not mended yet: the scale switch moves 28 px
+// when a search is typed.
 TEST_F(CalendarToolbarFitTest, DISABLED_TheToolbarFitsAndHoldsStillWhileTheSearchIsUsed)
 {
     for (const QSize size : {QSize(1100, 680), QSize(1920, 1080)}) {

@@ -14,15 +14,18 @@ namespace welmora::views {
 SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("searchField"));
+    // Matched by a property, not the name: owners give the field names of their own.
+    setProperty("searchFrame", true);
     setMaximumWidth(maximumWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The frame looks like an input field; it takes the focus border of its editor.
     setStyleSheet(
         QStringLiteral(
-            "#searchField { background-color: %1; border: 1px solid %2; border-radius: 6px;"
-            " padding: 1px; }"
-            "#searchField[focused=\"true\"] { border: 2px solid %3; padding: 0px; }"
-            "#searchField QLineEdit { background: transparent; border: none; padding: 6px 2px; }")
+            "QFrame[searchFrame=\"true\"] { background-color: %1; border: 1px solid %2;"
+            " border-radius: 6px; padding: 1px; }"
+            "QFrame[searchFrame=\"true\"][focused=\"true\"] { border: 2px solid %3; padding: 0px; }"
+            "QFrame[searchFrame=\"true\"] QLineEdit { background: transparent; border: none;"
+            " padding: 6px 2px; }")
             .arg(theme::colors::surface.name(), theme::colors::border.name(),
                  theme::colors::accent.name()));
 
