@@ -74,8 +74,7 @@ QWidget* NavigationSidebar::buildFooter()
     auto* box = new QWidget(this);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(20, 12, 16, 20);
-    QColor color = colors::sidebarMuted;
-    color.setAlphaF(0.55f);
+    const QColor color = colors::sidebarMuted;
     auto* footer = new views::ElidedLabel(
         QStringLiteral("Dane przechowywane lokalnie\nna tym komputerze"), 3, box);
     footer->setObjectName(QStringLiteral("sidebarFooter"));

@@ -169,9 +169,9 @@ TEST(FleetEventTexts, DurationText)
         qint64 minutes;
         const char* expected;
     } cases[] = {
-        {0, "0 min"},        {59, "59 min"},     {60, "1 godzina"},    {119, "1 godzina"},
-        {120, "2 godziny"},  {299, "4 godziny"}, {300, "5 godzin"},    {22 * 60, "22 godzin"},
-        {1439, "23 godzin"}, {1440, "1 dzień"},  {47 * 60, "1 dzień"}, {48 * 60, "2 dni"},
+        {0, "0 min"},         {59, "59 min"},     {60, "1 godzina"},    {119, "1 godzina"},
+        {120, "2 godziny"},   {299, "4 godziny"}, {300, "5 godzin"},    {22 * 60, "22 godziny"},
+        {1439, "23 godziny"}, {1440, "1 dzień"},  {47 * 60, "1 dzień"}, {48 * 60, "2 dni"},
         {-30, "-30 min"},
     };
     for (const auto& c : cases) {

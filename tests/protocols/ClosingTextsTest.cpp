@@ -36,7 +36,8 @@ TEST(ClosingTexts, TheDamageCountOfTheSummary)
 {
     EXPECT_EQ(damageCountText(0), QStringLiteral("Brak zaznaczonych"));
     EXPECT_EQ(damageCountText(1), QStringLiteral("1 zaznaczone"));
-    EXPECT_EQ(damageCountText(7), QStringLiteral("7 zaznaczone"));
+    EXPECT_EQ(damageCountText(3), QStringLiteral("3 zaznaczone"));
+    EXPECT_EQ(damageCountText(7), QStringLiteral("7 zaznaczonych"));
 }
 
 TEST(ClosingTexts, AReturnIsComparedWithItsHandover)

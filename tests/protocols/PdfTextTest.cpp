@@ -99,15 +99,15 @@ TEST(PhotoIntegritySummary, CountsAndWording)
     };
     const Case cases[] = {
         {0, 0, nullptr},
-        {1, 0, "1 plik został zmieniony po zamknięciu protokołu"},
-        {2, 0, "2 pliki zostały zmieniony po zamknięciu protokołu"},
-        {5, 0, "5 plików zostało zmieniony po zamknięciu protokołu"},
-        {12, 0, "12 plików zostało zmieniony po zamknięciu protokołu"},
-        {22, 0, "22 pliki zostały zmieniony po zamknięciu protokołu"},
-        {112, 0, "112 plików zostało zmieniony po zamknięciu protokołu"},
+        {1, 0, "1 plik został zmieniony od importu"},
+        {2, 0, "2 pliki zostały zmienione od importu"},
+        {5, 0, "5 plików zostało zmienionych od importu"},
+        {12, 0, "12 plików zostało zmienionych od importu"},
+        {22, 0, "22 pliki zostały zmienione od importu"},
+        {112, 0, "112 plików zostało zmienionych od importu"},
         {0, 1, "1 pliku nie ma na dysku"},
         {0, 3, "3 plików nie ma na dysku"},
-        {2, 1, "2 pliki zostały zmieniony po zamknięciu protokołu, 1 pliku nie ma na dysku"},
+        {2, 1, "2 pliki zostały zmienione od importu, 1 pliku nie ma na dysku"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.changed) + " changed, " + std::to_string(c.missing) +

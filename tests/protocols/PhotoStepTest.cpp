@@ -134,7 +134,7 @@ TEST_F(PhotoStepTest, ThreeFilesWithTheSecondBlurrySkippedAddTwoAndLeaveNoStrayC
               QStringLiteral("Zrobione 1 z 10 zalecanych ujęć"));
     EXPECT_EQ(text(QStringLiteral("morePhotos")), QStringLiteral("+1 więcej"));
     EXPECT_EQ(find<views::StatusPill>(QStringLiteral("extraPhotosPill"))->text(),
-              QStringLiteral("+1 dodatkowych"));
+              QStringLiteral("+1 dodatkowe"));
 }
 
 TEST_F(PhotoStepTest, AnEmptyFileAndATextFileAreRefusedByNameAndThePhotoIsKept)
@@ -204,7 +204,7 @@ TEST(PhotoFileCheck, TheContentDecidesWhetherAFileIsAPhoto)
     }
     EXPECT_EQ(importErrorText({}, 3, std::nullopt), std::nullopt);
     EXPECT_EQ(importErrorText({QStringLiteral("A.")}, 1, QStringLiteral("B.")),
-              QStringLiteral("A.\nOdrzucono 1 plik z 1 wybranych.\nB."));
+              QStringLiteral("A.\nOdrzucono 1 plik z 1 wybranego.\nB."));
     const QStringList five(5, QStringLiteral("X."));
     EXPECT_TRUE(
         importErrorText(five, 7, std::nullopt)->endsWith("Odrzucono 5 plików z 7 wybranych."));

@@ -167,7 +167,7 @@ TEST_F(ProtocolPdfEvidence, PhotoGridCaptionsNotesAndTheIntegrityWarning)
     EXPECT_EQ(countShown(text, QStringLiteral("ZAIMPORTOWANE Z PLIKU (nie zrobione aparatem)")), 1);
     EXPECT_NEAR(leftOf(QStringLiteral("ZAIMPORTOWANE")), leftOf(QStringLiteral("2.")), 0.5);
     EXPECT_EQ(
-        countShown(text, QStringLiteral("SUMA KONTROLNA NIEZGODNA — plik zmieniony po zamknięciu")),
+        countShown(text, QStringLiteral("SUMA KONTROLNA NIEZGODNA — plik zmieniony od importu")),
         1);
     EXPECT_NEAR(leftOf(QStringLiteral("SUMA")), leftOf(QStringLiteral("3.")), 0.5);
     EXPECT_TRUE(showsText(text, QStringLiteral("1. Przód")));

@@ -95,7 +95,8 @@ protected:
 TEST_F(SettingsPageTest, SavesTheProfileAndReadsItBackAsSaved)
 {
     openCompanyTab();
-    EXPECT_EQ(saveButton()->text(), QStringLiteral("Zapisano"));
+    // Nothing is stored yet: nothing to save, and nothing said to be saved.
+    EXPECT_EQ(saveButton()->text(), QStringLiteral("Zapisz zmiany"));
     EXPECT_FALSE(saveButton()->isEnabled());
 
     type(QStringLiteral("companyNameEdit"), QStringLiteral("  Auto-Serwis Nowak  "));
@@ -135,6 +136,10 @@ TEST_F(SettingsPageTest, SavesTheProfileAndReadsItBackAsSaved)
     EXPECT_EQ(find<QLabel>(QStringLiteral("dataFolder"))->text(),
               QDir::toNativeSeparators(dir.path()));
     EXPECT_FALSE(page->isDirty());
+    click(QStringLiteral("tabCompany"));
+    ASSERT_TRUE(waitUntil([this] { return page->selectedTab() == SettingsTab::company; }));
+    EXPECT_EQ(saveButton()->text(), QStringLiteral("Zapisano"));
+    EXPECT_FALSE(saveButton()->isEnabled());
 }
 
 TEST_F(SettingsPageTest, RefusesInvalidFieldsWithTheirMessages)
@@ -160,10 +165,26 @@ TEST_F(SettingsPageTest, RefusesInvalidFieldsWithTheirMessages)
     };
     openCompanyTab();
     type(QStringLiteral("companyNameEdit"), QStringLiteral("Auto-Serwis"));
+    // Where every field of the form stands: an error line has its room kept
+    // and pushes none of them.
+    const auto places = [this] {
+        QStringList out;
+        for (QLineEdit* line : page->findChildren<QLineEdit*>()) {
+            if (line->isVisible()) {
+                const QPoint at = line->mapTo(page, QPoint(0, 0));
+                out << line->objectName() + QStringLiteral(" %1,%2").arg(at.x()).arg(at.y());
+            }
+        }
+        return out;
+    };
+    QCoreApplication::processEvents();
+    const QStringList before = places();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.text);
         const QString field = QString::fromLatin1(c.field);
         type(field, QString::fromUtf8(c.text));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(places(), before);
         // Every error label of the form that is shown now.
         QStringList shown;
         for (QLabel* label : page->findChildren<QLabel*>()) {
@@ -393,12 +414,19 @@ TEST_F(SettingsPageTest, HeaderActionAndDotFollowTheForm)
 
     auto* companyTab = find<QWidget>(QStringLiteral("tabCompany"));
     EXPECT_FALSE(companyTab->property("unsavedDot").toBool());
+    auto* securityTab = find<QWidget>(QStringLiteral("tabSecurity"));
+    const QRect companyPlace = companyTab->geometry();
+    const QRect securityPlace = securityTab->geometry();
     type(QStringLiteral("addressEdit"), QStringLiteral("ul. Długa 5"));
     EXPECT_TRUE(companyTab->property("unsavedDot").toBool());
+    // The dot takes room the tab always had: no tab grows or moves.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(companyTab->geometry(), companyPlace);
+    EXPECT_EQ(securityTab->geometry(), securityPlace);
     // Typed back to what was loaded, the form is unchanged again.
     type(QStringLiteral("addressEdit"), QString());
     EXPECT_FALSE(companyTab->property("unsavedDot").toBool());
-    EXPECT_EQ(saveButton()->text(), QStringLiteral("Zapisano"));
+    EXPECT_EQ(saveButton()->text(), QStringLiteral("Zapisz zmiany"));
     EXPECT_FALSE(saveButton()->isEnabled());
 }
 
@@ -509,14 +537,14 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
     footer->setPlainText(QStringLiteral("Pierwsza linia\nDruga linia"));
     // The field fits itself after the document's layout, which may take a
     // few turns of the event loop on a slow machine.
-    EXPECT_TRUE(waitUntil([&] {
-        return footer->height() > oneLine && !footer->verticalScrollBar()->isVisible();
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return footer->height() > oneLine && !footer->verticalScrollBar()->isVisible(); }));
     const int twoLines = footer->height();
     footer->setPlainText(QStringLiteral("1\n2\n3\n4"));
     EXPECT_TRUE(waitUntil([&] {
         return footer->verticalScrollBar()->isVisible() && footer->height() == twoLines;
-    })) << footer->height() << " instead of " << twoLines;
+    })) << footer->height()
+        << " instead of " << twoLines;
     footer->setPlainText(
         QStringLiteral("Protokół sporządzony w dwóch jednobrzmiących egzemplarzach."));
     QTest::qWait(20);

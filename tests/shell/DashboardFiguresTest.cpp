@@ -74,23 +74,21 @@ TEST(DashboardHeader, GreetingByHourAndPolishDate)
     EXPECT_EQ(headerDateText(QDate(2026, 12, 1)), "wtorek, 1 grudnia");
 }
 
-TEST(DashboardOnboarding, ChipsUseTheSingularOnlyForOne)
+TEST(DashboardOnboarding, ChipsTakeTheFormOfTheirCount)
 {
     const std::pair<std::optional<qint64>, const char*> vehicles[] = {
         {std::nullopt, "… pojazdów w bazie"},
         {0, "0 pojazdów w bazie"},
         {1, "1 pojazd w bazie"},
-        {2, "2 pojazdów w bazie"},
+        {2, "2 pojazdy w bazie"},
         {5, "5 pojazdów w bazie"},
     };
     for (const auto& [n, text] : vehicles) {
         EXPECT_EQ(vehicleChipText(n), QString::fromUtf8(text));
     }
     const std::pair<std::optional<qint64>, const char*> clients[] = {
-        {std::nullopt, "… klientów w bazie"},
-        {1, "1 klient w bazie"},
-        {3, "3 klientów w bazie"},
-        {22, "22 klientów w bazie"},
+        {std::nullopt, "… klientów w bazie"}, {1, "1 klient w bazie"},    {3, "3 klienci w bazie"},
+        {12, "12 klientów w bazie"},          {22, "22 klienci w bazie"},
     };
     for (const auto& [n, text] : clients) {
         EXPECT_EQ(clientChipText(n), QString::fromUtf8(text));

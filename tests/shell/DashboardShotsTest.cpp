@@ -8,6 +8,7 @@
 #include "store/sql/RowWriter.h"
 #include "support/AppWindowFixture.h"
 #include "support/PageFixture.h"
+#include "support/TextFit.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -167,6 +168,8 @@ protected:
             chart->finishGrowth();
         }
         test::expectNothingClipped(page());
+        // Nor is any text cut: painted past an edge, or elided without a tooltip.
+        test::expectNoTextCut(page(), name.toStdString());
         const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
             mainWindow()->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
@@ -185,11 +188,12 @@ TEST_F(DashboardShotsTest, EmptyAt1280And1920)
     shootAt(1920, QStringLiteral("dashboard-empty-1920"));
 }
 
-TEST_F(DashboardShotsTest, FullAt1280And1920)
+TEST_F(DashboardShotsTest, FullAt1100And1280And1920)
 {
     seedFullWorkshop();
     ASSERT_EVENTUALLY(settled() && find<QWidget>("recentPlate") &&
                       findAll<QWidget>("recentRow").size() == 8);
+    shootAt(1100, QStringLiteral("dashboard-full-1100"));
     shootAt(1280, QStringLiteral("dashboard-full-1280"));
     shootAt(1920, QStringLiteral("dashboard-full-1920"));
 }

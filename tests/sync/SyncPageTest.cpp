@@ -165,7 +165,7 @@ TEST_F(SyncPageTest, RunsTheServerShowsTheCodeAndFollowsThePhone)
     const PairingSession session = *page->session();
     EXPECT_EQ(session.host, "192.168.1.20");
     EXPECT_EQ(page->findChild<views::PageHeader*>()->subtitleLabel()->text(),
-              QString("Nasłuchiwanie na 192.168.1.20:%1").arg(session.port));
+              QString("Adres dla telefonu: 192.168.1.20:%1").arg(session.port));
     EXPECT_TRUE(find<QPushButton>("stopSyncButton")->isVisible());
     EXPECT_EQ(pillText(), "Kod ważny jeszcze 5:00");
 

@@ -45,3 +45,28 @@ TEST(Snackbar, FollowsTheWindowWhenItIsResized)
     EXPECT_NEAR(card->geometry().center().x(), 300, 1);
     EXPECT_GT(card->geometry().top(), 600);
 }
+
+TEST(Snackbar, IsAsWideAsItsTextAndWrapsOnlyWhatIsLongerThanTheWidestCard)
+{
+    QWidget window;
+    window.resize(1100, 680);
+    window.show();
+    Snackbar::show(&window, QStringLiteral("Zapisano"));
+    auto* card = window.findChild<QWidget*>(QStringLiteral("snackbar"));
+    auto* text = card->findChild<QLabel*>(QStringLiteral("snackbarText"));
+    const int oneLine = text->fontMetrics().height();
+    EXPECT_LT(card->width(), 320) << "a short text gets no wide empty box";
+    EXPECT_LE(text->height(), oneLine + 2);
+
+    Snackbar::show(&window, QStringLiteral("Nie udało się zapisać zmian w protokole"));
+    card = window.findChild<QWidget*>(QStringLiteral("snackbar"));
+    text = card->findChild<QLabel*>(QStringLiteral("snackbarText"));
+    EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+    EXPECT_LE(text->height(), oneLine + 2) << "one line of text stays one line";
+
+    Snackbar::show(&window,
+                   QStringList(12, QStringLiteral("Nie udało się zapisać zmian.")).join(u' '));
+    card = window.findChild<QWidget*>(QStringLiteral("snackbar"));
+    EXPECT_LE(card->width(), 640);
+    EXPECT_GT(card->height(), 2 * oneLine) << "a long text wraps in the widest card";
+}

@@ -1,6 +1,7 @@
 #include "fleet/core/CalendarScreenRules.h"
 
 #include "fleet/core/VehicleRules.h"
+#include "store/records/PolishPlural.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -164,8 +165,9 @@ QString eventBarAccessibleName(const FleetEvent& event, const DateTime& now)
 
 QString hiddenEventsTooltip(int count)
 {
-    return QStringLiteral("Jeszcze ") + QString::number(count) +
-           (count == 1 ? QStringLiteral(" zdarzenie") : QStringLiteral(" zdarzenia")) +
+    return QStringLiteral("Jeszcze ") + QString::number(count) + QLatin1Char(' ') +
+           store::polishPlural(count, QStringLiteral("zdarzenie"), QStringLiteral("zdarzenia"),
+                               QStringLiteral("zdarzeń")) +
            QStringLiteral(" w tym terminie — przełącz na widok dnia, żeby je zobaczyć");
 }
 

@@ -1,5 +1,7 @@
 #include "fleet/core/FleetEvent.h"
 
+#include "store/records/PolishPlural.h"
+
 #include <QLocale>
 
 #include <array>
@@ -65,13 +67,9 @@ QString FleetEvent::durationText() const
     if (hours < 1) {
         return QString::number(length / kMinute) + QStringLiteral(" min");
     }
-    if (hours == 1) {
-        return QStringLiteral("1 godzina");
-    }
-    if (hours <= 4) {
-        return QString::number(hours) + QStringLiteral(" godziny");
-    }
-    return QString::number(hours) + QStringLiteral(" godzin");
+    return QString::number(hours) + QLatin1Char(' ') +
+           store::polishPlural(hours, QStringLiteral("godzina"), QStringLiteral("godziny"),
+                               QStringLiteral("godzin"));
 }
 
 QString FleetEvent::rangeText(const DateTime& now) const

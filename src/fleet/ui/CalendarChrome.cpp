@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace welmora::fleet {
 
 namespace c = views::theme::colors;
@@ -166,6 +168,35 @@ void CalendarHeaderRow::paintEvent(QPaintEvent*)
     }
 }
 
+namespace {
+
+// The segments' horizontal padding and border, as the switch's style sheet sets them.
+constexpr int kSegmentChrome = 2 * 16 + 2 * 1;
+
+// A segment of the scale switch. The chosen one draws its label in a heavier
+// weight than the style's own size hint measures, so the segment asks for the
+// room of its label at the heaviest weight, in the font it is polished with.
+class ScaleSegment : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override { return widened(QPushButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return widened(QPushButton::minimumSizeHint()); }
+
+private:
+    QSize widened(QSize size) const
+    {
+        ensurePolished();
+        QFont heavy = font();
+        heavy.setWeight(QFont::Bold);
+        const int label = QFontMetrics(heavy).horizontalAdvance(text());
+        size.setWidth(std::max(size.width(), label + kSegmentChrome + 4));
+        return size;
+    }
+};
+
+}  // namespace
+
 ScaleSwitch::ScaleSwitch(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("scaleSwitch"));
@@ -187,16 +218,12 @@ ScaleSwitch::ScaleSwitch(QWidget* parent) : QWidget(parent)
     const std::array<std::pair<const char*, const char*>, 3> names{
         {{"Dzień", "scaleDay"}, {"Tydzień", "scaleWeek"}, {"Miesiąc", "scaleMonth"}}};
     for (size_t i = 0; i < names.size(); ++i) {
-        auto* button = new QPushButton(QString::fromUtf8(names[i].first), this);
+        auto* button = new ScaleSegment(QString::fromUtf8(names[i].first), this);
         button->setObjectName(QString::fromLatin1(names[i].second));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         // Reached by Tab; a click leaves the focus in the grid.
         button->setFocusPolicy(Qt::TabFocus);
-        // Room for the label in the weight of the chosen segment.
-        QFont chosen = button->font();
-        chosen.setWeight(QFont::DemiBold);
-        button->setMinimumWidth(QFontMetrics(chosen).horizontalAdvance(button->text()) + 36);
         group->addButton(button, int(i));
         row->addWidget(button);
         segments_.push_back(button);

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace welmora::fleet {
 
 namespace c = views::theme::colors;
@@ -90,7 +92,7 @@ FleetCalendarScreen::FleetCalendarScreen(services::AppServices& services, QWidge
     outer->setSpacing(0);
     search_ = new views::SearchField(QStringLiteral("Szukaj auta, klienta, rezerwacji…"), 260);
     search_->setObjectName(QStringLiteral("calendarSearch"));
-    search_->setFixedWidth(260);
+    search_->setFixedWidth(std::max(260, search_->widthForHint()));
     connect(search_, &views::SearchField::textChanged, this, [this](const QString& text) {
         searchChosen_ = true;
         setQuery(text);

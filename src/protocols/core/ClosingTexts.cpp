@@ -11,7 +11,9 @@ QString damageCountText(int markers)
     if (markers <= 0) {
         return QStringLiteral("Brak zaznaczonych");
     }
-    return QString::number(markers) + QStringLiteral(" zaznaczone");
+    return QString::number(markers) + QLatin1Char(' ') +
+           store::polishPlural(markers, QStringLiteral("zaznaczone"), QStringLiteral("zaznaczone"),
+                               QStringLiteral("zaznaczonych"));
 }
 
 ReturnComparison compareWithHandover(const store::Protocol& returnProtocol,
@@ -87,8 +89,10 @@ SecuredPhotoCheck securedPhotoCheck(std::optional<int> photoCount, int brokenCou
                                 QStringLiteral("zdjęć"));
         return {QStringLiteral("Dokumentacja fotograficzna (") + QString::number(*photoCount) +
                     QLatin1Char(' ') + noun + QStringLiteral(") — ") +
-                    QString::number(brokenCount) +
-                    QStringLiteral(" z nich nie zgadza się z zapisanym plikiem"),
+                    QString::number(brokenCount) + QStringLiteral(" z nich nie ") +
+                    store::polishPlural(brokenCount, QStringLiteral("zgadza"),
+                                        QStringLiteral("zgadzają"), QStringLiteral("zgadza")) +
+                    QStringLiteral(" się z zapisanym plikiem"),
                 false};
     }
     return {securedPhotoLine(photoCount), true};

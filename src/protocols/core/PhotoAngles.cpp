@@ -1,5 +1,7 @@
 #include "protocols/core/PhotoAngles.h"
 
+#include "store/records/PolishPlural.h"
+
 #include <algorithm>
 
 namespace welmora::protocols {
@@ -40,6 +42,13 @@ std::map<PhotoAngle, std::vector<Photo>> photosByAngle(const std::vector<Photo>&
         byAngle[photo.angle()].push_back(photo);
     }
     return byAngle;
+}
+
+QString extraPhotosText(int extra)
+{
+    return QLatin1Char('+') + QString::number(extra) + QLatin1Char(' ') +
+           store::polishPlural(extra, QStringLiteral("dodatkowe"), QStringLiteral("dodatkowe"),
+                               QStringLiteral("dodatkowych"));
 }
 
 double ShotProgress::fraction() const

@@ -44,6 +44,8 @@ struct ShotProgress {
     double fraction() const;
 };
 ShotProgress shotProgress(const std::vector<Photo>& photos);
+// The pill beside the progress: "+1 dodatkowe", "+5 dodatkowych".
+QString extraPhotosText(int extra);
 
 // A return's comparison material: for each recommended angle the first
 // handover photo of that angle, and the handover photos not shown that way

@@ -36,11 +36,12 @@ std::optional<QString> importErrorText(const QStringList& refusals, int chosenCo
     QStringList lines = refusals;
     if (!refusals.isEmpty()) {
         const auto refused = static_cast<qint64>(refusals.size());
-        lines.append(QStringLiteral("Odrzucono ") + QString::number(refused) + QLatin1Char(' ') +
-                     store::polishPlural(refused, QStringLiteral("plik"), QStringLiteral("pliki"),
-                                         QStringLiteral("plików")) +
-                     QStringLiteral(" z ") + QString::number(chosenCount) +
-                     QStringLiteral(" wybranych."));
+        lines.append(
+            QStringLiteral("Odrzucono ") + QString::number(refused) + QLatin1Char(' ') +
+            store::polishPlural(refused, QStringLiteral("plik"), QStringLiteral("pliki"),
+                                QStringLiteral("plików")) +
+            QStringLiteral(" z ") + QString::number(chosenCount) +
+            (chosenCount == 1 ? QStringLiteral(" wybranego.") : QStringLiteral(" wybranych.")));
     }
     if (lastFailure) {
         lines.append(*lastFailure);

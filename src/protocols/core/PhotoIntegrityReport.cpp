@@ -19,11 +19,12 @@ int countOf(const std::map<QString, PhotoIntegrity>& entries, PhotoIntegrity wan
                                           [wanted](const auto& e) { return e.second == wanted; }));
 }
 
-// The fixed wording of the document; the participle after "zostały" stays as printed.
+// The changed files as the subject of the summary, in the form of their count.
 QString changedPhrase(int n)
 {
-    return store::polishPlural(n, QStringLiteral("plik został"), QStringLiteral("pliki zostały"),
-                               QStringLiteral("plików zostało"));
+    return store::polishPlural(n, QStringLiteral("plik został zmieniony"),
+                               QStringLiteral("pliki zostały zmienione"),
+                               QStringLiteral("plików zostało zmienionych"));
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ std::optional<QString> PhotoIntegrityReport::summary() const
     QStringList parts;
     if (changed > 0) {
         parts.append(QString::number(changed) + QLatin1Char(' ') + changedPhrase(changed) +
-                     QStringLiteral(" zmieniony po zamknięciu protokołu"));
+                     QStringLiteral(" od importu"));
     }
     if (missing > 0) {
         parts.append(

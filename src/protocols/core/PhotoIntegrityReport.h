@@ -33,8 +33,9 @@ public:
     int missingCount() const;
     int changedCount() const;
     bool isClean() const { return missingCount() == 0 && changedCount() == 0; }
-    // "2 pliki zostały zmieniony po zamknięciu protokołu, 1 pliku nie ma na
-    // dysku"; none when clean.
+    // "2 pliki zostały zmienione od importu, 1 pliku nie ma na dysku"; none
+    // when clean. A file counts as changed when it no longer matches the hash
+    // taken when it was added to the protocol.
     std::optional<QString> summary() const;
 
     bool operator==(const PhotoIntegrityReport&) const = default;

@@ -94,8 +94,8 @@ void ChoiceChip::paintEvent(QPaintEvent*)
     QColor label;
     qreal borderWidth = 1;
     if (look_ == Look::filled) {
-        fill = mix(colors::surface, colors::accent, amount_);
-        border = mix(colors::outlineBorder, colors::accent, amount_);
+        fill = mix(colors::surface, colors::accentFill, amount_);
+        border = mix(colors::outlineBorder, colors::accentFill, amount_);
         label = mix(colors::text, colors::onAccent, amount_);
     } else {
         fill = colors::surface;

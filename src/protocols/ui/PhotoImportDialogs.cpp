@@ -1,5 +1,6 @@
 #include "protocols/ui/PhotoImportDialogs.h"
 
+#include "store/records/PolishPlural.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -38,10 +39,17 @@ QString importWarningText(int count)
             "zaimportowany. Materiał dowodowy powinien pochodzić ze zdjęcia zrobionego na "
             "miejscu.");
     }
-    return QStringLiteral("Wybrane ") + QString::number(count) +
+    const QString number = QString::number(count);
+    const QString files = store::polishPlural(
+        count, QString(),
+        QStringLiteral("Wybrane ") + number +
+            QStringLiteral(" pliki NIE pochodzą z aparatu — zostaną"),
+        QStringLiteral("Wybranych ") + number +
+            QStringLiteral(" plików NIE pochodzi z aparatu — wszystkie zostaną"));
+    return files +
            QStringLiteral(
-               " pliki NIE pochodzą z aparatu — zostaną oznaczone w protokole jako zaimportowane. "
-               "Materiał dowodowy powinien pochodzić ze zdjęć zrobionych na miejscu.");
+               " oznaczone w protokole jako zaimportowane. Materiał dowodowy powinien pochodzić "
+               "ze zdjęć zrobionych na miejscu.");
 }
 
 QString chosenFileName(const QString& chosenPath)

@@ -456,8 +456,8 @@ QWidget* PhotoStep::progressCard()
     texts->addWidget(hint);
     row->addLayout(texts, 1);
     if (progress.extra >= 1) {
-        auto* pill = new views::StatusPill(QStringLiteral("+%1 dodatkowych").arg(progress.extra),
-                                           store::StatusTone::neutral);
+        auto* pill =
+            new views::StatusPill(extraPhotosText(progress.extra), store::StatusTone::neutral);
         pill->setObjectName(QStringLiteral("extraPhotosPill"));
         row->addWidget(pill);
     }

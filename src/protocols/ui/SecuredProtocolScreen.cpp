@@ -31,6 +31,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace welmora::protocols {
 
 namespace c = views::theme::colors;
@@ -75,11 +77,15 @@ QWidget* checkLine(const QString& text, const QString& name, std::optional<bool>
 }
 
 // One fact of the facts card: icon, label in capitals, value, maybe a copy button.
+// A copyable value is an identifier the user reads out or types elsewhere (the
+// document number, the plate): it stays on one line, and its fact is as wide
+// as it needs.
 QWidget* fact(Glyph glyph, const QString& label, const QString& value, bool copyable,
               const QString& name)
 {
+    constexpr int kFactWidth = 140;
     auto* box = new QWidget;
-    box->setFixedWidth(140);
+    box->setFixedWidth(kFactWidth);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -91,7 +97,7 @@ QWidget* fact(Glyph glyph, const QString& label, const QString& value, bool copy
     column->addLayout(top);
     auto* valueRow = new QHBoxLayout;
     valueRow->setSpacing(4);
-    auto* text = new views::ElidedLabel(value, 2);
+    auto* text = new views::ElidedLabel(value, copyable ? 1 : 2);
     text->setObjectName(name);
     text->setFont(theme::fontPx(13.5, QFont::DemiBold));
     valueRow->addWidget(text, 1);
@@ -100,7 +106,9 @@ QWidget* fact(Glyph glyph, const QString& label, const QString& value, bool copy
         auto* copy = new views::CopyButton(value, 13);
         copy->setObjectName(name + QStringLiteral("Copy"));
         valueRow->addWidget(copy, 0, Qt::AlignTop);
-        textWidth -= copy->sizeHint().width() + valueRow->spacing();
+        const int copyRoom = copy->sizeHint().width() + valueRow->spacing();
+        textWidth = std::max(kFactWidth, text->sizeHint().width() + copyRoom) - copyRoom;
+        box->setFixedWidth(textWidth + copyRoom);
     }
     // The wrap layout gives each fact its size hint: the value's two lines
     // are reserved here.
@@ -480,7 +488,7 @@ QWidget* SecuredProtocolScreen::securityPanel()
         theme::makeLabel(QStringLiteral("Dokument zabezpieczony"), theme::TextRole::titleMedium));
     QLabel* text = theme::makeLabel(
         QStringLiteral("Ten protokół i cała jego dokumentacja są zapisane lokalnie na tym "
-                       "komputerze i nie da się ich już ciszej zmienić."),
+                       "komputerze i nie da się ich już po cichu zmienić."),
         theme::TextRole::bodySmall);
     text->setWordWrap(true);
     texts->addWidget(text);

@@ -47,12 +47,21 @@ WizardHeader::WizardHeader(QWidget* parent) : QWidget(parent)
     parties_->setColor(c::textSecondary);
     parties_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     partiesRow_->addWidget(parties_, 1, Qt::AlignVCenter);
+    // The row and the chips below it keep their height from the start: the
+    // plate and the chips come later, and the header does not grow for them.
+    const views::RegistrationPlateBadge plateProbe(QStringLiteral("WX 0000A"), true);
+    parties_->setMinimumHeight(plateProbe.sizeHint().height());
     texts->addLayout(partiesRow_);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("wizardChips"));
     chipsRow_ = new QHBoxLayout(chips_);
     chipsRow_->setContentsMargins(0, 4, 0, 0);
     chipsRow_->setSpacing(8);
+    const views::PillChip chipProbe(QStringLiteral("0 km"));
+    chips_->setMinimumHeight(chipsRow_->contentsMargins().top() + chipProbe.sizeHint().height());
+    QSizePolicy keep = chips_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    chips_->setSizePolicy(keep);
     chips_->hide();
     texts->addWidget(chips_);
     top->addLayout(texts, 1);

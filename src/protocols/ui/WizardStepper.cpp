@@ -79,6 +79,10 @@ void paintStepCircle(QPainter& p, QPointF centre, StepState from, StepState to, 
         stepCircleDiameter(from) + (stepCircleDiameter(to) - stepCircleDiameter(from)) * amount;
     const QRectF circle(centre.x() - d / 2, centre.y() - d / 2, d, d);
     auto fillOf = [](StepState s) {
+        // The current circle carries a white number: the fill for white, not the text blue.
+        if (s == StepState::current) {
+            return c::accentFill;
+        }
         return s == StepState::upcoming ? transparent(c::outlineBorder) : stepStateColour(s);
     };
     auto ringOf = [](StepState s) {
@@ -103,8 +107,9 @@ void paintStepCircle(QPainter& p, QPointF centre, StepState from, StepState to, 
     }
     const StepState shown = amount < 0.5 ? from : to;
     if (shown == StepState::done) {
+        // Dark on the light green: white would stand at less than 2:1.
         views::icons::paint(p, circle.adjusted(3, 3, -3, -3), views::icons::Glyph::check,
-                            c::onAccent);
+                            c::background);
     } else {
         p.setPen(shown == StepState::current ? c::onAccent : c::textMuted);
         p.setFont(views::theme::fontPx(11.5, QFont::Bold));

@@ -181,7 +181,7 @@ CompanyTab::CompanyTab(services::AppServices& services, QWidget* parent)
     fieldsLayout->setContentsMargins(0, 4, 0, 0);
     fieldsLayout->setSpacing(14);
     fieldsLayout->addWidget(
-        buildField(kName, QStringLiteral("Nazwa firmy"),
+        buildField(kName, QStringLiteral("Nazwa firmy (wymagana)"),
                    lineEdit("companyNameEdit", QStringLiteral("np. Auto-Serwis Brzozal sp. z o.o."),
                             kMaxCompanyNameLength),
                    QString(), kMaxCompanyNameLength));
@@ -279,6 +279,10 @@ QWidget* CompanyTab::buildField(Field field, const QString& label, QWidget* inpu
             widgets.error = views::theme::makeLabel(errorText, TextRole::bodySmall);
             views::theme::setTone(widgets.error, "error");
             widgets.error->setWordWrap(true);
+            // Its line is kept while hidden: an error that appears pushes nothing down.
+            QSizePolicy keep = widgets.error->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            widgets.error->setSizePolicy(keep);
             widgets.error->hide();
             row->addWidget(widgets.error, 1);
         } else {

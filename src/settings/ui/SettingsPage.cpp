@@ -56,16 +56,15 @@ public:
         if (dot_ != dot) {
             dot_ = dot;
             setProperty("unsavedDot", dot);
-            updateGeometry();
             update();
         }
     }
 
     QSize sizeHint() const override
     {
+        // The dot's room is always there: the tabs keep their width and place when it shows.
         const QFontMetrics metrics(labelFont(true));
-        const int dot = dot_ ? kDotGap + kDot : 0;
-        return {kPadding * 2 + metrics.horizontalAdvance(text()) + dot, 44};
+        return {kPadding * 2 + metrics.horizontalAdvance(text()) + kDotGap + kDot, 44};
     }
 
 protected:
@@ -83,9 +82,9 @@ protected:
         p.setPen(selected_ || underMouse() ? c::text : c::textMuted);
         const QFontMetrics metrics(font);
         const int textWidth = metrics.horizontalAdvance(text());
-        const int dot = dot_ ? kDotGap + kDot : 0;
-        // Centred, so that the bolder selected label keeps its place.
-        const QRect textRect((width() - textWidth - dot) / 2, 0, textWidth, height());
+        // Centred with the dot's room, so that neither the bolder selected
+        // label nor the dot moves the label.
+        const QRect textRect((width() - textWidth - kDotGap - kDot) / 2, 0, textWidth, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
         if (dot_) {
             p.setPen(Qt::NoPen);
@@ -195,7 +194,7 @@ const std::optional<QString>& SettingsPage::shownLogoPath() const
 
 QWidget* SettingsPage::buildHeader()
 {
-    saveButton_ = new QPushButton(kSavedLabel);
+    saveButton_ = new QPushButton(kSaveLabel);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     views::theme::setVariant(saveButton_, "filled");
     saveButton_->setCursor(Qt::PointingHandCursor);
@@ -204,8 +203,12 @@ QWidget* SettingsPage::buildHeader()
     saveBusy_ = new views::ButtonBusyIcon(saveButton_, c::onAccent, 16, 2);
     connect(saveButton_, &QPushButton::clicked, this, [this] {
         auto save = [](SettingsPage* page) -> QCoro::Task<void> {
-            bool saved = co_await page->company_->saveCompany();
-            Q_UNUSED(saved);
+            QPointer<SettingsPage> self(page);
+            const bool saved = co_await page->company_->saveCompany();
+            if (saved && self) {
+                self->profileStored_ = true;
+                self->refreshHeader();
+            }
         };
         views::spawn(this, save(this));
     });
@@ -263,7 +266,7 @@ void SettingsPage::refreshHeader()
     const bool dirty = company_->isDirty();
     const bool saving = company_->isSaving();
     saveButton_->setVisible(tab_ == SettingsTab::company);
-    saveButton_->setText(dirty ? kSaveLabel : kSavedLabel);
+    saveButton_->setText(dirty || !profileStored_ ? kSaveLabel : kSavedLabel);
     saveButton_->setEnabled(dirty && !saving);
     saveBusy_->setBusy(saving);
     if (tabButtons_[static_cast<size_t>(SettingsTab::company)]) {
@@ -295,6 +298,7 @@ QCoro::Task<void> SettingsPage::load()
         co_return;
     }
     general_->setDataFolder(services_.seams.dataDir.root());
+    profileStored_ = profile.has_value();
     company_->setProfile(profile);
     states_->showContent();
     refreshHeader();

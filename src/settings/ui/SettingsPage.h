@@ -73,6 +73,8 @@ private:
     services::AppServices& services_;
     SettingsTab tab_ = SettingsTab::general;
     bool loading_ = true;
+    // Whether a company profile is stored: "Zapisano" says so only then.
+    bool profileStored_ = false;
     bool switching_ = false;
     std::optional<QString> loadError_;
 

@@ -126,12 +126,26 @@ QWidget* cell(QWidget* content, Qt::Alignment alignment = Qt::AlignLeft | Qt::Al
     return box;
 }
 
+// The narrowest a column may get: the kind and status columns keep room for
+// their longest pill (a pill cannot elide), the others elide their text. The
+// header's cells take the same, so that its titles stay above their columns.
+int columnMinimum(int column)
+{
+    constexpr int kCellGap = 8;
+    static const int kind =
+        views::StatusPill::sizeFor(QStringLiteral("Wydanie"), true).width() + kCellGap;
+    static const int status =
+        views::StatusPill::sizeFor(QStringLiteral("Zamknięty"), true).width() + kCellGap;
+    return column == 3 ? kind : column == 4 ? status : 0;
+}
+
 QHBoxLayout* tableRowLayout(QWidget* row, const QList<QWidget*>& cells)
 {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kRowPadding);
     layout->setSpacing(0);
     for (int i = 0; i < cells.size(); ++i) {
+        cells[i]->setMinimumWidth(columnMinimum(i));
         layout->addWidget(cells[i], kShares[i]);
     }
     return layout;

@@ -347,7 +347,8 @@ QuickActionsPanel::QuickActionsPanel(services::AppServices& services, QWidget* p
         QStringLiteral("Zaplanuj wydanie"), [s] { s->navigationRequest.set(1); });
     reservation->setObjectName(QStringLiteral("quickReservation"));
     auto* grid =
-        new ResponsiveGrid({issue, take, vehicle, reservation}, 4, 2, int(kWideRowWidth), 12, 12);
+        // Four in a row only where each tile has room for its title and line.
+        new ResponsiveGrid({issue, take, vehicle, reservation}, 4, 2, 960, 12, 12);
     grid->setObjectName(QStringLiteral("quickActionsGrid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -171,7 +171,7 @@ void FleetDonut::paintEvent(QPaintEvent*)
     p.setPen(c::textMuted);
     p.setFont(views::theme::fontPx(11.5));
     p.drawText(QRectF(0, centre.y() + 12, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("pojazdów"));
+               fleetDonutCaption(total_));
 }
 
 }  // namespace welmora::shell

@@ -31,13 +31,14 @@ qint64 localMidnightMicros(const QDate& day)
     return DateTime::local(day.year(), day.month(), day.day()).microsSinceEpoch();
 }
 
-QString countedInBase(std::optional<qint64> count, const char* one, const char* other)
+QString countedInBase(std::optional<qint64> count, const QString& one, const QString& few,
+                      const QString& many)
 {
     if (!count) {
-        return QStringLiteral("… ") + QString::fromUtf8(other) + QStringLiteral(" w bazie");
+        return QStringLiteral("… ") + many + QStringLiteral(" w bazie");
     }
     return QString::number(*count) + QLatin1Char(' ') +
-           QString::fromUtf8(*count == 1 ? one : other) + QStringLiteral(" w bazie");
+           views::polishPlural(*count, one, few, many) + QStringLiteral(" w bazie");
 }
 
 }  // namespace
@@ -61,12 +62,14 @@ QString headerDateText(const QDate& date)
 
 QString vehicleChipText(std::optional<qint64> count)
 {
-    return countedInBase(count, "pojazd", "pojazdów");
+    return countedInBase(count, QStringLiteral("pojazd"), QStringLiteral("pojazdy"),
+                         QStringLiteral("pojazdów"));
 }
 
 QString clientChipText(std::optional<qint64> count)
 {
-    return countedInBase(count, "klient", "klientów");
+    return countedInBase(count, QStringLiteral("klient"), QStringLiteral("klienci"),
+                         QStringLiteral("klientów"));
 }
 
 MonthKpis monthKpis(const std::vector<Protocol>& protocols, const DateTime& now)
@@ -133,20 +136,44 @@ std::vector<AttentionEntry> attentionEntries(const std::vector<Protocol>& openHa
     return entries;
 }
 
+QString attentionCountText(AttentionKind kind, int count)
+{
+    QString word;
+    switch (kind) {
+    case AttentionKind::overdueReturn:
+        word = views::polishPlural(count, QStringLiteral("przeterminowany"),
+                                   QStringLiteral("przeterminowane"),
+                                   QStringLiteral("przeterminowanych"));
+        break;
+    case AttentionKind::returnSoon:
+        word = views::polishPlural(count, QStringLiteral("zwrot"), QStringLiteral("zwroty"),
+                                   QStringLiteral("zwrotów")) +
+               QStringLiteral(" wkrótce");
+        break;
+    case AttentionKind::draft:
+        word = views::polishPlural(count, QStringLiteral("szkic"), QStringLiteral("szkice"),
+                                   QStringLiteral("szkiców"));
+        break;
+    }
+    return QString::number(count) + QLatin1Char(' ') + word;
+}
+
+QString fleetDonutCaption(int total)
+{
+    return views::polishPlural(total, QStringLiteral("pojazd"), QStringLiteral("pojazdy"),
+                               QStringLiteral("pojazdów"));
+}
+
 QString attentionSummary(const std::vector<AttentionEntry>& entries)
 {
     int counts[3] = {0, 0, 0};
     for (const AttentionEntry& entry : entries) {
         ++counts[static_cast<int>(entry.kind)];
     }
-    static const char* const words[3][2] = {{"przeterminowany", "przeterminowane"},
-                                            {"zwrot wkrótce", "zwroty wkrótce"},
-                                            {"szkic", "szkice"}};
     QStringList parts;
     for (int kind = 0; kind < 3; ++kind) {
         if (counts[kind] > 0) {
-            parts << QString::number(counts[kind]) + QLatin1Char(' ') +
-                         QString::fromUtf8(words[kind][counts[kind] == 1 ? 0 : 1]);
+            parts << attentionCountText(static_cast<AttentionKind>(kind), counts[kind]);
         }
     }
     return parts.join(QStringLiteral(" · "));

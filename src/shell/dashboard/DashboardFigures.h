@@ -39,7 +39,8 @@ QString dashboardTimeState(const store::DateTime& now,
                            const std::vector<fleet::FleetEvent>& events);
 // The milliseconds from `now` to the next minute boundary, at least 1.
 int msToNextMinute(const store::DateTime& now);
-// "… pojazdów w bazie" without a count; "1 pojazd w bazie", "5 pojazdów w bazie".
+// "… pojazdów w bazie" without a count; "1 pojazd w bazie", "2 pojazdy w bazie",
+// "5 pojazdów w bazie"; the same for clients.
 QString vehicleChipText(std::optional<qint64> count);
 QString clientChipText(std::optional<qint64> count);
 
@@ -84,8 +85,13 @@ struct AttentionEntry {
 std::vector<AttentionEntry> attentionEntries(const std::vector<Protocol>& openHandovers,
                                              const std::vector<Protocol>& protocols,
                                              const DateTime& now);
-// "1 przeterminowany · 2 zwroty wkrótce · 3 szkice"; empty without entries.
+// One kind's count: "1 przeterminowany", "2 zwroty wkrótce", "5 szkiców".
+QString attentionCountText(AttentionKind kind, int count);
+// "1 przeterminowany · 2 zwroty wkrótce · 5 szkiców"; empty without entries.
 QString attentionSummary(const std::vector<AttentionEntry>& entries);
+
+// The word under the fleet donut's total: "pojazd", "pojazdy" or "pojazdów".
+QString fleetDonutCaption(int total);
 
 // --- Activity chart ------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "store/records/Domain.h"
 
+#include "store/records/PolishPlural.h"
+
 #include <openssl/rand.h>
 
 #include <array>
@@ -15,7 +17,11 @@ std::optional<QString> checkMaxLength(std::optional<QString> value, const QStrin
 {
     if (value && value->size() > limit) {
         throw DomainValidationException(label + QStringLiteral(" jest za długie (maks. ") +
-                                        QString::number(limit) + QStringLiteral(" znaków)."));
+                                        QString::number(limit) + QLatin1Char(' ') +
+                                        polishPlural(limit, QStringLiteral("znak"),
+                                                     QStringLiteral("znaki"),
+                                                     QStringLiteral("znaków")) +
+                                        QStringLiteral(")."));
     }
     return value;
 }

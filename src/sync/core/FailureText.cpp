@@ -1,5 +1,6 @@
 #include "sync/core/FailureText.h"
 
+#include "store/records/PolishPlural.h"
 #include "store/records/RowValues.h"
 #include "store/records/StoreErrors.h"
 #include "store/sql/SqlErrors.h"
@@ -12,6 +13,14 @@
 namespace welmora::sync {
 
 namespace {
+
+// "1 znak", "2 znaki", "5 znaków".
+QString characterCount(qint64 n)
+{
+    return QString::number(n) + QLatin1Char(' ') +
+           store::polishPlural(n, QStringLiteral("znak"), QStringLiteral("znaki"),
+                               QStringLiteral("znaków"));
+}
 
 QString fieldLabel(const QString& field)
 {
@@ -39,11 +48,12 @@ QString describeValidation(const store::ValidationException& e)
             reason = QStringLiteral("brak wymaganej wartości");
             break;
         case ValidationReason::tooShort:
-            reason = QStringLiteral("za krótkie (co najmniej %1 znaków)").arg(failure.bound);
+            reason =
+                QStringLiteral("za krótkie (co najmniej %1)").arg(characterCount(failure.bound));
             break;
         case ValidationReason::tooLong:
-            reason = QStringLiteral("za długie (najwyżej %1 znaków, podano %2)")
-                         .arg(failure.bound)
+            reason = QStringLiteral("za długie (najwyżej %1, podano %2)")
+                         .arg(characterCount(failure.bound))
                          .arg(failure.length);
             break;
         }

@@ -340,7 +340,7 @@ void SyncPage::rebuild()
 {
     if (isRunning()) {
         subtitle_->setText(
-            QStringLiteral("Nasłuchiwanie na %1:%2").arg(session_->host).arg(session_->port));
+            QStringLiteral("Adres dla telefonu: %1:%2").arg(session_->host).arg(session_->port));
     } else {
         subtitle_->setText(QStringLiteral("Przenieś protokoły z telefonu na ten komputer"));
     }

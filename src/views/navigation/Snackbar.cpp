@@ -4,6 +4,7 @@
 #include "views/theme/ThemeColors.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,8 +17,11 @@ namespace welmora::views {
 namespace {
 
 constexpr int kMargin = 24;
-constexpr int kMinWidth = 320;
+constexpr int kMinWidth = 160;
 constexpr int kMaxWidth = 640;
+// Raised above the cards it floats over: lighter than a card, with the edge
+// of a control and a shadow under it.
+const QColor kFill{0x26, 0x2D, 0x3F};
 
 class SnackbarCard : public QWidget {
 public:
@@ -32,6 +36,11 @@ public:
         label_->setObjectName(QStringLiteral("snackbarText"));
         label_->setWordWrap(true);
         layout->addWidget(label_);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 6);
+        shadow->setColor(QColor(0, 0, 0, 170));
+        setGraphicsEffect(shadow);
         window->installEventFilter(this);
         QTimer::singleShot(ms, this, [this] { dismiss(); });
     }
@@ -51,7 +60,11 @@ public:
     {
         QWidget* window = parentWidget();
         const int avail = std::max(0, window->width() - 2 * kMargin);
-        const int w = std::min(avail, std::clamp(sizeHint().width(), kMinWidth, kMaxWidth));
+        // As wide as its text on one line, up to the widest card; longer texts wrap.
+        const QMargins margins = layout()->contentsMargins();
+        const int natural = label_->fontMetrics().horizontalAdvance(label_->text()) +
+                            margins.left() + margins.right() + 2;
+        const int w = std::min(avail, std::clamp(natural, kMinWidth, kMaxWidth));
         const int h =
             layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
         setGeometry((window->width() - w) / 2, window->height() - kMargin - h, w, h);
@@ -73,8 +86,8 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::cardRadius,
                             theme::cardRadius);
-        p.fillPath(path, theme::colors::card);
-        p.setPen(QPen(theme::colors::border, 1));
+        p.fillPath(path, kFill);
+        p.setPen(QPen(theme::colors::outlineBorder, 1));
         p.drawPath(path);
     }
 

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace welmora::views {
 
@@ -40,7 +42,62 @@ public:
             (!wantsFocusRing(widget) || qobject_cast<const QPushButton*>(widget))) {
             return;
         }
+        if (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) {
+            drawIndicator(element, option, painter);
+            return;
+        }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    // A check box or radio button in the theme's colours: Fusion derives its
+    // edge from the window colour, which on this dark theme all but vanishes.
+    static void drawIndicator(PrimitiveElement element, const QStyleOption* option,
+                              QPainter* painter)
+    {
+        namespace c = theme::colors;
+        const bool on = option->state & (State_On | State_NoChange);
+        const bool enabled = option->state & State_Enabled;
+        QColor edge = on ? c::accentFill : c::outlineBorder;
+        QColor fill = on ? c::accentFill : c::surface;
+        if (!enabled) {
+            edge = c::border;
+            fill = on ? c::border : c::surface;
+        }
+        if (enabled && !on && (option->state & State_MouseOver)) {
+            edge = c::textMuted;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->setPen(QPen(edge, 1));
+        painter->setBrush(fill);
+        const QColor mark = enabled ? c::onAccent : c::textMuted;
+        if (element == PE_IndicatorRadioButton) {
+            painter->drawEllipse(box);
+            if (on) {
+                const qreal r = box.width() * 0.22;
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(mark);
+                painter->drawEllipse(box.center(), r, r);
+            }
+        } else {
+            painter->drawRoundedRect(box, 3, 3);
+            painter->setPen(QPen(mark, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            const qreal w = box.width();
+            const qreal h = box.height();
+            const QPointF o = box.topLeft();
+            if (option->state & State_NoChange) {
+                painter->drawLine(o + QPointF(w * 0.28, h * 0.5), o + QPointF(w * 0.72, h * 0.5));
+            } else if (option->state & State_On) {
+                const QPointF points[] = {o + QPointF(w * 0.24, h * 0.52),
+                                          o + QPointF(w * 0.42, h * 0.7),
+                                          o + QPointF(w * 0.76, h * 0.3)};
+                painter->drawPolyline(points, 3);
+            }
+        }
+        painter->restore();
     }
 };
 
@@ -78,7 +135,7 @@ QPushButton:pressed { background-color: @pressed; }
 QPushButton[focusRing="true"]:focus { border-color: @accent; }
 QPushButton:disabled { color: @textMuted; border-color: @border; }
 QPushButton[variant="filled"] {
-    background-color: @accent; color: @onAccent; border: none; padding: 8px 17px;
+    background-color: @accentFill; color: @onAccent; border: none; padding: 8px 17px;
 }
 QPushButton[variant="filled"]:hover { background-color: @accentHover; }
 QPushButton[variant="filled"]:pressed { background-color: @accentPressed; }
@@ -105,8 +162,8 @@ QToolButton[variant="icon"]:hover { background-color: @hover; }
 QToolButton[variant="icon"]:pressed { background-color: @pressed; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
-    background-color: @surface; color: @text; border: 1px solid @border; border-radius: 6px;
-    padding: 6px 8px; selection-background-color: @accent; selection-color: @onAccent;
+    background-color: @surface; color: @text; border: 1px solid @outlineBorder; border-radius: 6px;
+    padding: 6px 8px; selection-background-color: @accentFill; selection-color: @onAccent;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
     border: 2px solid @accent; padding: 5px 7px;
@@ -270,7 +327,7 @@ QPalette palette()
     all(QPalette::Button, colors::surface);
     all(QPalette::ButtonText, colors::text);
     all(QPalette::BrightText, colors::onAccent);
-    all(QPalette::Highlight, colors::accent);
+    all(QPalette::Highlight, colors::accentFill);
     all(QPalette::HighlightedText, colors::onAccent);
     all(QPalette::Link, colors::accent);
     all(QPalette::LinkVisited, colors::accent);
@@ -294,8 +351,9 @@ QString styleSheet()
         {"@accentContainerHover", hex(c::accentContainer.lighter(130))},
         {"@accentContainer", hex(c::accentContainer)},
         {"@accentHoverFaint", rgba(c::accent, 0.10)},
-        {"@accentHover", hex(c::accent.lighter(112))},
-        {"@accentPressed", hex(c::accent.darker(115))},
+        {"@accentFill", hex(c::accentFill)},
+        {"@accentHover", hex(c::accentFill.lighter(108))},
+        {"@accentPressed", hex(c::accentFill.darker(115))},
         {"@accent", hex(c::accent)},
         {"@onAccent", hex(c::onAccent)},
         {"@background", hex(c::background)},

@@ -46,8 +46,8 @@ QPushButton* makeDangerFilledButton(const QString& text)
                        "QPushButton:hover { background-color: %3; }"
                        "QPushButton:pressed { background-color: %4; }"
                        "QPushButton:disabled { background-color: %5; color: %6; }")
-            .arg(c::error.name(), c::onAccent.name(), c::error.lighter(110).name(),
-                 c::error.darker(115).name(), c::border.name(), c::textMuted.name()));
+            .arg(c::errorFill.name(), c::onAccent.name(), c::errorFill.lighter(110).name(),
+                 c::errorFill.darker(115).name(), c::border.name(), c::textMuted.name()));
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -24,6 +25,7 @@ void ElidedLabel::setText(const QString& text)
     text_ = text;
     updateGeometry();
     update();
+    updateElidedToolTip();
 }
 
 void ElidedLabel::setMaxLines(int lines)
@@ -31,6 +33,7 @@ void ElidedLabel::setMaxLines(int lines)
     maxLines_ = std::max(1, lines);
     updateGeometry();
     update();
+    updateElidedToolTip();
 }
 
 void ElidedLabel::setColor(const QColor& color)
@@ -159,8 +162,28 @@ void ElidedLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         updateGeometry();
+        updateElidedToolTip();
     }
     QWidget::changeEvent(event);
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateElidedToolTip();
+}
+
+void ElidedLabel::updateElidedToolTip()
+{
+    if (toolTip() != elidedToolTip_) {
+        return;  // the owner's own tooltip stays
+    }
+    // Until it is laid out the label has no width to measure.
+    const bool cut = testAttribute(Qt::WA_Resized) && isElided();
+    elidedToolTip_ = cut ? text_ : QString();
+    if (toolTip() != elidedToolTip_) {
+        setToolTip(elidedToolTip_);
+    }
 }
 
 }  // namespace welmora::views

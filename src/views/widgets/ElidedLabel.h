@@ -5,7 +5,8 @@
 namespace welmora::views {
 
 // Plain text on at most `maxLines` lines, wrapped at word boundaries; what
-// does not fit ends in an ellipsis on the last line.
+// does not fit ends in an ellipsis on the last line, and then the whole text
+// is the label's tooltip (unless the owner gave it a tooltip of its own).
 class ElidedLabel : public QWidget {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Lines {
@@ -42,11 +44,14 @@ private:
     };
     Lines layoutFor(int width) const;
     static Lines layoutOf(const QString& text, const QFont& font, int width, int maxLines);
+    // The full text as the tooltip while it is cut, none while it fits.
+    void updateElidedToolTip();
 
     QString text_;
     int maxLines_;
     QColor color_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
+    QString elidedToolTip_;  // the tooltip this label set itself
 };
 
 }  // namespace welmora::views

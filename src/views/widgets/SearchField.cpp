@@ -14,15 +14,18 @@ namespace welmora::views {
 SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("searchField"));
+    // Matched by a property, not the name: owners give the field names of their own.
+    setProperty("searchFrame", true);
     setMaximumWidth(maximumWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The frame looks like an input field; it takes the focus border of its editor.
     setStyleSheet(
         QStringLiteral(
-            "#searchField { background-color: %1; border: 1px solid %2; border-radius: 6px;"
-            " padding: 1px; }"
-            "#searchField[focused=\"true\"] { border: 2px solid %3; padding: 0px; }"
-            "#searchField QLineEdit { background: transparent; border: none; padding: 6px 2px; }")
+            "QFrame[searchFrame=\"true\"] { background-color: %1; border: 1px solid %2;"
+            " border-radius: 6px; padding: 1px; }"
+            "QFrame[searchFrame=\"true\"][focused=\"true\"] { border: 2px solid %3; padding: 0px; }"
+            "QFrame[searchFrame=\"true\"] QLineEdit { background: transparent; border: none;"
+            " padding: 6px 2px; }")
             .arg(theme::colors::surface.name(), theme::colors::border.name(),
                  theme::colors::accent.name()));
 
@@ -47,6 +50,9 @@ SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent)
     clear_->setToolTip(QStringLiteral("Wyczyść"));
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setFocusPolicy(Qt::NoFocus);
+    QSizePolicy clearPolicy = clear_->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    clear_->setSizePolicy(clearPolicy);
     clear_->setVisible(false);
     row->addWidget(clear_, 0, Qt::AlignVCenter);
 
@@ -58,6 +64,20 @@ SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent)
         edit_->clear();  // reports "" through textChanged, exactly once
         edit_->setFocus(Qt::OtherFocusReason);
     });
+}
+
+int SearchField::widthForHint() const
+{
+    ensurePolished();
+    edit_->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = static_cast<QHBoxLayout*>(layout())->spacing();
+    // The editor's padding (2 px a side), its own text margin (2 px a side),
+    // the frame's border and padding (2 px a side) and a pixel of rounding.
+    const int editChrome = 4 + 4 + 4 + 1;
+    return margins.left() + 18 + spacing +
+           edit_->fontMetrics().horizontalAdvance(edit_->placeholderText()) + editChrome + spacing +
+           clear_->sizeHint().width() + margins.right();
 }
 
 QString SearchField::text() const

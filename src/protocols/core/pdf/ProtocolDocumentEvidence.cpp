@@ -281,9 +281,8 @@ ProtocolDocument::Cell ProtocolDocument::photoCell(const Photo& photo, int numbe
                            TextStyle{6.5, false, colors::importedNote}, width, device_);
     }
     if (integrity == PhotoIntegrity::changed) {
-        lines.emplace_back(
-            QStringLiteral("SUMA KONTROLNA NIEZGODNA — plik zmieniony po zamknięciu"),
-            TextStyle{6.5, false, colors::warning}, width, device_);
+        lines.emplace_back(QStringLiteral("SUMA KONTROLNA NIEZGODNA — plik zmieniony od importu"),
+                           TextStyle{6.5, false, colors::warning}, width, device_);
     }
     Cell cell;
     cell.height = kPhotoFrameHeight + 2;
