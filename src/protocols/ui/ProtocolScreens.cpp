@@ -24,7 +24,8 @@ QCoro::Task<void> ProtocolScreens::openIssueWizard(QWidget* from,
             co_return;
         }
     }
-    co_await openWizard(from, services_, std::move(input));
+    const WizardEnd end = co_await openWizard(from, services_, std::move(input));
+    Q_UNUSED(end);
 }
 
 QCoro::Task<void> ProtocolScreens::openReturnWizard(QWidget* from, QString issueProtocolId)
@@ -32,7 +33,8 @@ QCoro::Task<void> ProtocolScreens::openReturnWizard(QWidget* from, QString issue
     WizardInput input;
     input.kind = store::ProtocolKind::return_;
     input.issueProtocolId = std::move(issueProtocolId);
-    co_await openWizard(from, services_, std::move(input));
+    const WizardEnd end = co_await openWizard(from, services_, std::move(input));
+    Q_UNUSED(end);
 }
 
 QCoro::Task<void> ProtocolScreens::chooseIssueForReturn(QWidget* from)

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -165,6 +166,16 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers held =
+            event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+        if (enter && card_ && !closed_ && held == Qt::NoModifier) {
+            if (QPushButton* button = enterButton()) {
+                event->accept();
+                button->click();
+                return;
+            }
+        }
         // A page that Escape does not close leaves the key to what lies around it.
         const bool pageKeepsEscape = kind_ == Navigator::Kind::page && !options_.dismissible;
         if (event->key() != Qt::Key_Escape || pageKeepsEscape) {
@@ -187,6 +198,22 @@ protected:
     }
 
 private:
+    // What Enter presses in a dialog or sheet, as in a Qt dialog: the button
+    // that has the focus, else the default button of the card.
+    QPushButton* enterButton() const
+    {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focused && card_->isAncestorOf(focused) && focused->isEnabled()) {
+            return focused;
+        }
+        for (QPushButton* button : card_->findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isEnabled() && button->isVisibleTo(card_)) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
     Navigator* navigator_;
     Navigator::Kind kind_;
     QWidget* content_;
@@ -244,6 +271,11 @@ Navigator* Navigator::of(const QWidget* widget)
 QWidget* Navigator::topContent() const
 {
     return routes_.empty() ? base_ : routes_.back()->content();
+}
+
+QWidget* Navigator::contentAt(int index) const
+{
+    return index >= 0 && index < depth() ? routes_[static_cast<size_t>(index)]->content() : nullptr;
 }
 
 QCoro::Task<void> Navigator::push(QWidget* screen, PageOptions options)
