@@ -86,6 +86,7 @@ QCoro::Task<bool> confirmImport(QWidget* context, int count)
     row->addWidget(cancel);
     QPushButton* go = button(QStringLiteral("Importuj mimo to"), "filled", content);
     go->setObjectName(QStringLiteral("importConfirm"));
+    go->setDefault(true);
     QObject::connect(go, &QPushButton::clicked, content, [content] { views::popTrue(content); });
     row->addWidget(go);
     column->addLayout(row);
@@ -126,6 +127,7 @@ QCoro::Task<std::optional<bool>> confirmBlurryPhoto(QWidget* context, QString me
     row->addWidget(add);
     QPushButton* skip = button(QStringLiteral("Pomiń ten plik"), "filled", content);
     skip->setObjectName(QStringLiteral("blurrySkip"));
+    skip->setDefault(true);
     skip->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: #1A1203; border-color: %1; }")
             .arg(kAmber.name()));
