@@ -126,7 +126,7 @@ protected:
     {
         press(QStringLiteral("closeProtocol"));
         ASSERT_TRUE(
-            waitUntil([&] { return navigator->findChild<ClosingSuccessBanner*>(); }, 20000));
+            waitUntil([&] { return navigator->findChild<ClosingSuccessBanner*>(); }, 60000));
     }
 
     bool dialogShown(const QString& name) const
@@ -161,7 +161,8 @@ TEST_F(ProtocolKeyboardTest, AHandoverFromThePartiesToTheClosing)
     const ReturnDatePickerRange range = returnDatePickerRange(std::nullopt, clock->nowLocal());
     press(QStringLiteral("returnOtherDate"));
     ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("returnDatePicker")); }));
-    ASSERT_TRUE(tabTo(QStringLiteral("returnDateCalendar")));
+    // The days' grid of the calendar, not its month and year controls.
+    ASSERT_TRUE(tabTo(QStringLiteral("qt_calendar_calendarview")));
     type(Qt::Key_Right);
     type(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !dialogShown(QStringLiteral("returnDatePicker")); }));

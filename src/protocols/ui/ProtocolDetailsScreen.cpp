@@ -288,7 +288,7 @@ QCoro::Task<void> ProtocolDetailsScreen::continueDraft()
     input.kind = data_->protocol.kind();
     input.draftId = protocolId_;
     const QString number = data_->protocol.documentNumber();
-    const WizardEnd end = co_await openWizard(this, services_, std::move(input));
+    const WizardEnd end = co_await runWizard(this, services_, std::move(input));
     if (!self) {
         co_return;
     }

@@ -24,8 +24,7 @@ QCoro::Task<void> ProtocolScreens::openIssueWizard(QWidget* from,
             co_return;
         }
     }
-    const WizardEnd end = co_await openWizard(from, services_, std::move(input));
-    Q_UNUSED(end);
+    co_await openWizard(from, services_, std::move(input));
 }
 
 QCoro::Task<void> ProtocolScreens::openReturnWizard(QWidget* from, QString issueProtocolId)
@@ -33,8 +32,7 @@ QCoro::Task<void> ProtocolScreens::openReturnWizard(QWidget* from, QString issue
     WizardInput input;
     input.kind = store::ProtocolKind::return_;
     input.issueProtocolId = std::move(issueProtocolId);
-    const WizardEnd end = co_await openWizard(from, services_, std::move(input));
-    Q_UNUSED(end);
+    co_await openWizard(from, services_, std::move(input));
 }
 
 QCoro::Task<void> ProtocolScreens::chooseIssueForReturn(QWidget* from)

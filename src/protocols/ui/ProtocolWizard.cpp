@@ -275,7 +275,7 @@ QCoro::Task<std::optional<LeaveChoice>> ProtocolWizard::askLeave(QPointer<QWidge
     co_return choice;
 }
 
-QCoro::Task<WizardEnd> openWizard(QWidget* from, services::AppServices& services, WizardInput input)
+QCoro::Task<WizardEnd> runWizard(QWidget* from, services::AppServices& services, WizardInput input)
 {
     views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
     if (!navigator) {
@@ -286,6 +286,12 @@ QCoro::Task<WizardEnd> openWizard(QWidget* from, services::AppServices& services
     QPointer<ProtocolWizard> guard(wizard);
     co_await navigator->push(wizard);
     co_return guard && guard->state().draftDiscarded() ? WizardEnd::discarded : WizardEnd::left;
+}
+
+QCoro::Task<void> openWizard(QWidget* from, services::AppServices& services, WizardInput input)
+{
+    const WizardEnd end = co_await runWizard(from, services, std::move(input));
+    Q_UNUSED(end);
 }
 
 }  // namespace welmora::protocols

@@ -82,7 +82,8 @@ enum class WizardEnd {
 
 // Pushes the wizard for `input` on the navigator of `from`; completes when
 // the wizard has closed. Nothing happens when `from` is gone.
-QCoro::Task<WizardEnd> openWizard(QWidget* from, services::AppServices& services,
-                                  WizardInput input);
+QCoro::Task<void> openWizard(QWidget* from, services::AppServices& services, WizardInput input);
+// The same, telling how the wizard ended.
+QCoro::Task<WizardEnd> runWizard(QWidget* from, services::AppServices& services, WizardInput input);
 
 }  // namespace welmora::protocols

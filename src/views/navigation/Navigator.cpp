@@ -202,7 +202,7 @@ private:
     // that has the focus, else the default button of the card.
     QPushButton* enterButton() const
     {
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        auto* focused = qobject_cast<QPushButton*>(window()->focusWidget());
         if (focused && card_->isAncestorOf(focused) && focused->isEnabled()) {
             return focused;
         }
