@@ -90,7 +90,8 @@ TEST_F(WizardWindowCloseTest, StayingKeepsBothAndDiscardingDeletesTheDraft)
 
     closeAndExpectQuestion();
     clickOn(QStringLiteral("leaveCancel"));
-    ASSERT_EVENTUALLY(!find(QStringLiteral("leaveDraftDialog")));
+    ASSERT_EVENTUALLY(!find(QStringLiteral("leaveDraftDialog")) ||
+                      !find(QStringLiteral("leaveDraftDialog"))->isVisible());
     QTest::qWait(20);
     EXPECT_TRUE(mainWindow()->isVisible());
     ASSERT_TRUE(wizard());
