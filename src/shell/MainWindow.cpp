@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QPointer>
 
+#include <vector>
+
 namespace welmora::shell {
 
 MainWindow::MainWindow(services::AppServices& services, const services::PageFactory& createPage,
@@ -26,23 +28,37 @@ MainWindow::MainWindow(services::AppServices& services, const services::PageFact
 
 namespace {
 
-// The first page that would lose edits, or -1. A page not built yet has none.
-int pageWithUnsavedChanges(const HomeShell& shell)
+// What would lose edits if the window closed now: the screens over the
+// shell, the topmost first, then the shell's pages (-1 for a screen). A page
+// not built yet has none.
+struct Unsaved {
+    QPointer<QWidget> widget;
+    int page = -1;
+};
+
+std::vector<Unsaved> unsavedEdits(const views::Navigator& navigator, const HomeShell& shell)
 {
-    for (int i = 0; i < services::pages::count; ++i) {
-        auto* guard = dynamic_cast<views::LeaveGuard*>(shell.builtPage(i));
+    std::vector<Unsaved> found;
+    auto add = [&](QWidget* widget, int page) {
+        auto* guard = dynamic_cast<views::LeaveGuard*>(widget);
         if (guard && guard->hasUnsavedChanges()) {
-            return i;
+            found.push_back({widget, page});
         }
+    };
+    for (int i = navigator.depth() - 1; i >= 0; --i) {
+        add(navigator.contentAt(i), -1);
     }
-    return -1;
+    for (int i = 0; i < services::pages::count; ++i) {
+        add(shell.builtPage(i), i);
+    }
+    return found;
 }
 
 }  // namespace
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (closeSettled_ || pageWithUnsavedChanges(*shell_) < 0) {
+    if (closeSettled_ || unsavedEdits(*navigator_, *shell_).empty()) {
         closeSettled_ = false;
         QMainWindow::closeEvent(event);
         return;
@@ -60,16 +76,22 @@ QCoro::Task<void> MainWindow::settleThenClose()
     bool mayClose = true;
     std::exception_ptr error;
     try {
-        for (int index = 0; index < services::pages::count && mayClose; ++index) {
-            auto* guard = dynamic_cast<views::LeaveGuard*>(shell_->builtPage(index));
+        const std::vector<Unsaved> pending = unsavedEdits(*navigator_, *shell_);
+        for (const Unsaved& unsaved : pending) {
+            auto* guard = dynamic_cast<views::LeaveGuard*>(unsaved.widget.data());
             if (!guard || !guard->hasUnsavedChanges()) {
                 continue;
             }
             // The question stands over the edits it is about.
-            shell_->revealPage(index);
+            if (unsaved.page >= 0) {
+                shell_->revealPage(unsaved.page);
+            }
             mayClose = co_await guard->confirmLeave();
             if (!self) {
                 co_return;
+            }
+            if (!mayClose) {
+                break;
             }
         }
     } catch (...) {

@@ -33,8 +33,8 @@ public:
     views::Navigator* navigator() const { return navigator_; }
 
 protected:
-    // A page with unsaved edits is asked first; the window closes only when
-    // every such page may be left.
+    // A screen or page with unsaved edits is asked first (the topmost screen
+    // first); the window closes only when every one of them may be left.
     void closeEvent(QCloseEvent* event) override;
 
 private:

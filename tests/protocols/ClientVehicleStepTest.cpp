@@ -3,6 +3,7 @@
 #include "protocols/ui/SearchablePicker.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
+#include "views/widgets/ErrorPanel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -268,3 +269,52 @@ TEST_F(ClientVehicleStepTest, OnceTheDraftExistsTheChoicesCannotChange)
 }
 
 }  // namespace
+
+TEST_F(ClientVehicleStepTest, AListThatCannotBeReadShowsItsErrorAndATryAgain)
+{
+    addClient();
+    addVehicle();
+    const struct {
+        const char* table;
+        const char* failed;
+        const char* fine;
+        const char* message;
+    } cases[] = {
+        {"clients", "client", "vehicle", "Nie udało się wczytać listy klientów."},
+        {"vehicles", "vehicle", "client", "Nie udało się wczytać listy pojazdów."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        execute(QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(table));
+        openIssue();
+        const QString panelName = QString::fromLatin1(c.failed) + QStringLiteral("sLoadError");
+        auto shownPanel = [&]() -> views::ErrorPanel* {
+            for (auto* panel : navigator->findChildren<views::ErrorPanel*>(panelName)) {
+                if (panel->isVisibleTo(navigator.get())) {
+                    return panel;
+                }
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return shownPanel() != nullptr; }));
+        EXPECT_EQ(shownPanel()->messageLabel()->text(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(picker(c.failed)->isVisibleTo(navigator.get()))
+            << "no picker that reads as an empty list";
+        ASSERT_TRUE(waitUntil([&] { return search(c.fine) != nullptr; }));
+        shot(QStringLiteral("wizard-step0-list-error-") + table);
+
+        execute(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(table));
+        ASSERT_TRUE(shownPanel()->retryButton());
+        QTest::mouseClick(shownPanel()->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return search(c.failed) != nullptr; }));
+        EXPECT_FALSE(shownPanel());
+        const bool clients = table == QLatin1String("clients");
+        pick(c.failed, clients ? QStringLiteral("nowak") : QStringLiteral("1234"));
+        EXPECT_TRUE(clients ? wizard()->state().client().has_value()
+                            : wizard()->state().vehicle().has_value());
+        navigator->pop();
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 0; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

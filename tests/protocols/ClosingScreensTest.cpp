@@ -13,6 +13,7 @@
 #include "support/Timers.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
+#include "views/widgets/ErrorPanel.h"
 #include "views/widgets/StatusPill.h"
 
 #include <QCheckBox>
@@ -310,11 +311,20 @@ TEST_F(ClosingScreensTest, AReturnAsksForTheComparisonFirstAndClosesWithItsDiffe
     // The sentence beside the box ticks it too.
     QTest::mouseClick(find<QLabel>(QStringLiteral("returnConfirmationText")), Qt::LeftButton);
     EXPECT_TRUE(find<QCheckBox>(QStringLiteral("returnConfirmation"))->isChecked());
+    // Done what it asked for, the message goes at once.
+    EXPECT_EQ(signatureStep()->error(), std::nullopt);
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("signatureError"))->isVisible());
     click(QStringLiteral("closeProtocol"));
     EXPECT_EQ(signatureStep()->error(),
               QStringLiteral("Poproś klienta o złożenie podpisu w polu powyżej przed "
                              "zamknięciem protokołu."));
+    // Unticking and ticking again leaves another message where it is.
+    QTest::mouseClick(find<QLabel>(QStringLiteral("returnConfirmationText")), Qt::LeftButton);
+    QTest::mouseClick(find<QLabel>(QStringLiteral("returnConfirmationText")), Qt::LeftButton);
+    EXPECT_TRUE(signatureStep()->error().has_value());
     sign(signatureStep()->pad());
+    EXPECT_EQ(signatureStep()->error(), std::nullopt);
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("signatureError"))->isVisible());
     shot(QStringLiteral("closing-return-signature-step"));
     const QString returnId = wizard()->state().draft()->id();
     click(QStringLiteral("closeProtocol"));
@@ -510,6 +520,36 @@ TEST_F(ClosingScreensTest, TheSecuredScreenLeadsBackToAllProtocolsOnToTheDetails
     clickWhenShown(QStringLiteral("securedBack"));
     EXPECT_EQ(requests, (QStringList{QStringLiteral("filter all"), QStringLiteral("page 2")}));
     QTRY_VERIFY(!secured());
+}
+
+TEST_F(ClosingScreensTest, TheSecuredScreenSaysWhenItCannotReadTheProtocolAndTriesAgain)
+{
+    const store::Protocol closed = closedIssue();
+    execute(QStringLiteral("ALTER TABLE audit_events RENAME TO audit_events_away"));
+    auto* screen = new SecuredProtocolScreen(*services, closed);
+    views::spawn(base, navigator->push(screen));
+    QTRY_VERIFY(screen->loadError().has_value());
+    auto* error = navigator->findChild<views::ErrorPanel*>(QStringLiteral("securedLoadError"));
+    ASSERT_TRUE(error);
+    QTRY_VERIFY(error->isVisible());
+    EXPECT_EQ(error->messageLabel()->text(),
+              QStringLiteral("Nie udało się wczytać danych protokołu."));
+    EXPECT_FALSE(screen->isLoaded());
+    shot(QStringLiteral("secured-screen-load-error"));
+
+    execute(QStringLiteral("ALTER TABLE audit_events_away RENAME TO audit_events"));
+    ASSERT_TRUE(error->retryButton());
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen->isLoaded());
+    EXPECT_FALSE(screen->loadError().has_value());
+    QTRY_VERIFY(find<QLabel>(QStringLiteral("shotCompletenessText")));
+    QStringList history;
+    for (QLabel* line : navigator->findChildren<QLabel*>(QStringLiteral("historyLine"))) {
+        if (line->isVisibleTo(navigator.get())) {
+            history << line->text();
+        }
+    }
+    EXPECT_EQ(history.size(), 4);
 }
 
 TEST_F(ClosingScreensTest, ATamperedProtocolShowsTheReportInsteadOfTheVerifiedPill)

@@ -10,6 +10,7 @@
 #include "protocols/ui/DamageViewTabs.h"
 #include "support/PageFixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -224,6 +225,51 @@ TEST_F(DamageMapPanelTest, PresetChipsAddAndRemoveTheirMarkerOnTheSelectedView)
     QTRY_COMPARE(stored().size(), 1u);
     EXPECT_EQ(stored().at(0).kind(), DamageKind::scratch);
     QTRY_VERIFY(presetChipStates().at(0) == QStringLiteral("+Otarta felga przednia"));
+}
+
+TEST_F(DamageMapPanelTest, ASecondPressOnAPresetWhileItIsBeingAddedAddsNothing)
+{
+    open();
+    click(QStringLiteral("damagePresetsToggle"));
+    ChoiceChip* chip = panel->presets()->chips().at(1);
+    const QString note = chip->text();
+    // Three presses before any write has come back: one by the mouse, two by keys.
+    QTest::mouseClick(chip, Qt::LeftButton);
+    chip->setFocus();
+    QTest::keyClick(chip, Qt::Key_Space);
+    QTest::keyClick(chip, Qt::Key_Space);
+    QTRY_COMPARE(panel->markers().size(), 1u);
+    QTest::qWait(100);
+    EXPECT_EQ(stored().size(), 1u);
+    QTRY_VERIFY(presetChipStates().at(1) == QStringLiteral("+") + note);
+
+    // Once shown, a press removes it, and the next one adds it again.
+    QTest::mouseClick(panel->presets()->chips().at(1), Qt::LeftButton);
+    QTRY_COMPARE(panel->markers().size(), 0u);
+    QTest::mouseClick(panel->presets()->chips().at(1), Qt::LeftButton);
+    QTRY_COMPARE(panel->markers().size(), 1u);
+    EXPECT_EQ(stored().size(), 1u);
+    // Another preset is not held back by the first.
+    QTest::mouseClick(panel->presets()->chips().at(2), Qt::LeftButton);
+    QTRY_COMPARE(panel->markers().size(), 2u);
+}
+
+TEST_F(DamageMapPanelTest, TheNoteTakesNoMoreThanIsStoredSoNothingIsRefusedAfterTheSheetCloses)
+{
+    open();
+    tapDrawing(0.5, 0.5);
+    QTRY_VERIFY(editor());
+    QLineEdit* note = editor()->noteField();
+    note->insert(QString(4999, u'r'));
+    QTest::keyClicks(note, QStringLiteral("xyz"));
+    EXPECT_EQ(note->text(), QString(4999, u'r') + u'x');
+    auto* counter = editor()->findChild<QLabel*>(QStringLiteral("damageNoteCount"));
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter->text(), QStringLiteral("5000 / 5000"));
+    click(QStringLiteral("damageSaveButton"));
+    QTRY_COMPARE(panel->markers().size(), 1u);
+    EXPECT_EQ(stored().at(0).note(), std::optional<QString>(QString(4999, u'r') + u'x'));
+    EXPECT_TRUE(snackbar().isEmpty());
 }
 
 TEST_F(DamageMapPanelTest, TheFortyFirstMarkerIsRefusedWithTheRepositorysMessage)

@@ -3,6 +3,7 @@
 #include "protocols/ui/AmendmentDialog.h"
 #include "protocols/ui/PhotoTile.h"
 #include "protocols/ui/ProtocolDetailsScreen.h"
+#include "protocols/ui/ProtocolWizard.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
@@ -16,6 +17,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -139,10 +143,10 @@ protected:
     void press(const QString& name)
     {
         EXPECT_TRUE(waitUntil([&] {
-            auto* b = shown<QPushButton>(name);
+            auto* b = shown<QAbstractButton>(name);
             return b && b->isEnabled();
         }));
-        auto* button = shown<QPushButton>(name);
+        auto* button = shown<QAbstractButton>(name);
         ASSERT_TRUE(button) << name.toStdString();
         ASSERT_TRUE(button->isEnabled()) << name.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -188,6 +192,40 @@ TEST_F(ProtocolDetailsTest, ContinuingTheDraftDisablesTheActionsUntilTheWizardCl
     ASSERT_TRUE(views::popNoResult(wizard));
     ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && showsLabel("50000 km"); }));
     EXPECT_TRUE(shown<QPushButton>("continueDraftButton")->isEnabled());
+}
+
+TEST_F(ProtocolDetailsTest, ADraftDiscardedInTheWizardClosesTheScreenWithASnackBar)
+{
+    const store::Protocol draft = issueDraft();
+    open(draft.id());
+    press("continueDraftButton");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* wizard = navigator->findChild<protocols::ProtocolWizard*>();
+        return wizard && wizard->isVisible() && wizard->state().step() == 1;
+    }));
+    press("wizardClose");
+    ASSERT_TRUE(waitUntil([&] { return shown("leaveDraftDialog") != nullptr; }));
+    press("leaveDiscard");
+
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 0; }));
+    EXPECT_EQ(snackbar(),
+              "Szkic " + draft.documentNumber() + " został usunięty razem ze zdjęciami.");
+    EXPECT_FALSE(showsLabel("Nie udało się wczytać protokołu."));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM protocols"), QStringList{"0"});
+
+    // Kept, the draft is shown again.
+    const store::Protocol other = issueDraft();
+    ProtocolDetailsScreen* screen = open(other.id());
+    press("continueDraftButton");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* wizard = navigator->findChild<protocols::ProtocolWizard*>();
+        return wizard && wizard->isVisible() && wizard->state().step() == 1;
+    }));
+    press("wizardClose");
+    ASSERT_TRUE(waitUntil([&] { return shown("leaveDraftDialog") != nullptr; }));
+    press("leaveKeep");
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1 && !screen->isBusy(); }));
+    EXPECT_TRUE(shown("detailsNumber"));
 }
 
 TEST_F(ProtocolDetailsTest, AClosedHandoverStillOutOffersTheReturnAndThePdf)
@@ -315,7 +353,9 @@ TEST_F(ProtocolDetailsTest, ARefusedOrCancelledAmendmentAddsNothing)
     press("amendmentCancel");
     ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") == nullptr; }));
 
-    // Trimmed it would fit; as typed it is one character too long.
+    // Trimmed it would fit; as typed it is one character too long. The
+    // field holds no more than that, so the refusal is forced past it here:
+    // it stays in the dialog, with every text as typed.
     press("amendButton");
     ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") != nullptr; }));
     shown<QLineEdit>("amendmentPerson")->setText("Jan");
@@ -323,10 +363,105 @@ TEST_F(ProtocolDetailsTest, ARefusedOrCancelledAmendmentAddsNothing)
     shown<QLineEdit>("amendmentReason")->setText(QString(4999, 'x') + "  ");
     shown<QPlainTextEdit>("amendmentDescription")->setPlainText("opis");
     press("amendmentSave");
-    ASSERT_TRUE(waitUntil([&] { return !snackbar().isEmpty(); }));
-    EXPECT_EQ(snackbar(), "Powód korekty jest za długie (maks. 5000 znaków).");
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>("amendmentError") != nullptr; }));
+    EXPECT_EQ(shown<QLabel>("amendmentError")->text(),
+              "Powód korekty jest za długie (maks. 5000 znaków).");
+    EXPECT_TRUE(shown("amendmentDialog"));
+    EXPECT_EQ(shown<QLineEdit>("amendmentPerson")->text(), "Jan");
+    EXPECT_EQ(shown<QLineEdit>("amendmentReason")->text(), QString(4999, 'x') + "  ");
+    EXPECT_EQ(shown<QPlainTextEdit>("amendmentDescription")->toPlainText(), "opis");
+    EXPECT_TRUE(shown<QPushButton>("amendmentSave")->isEnabled());
+    EXPECT_EQ(snackbar(), QString());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM amendments"), QStringList{"0"});
     EXPECT_FALSE(showsLabelStarting("KOREKTY ("));
+    shot("amendment-dialog-refused");
+
+    // Shortened, it goes through; the line of the refusal went with the edit.
+    QLineEdit* reason = shown<QLineEdit>("amendmentReason");
+    reason->setCursorPosition(static_cast<int>(reason->text().size()));
+    QTest::keyClick(reason, Qt::Key_Backspace);
+    EXPECT_FALSE(shown<QLabel>("amendmentError"));
+    press("amendmentSave");
+    ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") == nullptr; }));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM amendments"), QStringList{"1"});
+}
+
+TEST_F(ProtocolDetailsTest, TheAmendmentFieldsTakeNoMoreThanIsStoredAndCountAsTyped)
+{
+    const store::Protocol closed = close(issueDraft());
+    open(closed.id());
+    press("amendButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") != nullptr; }));
+    auto* person = shown<QLineEdit>("amendmentPerson");
+    auto* reason = shown<QLineEdit>("amendmentReason");
+    auto* description = shown<QPlainTextEdit>("amendmentDescription");
+    EXPECT_EQ(shown<QLabel>("amendmentPersonCount")->text(), "0 / 300");
+
+    // Pasted past the limit, typed at the limit: the field keeps what fits.
+    const struct {
+        const char* counter;
+        int limit;
+        QWidget* field;
+        std::function<void(const QString&)> paste;
+        std::function<QString()> text;
+    } fields[] = {
+        {"amendmentPersonCount", 300, person, [&](const QString& t) { person->insert(t); },
+         [&] {
+             return person->text();
+         }},
+        {"amendmentReasonCount", 5000, reason, [&](const QString& t) { reason->insert(t); },
+         [&] {
+             return reason->text();
+         }},
+        {"amendmentDescriptionCount", 5000, description,
+         [&](const QString& t) { description->insertPlainText(t); },
+         [&] {
+             return description->toPlainText();
+         }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.counter);
+        f.paste(QString(f.limit - 2, u'a'));
+        f.paste(QStringLiteral("bcdef"));
+        EXPECT_EQ(f.text(), QString(f.limit - 2, u'a') + "bc");
+        EXPECT_EQ(shown<QLabel>(f.counter)->text(), QStringLiteral("%1 / %1").arg(f.limit));
+        QTest::keyClick(f.field, Qt::Key_X);
+        EXPECT_EQ(f.text().size(), f.limit);
+    }
+    // In the middle of the description too: the text after the caret stays.
+    description->setPlainText(QString(4998, u'a') + "z");
+    QTextCursor caret = description->textCursor();
+    caret.setPosition(10);
+    description->setTextCursor(caret);
+    description->insertPlainText("12345");
+    EXPECT_EQ(description->toPlainText(), QString(10, u'a') + "1" + QString(4988, u'a') + "z");
+    EXPECT_EQ(description->textCursor().position(), 11);
+}
+
+TEST_F(ProtocolDetailsTest, AnAmendmentFieldLosesItsProblemOnceItIsFilledIn)
+{
+    const store::Protocol closed = close(issueDraft());
+    open(closed.id());
+    press("amendButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("amendmentDialog") != nullptr; }));
+    press("amendmentSave");
+    ASSERT_TRUE(shown<QLabel>("amendmentPersonProblem"));
+    ASSERT_TRUE(shown<QLabel>("amendmentDescriptionProblem"));
+
+    // Spaces leave the problem; the first letter answers it.
+    auto* person = shown<QLineEdit>("amendmentPerson");
+    QTest::keyClicks(person, "  ");
+    EXPECT_TRUE(shown<QLabel>("amendmentPersonProblem"));
+    QTest::keyClicks(person, "J");
+    EXPECT_FALSE(shown<QLabel>("amendmentPersonProblem"));
+    EXPECT_FALSE(person->property("error").toBool());
+    QTest::keyClicks(shown<QPlainTextEdit>("amendmentDescription"), "o");
+    EXPECT_FALSE(shown<QLabel>("amendmentDescriptionProblem"));
+    EXPECT_TRUE(shown<QLabel>("amendmentReasonProblem")) << "a field not touched keeps its own";
+
+    // Emptied again, the field shows nothing until the next save.
+    QTest::keyClick(person, Qt::Key_Backspace);
+    EXPECT_FALSE(shown<QLabel>("amendmentPersonProblem"));
 }
 
 }  // namespace

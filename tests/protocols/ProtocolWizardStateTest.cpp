@@ -160,6 +160,40 @@ TEST_F(WizardStateTest, TextEditsAreSavedOnlyAfterAPause)
     EXPECT_FALSE(timer->isActive());
 }
 
+TEST_F(WizardStateTest, AChangedReturnDateAloneIsAutosaved)
+{
+    auto state = issueOnStep1();
+    const QString id = state->draft()->id();
+    const std::optional<store::DateTime> dates[] = {store::DateTime::local(2026, 3, 20, 18, 0),
+                                                    store::DateTime::local(2026, 3, 27, 9, 30),
+                                                    std::nullopt};
+    for (const std::optional<store::DateTime>& date : dates) {
+        SCOPED_TRACE(date ? date->toString().toStdString() : std::string("bez terminu"));
+        state->setExpectedReturn(date);
+        ASSERT_TRUE(state->autosaveTimer()->isActive());
+        fireAutosave(*state);
+        EXPECT_EQ(storedProtocol(id).expectedReturnAt(), date);
+        EXPECT_FALSE(state->hasUnsavedChanges());
+    }
+}
+
+TEST_F(WizardStateTest, AnEditMadeWhileASaveRunsIsSavedAfterIt)
+{
+    auto state = issueOnStep1();
+    const QString id = state->draft()->id();
+    state->setFuelText(QStringLiteral("1/2"));
+    test::fireNow(state->autosaveTimer());
+    state->setFuelText(QStringLiteral("3/4"));
+    if (state->isSaving()) {
+        // Its own tick comes while the first save still runs, and is skipped.
+        test::fireNow(state->autosaveTimer());
+    }
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !state->isSaving() && !state->autosaveTimer()->isActive(); }));
+    EXPECT_FALSE(state->hasUnsavedChanges());
+    EXPECT_EQ(storedProtocol(id).fuelLevel(), QStringLiteral("3/4"));
+}
+
 TEST_F(WizardStateTest, AnAutosaveOfAHalfTypedMileageKeepsTheStoredOne)
 {
     auto state = issueOnStep1();

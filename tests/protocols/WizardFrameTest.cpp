@@ -156,6 +156,50 @@ TEST_F(WizardFrameTest, TheChipsFollowTheTextsAsTheyAreTyped)
     EXPECT_EQ(chips(), QStringList{QStringLiteral("Paliwo: 1/2")});
 }
 
+TEST_F(WizardFrameTest, TheMileageChipShowsOnlyAMileageThatWouldBeStored)
+{
+    openIssue();
+    chooseParties();
+    nextAndWait(1);
+    auto* mileage = find<QLineEdit>(QStringLiteral("mileageField"));
+    const struct {
+        const char* typed;
+        QStringList chips;
+    } cases[] = {
+        {"12a", {}},
+        {"0x1A", {}},
+        {"12 500", {}},
+        {"-5", {}},
+        {" 007 ", {QStringLiteral("7 km")}},
+        {"12500", {QStringLiteral("12500 km")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        mileage->selectAll();
+        QTest::keyClicks(mileage, QString::fromUtf8(c.typed));
+        EXPECT_EQ(chips(), c.chips);
+    }
+}
+
+TEST_F(WizardFrameTest, TheMileageBannerGoesAsSoonAsTheMileageIsRight)
+{
+    openIssue();
+    chooseParties();
+    nextAndWait(1);
+    auto* mileage = find<QLineEdit>(QStringLiteral("mileageField"));
+    QTest::keyClicks(mileage, QStringLiteral("12a"));
+    click(QStringLiteral("wizardNext"));
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("wizardErrorBanner")->isVisible(); }));
+    // Still wrong: the banner stays.
+    QTest::keyClicks(mileage, QStringLiteral("b"));
+    EXPECT_TRUE(find<QWidget>("wizardErrorBanner")->isVisible());
+    mileage->selectAll();
+    QTest::keyClicks(mileage, QStringLiteral("12"));
+    EXPECT_FALSE(find<QWidget>("wizardErrorBanner")->isVisible());
+    EXPECT_EQ(wizard()->state().error(), std::nullopt);
+    EXPECT_EQ(wizard()->state().step(), 1);
+}
+
 TEST_F(WizardFrameTest, AnAutosaveShowsItsTimeInTheHeader)
 {
     openIssue();

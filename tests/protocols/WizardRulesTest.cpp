@@ -26,7 +26,10 @@ TEST(MileageRules, ReadsWholeNumbersTheWayTheFieldIsTyped)
         {"+7", 7},
         {"-5", -5},
         {"0", 0},
-        {"0x1F", 31},
+        {"0x1F", std::nullopt},  // no hexadecimal: "0x1A" is not 26 km
+        {"0x1A", std::nullopt},
+        {"1e3", std::nullopt},
+        {"007", 7},
         {"9223372036854775807", std::numeric_limits<qint64>::max()},
         {"-9223372036854775808", std::numeric_limits<qint64>::min()},
         {"9223372036854775808", std::nullopt},

@@ -1,14 +1,16 @@
 #include "support/Await.h"
+#include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
-#include "views/async/Spawn.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace welmora::views;
 using welmora::test::await;
@@ -219,4 +221,62 @@ TEST(Spawn, ReportsAnEscapingErrorToTheZoneHandler)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("zapis nie powiódł się | ")));
     EXPECT_TRUE(reports[0].contains(QStringLiteral("welmora::views::Navigator \"okno\"")));
+}
+
+TEST_F(NavigatorTest, EnterInADialogPressesTheFocusedButtonElseTheDefaultOne)
+{
+    // A dialog with a field, "Anuluj" and the default "Zapisz"; which button
+    // Enter presses, from where the focus is.
+    struct Case {
+        const char* focus;
+        bool defaultEnabled;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"field", true, "Zapisz"},
+        {"Anuluj", true, "Anuluj"},
+        {"Zapisz", true, "Zapisz"},
+        {"field", false, ""},  // a disabled default is not pressed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* edit = new QLineEdit;
+        auto* cancel = new QPushButton(QStringLiteral("Anuluj"));
+        auto* save = new QPushButton(QStringLiteral("Zapisz"));
+        save->setDefault(true);
+        save->setEnabled(c.defaultEnabled);
+        for (QWidget* w : std::initializer_list<QWidget*>{edit, cancel, save}) {
+            column->addWidget(w);
+        }
+        QString pressed;
+        for (QPushButton* b : {cancel, save}) {
+            QObject::connect(b, &QPushButton::clicked, [&pressed, b] { pressed = b->text(); });
+        }
+        auto task = navigator->showDialog<bool>(content);
+        QWidget* target = QString::fromLatin1(c.focus) == QLatin1String("field") ? edit
+                          : QString::fromLatin1(c.focus) == QLatin1String("Anuluj")
+                              ? static_cast<QWidget*>(cancel)
+                              : save;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(pressed, QString::fromLatin1(c.pressed));
+        navigator->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A full page leaves Enter to its own widgets.
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* save = new QPushButton(QStringLiteral("Zapisz"));
+    save->setDefault(true);
+    column->addWidget(save);
+    bool clicked = false;
+    QObject::connect(save, &QPushButton::clicked, [&clicked] { clicked = true; });
+    auto pushed = navigator->push(page);
+    auto* label = new QLineEdit(page);
+    QTest::keyClick(label, Qt::Key_Return);
+    EXPECT_FALSE(clicked);
+    navigator->pop();
 }

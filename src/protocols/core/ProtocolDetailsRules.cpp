@@ -55,4 +55,9 @@ std::optional<QString> amendmentFieldError(AmendmentField field, const QString& 
     return std::nullopt;
 }
 
+int amendmentFieldLimit(AmendmentField field)
+{
+    return field == AmendmentField::person ? 300 : 5000;
+}
+
 }  // namespace welmora::protocols

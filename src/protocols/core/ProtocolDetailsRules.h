@@ -37,5 +37,7 @@ enum class AmendmentField { person, reason, description };
 // The message under a field whose text is empty once trimmed; none when it
 // passes.
 std::optional<QString> amendmentFieldError(AmendmentField field, const QString& text);
+// The most characters the repository takes in the field, as typed.
+int amendmentFieldLimit(AmendmentField field);
 
 }  // namespace welmora::protocols

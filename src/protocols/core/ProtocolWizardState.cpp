@@ -84,9 +84,9 @@ void ProtocolWizardState::setExpectedReturn(std::optional<store::DateTime> expec
         return;
     }
     expectedReturn_ = expectedReturn;
-    // Stored with the next save; it starts no autosave of its own.
     ++revision_;
     emit changed();
+    scheduleAutosave();
 }
 
 bool ProtocolWizardState::setText(QString& field, const QString& text)
@@ -108,7 +108,10 @@ void ProtocolWizardState::edited()
 
 void ProtocolWizardState::setMileageText(const QString& text)
 {
-    setText(mileage_, text);
+    // The banner that stopped "Dalej" goes as soon as the mileage would pass.
+    if (setText(mileage_, text) && mileageError_ && !validateMileage()) {
+        clearError();
+    }
 }
 
 void ProtocolWizardState::setFuelText(const QString& text)
@@ -137,6 +140,7 @@ void ProtocolWizardState::setStepBusy(bool busy)
 
 void ProtocolWizardState::clearError()
 {
+    mileageError_ = false;
     if (!error_) {
         return;
     }
@@ -147,6 +151,7 @@ void ProtocolWizardState::clearError()
 void ProtocolWizardState::setError(QString message)
 {
     error_ = std::move(message);
+    mileageError_ = false;
 }
 
 std::optional<QString> ProtocolWizardState::validateMileage() const
@@ -294,6 +299,7 @@ QCoro::Task<void> ProtocolWizardState::next()
     if (step_ == 1) {
         if (std::optional<QString> problem = validateMileage()) {
             setError(*problem);
+            mileageError_ = true;
             emit changed();
             co_return;
         }
@@ -423,6 +429,10 @@ QCoro::Task<void> ProtocolWizardState::autosaveTick()
             co_return;
         }
         lastSaved_ = store_.clock.nowLocal();
+        // An edit made while this save ran has missed its tick.
+        if (hasUnsavedChanges() && !autosaveTimer_->isActive()) {
+            scheduleAutosave();
+        }
     } catch (...) {
         // An autosave that fails says nothing; the next save tries again.
         if (!self) {
@@ -517,6 +527,7 @@ QCoro::Task<void> ProtocolWizardState::discardDraft(QString id)
     if (!self || !deleted) {
         co_return;
     }
+    draftDiscarded_ = true;
     try {
         co_await removeDraftLeftovers(store_.dataDir, id);
     } catch (...) {

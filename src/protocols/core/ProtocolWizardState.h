@@ -97,6 +97,10 @@ public:
     const std::optional<QString>& error() const { return error_; }
     // Local time of the last successful autosave.
     const std::optional<store::DateTime>& lastSaved() const { return lastSaved_; }
+    // The wizard is done: left, or its protocol closed.
+    bool hasFinished() const { return finished_; }
+    // The user discarded the draft when leaving, and it is deleted.
+    bool draftDiscarded() const { return draftDiscarded_; }
     // Loading the draft or the handover failed: the wizard can only be left.
     bool loadFailed() const { return loadFailed_; }
     // Once the draft exists its client and vehicle are fixed.
@@ -195,7 +199,10 @@ private:
     bool started_ = false;
     bool loadFailed_ = false;
     bool finished_ = false;
+    bool draftDiscarded_ = false;
     std::optional<QString> error_;
+    // The error is the mileage's, shown when "Dalej" was refused for it.
+    bool mileageError_ = false;
     std::optional<store::DateTime> lastSaved_;
     quint64 revision_ = 0;
     quint64 savedRevision_ = 0;

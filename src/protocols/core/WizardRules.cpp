@@ -65,24 +65,17 @@ std::optional<qint64> readWholeNumber(const QString& text)
         negative = t.front() == u'-';
         t.remove(0, 1);
     }
-    int base = 10;
-    if (t.size() > 2 && t.front() == u'0' && (t.at(1) == u'x' || t.at(1) == u'X')) {
-        base = 16;
-        t.remove(0, 2);
-    }
     if (t.isEmpty()) {
         return std::nullopt;
     }
     for (const QChar c : t) {
-        const bool digit = c >= u'0' && c <= u'9';
-        const bool hex = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (!(digit || (base == 16 && hex))) {
+        if (c < u'0' || c > u'9') {
             return std::nullopt;
         }
     }
     // The magnitude as unsigned, so that the most negative value reads too.
     bool ok = false;
-    const qulonglong magnitude = t.toULongLong(&ok, base);
+    const qulonglong magnitude = t.toULongLong(&ok, 10);
     if (!ok) {
         return std::nullopt;
     }

@@ -15,9 +15,12 @@ inline constexpr int kWizardStepCount = 4;
 QString wizardStepLabel(store::ProtocolKind kind, int step);
 QString wizardStepHint(store::ProtocolKind kind, int step);
 
+// The most characters of the fuel level that a save stores, after trimming.
+inline constexpr int kFuelTextLimit = 300;
+
 // Reads a whole number as a person types it into the mileage field: an
-// optional sign and decimal digits (or 0x and hexadecimal digits) within the
-// signed 64-bit range; the text is trimmed first. None for anything else.
+// optional sign and decimal digits within the signed 64-bit range; the text
+// is trimmed first. None for anything else ("0x1A" included).
 std::optional<qint64> readWholeNumber(const QString& text);
 
 // Why `mileageText` cannot be stored as the mileage, or none when it can

@@ -1,6 +1,8 @@
 #include "protocols/ui/AmendmentDialog.h"
 
 #include "protocols/core/ProtocolDetailsRules.h"
+#include "protocols/ui/TextLimit.h"
+#include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,7 +76,8 @@ QLabel* problemLabel(const QString& objectName, QWidget* parent)
 
 }  // namespace
 
-AmendmentDialog::AmendmentDialog(QWidget* parent) : QWidget(parent)
+AmendmentDialog::AmendmentDialog(AmendmentSubmit submit, QWidget* parent)
+    : QWidget(parent), submit_(std::move(submit))
 {
     setObjectName(QStringLiteral("amendmentDialog"));
     setFixedWidth(480);
@@ -108,20 +112,45 @@ AmendmentDialog::AmendmentDialog(QWidget* parent) : QWidget(parent)
     const QString names[] = {QStringLiteral("amendmentPersonProblem"),
                              QStringLiteral("amendmentReasonProblem"),
                              QStringLiteral("amendmentDescriptionProblem")};
+    const QString counterNames[] = {QStringLiteral("amendmentPersonCount"),
+                                    QStringLiteral("amendmentReasonCount"),
+                                    QStringLiteral("amendmentDescriptionCount")};
     QWidget* fields[] = {person_, reason_, description_};
     const QString captions[] = {QStringLiteral("Kto wprowadza korektę *"),
                                 QStringLiteral("Powód korekty *"),
                                 QStringLiteral("Co zostaje poprawione *")};
-    for (int i = 0; i < 3; ++i) {
+    person_->setMaxLength(amendmentFieldLimit(AmendmentField::person));
+    reason_->setMaxLength(amendmentFieldLimit(AmendmentField::reason));
+    limitPlainText(description_, amendmentFieldLimit(AmendmentField::description));
+    QLabel* counters[] = {
+        makeLengthCounter(person_, amendmentFieldLimit(AmendmentField::person), this),
+        makeLengthCounter(reason_, amendmentFieldLimit(AmendmentField::reason), this),
+        makeLengthCounter(description_, amendmentFieldLimit(AmendmentField::description), this)};
+    for (size_t i = 0; i < 3; ++i) {
         column->addSpacing(14);
         fields[i]->setAccessibleName(captions[i]);
         column->addWidget(caption(captions[i], fields[i], this));
         column->addSpacing(4);
         column->addWidget(fields[i]);
-        problems_[static_cast<size_t>(i)] = problemLabel(names[i], this);
+        problems_[i] = problemLabel(names[i], this);
+        counters[i]->setObjectName(counterNames[i]);
+        counters[i]->setAccessibleName(captions[i] + QStringLiteral(": liczba znaków"));
+        auto* under = new QHBoxLayout;
+        under->setContentsMargins(0, 0, 0, 0);
+        under->setSpacing(8);
+        under->addWidget(problems_[i], 1);
+        under->addWidget(counters[i], 0, Qt::AlignRight | Qt::AlignTop);
         column->addSpacing(2);
-        column->addWidget(problems_[static_cast<size_t>(i)]);
+        column->addLayout(under);
     }
+    connect(person_, &QLineEdit::textChanged, this, [this] { fieldEdited(0); });
+    connect(reason_, &QLineEdit::textChanged, this, [this] { fieldEdited(1); });
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] { fieldEdited(2); });
+
+    error_ = problemLabel(QStringLiteral("amendmentError"), this);
+    error_->setWordWrap(true);
+    column->addSpacing(14);
+    column->addWidget(error_);
 
     column->addSpacing(20);
     auto* actions = new QHBoxLayout;
@@ -132,13 +161,12 @@ AmendmentDialog::AmendmentDialog(QWidget* parent) : QWidget(parent)
     views::theme::setVariant(cancel, "text");
     connect(cancel, &QPushButton::clicked, this, [this] { views::popNoResult(this); });
     actions->addWidget(cancel);
-    auto* save = new QPushButton(QStringLiteral("Zapisz korektę"), this);
-    save->setObjectName(QStringLiteral("amendmentSave"));
-    views::theme::setVariant(save, "filled");
-    connect(save, &QPushButton::clicked, this, &AmendmentDialog::save);
-    connect(person_, &QLineEdit::returnPressed, save, &QPushButton::click);
-    connect(reason_, &QLineEdit::returnPressed, save, &QPushButton::click);
-    actions->addWidget(save);
+    save_ = new QPushButton(QStringLiteral("Zapisz korektę"), this);
+    save_->setObjectName(QStringLiteral("amendmentSave"));
+    save_->setDefault(true);
+    views::theme::setVariant(save_, "filled");
+    connect(save_, &QPushButton::clicked, this, &AmendmentDialog::save);
+    actions->addWidget(save_);
     column->addLayout(actions);
 }
 
@@ -151,6 +179,9 @@ void AmendmentDialog::showEvent(QShowEvent* event)
 
 void AmendmentDialog::save()
 {
+    if (submitting_) {
+        return;
+    }
     const QString texts[] = {person_->text(), reason_->text(), description_->toPlainText()};
     const AmendmentField order[] = {AmendmentField::person, AmendmentField::reason,
                                     AmendmentField::description};
@@ -163,9 +194,73 @@ void AmendmentDialog::save()
         views::theme::setStyleProperty(fields[i], "error", problem.has_value());
         passes = passes && !problem;
     }
-    if (passes) {
-        views::popWith(this, AmendmentInput{texts[1], texts[0], texts[2]});
+    if (!passes) {
+        return;
     }
+    AmendmentInput input{texts[1], texts[0], texts[2]};
+    if (!submit_) {
+        views::popWith(this, std::move(input));
+        return;
+    }
+    views::spawn(this, submit(std::move(input)));
+}
+
+QCoro::Task<void> AmendmentDialog::submit(AmendmentInput input)
+{
+    QPointer<AmendmentDialog> self(this);
+    submitting_ = true;
+    save_->setEnabled(false);
+    showError(std::nullopt);
+    std::optional<QString> refusal;
+    try {
+        refusal = co_await submit_(input);
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        submitting_ = false;
+        save_->setEnabled(true);
+        throw;
+    }
+    if (!self) {
+        co_return;
+    }
+    submitting_ = false;
+    save_->setEnabled(true);
+    if (refusal) {
+        showError(refusal);
+        co_return;
+    }
+    views::popWith(this, std::move(input));
+}
+
+void AmendmentDialog::fieldEdited(size_t index)
+{
+    // A refusal was about the texts as they stood; an edit answers it.
+    showError(std::nullopt);
+    QLabel* problem = problems_[index];
+    if (problem->isHidden()) {
+        return;
+    }
+    const AmendmentField order[] = {AmendmentField::person, AmendmentField::reason,
+                                    AmendmentField::description};
+    QWidget* fields[] = {person_, reason_, description_};
+    const QString text =
+        index == 2 ? description_->toPlainText() : static_cast<QLineEdit*>(fields[index])->text();
+    if (!amendmentFieldError(order[index], text)) {
+        problem->hide();
+        problem->clear();
+        views::theme::setStyleProperty(fields[index], "error", false);
+    }
+}
+
+void AmendmentDialog::showError(const std::optional<QString>& message)
+{
+    if (!message && error_->isHidden()) {
+        return;
+    }
+    error_->setText(message.value_or(QString()));
+    error_->setVisible(message.has_value());
 }
 
 }  // namespace welmora::protocols

@@ -11,6 +11,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/ErrorPanel.h"
 #include "views/widgets/SectionTitle.h"
 
 #include <QHBoxLayout>
@@ -104,9 +105,40 @@ ClientVehicleStep::ClientVehicleStep(const WizardStepContext& context, QWidget* 
     showVehicles();
 }
 
+void ClientVehicleStep::showFailure(const store::WatchBase* watch, SearchablePicker* picker,
+                                    QWidget*& panel, const QString& message, const QString& name)
+{
+    const bool failed = watch && watch->hasError();
+    picker->setVisible(!failed);
+    if (!failed) {
+        if (panel) {
+            panel->deleteLater();
+            panel = nullptr;
+        }
+        return;
+    }
+    if (!panel) {
+        auto* error = new views::ErrorPanel(message, watch->errorText(), [this] {
+            if (context_.streams.reload) {
+                context_.streams.reload();
+            }
+        });
+        error->setObjectName(name);
+        auto* column = qobject_cast<QVBoxLayout*>(picker->parentWidget()->layout());
+        const int at = column ? column->indexOf(picker) : -1;
+        if (column && at >= 0) {
+            column->insertWidget(at + 1, error);
+        }
+        panel = error;
+    }
+}
+
 void ClientVehicleStep::showClients()
 {
     const auto* watch = context_.streams.clients;
+    showFailure(watch, clients_, clientsError_,
+                QStringLiteral("Nie udało się wczytać listy klientów."),
+                QStringLiteral("clientsLoadError"));
     std::vector<PickerItem> items;
     if (watch && watch->hasData()) {
         for (const store::Client& client : watch->value()) {
@@ -122,6 +154,9 @@ void ClientVehicleStep::showClients()
 void ClientVehicleStep::showVehicles()
 {
     const auto* watch = context_.streams.vehicles;
+    showFailure(watch, vehicles_, vehiclesError_,
+                QStringLiteral("Nie udało się wczytać listy pojazdów."),
+                QStringLiteral("vehiclesLoadError"));
     const VehicleStatusBoard* statuses = context_.streams.statuses;
     auto statusOf = [statuses](const QString& id) {
         return statuses ? statuses->statusOf(id) : std::nullopt;

@@ -22,6 +22,9 @@ public:
 private:
     void showClients();
     void showVehicles();
+    // Shows the error panel in place of `picker` while `watch` has failed.
+    void showFailure(const store::WatchBase* watch, SearchablePicker* picker, QWidget*& panel,
+                     const QString& message, const QString& name);
     void chooseVehicle(const QString& id);
     QCoro::Task<void> confirmVehicle(store::Vehicle vehicle, store::VehicleFleetStatus status);
     QCoro::Task<void> createClient();
@@ -30,6 +33,9 @@ private:
     WizardStepContext context_;
     SearchablePicker* clients_;
     SearchablePicker* vehicles_;
+    // Stand in for a picker whose list could not be read.
+    QWidget* clientsError_ = nullptr;
+    QWidget* vehiclesError_ = nullptr;
 };
 
 // "Ten pojazd nie jest dziś dostępny": a dialog route of result bool, true

@@ -2,6 +2,8 @@
 
 #include "protocols/core/DamageVocabulary.h"
 #include "protocols/ui/ChoiceChip.h"
+#include "protocols/ui/TextLimit.h"
+#include "store/repositories/DamageMarkerRepository.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -62,7 +64,13 @@ DamageEditorDialog::DamageEditorDialog(const std::optional<store::DamageMarker>&
     }
     caption->setBuddy(note_);
     column->addWidget(note_);
-    column->addSpacing(20);
+    // The repository stores no longer note; the field takes no more.
+    note_->setMaxLength(store::DamageMarkerRepository::kNoteLimit);
+    QLabel* counter = makeLengthCounter(note_, store::DamageMarkerRepository::kNoteLimit, this);
+    counter->setObjectName(QStringLiteral("damageNoteCount"));
+    column->addSpacing(4);
+    column->addWidget(counter);
+    column->addSpacing(16);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -89,7 +97,6 @@ DamageEditorDialog::DamageEditorDialog(const std::optional<store::DamageMarker>&
     connect(save_, &QPushButton::clicked, this, [this] {
         views::popWith(this, DamageEditorResult{kind_, note_->text(), false});
     });
-    connect(note_, &QLineEdit::returnPressed, save_, &QPushButton::click);
     buttons->addWidget(save_);
     column->addLayout(buttons);
     column->addStretch(1);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace welmora::protocols {
@@ -270,6 +271,7 @@ void DamageMapPanel::selectView(DamageView view)
 void DamageMapPanel::showMarkers(std::vector<DamageMarker> markers)
 {
     markers_ = std::move(markers);
+    std::erase_if(pendingPresets_, [](const PendingPreset& p) { return p.written; });
     if (error_) {
         error_->deleteLater();
         error_ = nullptr;
@@ -315,6 +317,12 @@ void DamageMapPanel::editMarker(const DamageMarker& marker)
 
 void DamageMapPanel::addPreset(const DamagePreset& preset)
 {
+    const bool pending = std::any_of(
+        pendingPresets_.begin(), pendingPresets_.end(),
+        [&](const PendingPreset& p) { return p.view == view_ && p.note == preset.note; });
+    if (pending) {
+        return;
+    }
     views::spawn(this, addPresetTask(view_, preset));
 }
 
@@ -398,10 +406,25 @@ QCoro::Task<void> DamageMapPanel::editMarkerTask(DamageMarker marker)
 QCoro::Task<void> DamageMapPanel::addPresetTask(DamageView view, DamagePreset preset)
 {
     QPointer<DamageMapPanel> self(this);
+    const quint64 serial = nextPresetSerial_++;
+    pendingPresets_.push_back({serial, view, preset.note});
     QCoro::Task<DamageMarker> write = services_.damageMarkers.addMarker(
         protocolId_, view, preset.kind, preset.x, preset.y, preset.note);
     const QString failure = co_await failureOf(std::move(write));
-    if (self && !failure.isEmpty()) {
+    if (!self) {
+        co_return;
+    }
+    auto it = std::find_if(pendingPresets_.begin(), pendingPresets_.end(),
+                           [serial](const PendingPreset& p) { return p.serial == serial; });
+    if (it != pendingPresets_.end()) {
+        if (failure.isEmpty()) {
+            // Until the stream shows the new marker and its chip turns selected.
+            it->written = true;
+        } else {
+            pendingPresets_.erase(it);
+        }
+    }
+    if (!failure.isEmpty()) {
         showFailure(failure);
     }
 }

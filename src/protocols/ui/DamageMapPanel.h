@@ -65,6 +65,16 @@ private:
     std::vector<DamageMarker> issueMarkers_;
     std::vector<DamageMarker> markers_;
     DamageView view_ = DamageView::top;
+    // Presets whose marker is being added, until the markers shown hold it:
+    // a second press meanwhile adds nothing.
+    struct PendingPreset {
+        quint64 serial;
+        DamageView view;
+        QString note;
+        bool written = false;
+    };
+    std::vector<PendingPreset> pendingPresets_;
+    quint64 nextPresetSerial_ = 0;
 
     QWidget* content_;
     QWidget* error_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace welmora::protocols {
@@ -147,6 +148,18 @@ DamageMarkerList::DamageMarkerList(EditAction edit, QWidget* parent)
 
 void DamageMarkerList::setMarkers(const std::vector<DamageMarker>& markers)
 {
+    // A row that has the focus hands it to its new self (or to the row that
+    // takes its place), so the keyboard does not fall out of the list.
+    QString focusedId;
+    int focusedIndex = -1;
+    const QList<QAbstractButton*> oldRows =
+        findChildren<QAbstractButton*>(QStringLiteral("damageMarkerRow"));
+    for (int i = 0; i < oldRows.size(); ++i) {
+        if (oldRows[i]->hasFocus()) {
+            focusedId = oldRows[i]->property("markerId").toString();
+            focusedIndex = i;
+        }
+    }
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -171,15 +184,28 @@ void DamageMarkerList::setMarkers(const std::vector<DamageMarker>& markers)
     title->setObjectName(QStringLiteral("damageMarkerListTitle"));
     column_->addWidget(title);
     column_->addSpacing(8);
+    QList<QAbstractButton*> rows;
     for (const DamageMarker& marker : markers) {
         auto* row = new MarkerRow(marker, this);
+        row->setProperty("markerId", marker.id());
         connect(row, &QAbstractButton::clicked, this, [this, marker] {
             if (edit_) {
                 edit_(marker);
             }
         });
         column_->addWidget(row);
+        rows << row;
     }
+    if (focusedIndex < 0) {
+        return;
+    }
+    QAbstractButton* next = rows.value(std::min(focusedIndex, int(rows.size()) - 1));
+    for (QAbstractButton* row : rows) {
+        if (row->property("markerId").toString() == focusedId) {
+            next = row;
+        }
+    }
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList DamageMarkerList::rowTexts() const

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace welmora::protocols {
 
 namespace colors = views::theme::colors;
@@ -52,6 +54,14 @@ QList<ChoiceChip*> DamageQuickPresets::chips() const
 
 void DamageQuickPresets::showFor(DamageView view, const std::vector<DamageMarker>& markers)
 {
+    // The chips are made again; the one that had the focus keeps it.
+    const QList<ChoiceChip*> before = chips();
+    int focused = -1;
+    for (int i = 0; i < before.size(); ++i) {
+        if (before[i]->hasFocus()) {
+            focused = i;
+        }
+    }
     auto* wrap = static_cast<views::WrapLayout*>(body_->layout());
     wrap->clear();
     for (const DamagePreset& preset : damagePresetsForView(view)) {
@@ -67,6 +77,12 @@ void DamageQuickPresets::showFor(DamageView view, const std::vector<DamageMarker
             }
         });
         wrap->addWidget(chip);
+    }
+    if (focused >= 0) {
+        const QList<ChoiceChip*> now = chips();
+        if (!now.isEmpty()) {
+            now[std::min(focused, int(now.size()) - 1)]->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -43,6 +43,8 @@ LeaveDraftDialog::LeaveDraftDialog(const QString& documentNumber, QWidget* paren
     discard->setObjectName(QStringLiteral("leaveDiscard"));
     auto* keep = new QPushButton(QStringLiteral("Zachowaj szkic"));
     keep->setObjectName(QStringLiteral("leaveKeep"));
+    // Enter keeps: nothing is lost by it.
+    keep->setDefault(true);
     views::theme::setVariant(keep, "filled");
     for (QPushButton* b : {stay, discard, keep}) {
         b->setCursor(Qt::PointingHandCursor);

@@ -94,6 +94,7 @@ QCoro::Task<bool> confirmImport(QWidget* context, int count)
     row->addWidget(cancel);
     QPushButton* go = button(QStringLiteral("Importuj mimo to"), "filled", content);
     go->setObjectName(QStringLiteral("importConfirm"));
+    go->setDefault(true);
     QObject::connect(go, &QPushButton::clicked, content, [content] { views::popTrue(content); });
     row->addWidget(go);
     column->addLayout(row);
@@ -134,6 +135,7 @@ QCoro::Task<std::optional<bool>> confirmBlurryPhoto(QWidget* context, QString me
     row->addWidget(add);
     QPushButton* skip = button(QStringLiteral("Pomiń ten plik"), "filled", content);
     skip->setObjectName(QStringLiteral("blurrySkip"));
+    skip->setDefault(true);
     skip->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: #1A1203; border-color: %1; }")
             .arg(kAmber.name()));

@@ -22,6 +22,7 @@
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/StatusPill.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -105,6 +106,26 @@ QCoro::Task<void> ProtocolDetailsScreen::load()
 }
 
 void ProtocolDetailsScreen::rebuild()
+{
+    // The control that had the focus (the action that opened a dialog, say)
+    // has it again in the new content, by its name.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    const QList<QWidget*> before =
+        focusName.isEmpty() ? QList<QWidget*>{} : findChildren<QWidget*>(focusName);
+    buildContent();
+    if (focusName.isEmpty()) {
+        return;
+    }
+    for (QWidget* w : findChildren<QWidget*>(focusName)) {
+        if (!before.contains(w) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void ProtocolDetailsScreen::buildContent()
 {
     const int scrolled = scroll_->verticalScrollBar()->value();
     actions_.clear();
@@ -266,8 +287,20 @@ QCoro::Task<void> ProtocolDetailsScreen::continueDraft()
     WizardInput input;
     input.kind = data_->protocol.kind();
     input.draftId = protocolId_;
-    co_await openWizard(this, services_, std::move(input));
+    const QString number = data_->protocol.documentNumber();
+    const WizardEnd end = co_await runWizard(this, services_, std::move(input));
     if (!self) {
+        co_return;
+    }
+    if (end == WizardEnd::discarded) {
+        // Nothing is left to show: the screen goes and says why.
+        views::Navigator* navigator = views::Navigator::of(this);
+        views::popNoResult(this);
+        if (navigator) {
+            views::Snackbar::show(navigator,
+                                  QStringLiteral("Szkic ") + number +
+                                      QStringLiteral(" został usunięty razem ze zdjęciami."));
+        }
         co_return;
     }
     co_await load();
@@ -288,6 +321,27 @@ QCoro::Task<void> ProtocolDetailsScreen::openPdf()
     co_await openProtocolPdf(this, services_, data_->protocol.pdfPath(), detailsPdfOpenTexts());
 }
 
+namespace {
+
+// Adds the amendment; the sentence the dialog shows when it is not added.
+QCoro::Task<std::optional<QString>> storeAmendment(store::ProtocolRepository& protocols,
+                                                   QString protocolId, AmendmentInput input)
+{
+    try {
+        const store::Amendment added = co_await protocols.addAmendment(
+            protocolId, input.reason, input.person, input.description);
+        Q_UNUSED(added);
+    } catch (const store::DomainValidationException& error) {
+        co_return error.message();
+    } catch (...) {
+        co_return QStringLiteral("Nie udało się zapisać korekty: ") +
+            store::userErrorTextLogged(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
 QCoro::Task<void> ProtocolDetailsScreen::promptAmendment()
 {
     QPointer<ProtocolDetailsScreen> self(this);
@@ -297,24 +351,13 @@ QCoro::Task<void> ProtocolDetailsScreen::promptAmendment()
     }
     views::OverlayOptions options;
     options.width = 480 + 2 * 24;
+    auto* dialog = new AmendmentDialog(
+        [&protocols = services_.protocols, id = protocolId_](AmendmentInput input) {
+            return storeAmendment(protocols, id, std::move(input));
+        });
     const std::optional<AmendmentInput> input =
-        co_await navigator->showDialog<AmendmentInput>(new AmendmentDialog, options);
+        co_await navigator->showDialog<AmendmentInput>(dialog, options);
     if (!input || !self) {
-        co_return;
-    }
-    std::optional<QString> refusal;
-    try {
-        const store::Amendment added = co_await services_.protocols.addAmendment(
-            protocolId_, input->reason, input->person, input->description);
-        Q_UNUSED(added);
-    } catch (const store::DomainValidationException& error) {
-        refusal = error.message();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (refusal) {
-        views::Snackbar::show(this, *refusal);
         co_return;
     }
     views::Snackbar::show(this, QStringLiteral("Korekta została dopisana do protokołu."));

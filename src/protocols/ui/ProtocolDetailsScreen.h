@@ -50,6 +50,7 @@ private:
     QCoro::Task<void> promptAmendment();
 
     void rebuild();
+    void buildContent();
     void buildTitleBar(const ProtocolDetailsData& data);
     QPushButton* actionButton(const QString& text, const QString& objectName, bool primary,
                               int glyph, std::function<QCoro::Task<void>()> action);

@@ -18,6 +18,7 @@
 #include "views/widgets/BusyIndicator.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -114,6 +115,9 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     streams_.vehicles = services_.vehicles.watchAll(this);
     streams_.statuses = new VehicleStatusBoard(this);
     services::feedVehicleStatuses(services_, *streams_.statuses);
+    streams_.reload = [this] {
+        reloadStreams();
+    };
 
     state_->setLeaveQuestion([this](QString documentNumber) {
         return askLeave(QPointer<QWidget>(this), std::move(documentNumber));
@@ -169,6 +173,44 @@ void ProtocolWizard::resizeEvent(QResizeEvent* event)
         preview_->setVisible(wide);
         previewDivider_->setVisible(wide);
     }
+}
+
+void ProtocolWizard::reloadStreams()
+{
+    if (streams_.clients && streams_.clients->hasError()) {
+        streams_.clients->deleteLater();
+        streams_.clients = services_.clients.watchAll(this);
+    }
+    if (streams_.vehicles && streams_.vehicles->hasError()) {
+        streams_.vehicles->deleteLater();
+        streams_.vehicles = services_.vehicles.watchAll(this);
+    }
+    // The step listens to the lists it was made with.
+    shownContent_ = -2;
+    showContent();
+}
+
+bool ProtocolWizard::hasUnsavedChanges() const
+{
+    // A draft is asked about even when every edit is stored: it may be discarded.
+    return state_->draft().has_value() && !state_->hasFinished();
+}
+
+QCoro::Task<bool> ProtocolWizard::confirmLeave()
+{
+    QPointer<ProtocolWizard> self(this);
+    co_await state_->leave();
+    co_return !self || self->state_->hasFinished();
+}
+
+void ProtocolWizard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        views::spawn(this, state_->leave());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ProtocolWizard::showContent()
@@ -233,14 +275,23 @@ QCoro::Task<std::optional<LeaveChoice>> ProtocolWizard::askLeave(QPointer<QWidge
     co_return choice;
 }
 
-QCoro::Task<void> openWizard(QWidget* from, services::AppServices& services, WizardInput input)
+QCoro::Task<WizardEnd> runWizard(QWidget* from, services::AppServices& services, WizardInput input)
 {
     views::Navigator* navigator = from ? views::Navigator::of(from) : nullptr;
     if (!navigator) {
-        co_return;
+        co_return WizardEnd::left;
     }
     auto* wizard = new ProtocolWizard(services, std::move(input));
+    // A closed route is deleted only later: the wizard is still there when this resumes.
+    QPointer<ProtocolWizard> guard(wizard);
     co_await navigator->push(wizard);
+    co_return guard && guard->state().draftDiscarded() ? WizardEnd::discarded : WizardEnd::left;
+}
+
+QCoro::Task<void> openWizard(QWidget* from, services::AppServices& services, WizardInput input)
+{
+    const WizardEnd end = co_await runWizard(from, services, std::move(input));
+    Q_UNUSED(end);
 }
 
 }  // namespace welmora::protocols

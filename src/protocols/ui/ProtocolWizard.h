@@ -2,6 +2,7 @@
 
 #include "protocols/core/ProtocolWizardState.h"
 #include "protocols/ui/WizardStepContext.h"
+#include "views/navigation/LeaveGuard.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -24,7 +25,10 @@ class WizardHeader;
 // by step, from the parties to the signature. It shows its state (the
 // header, the error banner, the step's widget and the bottom bar) and closes
 // itself when the state asks for it or hands over a closed protocol.
-class ProtocolWizard : public QWidget {
+//
+// While a draft exists, leaving it any way (the close control, Escape, the
+// window closing) asks whether to keep or discard it.
+class ProtocolWizard : public QWidget, public views::LeaveGuard {
     Q_OBJECT
 
 public:
@@ -39,12 +43,17 @@ public:
     static constexpr int kPreviewFromWidth = 1360;
     bool showsPreview() const;
 
+    bool hasUnsavedChanges() const override;
+    QCoro::Task<bool> confirmLeave() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
     void showContent();
+    void reloadStreams();
     void closeScreen();
     void handOver(const store::Protocol& finalized);
     static QCoro::Task<std::optional<LeaveChoice>> askLeave(QPointer<QWidget> from,
@@ -65,8 +74,16 @@ private:
     ProtocolPreviewPanel* preview_;
 };
 
+// How a wizard ended for what opened it.
+enum class WizardEnd {
+    left,       // closed with its draft kept, or before there was one
+    discarded,  // its draft was discarded and is deleted
+};
+
 // Pushes the wizard for `input` on the navigator of `from`; completes when
 // the wizard has closed. Nothing happens when `from` is gone.
 QCoro::Task<void> openWizard(QWidget* from, services::AppServices& services, WizardInput input);
+// The same, telling how the wizard ended.
+QCoro::Task<WizardEnd> runWizard(QWidget* from, services::AppServices& services, WizardInput input);
 
 }  // namespace welmora::protocols

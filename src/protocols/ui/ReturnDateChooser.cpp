@@ -62,7 +62,11 @@ public:
         buttons->addWidget(cancel);
         auto* set = new QPushButton(QStringLiteral("Ustaw"), this);
         set->setObjectName(QStringLiteral("returnDateSet"));
+        set->setDefault(true);
         theme::setVariant(set, "filled");
+        // Enter on a day (the calendar keeps that key) and a double click pick it.
+        connect(calendar_, &QCalendarWidget::activated, this,
+                [this](QDate date) { views::popWith(this, date); });
         connect(set, &QPushButton::clicked, this,
                 [this] { views::popWith(this, calendar_->selectedDate()); });
         buttons->addWidget(set);

@@ -344,6 +344,11 @@ bool SearchablePicker::eventFilter(QObject* watched, QEvent* event)
             highlight(highlighted_ - 1);
             return true;
         }
+        if (key->key() == Qt::Key_Escape && options_->isVisible()) {
+            // The open list closes first; the next Escape goes to the screen.
+            options_->hide();
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && highlighted_ >= 0) {
             emit chosen(items_[shown_[size_t(highlighted_)]].id);
             return true;

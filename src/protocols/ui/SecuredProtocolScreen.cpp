@@ -18,6 +18,7 @@
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/ElidedLabel.h"
+#include "views/widgets/ErrorPanel.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TextHelpers.h"
@@ -150,36 +151,56 @@ QCoro::Task<void> SecuredProtocolScreen::load()
 {
     QPointer<SecuredProtocolScreen> self(this);
     const QString id = protocol_.id();
-    std::optional<store::Client> client = co_await services_.clients.getById(protocol_.clientId());
+    if (loadError_) {
+        loadError_.reset();
+        rebuild();
+    }
+    std::optional<store::Client> client;
+    std::optional<store::Vehicle> vehicle;
+    std::vector<store::Photo> photos;
+    std::vector<store::DamageMarker> markers;
+    std::vector<store::AuditEvent> events;
+    int brokenPhotos = 0;
+    std::optional<QString> failure;
+    try {
+        client = co_await services_.clients.getById(protocol_.clientId());
+        if (!self) {
+            co_return;
+        }
+        vehicle = co_await services_.vehicles.getById(protocol_.vehicleId());
+        if (!self) {
+            co_return;
+        }
+        photos = co_await services_.photos.getForProtocol(id);
+        if (!self) {
+            co_return;
+        }
+        const auto integrity = co_await checkPhotoIntegrity(photos, services_.seams.dataDir);
+        if (!self) {
+            co_return;
+        }
+        brokenPhotos =
+            static_cast<int>(failedPhotoNames(photos, PhotoIntegrityReport(integrity)).size());
+        markers = co_await services_.damageMarkers.getForProtocol(id);
+        if (!self) {
+            co_return;
+        }
+        events = co_await services_.auditLog.getForProtocol(id);
+    } catch (...) {
+        failure = store::userErrorTextLogged(std::current_exception());
+    }
     if (!self) {
         co_return;
     }
-    std::optional<store::Vehicle> vehicle =
-        co_await services_.vehicles.getById(protocol_.vehicleId());
-    if (!self) {
-        co_return;
-    }
-    std::vector<store::Photo> photos = co_await services_.photos.getForProtocol(id);
-    if (!self) {
-        co_return;
-    }
-    const auto integrity = co_await checkPhotoIntegrity(photos, services_.seams.dataDir);
-    if (!self) {
-        co_return;
-    }
-    std::vector<store::DamageMarker> markers = co_await services_.damageMarkers.getForProtocol(id);
-    if (!self) {
-        co_return;
-    }
-    std::vector<store::AuditEvent> events = co_await services_.auditLog.getForProtocol(id);
-    if (!self) {
+    if (failure) {
+        loadError_ = failure;
+        rebuild();
         co_return;
     }
     client_ = std::move(client);
     vehicle_ = std::move(vehicle);
     photos_ = std::move(photos);
-    brokenPhotos_ =
-        static_cast<int>(failedPhotoNames(photos_, PhotoIntegrityReport(integrity)).size());
+    brokenPhotos_ = brokenPhotos;
     markerCount_ = static_cast<int>(markers.size());
     events_ = std::move(events);
     loaded_ = true;
@@ -261,7 +282,13 @@ void SecuredProtocolScreen::rebuild()
     column_->addWidget(header());
     column_->addWidget(banner());
     column_->addWidget(checklist());
-    if (loaded_) {
+    if (loadError_) {
+        auto* error =
+            new views::ErrorPanel(QStringLiteral("Nie udało się wczytać danych protokołu."),
+                                  *loadError_, [this] { views::spawn(this, load()); });
+        error->setObjectName(QStringLiteral("securedLoadError"));
+        column_->addWidget(error);
+    } else if (loaded_) {
         column_->addWidget(completeness());
     }
     column_->addWidget(actions());

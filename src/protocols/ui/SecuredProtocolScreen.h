@@ -36,6 +36,9 @@ public:
 
     const store::Protocol& protocol() const { return protocol_; }
     bool isLoaded() const { return loaded_; }
+    // Why the protocol's parties, photos and history could not be read; the
+    // screen then offers to try again.
+    const std::optional<QString>& loadError() const { return loadError_; }
     bool isOpening() const { return opening_; }
     // The integrity check has answered.
     bool isVerified() const { return integrity_.has_value(); }
@@ -70,6 +73,7 @@ private:
     int brokenPhotos_ = 0;
     std::vector<store::AuditEvent> events_;
     bool loaded_ = false;
+    std::optional<QString> loadError_;
     bool opening_ = false;
     std::optional<store::IntegrityReport> integrity_;
     QPushButton* send_ = nullptr;

@@ -151,6 +151,9 @@ SignatureStep::SignatureStep(const WizardStepContext& context, QWidget* parent)
         const bool strokes = !pad_->isEmpty();
         if (strokes != hasStrokes_) {
             hasStrokes_ = strokes;
+            if (strokes && missing_ == Missing::signature) {
+                setError(std::nullopt);
+            }
             refresh();
         }
     });
@@ -241,6 +244,9 @@ QWidget* SignatureStep::confirmationCard()
     card->body()->addLayout(row);
     connect(confirm_, &QCheckBox::toggled, this, [this](bool checked) {
         confirmed_ = checked;
+        if (checked && missing_ == Missing::confirmation) {
+            setError(std::nullopt);
+        }
         refresh();
     });
     return card;
@@ -312,6 +318,7 @@ void SignatureStep::setBusy(bool busy)
 void SignatureStep::setError(std::optional<QString> error, bool photosBroken)
 {
     error_ = std::move(error);
+    missing_ = Missing::nothing;
     errorBox_->setText(error_.value_or(QString()));
     backToPhotos_->setVisible(error_.has_value() && photosBroken);
     errorArea_->setVisible(error_.has_value());
@@ -350,12 +357,14 @@ QCoro::Task<void> SignatureStep::closeProtocol()
         setError(
             QStringLiteral("Zaznacz, że porównałeś/-aś stan pojazdu z klientem przed "
                            "zamknięciem protokołu zwrotu."));
+        missing_ = Missing::confirmation;
         co_return;
     }
     if (pad_->isEmpty()) {
         setError(
             QStringLiteral("Poproś klienta o złożenie podpisu w polu powyżej przed "
                            "zamknięciem protokołu."));
+        missing_ = Missing::signature;
         co_return;
     }
     setBusy(true);

@@ -66,6 +66,9 @@ private:
     bool confirmed_ = false;
     bool busy_ = false;
     std::optional<QString> error_;
+    // What the shown error asks for, so that doing it clears the error.
+    enum class Missing { nothing, signature, confirmation };
+    Missing missing_ = Missing::nothing;
 };
 
 }  // namespace welmora::protocols

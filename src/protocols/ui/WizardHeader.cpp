@@ -122,12 +122,13 @@ void WizardHeader::showTexts(const ProtocolWizardState& state)
 {
     QStringList texts;
     if (state.vehicle()) {
-        const QString mileage = store::trimmed(state.mileageText());
+        // Only what a save would take: a half-typed or refused mileage shows no chip.
+        const std::optional<qint64> mileage = readWholeNumber(state.mileageText());
         const QString fuel = store::trimmed(state.fuelText());
-        if (!mileage.isEmpty()) {
-            texts << mileage + QStringLiteral(" km");
+        if (mileage && !state.validateMileage()) {
+            texts << QString::number(*mileage) + QStringLiteral(" km");
         }
-        if (!fuel.isEmpty()) {
+        if (!fuel.isEmpty() && fuel.size() <= kFuelTextLimit) {
             texts << QStringLiteral("Paliwo: ") + fuel;
         }
     }

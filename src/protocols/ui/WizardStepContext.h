@@ -3,6 +3,7 @@
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
 
+#include <functional>
 #include <vector>
 
 namespace welmora::services {
@@ -21,6 +22,8 @@ struct WizardStreams {
     store::Watch<std::vector<store::Vehicle>>* vehicles = nullptr;
     // Each vehicle's fleet status today, from the wizard's fleet stream.
     VehicleStatusBoard* statuses = nullptr;
+    // Makes the lists that failed again, and the step that shows them.
+    std::function<void()> reload;
 };
 
 // What the wizard hands to the widget of each step. A step reads the

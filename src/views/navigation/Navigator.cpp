@@ -171,7 +171,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && kind_ != Navigator::Kind::page &&
+        if (enter && kind_ != Navigator::Kind::page && !closed_ &&
             (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             event->accept();
             pressDefault();
@@ -285,6 +285,11 @@ Navigator* Navigator::of(const QWidget* widget)
 QWidget* Navigator::topContent() const
 {
     return routes_.empty() ? base_ : routes_.back()->content();
+}
+
+QWidget* Navigator::contentAt(int index) const
+{
+    return index >= 0 && index < depth() ? routes_[static_cast<size_t>(index)]->content() : nullptr;
 }
 
 QCoro::Task<void> Navigator::push(QWidget* screen, PageOptions options)

@@ -64,6 +64,8 @@ public:
     int depth() const { return static_cast<int>(routes_.size()); }
     // The content of the topmost route, or the base when none is open.
     QWidget* topContent() const;
+    // The content of the open route at `index`, 0 being the lowest.
+    QWidget* contentAt(int index) const;
 
     // Pushes a full page; completes when it is popped.
     QCoro::Task<void> push(QWidget* screen, PageOptions options = {});
