@@ -435,6 +435,56 @@ TEST_F(VehicleScreensTest, VehiclesPageFollowsOneVehicleByItsRow)
     ASSERT_TRUE(waitUntil([&] { return shown("vehicleStatsCard") != nullptr; }));
 }
 
+// A draft's autosave changes its car's latest mileage: the card of that car
+// alone is told. A page hidden behind another one shows what changed
+// meanwhile (a handover closed, a mileage) as soon as it is shown again.
+TEST_F(VehicleScreensTest, ADraftsMileageRepaintsItsCardAloneAndAHiddenPageCatchesUp)
+{
+    addVehicle("v1", "WX 11111");
+    addVehicle("v2", "WX 22222");
+    addVehicle("v3", "WX 33333");
+    addProtocol("d1", ProtocolKind::issue, ProtocolStatus::draft, std::nullopt, 1000, "v2");
+    auto* page = host(new fleet::VehiclesPage(*services));
+    fleet::VehicleListModel* cards = page->cards();
+    const auto mileages = [&] { return column(page, fleet::VehicleListModel::MileageRole); };
+    ASSERT_TRUE(waitUntil([&] { return mileages() == QStringList{"", "1000", ""}; }));
+    QTest::qWait(100);
+    QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(cards, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(cards, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(cards, &QAbstractItemModel::rowsInserted);
+
+    for (const qint64 km : {1250, 1300}) {
+        store::DraftConditions conditions;
+        conditions.mileageKm = km;
+        await(services->protocols.updateDraft("d1", conditions));
+        const QStringList expected{"", QString::number(km), ""};
+        ASSERT_TRUE(waitUntil([&] { return mileages() == expected; })) << km;
+    }
+    QTest::qWait(100);  // anything that would still follow
+    ASSERT_EQ(changed.count(), 2);
+    for (const QList<QVariant>& signal : changed) {
+        EXPECT_EQ(signal[0].toModelIndex().row(), 1);
+        EXPECT_EQ(signal[1].toModelIndex().row(), 1);
+    }
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(inserted.isEmpty());
+
+    page->hide();
+    clock->advanceSecs(60);
+    addProtocol("h1", ProtocolKind::issue, ProtocolStatus::finalized, std::nullopt, 700, "v3");
+    store::DraftConditions conditions;
+    conditions.mileageKm = 1400;
+    await(services->protocols.updateDraft("d1", conditions));
+    QTest::qWait(300);  // every stream has delivered
+    page->show();
+    EXPECT_EQ(mileages(), (QStringList{"", "1400", "700"}));
+    EXPECT_EQ(cards->index(2).data(fleet::VehicleListModel::StatusRole).toInt(),
+              int(store::VehicleFleetStatus::issued));
+    EXPECT_EQ(shown<QAbstractButton>("chip_issued")->text(), "U klienta · 1");
+}
+
 TEST_F(VehicleScreensTest, AnEmptyFleetShowsOnlyTheEmptyState)
 {
     auto* page = host(new fleet::VehiclesPage(*services));

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -338,6 +339,59 @@ TEST_F(ProtocolsPageTest, ALongListReadsThePartiesOfWhatIsInSightAndChangesOnlyI
     click("filter_issues");
     ASSERT_TRUE(waitUntil([&] { return p->filter() == store::ProtocolsFilter::issues; }));
     EXPECT_EQ(bar->value(), 0);
+}
+
+namespace {
+
+// The region a widget has painted since it was watched.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+// A record changed in sight repaints its own tile and nothing else: every row
+// is as tall as the next, so nothing is laid out again (with 10,000 rows that
+// would be most of a write's time on the window thread).
+TEST_F(ProtocolsPageTest, AChangedRecordRepaintsItsTileAlone)
+{
+    for (int i = 0; i < 40; ++i) {
+        addProtocol(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), ProtocolKind::issue,
+                    ProtocolStatus::draft,
+                    QStringLiteral("WYD/2026/%1-0A1B2C3D").arg(i + 1, 4, 10, QLatin1Char('0')), i);
+    }
+    page();
+    protocols::ProtocolListView* view = list();
+    ASSERT_TRUE(waitUntil([&] { return partiesArrived(); }));
+    QTest::qWait(1000);  // the entrance of the tiles is over
+    PaintedRegion painted;
+    view->viewport()->installEventFilter(&painted);
+    const int row = view->listModel()->rowOf("p37");
+    ASSERT_EQ(row, 2);
+
+    changeProtocols(
+        "UPDATE protocols SET document_number = 'WYD/2026/7777-0A1B2C3D' WHERE id = 'p37'");
+    ASSERT_TRUE(waitUntil([&] { return rowData(row, Qt::DisplayRole) == "WYD/2026/7777-0A1B2C3D"; }));
+    ASSERT_TRUE(waitUntil([&] { return painted.paints > 0; }));
+    QTest::qWait(100);
+    const QRect tile = view->visualRect(view->listModel()->index(row));
+    EXPECT_TRUE(tile.contains(painted.region.boundingRect()))
+        << "painted " << painted.region.boundingRect().y() << "+"
+        << painted.region.boundingRect().height() << ", the tile " << tile.y() << "+"
+        << tile.height();
+    EXPECT_EQ(view->listModel()->rowOf("p37"), row);
 }
 
 TEST_F(ProtocolsPageTest, AFilterRequestSelectsItsSegmentAndIsCleared)

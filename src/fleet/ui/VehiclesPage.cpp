@@ -202,10 +202,29 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
                            services_.reservations, services_.clock);
     fleet_ = model.watch(this);
     protocols_ = services_.protocols.watchAll(this);
-    connect(fleet_, &store::CombinedWatchBase::changed, this, &VehiclesPage::refresh);
+    connect(fleet_, &store::CombinedWatchBase::changed, this, &VehiclesPage::onDataChanged);
     connect(protocols_, &store::WatchBase::changed, this,
             [this] { views::spawn(this, updateMileage()); });
     refresh();
+}
+
+void VehiclesPage::onDataChanged()
+{
+    // Each write of a protocol changes the fleet stream's inputs; a page in
+    // the stack that is not shown works out nothing for it until it is.
+    if (!isVisible() && body_ != Body::none) {
+        stale_ = true;
+        return;
+    }
+    refresh();
+}
+
+void VehiclesPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_) {
+        refresh();
+    }
 }
 
 void VehiclesPage::setStatusFilter(std::optional<VehicleFleetStatus> status)
@@ -236,15 +255,43 @@ QCoro::Task<void> VehiclesPage::updateMileage()
         return list ? latestMileageByVehicle(*list) : QHash<QString, qint64>{};
     };
     QHash<QString, qint64> mileage = co_await store::runInBackground(std::move(work));
-    if (!self || run != mileageRun_) {
+    if (!self || run != mileageRun_ || mileage == mileage_) {
         co_return;
     }
     mileage_ = std::move(mileage);
-    refresh();
+    showMileage();
+}
+
+void VehiclesPage::showMileage()
+{
+    // Only the cards whose mileage changed: the statuses, counts and alerts
+    // do not depend on it (a draft's autosave changes nothing else here).
+    if (body_ != Body::content) {
+        return;
+    }
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    std::vector<VehicleCardRow> rows = cards_->rows();
+    bool changed = false;
+    for (VehicleCardRow& row : rows) {
+        const auto km = mileage_.constFind(row.vehicle.id());
+        const std::optional<qint64> now =
+            km == mileage_.cend() ? std::nullopt : std::optional(*km);
+        if (row.mileage != now) {
+            row.mileage = now;
+            changed = true;
+        }
+    }
+    if (changed) {
+        cards_->setRows(std::move(rows));
+    }
 }
 
 void VehiclesPage::refresh()
 {
+    stale_ = false;
     searchTimer_->stop();
     const bool ready = fleet_->hasData() && !fleet_->hasError();
     const Body body = !ready                             ? Body::pending

@@ -51,13 +51,22 @@ public:
 
     void onNewVehicle();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     enum class Body { none, pending, empty, content };
 
     void refresh();
+    // A change of the data: shown at once while the page is in sight; a
+    // hidden page (another page of the stack is shown) only notes it and
+    // shows it when it comes into sight.
+    void onDataChanged();
     // Each vehicle's latest mileage from the newest list of protocols, worked
     // out on a pool thread; the cards follow when it is done.
     QCoro::Task<void> updateMileage();
+    // The cards shown with the mileages as they are now.
+    void showMileage();
     void showContent(const FleetSnapshot& snapshot);
     void showAlerts(const std::vector<store::Vehicle>& vehicles, const store::DateTime& now);
     void showCounts(const QHash<QString, VehicleFleetStatus>& statuses, int total);
@@ -73,6 +82,8 @@ private:
     // Counts the lists sent to updateMileage: only the latest one's answer is taken.
     quint64 mileageRun_ = 0;
     Body body_ = Body::none;
+    // Data changed while the page was hidden.
+    bool stale_ = false;
     // What the alert strip shows, to rebuild it only when that changes.
     QStringList alertLines_;
 

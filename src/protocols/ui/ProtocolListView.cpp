@@ -137,6 +137,13 @@ void ProtocolListView::open(const QModelIndex& index)
     views::spawn(this, services_.protocolEntrances().openProtocolDetails(this, id));
 }
 
+void ProtocolListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                   const QList<int>& roles)
+{
+    // QAbstractItemView's: the rows' rectangles, or everything in sight for a range.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void ProtocolListView::keyPressEvent(QKeyEvent* event)
 {
     if (views::isActivationKey(event->key()) && currentIndex().isValid()) {

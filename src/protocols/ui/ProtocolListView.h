@@ -46,6 +46,11 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // A changed row repaints that row: every row has the same height, so a
+    // change of data never moves one, and the list lays out nothing again
+    // (QListView would lay out all rows and repaint what is in sight).
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;

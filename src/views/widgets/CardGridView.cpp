@@ -335,10 +335,15 @@ void CardGridView::paintEvent(QPaintEvent* event)
     const int lastRow = exposed.bottom() / (cellHeight_ + gap_);
     const qint64 elapsed = entrance_.isValid() ? entrance_.elapsed() : kEntranceMs;
     for (int i = firstRow * columns; i < std::min(count, (lastRow + 1) * columns); ++i) {
+        // A card changed repaints that card, not its whole row of cards.
+        const QRect cell = cellRect(i);
+        if (!event->region().intersects(cell.adjusted(-2, -2, 2, 2))) {
+            continue;
+        }
         const QModelIndex index = model()->index(i, 0, rootIndex());
         QStyleOptionViewItem option;
         initViewItemOption(&option);
-        option.rect = cellRect(i);
+        option.rect = cell;
         option.state = QStyle::State_Enabled;
         if (index == QModelIndex(hovered_)) {
             option.state |= QStyle::State_MouseOver;
