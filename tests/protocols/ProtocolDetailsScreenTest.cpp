@@ -196,17 +196,21 @@ TEST_F(ProtocolDetailsTest, ContinuingTheDraftDisablesTheActionsUntilTheWizardCl
 
 TEST_F(ProtocolDetailsTest, ADraftDiscardedInTheWizardClosesTheScreenWithASnackBar)
 {
+    // Opens the draft's wizard from its details and leaves it with `choice`.
+    auto leaveThroughTheWizard = [&](const char* choice) {
+        press("continueDraftButton");
+        ASSERT_TRUE(waitUntil([&] {
+            auto* wizard = navigator->findChild<protocols::ProtocolWizard*>();
+            return wizard && wizard->isVisible() && wizard->state().step() == 1;
+        }));
+        press("wizardClose");
+        ASSERT_TRUE(waitUntil([&] { return shown("leaveDraftDialog") != nullptr; }));
+        press(choice);
+    };
+
     const store::Protocol draft = issueDraft();
     open(draft.id());
-    press("continueDraftButton");
-    ASSERT_TRUE(waitUntil([&] {
-        auto* wizard = navigator->findChild<protocols::ProtocolWizard*>();
-        return wizard && wizard->isVisible() && wizard->state().step() == 1;
-    }));
-    press("wizardClose");
-    ASSERT_TRUE(waitUntil([&] { return shown("leaveDraftDialog") != nullptr; }));
-    press("leaveDiscard");
-
+    ASSERT_NO_FATAL_FAILURE(leaveThroughTheWizard("leaveDiscard"));
     ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 0; }));
     EXPECT_EQ(snackbar(),
               "Szkic " + draft.documentNumber() + " został usunięty razem ze zdjęciami.");
@@ -216,14 +220,7 @@ TEST_F(ProtocolDetailsTest, ADraftDiscardedInTheWizardClosesTheScreenWithASnackB
     // Kept, the draft is shown again.
     const store::Protocol other = issueDraft();
     ProtocolDetailsScreen* screen = open(other.id());
-    press("continueDraftButton");
-    ASSERT_TRUE(waitUntil([&] {
-        auto* wizard = navigator->findChild<protocols::ProtocolWizard*>();
-        return wizard && wizard->isVisible() && wizard->state().step() == 1;
-    }));
-    press("wizardClose");
-    ASSERT_TRUE(waitUntil([&] { return shown("leaveDraftDialog") != nullptr; }));
-    press("leaveKeep");
+    ASSERT_NO_FATAL_FAILURE(leaveThroughTheWizard("leaveKeep"));
     ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1 && !screen->isBusy(); }));
     EXPECT_TRUE(shown("detailsNumber"));
 }

@@ -176,8 +176,8 @@ TEST_F(ProtocolPdfEvidence, PhotoGridCaptionsNotesAndTheIntegrityWarning)
     EXPECT_EQ(countShown(text, QStringLiteral("Zdjęcie uszkodzone — nie można go")), 1);
     EXPECT_TRUE(showsText(
         text, QStringLiteral(
-                  "UWAGA: dokumentacja fotograficzna nie jest kompletna 1 plik został zmieniony po "
-                  "zamknięciu protokołu, 1 pliku nie ma na dysku. Przy zamykaniu")));
+                  "UWAGA: dokumentacja fotograficzna nie jest kompletna 1 plik został zmieniony od "
+                  "importu, 1 pliku nie ma na dysku. Przy zamykaniu")));
 
     // Rows of three, three and one.
     std::vector<double> rows;

@@ -204,7 +204,8 @@ private:
     // is enabled (a disabled default takes the key and does nothing).
     void pressDefault()
     {
-        QWidget* focused = QApplication::focusWidget();
+        // The window's focus widget, which is kept while the window is not active.
+        QWidget* focused = window()->focusWidget();
         if ((qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused)) &&
             isAncestorOf(focused) && focused->isEnabled()) {
             static_cast<QAbstractButton*>(focused)->click();
