@@ -543,13 +543,18 @@ TEST_F(ClosingScreensTest, TheSecuredScreenSaysWhenItCannotReadTheProtocolAndTri
     QTRY_VERIFY(screen->isLoaded());
     EXPECT_FALSE(screen->loadError().has_value());
     QTRY_VERIFY(find<QLabel>(QStringLiteral("shotCompletenessText")));
-    QStringList history;
-    for (QLabel* line : navigator->findChildren<QLabel*>(QStringLiteral("historyLine"))) {
-        if (line->isVisibleTo(navigator.get())) {
-            history << line->text();
+    // The history fills after the rest of the screen: wait for its lines.
+    auto visibleHistory = [&] {
+        QStringList history;
+        for (QLabel* line : navigator->findChildren<QLabel*>(QStringLiteral("historyLine"))) {
+            if (line->isVisibleTo(navigator.get())) {
+                history << line->text();
+            }
         }
-    }
-    EXPECT_EQ(history.size(), 4);
+        return history;
+    };
+    EXPECT_TRUE(waitUntil([&] { return visibleHistory().size() == 4; }))
+        << visibleHistory().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ClosingScreensTest, ATamperedProtocolShowsTheReportInsteadOfTheVerifiedPill)

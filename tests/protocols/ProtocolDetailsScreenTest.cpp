@@ -221,8 +221,10 @@ TEST_F(ProtocolDetailsTest, ADraftDiscardedInTheWizardClosesTheScreenWithASnackB
     const store::Protocol other = issueDraft();
     ProtocolDetailsScreen* screen = open(other.id());
     ASSERT_NO_FATAL_FAILURE(leaveThroughTheWizard("leaveKeep"));
-    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1 && !screen->isBusy(); }));
-    EXPECT_TRUE(shown("detailsNumber"));
+    // The details screen loads the kept draft again.
+    EXPECT_TRUE(waitUntil([&] {
+        return navigator->depth() == 1 && !screen->isBusy() && shown("detailsNumber") != nullptr;
+    }));
 }
 
 TEST_F(ProtocolDetailsTest, AClosedHandoverStillOutOffersTheReturnAndThePdf)
