@@ -101,6 +101,33 @@ TEST_F(FleetModelTest, EveryChangeOfAnInputGivesANewSnapshot)
     EXPECT_TRUE(stream->value().events.empty());
 }
 
+TEST_F(FleetModelTest, WritesThatLeaveTheSnapshotAsItWasAreNotAnnounced)
+{
+    addParties();
+    listen();
+    waitPast(0);
+
+    // A draft and its autosaves change the protocols but no event or vehicle.
+    const int seen = announcements;
+    const store::Protocol draft = await(services->protocols.createIssueDraft("c1", "v1"));
+    for (qint64 km = 1; km <= 3; ++km) {
+        store::DraftConditions change;
+        change.mileageKm = km * 1000;
+        await(services->protocols.updateDraft(draft.id(), change));
+    }
+    // The writes' runs end on the pool before the next change arrives.
+    QTest::qWait(300);
+    EXPECT_EQ(announcements, seen);
+
+    const auto start = clock->now().toLocal().addDays(1);
+    await(services->reservations.create("v1", ReservationKind::service, start,
+                                        start.addSecs(3600), "Przegląd", QString("c1")));
+    waitPast(seen);
+    EXPECT_EQ(stream->value().events.size(), 1u);
+    QTest::qWait(100);
+    EXPECT_EQ(announcements, seen + 1);
+}
+
 TEST_F(FleetModelTest, AnInputErrorIsTheStreamsErrorUntilTheNextData)
 {
     addParties();

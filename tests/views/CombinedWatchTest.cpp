@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -101,6 +102,23 @@ QCoro::Task<QString> slowSum(Sum::Inputs inputs)
         throw std::runtime_error("trzynaście");
     }
     co_return QString::number(a) + "+" + QString::number(b);
+}
+
+using Half = store::CombinedWatch<int, int, int>;
+
+// Half the rows of a, rounded down, or none when that is the current result;
+// it fails while b has exactly one row.
+QCoro::Task<std::optional<int>> halfOfAIfChanged(Half::Inputs inputs,
+                                                 std::shared_ptr<const int> current)
+{
+    if (*std::get<1>(inputs) == 1) {
+        throw std::runtime_error("jeden");
+    }
+    const int half = *std::get<0>(inputs) / 2;
+    if (current && *current == half) {
+        co_return std::nullopt;
+    }
+    co_return half;
 }
 
 }  // namespace
@@ -225,4 +243,46 @@ TEST(CombinedWatch, NothingItLetsGoOfIsFreedOnTheWindowThread)
     for (const std::thread::id& thread : graves->threads) {
         EXPECT_NE(thread, std::this_thread::get_id());
     }
+}
+
+TEST(CombinedWatch, AnEqualResultIsNotAnnouncedUnlessItEndsAnError)
+{
+    test::TempDataDir dir;
+    auto db = makeDb(dir);
+    QObject owner;
+    int runs = 0;
+    auto* half = new Half(std::make_tuple(countOf(*db, "a"), countOf(*db, "b")),
+                          Half::ChangeCombiner([&runs](Half::Inputs inputs,
+                                                       std::shared_ptr<const int> current) {
+                              ++runs;
+                              return halfOfAIfChanged(std::move(inputs), std::move(current));
+                          }),
+                          &owner);
+    QStringList shown;
+    half->listen(&owner, [&](const Half& w) {
+        shown << (w.hasData() ? QString::number(w.value()) : "!" + w.errorText());
+    });
+    ASSERT_TRUE(waitUntil([&] { return runs == 1 && !shown.isEmpty(); }));
+
+    // Each step waits for its run, so that none is folded into the next.
+    const struct {
+        const char* table;
+        QStringList shownAfter;
+    } steps[] = {
+        {"a", {"0"}},                     // a=1: still 0, nothing said
+        {"b", {"0", "!jeden"}},           // b=1: the combiner fails
+        {"b", {"0", "!jeden", "0"}},      // b=2: 0 again, said because it ends the error
+        {"a", {"0", "!jeden", "0", "1"}}, // a=2: a new value
+        {"a", {"0", "!jeden", "0", "1"}}, // a=3: still 1
+    };
+    int expectedRuns = 1;
+    for (const auto& step : steps) {
+        insertInto(*db, step.table);
+        ++expectedRuns;
+        ASSERT_TRUE(waitUntil([&] { return runs == expectedRuns; })) << expectedRuns;
+        QTest::qWait(30);
+        EXPECT_EQ(shown, step.shownAfter) << expectedRuns;
+    }
+    ASSERT_TRUE(half->hasData());
+    EXPECT_EQ(half->value(), 1);
 }

@@ -21,15 +21,24 @@ constexpr qint64 kLongestWaitMs = 24LL * 60 * 60 * 1000;
 // `now` is read on the window thread; the build itself runs on the pool and
 // owns its inputs through the shared copies. They are moved into the build, so
 // that a list which a newer delivery has replaced meanwhile is let go on the
-// pool, not here.
-QCoro::Task<FleetSnapshot> buildOffThread(FleetStream::Inputs inputs, DateTime now)
+// pool, not here. Most writes (a draft's autosave, a client's phone) leave the
+// snapshot as it was; the comparison with the current one is made there too,
+// and such a snapshot is not announced.
+QCoro::Task<std::optional<FleetSnapshot>> buildOffThread(
+    FleetStream::Inputs inputs, std::shared_ptr<const FleetSnapshot> current, DateTime now)
 {
     // A named lambda: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto build = [inputs = std::move(inputs), now] {
+    auto build = [inputs = std::move(inputs), current = std::move(current),
+                  now]() -> std::optional<FleetSnapshot> {
         const auto& [vehicles, protocols, clients, reservations] = inputs;
-        return buildFleetSnapshot(*vehicles, *protocols, *clients, *reservations, now);
+        FleetSnapshot snapshot =
+            buildFleetSnapshot(*vehicles, *protocols, *clients, *reservations, now);
+        if (current && snapshot == *current) {
+            return std::nullopt;
+        }
+        return snapshot;
     };
-    FleetSnapshot snapshot = co_await store::runInBackground(std::move(build));
+    std::optional<FleetSnapshot> snapshot = co_await store::runInBackground(std::move(build));
     co_return snapshot;
 }
 
@@ -65,9 +74,11 @@ FleetStream* FleetModel::watch(QObject* owner) const
     auto* stream = new FleetStream(
         std::make_tuple(vehicles_.watchAll(owner), protocols_.watchAll(owner),
                         clients_.watchAll(owner), reservations_.watchPlanned(owner)),
-        [clock](FleetStream::Inputs inputs) {
-            return buildOffThread(std::move(inputs), clock->now().toLocal());
-        },
+        FleetStream::ChangeCombiner(
+            [clock](FleetStream::Inputs inputs, std::shared_ptr<const FleetSnapshot> current) {
+                return buildOffThread(std::move(inputs), std::move(current),
+                                      clock->now().toLocal());
+            }),
         owner);
 
     auto* timer = new QTimer(stream);

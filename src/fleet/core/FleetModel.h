@@ -32,8 +32,9 @@ public:
 
     // A new stream with its own four watch queries, owned by `owner`. The
     // first snapshot comes once all four have answered, then one after every
-    // change of any of them, and one more when an open handover reaches its
-    // expected return. Snapshots are built off the window thread.
+    // change of any of them that changes the snapshot (a draft's autosave
+    // gives none), and one more when an open handover reaches its expected
+    // return. Snapshots are built and compared off the window thread.
     FleetStream* watch(QObject* owner) const;
 
     // The single-shot timer of a stream made by watch() that rebuilds the

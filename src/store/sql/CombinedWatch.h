@@ -77,6 +77,9 @@ private:
 // window thread: it gets the latest values as shared immutable copies, which
 // it may hand to another thread. A result that a newer one replaces, and an
 // input value that only this watch still held, are freed on a pool thread.
+// A combiner may also take the current result and answer none when its new
+// one would equal it: then nothing is announced, so listeners do no work for
+// a change of the inputs that changed nothing they show.
 //
 // It takes its input watches over (they end with it) and belongs to `owner`.
 // Listeners get the current state at once and every later one, as with Watch.
@@ -85,9 +88,19 @@ class CombinedWatch final : public CombinedWatchBase {
 public:
     using Inputs = std::tuple<std::shared_ptr<const Ts>...>;
     using Combiner = std::function<QCoro::Task<R>(Inputs)>;
+    // Handed the current result too (none before the first, and then it must
+    // answer a value); none means "equal to the current one".
+    using ChangeCombiner =
+        std::function<QCoro::Task<std::optional<R>>(Inputs, std::shared_ptr<const R>)>;
 
     CombinedWatch(std::tuple<Watch<Ts>*...> inputs, Combiner combine, QObject* owner)
         : CombinedWatchBase(owner), combine_(std::move(combine))
+    {
+        subscribe(inputs, std::index_sequence_for<Ts...>{});
+    }
+
+    CombinedWatch(std::tuple<Watch<Ts>*...> inputs, ChangeCombiner combine, QObject* owner)
+        : CombinedWatchBase(owner), combineChange_(std::move(combine))
     {
         subscribe(inputs, std::index_sequence_for<Ts...>{});
     }
@@ -120,8 +133,13 @@ protected:
         std::optional<R> result;
         std::exception_ptr error;
         try {
-            R combined = co_await combine_(std::move(inputs));
-            result.emplace(std::move(combined));
+            if (combineChange_) {
+                std::optional<R> combined = co_await combineChange_(std::move(inputs), value_);
+                result = std::move(combined);
+            } else {
+                R combined = co_await combine_(std::move(inputs));
+                result.emplace(std::move(combined));
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -130,6 +148,14 @@ protected:
         }
         if (error) {
             fail(error);
+            co_return;
+        }
+        if (!result) {
+            // Equal to the current result: announced only when it ends an
+            // error, so that listeners learn the data is good again.
+            if (value_ && status() != Status::Data) {
+                published();
+            }
             co_return;
         }
         std::shared_ptr<const R> replaced =
@@ -166,6 +192,7 @@ private:
     }
 
     Combiner combine_;
+    ChangeCombiner combineChange_;
     Inputs latest_;
     std::shared_ptr<const R> value_;
 };
