@@ -21,8 +21,9 @@ set(WELMORA_PCH_CORE
 set(WELMORA_PCH_WIDGETS ${WELMORA_PCH_CORE}
     <QBoxLayout> <QLabel> <QPainter> <QPushButton> <QTimer> <QWidget>)
 set(WELMORA_PCH_TESTS ${WELMORA_PCH_WIDGETS} <QSignalSpy> <QTest> <gtest/gtest.h>)
+set(WELMORA_PCH_CORE_TESTS ${WELMORA_PCH_CORE} <QSignalSpy> <QTest> <gtest/gtest.h>)
 
-# welmora_pch(<target> CORE|WIDGETS|TESTS)
+# welmora_pch(<target> CORE|WIDGETS|TESTS|CORE_TESTS)
 function(welmora_pch target set)
   if(WELMORA_PCH)
     target_precompile_headers(${target} PRIVATE ${WELMORA_PCH_${set}})
@@ -83,24 +84,36 @@ function(welmora_library name)
   endif()
 endfunction()
 
-# welmora_test_folder(<folder> LIBS <libs...>): one test program per folder of
-# tests, each *Test.cpp a part of it; ctest lists every single test case.
+# welmora_test_folder(<folder> [CORE] LIBS <libs...>): one test program per
+# folder of tests, each *Test.cpp a part of it; ctest lists every single test
+# case. A CORE folder (the store, the sync server) is built on the support part
+# without widgets and runs without a window system; the others on the whole
+# program's support.
 function(welmora_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*Test.cpp)
   if(NOT sources)
     return()
   endif()
   set(target test_${folder})
-  add_executable(${target} ${sources})
-  # The resources are an object library: linked directly, so that they register.
-  target_link_libraries(${target} PRIVATE welmora_testsupport welmora_assets ${ARG_LIBS})
+  if(ARG_CORE)
+    set(support welmora_testsupport_store)
+    set(main support/CoreTestMain.cpp)
+    set(libs)
+  else()
+    set(support welmora_testsupport)
+    set(main support/TestMain.cpp)
+    # The resources are an object library: linked directly, so that they register.
+    set(libs welmora_assets)
+  endif()
+  add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/${main})
+  target_link_libraries(${target} PRIVATE ${support} ${libs} ${ARG_LIBS})
   welmora_warnings(${target})
   if(WELMORA_PCH)
     # The test programs are built with the same flags as their support
     # library, so they share its precompiled header (each one would take
     # a quarter of a gigabyte).
-    target_precompile_headers(${target} REUSE_FROM welmora_testsupport)
+    target_precompile_headers(${target} REUSE_FROM ${support})
     if(CCACHE_PROGRAM)
       target_compile_options(${target} PRIVATE -fpch-preprocess)
     endif()

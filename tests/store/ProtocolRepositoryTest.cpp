@@ -11,7 +11,7 @@
 #include "store/sql/RowWriter.h"
 #include "store/sql/SingleRow.h"
 #include "support/Await.h"
-#include "support/FakeSeams.h"
+#include "support/RecordingFirstProtocolMarker.h"
 #include "support/MemorySecretStore.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"

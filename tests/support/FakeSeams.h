@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/Seams.h"
-#include "store/repositories/FirstProtocolMarker.h"
+#include "support/RecordingFirstProtocolMarker.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -81,25 +81,6 @@ public:
     QList<int> codes;
 
     void exit(int code) override { codes.append(code); }
-};
-
-// Counts the closed protocols it is told of. While `hold` is set, a call
-// does not finish until it is cleared, so a caller that waited for the
-// marker would never return.
-class RecordingFirstProtocolMarker final : public store::FirstProtocolMarker {
-public:
-    int started = 0;
-    int finished = 0;
-    bool hold = false;
-
-    QCoro::Task<void> markFirstProtocolOnce() override
-    {
-        ++started;
-        while (hold) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        }
-        ++finished;
-    }
 };
 
 }  // namespace welmora::test
