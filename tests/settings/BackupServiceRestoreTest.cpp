@@ -552,3 +552,35 @@ TEST(BackupServiceRestore, LeftoversOfAnInterruptedRestoreGoAtTheNextStart)
     BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
     EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
 }
+
+TEST(BackupServiceRestore, InPlaceTheSyncIsToldToStopBeforeTheDatabaseClosesWhateverTheOutcome)
+{
+    struct Case {
+        const char* what;
+        bool copyFails;
+    };
+    for (const Case c : {Case{"restored", false}, Case{"the database copy fails", true}}) {
+        SCOPED_TRACE(c.what);
+        BackupFixture f;
+        f.putLiveFiles();
+        const QString folder = f.target();
+        f.backup(folder);
+        store::Notifier<int> restoresBegun;
+        std::optional<bool> closedWhenTold;
+        QObject::connect(&restoresBegun, &store::NotifierBase::changed,
+                         [&] { closedWhenTold = f.db->isClosed(); });
+        if (c.copyFails) {
+            f.files->failAt(FileOpKind::Copy, 1, QStringLiteral("app.db.restoring"));
+            EXPECT_THROW(test::await(f.service.restoreInPlace(folder, *f.db, restoresBegun)),
+                         store::FileSystemException);
+        } else {
+            const settings::RestoreResult result =
+                test::await(f.service.restoreInPlace(folder, *f.db, restoresBegun));
+            EXPECT_EQ(result.photoFiles, 3);
+        }
+        EXPECT_EQ(restoresBegun.value(), 1);
+        EXPECT_EQ(closedWhenTold, std::optional(false));
+        EXPECT_TRUE(f.db->isClosed());
+        EXPECT_EQ(QFileInfo::exists(f.live("restore-pending.txt")), !c.copyFails);
+    }
+}

@@ -9,6 +9,7 @@
 #include "store/repositories/AuditLog.h"
 #include "store/schema/AppDatabase.h"
 #include "store/sql/Background.h"
+#include "store/sql/Database.h"
 #include "store/sql/SqliteConnection.h"
 
 #include <QDir>
@@ -820,6 +821,16 @@ void BackupService::checkRestoreSource(const QString& folder) const
 {
     checkSourceFolder(dataDir_, folder);
     verifyBackupDatabase(joined(folder, kDatabaseName));
+}
+
+QCoro::Task<RestoreResult> BackupService::restoreInPlace(QString folder,
+                                                         store::Database& database,
+                                                         store::Notifier<int>& restoresBegun)
+{
+    restoresBegun.set(restoresBegun.value() + 1);
+    co_await database.close();
+    RestoreResult result = co_await restore(std::move(folder));
+    co_return result;
 }
 
 QCoro::Task<RestoreResult> BackupService::restore(QString folder)

@@ -3,6 +3,7 @@
 #include "store/files/DataDir.h"
 #include "store/files/FileOps.h"
 #include "store/platform/Clock.h"
+#include "store/platform/Notifier.h"
 #include "store/sql/SqlErrors.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +14,8 @@
 
 namespace welmora::store {
 class AppDatabase;
-}
+class Database;
+}  // namespace welmora::store
 
 namespace welmora::settings {
 
@@ -120,6 +122,16 @@ public:
     // deleted. The application's database must be closed before, and the
     // process must end after success.
     QCoro::Task<RestoreResult> restore(QString folder);
+
+    // The restore of `folder` once the user has confirmed it, as one
+    // sequence: whatever works on the data is told to stop first
+    // (`restoresBegun` goes up by one; the sync server ends its sessions and
+    // stops listening), then the application's database is closed and
+    // restore() runs. Throws what the closing or restore() throws. Once it has
+    // begun, the program is left only with a restart, whatever the outcome:
+    // the database stays closed.
+    QCoro::Task<RestoreResult> restoreInPlace(QString folder, store::Database& database,
+                                              store::Notifier<int>& restoresBegun);
 
     // Start-up, before the database opens: finishes or undoes a swap that a
     // journal says was under way, puts back a previous copy whose live entry

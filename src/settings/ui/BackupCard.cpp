@@ -332,10 +332,8 @@ QCoro::Task<void> BackupCard::restoreBackup()
     std::optional<RestoreResult> restored;
     QString text;
     try {
-        services_.restoresBegun.set(services_.restoresBegun.value() + 1);
-        co_await services_.database.close();
-        databaseGone_ = true;
-        RestoreResult result = co_await service.restore(*folder);
+        RestoreResult result =
+            co_await service.restoreInPlace(*folder, services_.database, services_.restoresBegun);
         restored = result;
     } catch (const BackupException& e) {
         text = (e.rollbackFailed() ? kRestoreAndRollbackFailed : kRestoreFailed) + e.message();
@@ -345,6 +343,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
     if (!self) {
         co_return;
     }
+    databaseGone_ = services_.database.isClosed();
     setBusy(false);
     if (!restored) {
         setMessage(text, true);
