@@ -8,9 +8,9 @@
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
-#include "support/TextFit.h"
 #include "support/PaintedText.h"
 #include "support/TabWalk.h"
+#include "support/TextFit.h"
 #include "support/Timers.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/SearchField.h"
@@ -554,8 +554,8 @@ TEST_F(CalendarScreenTest, TheEditorKeepsItsButtonsStillAndItsConflictBoxFits)
             test::expectNoTextCut(editor, step.what);
             if (QWidget* box = shown("conflictWarning")) {
                 // Inside the part of the form that the dialog shows, not past its right edge.
-                auto* area = qobject_cast<QAbstractScrollArea*>(
-                    editor->findChild<fleet::FormScrollArea*>());
+                auto* area =
+                    qobject_cast<QAbstractScrollArea*>(editor->findChild<fleet::FormScrollArea*>());
                 ASSERT_TRUE(area);
                 const QRect inView(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
                 EXPECT_LE(inView.right(), area->viewport()->rect().right());

@@ -16,8 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHelpEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,8 +104,8 @@ protected:
             QStyleOptionComboBox option;
             initStyleOption(&option);
             if (shownText(option) != option.currentText) {
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                                   option.currentText, this);
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), option.currentText,
+                                   this);
             } else {
                 QToolTip::hideText();
             }
@@ -117,8 +117,8 @@ protected:
 private:
     QString shownText(const QStyleOptionComboBox& option) const
     {
-        const QRect field =
-            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, this);
         const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
         return fontMetrics().elidedText(option.currentText, Qt::ElideRight,
                                         std::max(0, field.width() - icon - 4));
@@ -322,8 +322,9 @@ int ReservationEditorDialog::heightToHold() const
 {
     ensurePolished();
     const int width = layout()->contentsRect().width() > 0 ? layout()->contentsRect().width()
-                                                             : QWidget::sizeHint().width();
-    int height = hasHeightForWidth() ? QWidget::heightForWidth(width) : QWidget::sizeHint().height();
+                                                           : QWidget::sizeHint().width();
+    int height =
+        hasHeightForWidth() ? QWidget::heightForWidth(width) : QWidget::sizeHint().height();
     height = std::max(height, QWidget::sizeHint().height());
     // The client's fields that only a reservation has.
     if (clientBox_->isHidden()) {

@@ -181,7 +181,8 @@ private:
         const int room = std::max(0, width() - dot);
         const int wanted = registration_->sizeHint().width();
         const int least = registration_->minimumSizeHint().width();
-        const int plate = std::min(wanted, std::max(least, room - client_->minimumSizeHint().width()));
+        const int plate =
+            std::min(wanted, std::max(least, room - client_->minimumSizeHint().width()));
         registration_->setGeometry(0, 0, plate, h);
         separator_->setGeometry(plate, 0, dot, h);
         client_->setGeometry(plate + dot, 0, std::max(0, room - plate), h);
