@@ -2,6 +2,7 @@
 #include "fleet/ui/CalendarTimeline.h"
 #include "fleet/ui/FleetCalendarScreen.h"
 #include "fleet/ui/FleetScreens.h"
+#include "fleet/ui/FormField.h"
 #include "fleet/ui/ReservationEditorDialog.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
@@ -9,11 +10,13 @@
 #include "support/PageFixture.h"
 #include "support/PaintedText.h"
 #include "support/TabWalk.h"
+#include "support/TextFit.h"
 #include "support/Timers.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/StatusPill.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +25,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolTip>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -489,6 +494,82 @@ TEST_F(CalendarScreenTest, NewReservationRefusesAConflictAndSaves)
     const QStringList rows = this->rows(
         "SELECT vehicle_id, title, client_id, kind FROM reservations WHERE vehicle_id = 'v2'");
     EXPECT_EQ(rows, QStringList{"v2|Anna Nowak|c1|reservation"});
+}
+
+// The editor holds still: a change of kind, and a conflict that appears and
+// goes, leave its buttons where the pointer found them; the conflict's box
+// wraps its long titles inside the dialog.
+TEST_F(CalendarScreenTest, TheEditorKeepsItsButtonsStillAndItsConflictBoxFits)
+{
+    addVehicle("v1", "WA12345");
+    addVehicle("v2", "WB777", "Skoda", "Fabia");
+    addReservation("v2", local(2026, 3, 15, 10), local(2026, 3, 15, 12),
+                   "Auto zastępcze dla klienta po kolizji na parkingu przy ulicy "
+                   "Marszałkowskiej, odbiór po godzinie szesnastej");
+    addReservation("v2", local(2026, 3, 15, 14), std::nullopt, "Wymiana rozrządu",
+                   ReservationKind::service);
+    for (const QSize size : {QSize(1280, 800), QSize(1100, 680)}) {
+        SCOPED_TRACE(size.width());
+        open(2);
+        navigator->resize(size);
+        press("newReservationButton");
+        ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
+        auto* editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
+        ASSERT_FALSE(shown("conflictWarning"));  // opened on the free car
+        QTest::qWait(20);
+        const auto place = [&](const char* name) {
+            QWidget* w = shown(QString::fromLatin1(name));
+            return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect();
+        };
+        const QRect save = place("reservationSave");
+        const QRect cancel = place("reservationCancel");
+        const QRect title = place("reservationEditor");
+        auto* picker = shown<QComboBox>("vehiclePicker");
+        const auto chooseCar = [picker](int index) {
+            picker->setCurrentIndex(index);
+            emit picker->activated(index);
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            bool conflict;
+        };
+        const Step steps[] = {
+            {"service", [&] { press("kindService"); }, false},
+            {"blocked", [&] { press("kindBlocked"); }, false},
+            {"reservation", [&] { press("kindReservation"); }, false},
+            {"busy car", [&] { chooseCar(1); }, true},
+            {"busy car, service", [&] { press("kindService"); }, true},
+            {"busy car, reservation", [&] { press("kindReservation"); }, true},
+            {"free car", [&] { chooseCar(0); }, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            QTest::qWait(30);
+            ASSERT_EQ(shown("conflictWarning") != nullptr, step.conflict);
+            EXPECT_EQ(place("reservationSave"), save);
+            EXPECT_EQ(place("reservationCancel"), cancel);
+            EXPECT_EQ(place("reservationEditor"), title);
+            test::expectNoTextCut(editor, step.what);
+            if (QWidget* box = shown("conflictWarning")) {
+                // Inside the part of the form that the dialog shows, not past its right edge.
+                auto* area =
+                    qobject_cast<QAbstractScrollArea*>(editor->findChild<fleet::FormScrollArea*>());
+                ASSERT_TRUE(area);
+                const QRect inView(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
+                EXPECT_LE(inView.right(), area->viewport()->rect().right());
+                EXPECT_EQ(shown<QPushButton>("reservationSave")->isEnabled(), false);
+                if (std::string(step.what) == "busy car") {
+                    shot(QStringLiteral("calendar-editor-conflict-%1").arg(size.width()));
+                }
+            }
+        }
+        shot(QStringLiteral("calendar-editor-free-%1").arg(size.width()));
+        press("reservationCancel");
+        ASSERT_TRUE(waitUntil([&] { return !shown("reservationEditor"); }));
+        navigator.reset();
+    }
 }
 
 TEST_F(CalendarScreenTest, EmptyFleetAndFilters)

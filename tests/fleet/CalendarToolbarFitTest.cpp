@@ -56,10 +56,7 @@ protected:
 
 // The chosen segment draws its label heavier than the others; squeezed to its
 // minimum, the switch must still show every label whole, whichever is chosen.
-// Disabled: every segment is reported past its edge, chosen or not, which
-// points at how a style-sheet button's text reaches the recording device
-// rather than at the switch; to be looked into before it is enabled.
-TEST_F(CalendarToolbarFitTest, DISABLED_EverySegmentOfTheScaleSwitchShowsItsLabelWholeWhenChosen)
+TEST_F(CalendarToolbarFitTest, EverySegmentOfTheScaleSwitchShowsItsLabelWholeWhenChosen)
 {
     QWidget window;
     auto* row = new QHBoxLayout(&window);
@@ -77,9 +74,8 @@ TEST_F(CalendarToolbarFitTest, DISABLED_EverySegmentOfTheScaleSwitchShowsItsLabe
     }
 }
 
-// Disabled: it finds a fault not mended yet: the scale switch moves 28 px
-// when a search is typed.
-TEST_F(CalendarToolbarFitTest, DISABLED_TheToolbarFitsAndHoldsStillWhileTheSearchIsUsed)
+// Typing a search and clearing it moves nothing in the header or the toolbar.
+TEST_F(CalendarToolbarFitTest, TheToolbarFitsAndHoldsStillWhileTheSearchIsUsed)
 {
     for (const QSize size : {QSize(1100, 680), QSize(1920, 1080)}) {
         SCOPED_TRACE(std::to_string(size.width()));

@@ -8,6 +8,7 @@
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
+#include "support/PaintedText.h"
 #include "support/RealPhoto.h"
 #include "support/TabWalk.h"
 #include "support/Timers.h"
@@ -20,6 +21,7 @@
 #include "views/widgets/StatusPill.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -552,6 +554,48 @@ TEST_F(VehicleScreensTest, TheGridFitsEveryWindowSize)
         test::expectNothingClipped(page);
         shot(QStringLiteral("vehicles-%1x%2").arg(size.width).arg(size.height));
     }
+}
+
+// A full VIN beside the year and a make and model too long for two lines, on
+// the narrowest card of a small window and on a wide one: the VIN is painted
+// whole inside its card, and what is shortened the card's tooltip holds whole.
+TEST_F(VehicleScreensTest, ACardShowsTheWholeVinAndTellsWhatItShortens)
+{
+    const QString vin = QStringLiteral("WDB9066331S123456");
+    addVehicle("v1", "WPI 12345X", "Mercedes-Benz",
+               "Sprinter 319 CDI Kombi Długi Wysoki z podwójną kabiną");
+    execute(QStringLiteral("UPDATE vehicles SET vin = '%1', production_year = 2021").arg(vin));
+    addProtocol("p1", ProtocolKind::issue, ProtocolStatus::finalized, std::nullopt, 1234567);
+    auto* page = host(new fleet::VehiclesPage(*services));
+    ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 1; }));
+    const QModelIndex card = page->cards()->index(0);
+    for (const QSize size : {QSize(1100, 680), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size.width() - 216, size.height());
+        QTest::qWait(450);
+        views::CardGridView* grid = page->grid();
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.rect = grid->visualRect(card);
+        test::TextRecordingDevice device(grid->viewport()->size());
+        {
+            QPainter painter(&device);
+            grid->itemDelegate()->paint(&painter, option, card);
+        }
+        QStringList texts;
+        for (const test::PaintedText& painted : device.texts()) {
+            texts << painted.text;
+            EXPECT_TRUE(QRectF(option.rect).contains(painted.box))
+                << painted.text.toStdString() << " past the card's edge";
+        }
+        EXPECT_TRUE(texts.contains("VIN " + vin)) << texts.join(" | ").toStdString();
+        EXPECT_FALSE(texts.join(' ').contains("Wysoki z podwójną kabiną"));
+        shot(QStringLiteral("vehicle-card-%1").arg(size.width()));
+    }
+    const QString tip = card.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains("Mercedes-Benz Sprinter 319 CDI Kombi Długi Wysoki z podwójną kabiną"))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(", VIN " + vin)) << tip.toStdString();
 }
 
 TEST_F(VehicleScreensTest, TheEmptyLooksFitEveryWindowSize)

@@ -10,6 +10,7 @@
 #include "store/sql/WatchShare.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
+#include "support/TextFit.h"
 #include "support/Timers.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
@@ -486,6 +487,49 @@ TEST_F(DashboardPageTest, PanelsShareTheirWatchQueries)
     ASSERT_TRUE(test::waitUntil([&] { return settled(); }));
     // protocols, open handovers, recent, audit, photos, vehicles, clients.
     EXPECT_EQ(page->watches()->count(), 7);
+}
+
+// A long registration keeps its place before a long client's name: at every
+// window size it shows whole, and the name gives way, whole in its tooltip.
+TEST_F(DashboardPageTest, AttentionRowsShowTheWholeRegistrationBeforeTheName)
+{
+    useRecordingEntrances();
+    const QStringList plates{"WPI 12345X", "WPI-12345X/ZAST-0007"};
+    addVehicle("v1", plates[0]);
+    addVehicle("v2", plates[1]);
+    addClient("c1",
+              "Przedsiębiorstwo Handlowo-Usługowe Auto-Serwis Zbigniew "
+              "Wiśniewski-Kowalczyk sp. j.");
+    addProtocol("p1", "v1", "c1", ProtocolKind::issue, ProtocolStatus::finalized,
+                DateTime::local(2026, 3, 2, 9, 0), DateTime::local(2026, 3, 12, 16, 0));
+    addProtocol("p2", "v2", "c1", ProtocolKind::issue, ProtocolStatus::finalized,
+                DateTime::local(2026, 3, 3, 9, 0), DateTime::local(2026, 3, 15, 16, 0));
+    openPage();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return settled() && texts("attentionRegistration") == plates &&
+               texts("attentionClient").first().startsWith("Przedsiębiorstwo");
+    }));
+    for (const QSize window : {QSize(1100, 680), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(window.width());
+        navigator->resize(window.width() - 216, window.height());
+        QTest::qWait(50);
+        const auto registrations =
+            page->findChildren<views::ElidedLabel*>(QStringLiteral("attentionRegistration"));
+        ASSERT_EQ(registrations.size(), 2);
+        for (views::ElidedLabel* registration : registrations) {
+            EXPECT_FALSE(registration->isElided()) << registration->text().toStdString();
+        }
+        bool nameShortened = false;
+        for (auto* client :
+             page->findChildren<views::ElidedLabel*>(QStringLiteral("attentionClient"))) {
+            nameShortened = nameShortened || client->isElided();
+        }
+        if (window.width() <= 1280) {
+            EXPECT_TRUE(nameShortened);  // the case this is about
+        }
+        test::expectNoTextCut(child("attentionPanel"), "attention");
+        shot(QStringLiteral("dashboard-attention-%1").arg(window.width()));
+    }
 }
 
 TEST_F(DashboardPageTest, NarrowAndWideLayouts)

@@ -1,5 +1,6 @@
 #include "support/PageFixture.h"
 #include "support/PhoneClient.h"
+#include "support/TextFit.h"
 #include "sync/core/NetworkAddresses.h"
 #include "sync/ui/PairingQrCode.h"
 #include "sync/ui/SyncPage.h"
@@ -279,6 +280,46 @@ TEST_F(SyncPageTest, RefusalsAreDescribedAndWrapInsideTheLog)
     EXPECT_LE(log->mapTo(navigator.get(), QPoint(log->width(), 0)).x(), navigator->width());
     test::expectNothingClipped(log);
     shot("sync-refused");
+}
+
+// In the smallest window, long names and long texts wrap inside their cards:
+// the address and the computer's name in the pairing card, a device's name
+// and an error in the log.
+TEST_F(SyncPageTest, LongTextsWrapInsideTheCardsOfTheSmallestWindow)
+{
+    makePage({{"192.168.100.200", "Karta sieciowa Ethernet na płycie głównej komputera", true}});
+    navigator->resize(1100 - 216, 680);
+    startAndWait();
+    const QString device =
+        QStringLiteral("Telefon-serwisowy-warsztatu-Kowalski-i-Synowie-Samsung-Galaxy-XCover7");
+    const std::pair<SyncServerEventKind, QString> events[] = {
+        {SyncServerEventKind::paired, "Połączono z urządzeniem " + device + "."},
+        {SyncServerEventKind::received,
+         "Odebrano protokół WYD/2026/0001-AB12CD34 z 24 zdjęciami od urządzenia " + device},
+        {SyncServerEventKind::error,
+         "Błąd obsługi żądania z adresu 192.168.100.200: nie zapisano pozycji "
+         "zdjecie-przod-lewy-" +
+             QString(60, QLatin1Char('x')) +
+             " (zdjęcie), bo plik nie dotarł w całości — połączenie zostało przerwane"},
+    };
+    for (const auto& [kind, text] : events) {
+        emit page->server()->serverEvent(SyncServerEvent{kind, text});
+    }
+    QTest::qWait(50);
+    for (const char* name : {"syncLog", "syncPairingCard"}) {
+        SCOPED_TRACE(name);
+        QWidget* card = find<QWidget>(QString::fromLatin1(name));
+        ASSERT_TRUE(card);
+        const QRect inside = card->contentsRect();
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            const QRect shown(label->mapTo(card, QPoint(0, 0)), label->size());
+            EXPECT_LE(shown.right(), inside.right()) << label->text().toStdString();
+        }
+        EXPECT_LE(card->mapTo(navigator.get(), QPoint(card->width(), 0)).x(), navigator->width());
+        test::expectNothingClipped(card);
+    }
+    test::expectNoTextCut(page, "sync page");
+    shot("sync-long-texts-1100");
 }
 
 TEST_F(SyncPageTest, KeepsTheNewest200Events)

@@ -176,6 +176,8 @@ constexpr int kSegmentChrome = 2 * 16 + 2 * 1;
 // A segment of the scale switch. The chosen one draws its label in a heavier
 // weight than the style's own size hint measures, so the segment asks for the
 // room of its label at the heaviest weight, in the font it is polished with.
+// Its style sheet sets no minimum width: one would become the widget's own
+// minimum (the padding alone) and let a squeezed toolbar cut the labels.
 class ScaleSegment : public QPushButton {
 public:
     using QPushButton::QPushButton;
@@ -206,7 +208,7 @@ ScaleSwitch::ScaleSwitch(QWidget* parent) : QWidget(parent)
             "#scaleSwitch { background-color: %1; border: 1px solid %2; border-radius: 8px; }"
             "#scaleSwitch QPushButton { background: transparent; border: 1px solid transparent;"
             " color: %3; padding: 4px 16px; border-radius: 6px; font-weight: 500;"
-            " min-height: 0; min-width: 0; }"
+            " min-height: 0; }"
             "#scaleSwitch QPushButton:checked { background-color: %4; color: %5; font-weight: 600;"
             " border: 1px solid %2; }")
             .arg(c::background.name(), c::border.name(), c::textMuted.name(), c::card.name(),

@@ -210,6 +210,12 @@ QWidget* FleetCalendarScreen::toolbar()
     views::theme::setVariant(filterButton_, "outlined");
     filterButton_->setFocusPolicy(Qt::TabFocus);
     connect(filterButton_, &QPushButton::clicked, this, [this] { openFilters(); });
+    // The button keeps the width of its longest text, so that nothing in the
+    // toolbar moves when a search or a filter adds its count.
+    filterButton_->setIcon(views::icons::icon(Glyph::filter, c::textSecondary, 16));
+    filterButton_->setText(QStringLiteral("Filtry (3)"));
+    filterButton_->ensurePolished();
+    filterButton_->setMinimumWidth(filterButton_->sizeHint().width());
     row->addWidget(filterButton_);
     return bar;
 }

@@ -17,14 +17,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace welmora::fleet {
 
@@ -68,6 +75,56 @@ QLabel* fieldCaption(const QString& text, QWidget* parent)
     return views::theme::makeLabel(text.toUpper(), TextRole::labelSmall, parent);
 }
 
+// A picker as wide as the form's column, whatever the length of its items (a
+// busy car's line names what it is busy with): the chosen item is shortened
+// with an ellipsis, whole in the tooltip and in the open list.
+class ColumnPicker : public QComboBox {
+public:
+    explicit ColumnPicker(QWidget* parent) : QComboBox(parent)
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.currentText = shownText(option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            QStyleOptionComboBox option;
+            initStyleOption(&option);
+            if (shownText(option) != option.currentText) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), option.currentText,
+                                   this);
+            } else {
+                QToolTip::hideText();
+            }
+            return true;
+        }
+        return QComboBox::event(event);
+    }
+
+private:
+    QString shownText(const QStyleOptionComboBox& option) const
+    {
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, this);
+        const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+        return fontMetrics().elidedText(option.currentText, Qt::ElideRight,
+                                        std::max(0, field.width() - icon - 4));
+    }
+};
+
 void setLabelColor(QLabel* label, const QColor& color)
 {
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
@@ -95,6 +152,7 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
         input_.event ? QStringLiteral("Edycja rezerwacji") : QStringLiteral("Nowa rezerwacja"),
         TextRole::dialogTitle, this));
     auto* column = new QWidget;
+    column_ = column;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -103,7 +161,7 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
     layout->addSpacing(20);
     layout->addWidget(fieldCaption(QStringLiteral("Pojazd"), column));
     layout->addSpacing(6);
-    vehiclePicker_ = new QComboBox(column);
+    vehiclePicker_ = new ColumnPicker(column);
     vehiclePicker_->setObjectName(QStringLiteral("vehiclePicker"));
     layout->addWidget(vehiclePicker_);
     layout->addSpacing(8);
@@ -117,7 +175,7 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
     clientColumn->setContentsMargins(0, 16, 0, 0);
     clientColumn->setSpacing(6);
     clientColumn->addWidget(fieldCaption(QStringLiteral("Klient (opcjonalnie)"), clientBox_));
-    clientPicker_ = new QComboBox(clientBox_);
+    clientPicker_ = new ColumnPicker(clientBox_);
     clientPicker_->setObjectName(QStringLiteral("clientPicker"));
     clientColumn->addWidget(clientPicker_);
     clientHint_ = views::theme::makeLabel({}, TextRole::bodySmall, clientBox_);
@@ -187,6 +245,8 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
     notices_->setContentsMargins(0, 0, 0, 0);
     notices_->setSpacing(0);
     layout->addLayout(notices_);
+    // The fields stay at the top of the room the editor keeps.
+    layout->addStretch(1);
     outer->addWidget(new FormScrollArea(column, kWidth), 1);
 
     auto* buttons = new QHBoxLayout;
@@ -233,6 +293,56 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
         notes_->setPlaceholderText(QStringLiteral("Wczytywanie…"));
         views::spawn(this, loadStoredNotes(*input_.event->reservationId));
     }
+}
+
+QSize ReservationEditorDialog::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (heldHeight_ > 0) {
+        hint.setHeight(heldHeight_);
+    }
+    return hint;
+}
+
+int ReservationEditorDialog::heightForWidth(int width) const
+{
+    return heldHeight_ > 0 ? heldHeight_ : QWidget::heightForWidth(width);
+}
+
+void ReservationEditorDialog::showEvent(QShowEvent* event)
+{
+    if (heldHeight_ == 0) {
+        heldHeight_ = heightToHold();
+        updateGeometry();
+    }
+    QWidget::showEvent(event);
+}
+
+int ReservationEditorDialog::heightToHold() const
+{
+    ensurePolished();
+    const int width = layout()->contentsRect().width() > 0 ? layout()->contentsRect().width()
+                                                           : QWidget::sizeHint().width();
+    int height =
+        hasHeightForWidth() ? QWidget::heightForWidth(width) : QWidget::sizeHint().height();
+    height = std::max(height, QWidget::sizeHint().height());
+    // The client's fields that only a reservation has.
+    if (clientBox_->isHidden()) {
+        height += clientBox_->sizeHint().height();
+    }
+    // A conflict's box of one event with its spacing, unless a notice is there already.
+    if (notices_->isEmpty()) {
+        FleetEvent sample;
+        sample.title = QStringLiteral("Rezerwacja na czas naprawy");
+        sample.start = input_.now;
+        sample.end = input_.now;
+        std::unique_ptr<QWidget> box(conflictWarning({sample}));
+        box->ensurePolished();
+        const int boxWidth = column_->width() > 0 ? column_->width() : kWidth;
+        height += 16 + (box->hasHeightForWidth() ? box->heightForWidth(boxWidth)
+                                                 : box->sizeHint().height());
+    }
+    return height;
 }
 
 QWidget* ReservationEditorDialog::kindSelector()

@@ -45,6 +45,11 @@ struct ReservationEditorInput {
 // refuses a period that overlaps anything of the chosen vehicle and saves
 // through the reservation repository. Editing loads the stored reservation
 // first, so its notes are shown and kept.
+//
+// Once shown, the editor keeps its height: the height of its tallest kind
+// with room for a conflict's box, so that neither a change of kind nor a
+// conflict that appears moves the dialog or its buttons. Shorter contents
+// leave that room blank; longer ones scroll.
 class ReservationEditorDialog : public QWidget {
     Q_OBJECT
 
@@ -63,7 +68,15 @@ public:
     bool isSaving() const { return saving_; }
     bool storedNotesLoaded() const { return notesLoaded_; }
 
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The height the editor keeps from when it is first shown.
+    int heightToHold() const;
     QCoro::Task<void> loadClients();
     QCoro::Task<void> loadStoredNotes(QString reservationId);
     QCoro::Task<void> save();
@@ -97,6 +110,8 @@ private:
     QLineEdit* description_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
     QVBoxLayout* notices_ = nullptr;
+    QWidget* column_ = nullptr;
+    int heldHeight_ = 0;
     QPushButton* cancel_ = nullptr;
     QPushButton* save_ = nullptr;
 };

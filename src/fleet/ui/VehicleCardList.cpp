@@ -36,10 +36,13 @@ QVariant VehicleListModel::data(const QModelIndex& index, int role) const
         return row.vehicle.registrationNumber();
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole: {
+        // The whole of what the card may shorten: the name and the VIN.
         const QString name = vehicleName(row.vehicle);
+        const QString vin = row.vehicle.vin().value_or(QString());
         return row.vehicle.registrationNumber() +
                (name.isEmpty() ? QString() : QStringLiteral(", ") + name) + QStringLiteral(", ") +
-               vehicleStatusLabel(row.status);
+               vehicleStatusLabel(row.status) +
+               (vin.isEmpty() ? QString() : QStringLiteral(", VIN ") + vin);
     }
     case IdRole:
         return row.vehicle.id();
@@ -202,6 +205,8 @@ void VehicleCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
 
     // From the bottom: the year and VIN row when there is one, above it the status row.
+    // The year and VIN row lies below the photo, so it takes the card's whole
+    // width: a VIN of 17 characters fits beside the year on the narrowest card.
     const QString vin = vehicle.vin().value_or(QString());
     const bool extra = vehicle.productionYear() || !vin.isEmpty();
     const QFont small = views::theme::font(TextRole::bodySmall);
@@ -209,7 +214,7 @@ void VehicleCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     qreal bottom = inner.bottom();
     if (extra) {
         const qreal top = bottom - statusPill.height();
-        qreal left = x;
+        qreal left = top >= photo.bottom() + kSpacing ? inner.left() : x;
         if (vehicle.productionYear()) {
             const QString year = QString::number(*vehicle.productionYear());
             const QSize yearPill = views::StatusPill::sizeFor(year, false);

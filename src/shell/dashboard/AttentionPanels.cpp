@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace welmora::shell {
 
 namespace c = views::theme::colors;
@@ -121,6 +123,76 @@ AttentionLook lookOf(AttentionKind kind)
     return {c::warning, views::StatusTone::warning, "Wymaga działania", Glyph::clock};
 }
 
+// The registration, a dot and the client's name on one line. The name gives
+// way first: the registration is shortened only once the name is down to its
+// ellipsis. Each label that is shortened has its whole text as its tooltip.
+class RegistrationAndClient : public QWidget {
+public:
+    RegistrationAndClient(views::ElidedLabel* registration, QLabel* separator,
+                          views::ElidedLabel* client)
+        : registration_(registration), separator_(separator), client_(client)
+    {
+        registration_->setParent(this);
+        separator_->setParent(this);
+        client_->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {registration_->sizeHint().width() + separator_->sizeHint().width() +
+                    client_->sizeHint().width(),
+                lineHeight()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {registration_->minimumSizeHint().width() + separator_->sizeHint().width() +
+                    client_->minimumSizeHint().width(),
+                lineHeight()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    bool event(QEvent* event) override
+    {
+        // A new text in one of the labels.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int lineHeight() const
+    {
+        return std::max({registration_->sizeHint().height(), separator_->sizeHint().height(),
+                         client_->sizeHint().height()});
+    }
+
+    void place()
+    {
+        const int h = height();
+        const int dot = separator_->sizeHint().width();
+        const int room = std::max(0, width() - dot);
+        const int wanted = registration_->sizeHint().width();
+        const int least = registration_->minimumSizeHint().width();
+        const int plate =
+            std::min(wanted, std::max(least, room - client_->minimumSizeHint().width()));
+        registration_->setGeometry(0, 0, plate, h);
+        separator_->setGeometry(plate, 0, dot, h);
+        client_->setGeometry(plate + dot, 0, std::max(0, room - plate), h);
+    }
+
+    views::ElidedLabel* registration_;
+    QLabel* separator_;
+    views::ElidedLabel* client_;
+};
+
 QWidget* attentionItem(services::AppServices& services, const AttentionEntry& entry,
                        services::ProtocolParties& parties, const store::DateTime& now)
 {
@@ -134,8 +206,6 @@ QWidget* attentionItem(services::AppServices& services, const AttentionEntry& en
     row->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* first = new QHBoxLayout;
-    first->setSpacing(0);
     auto* registration = new views::ElidedLabel(QStringLiteral("…"));
     registration->setObjectName(QStringLiteral("attentionRegistration"));
     registration->setFont(views::theme::fontPx(13.5, QFont::Bold));
@@ -145,10 +215,7 @@ QWidget* attentionItem(services::AppServices& services, const AttentionEntry& en
     client->setObjectName(QStringLiteral("attentionClient"));
     client->setFont(views::theme::fontPx(13.5));
     client->setColor(c::textMuted);
-    first->addWidget(registration);
-    first->addWidget(separator);
-    first->addWidget(client, 1);
-    texts->addLayout(first);
+    texts->addWidget(new RegistrationAndClient(registration, separator, client));
     auto* line = new views::ElidedLabel(second);
     line->setObjectName(QStringLiteral("attentionDetail"));
     line->setFont(views::theme::fontPx(12.5));

@@ -440,6 +440,7 @@ QWidget* SyncPage::buildRunning()
     layout->setSpacing(24);
 
     auto* left = new views::SurfaceCard(nullptr, QMargins(4, 16, 4, 16));
+    left->setObjectName(QStringLiteral("syncPairingCard"));
     left->setFixedWidth(340);
     left->body()->setSpacing(12);
     qrBox_ = new QrBox(renderPairingQr(session_->qrText()));
@@ -456,10 +457,13 @@ QWidget* SyncPage::buildRunning()
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(4, 0, 4, 0);
+    // The address and the computer's name may be single runs longer than the
+    // card is wide: they wrap inside it as the log's texts do.
     rowsLayout->addWidget(new views::LabelValueRow(
-        QStringLiteral("Adres"), QStringLiteral("%1:%2").arg(session_->host).arg(session_->port)));
-    rowsLayout->addWidget(
-        new views::LabelValueRow(QStringLiteral("Ten komputer"), session_->computerName));
+        QStringLiteral("Adres"),
+        breakable(QStringLiteral("%1:%2").arg(session_->host).arg(session_->port))));
+    rowsLayout->addWidget(new views::LabelValueRow(QStringLiteral("Ten komputer"),
+                                                   breakable(session_->computerName)));
     left->body()->addWidget(rows);
     layout->addWidget(left, 0, Qt::AlignTop);
 
