@@ -91,11 +91,18 @@ void insertInto(store::Database& db, const QString& table)
 
 using Sum = store::CombinedWatch<QString, int, int>;
 
-// "a+b", after a pause, so that later input arrives while it runs; a sum of
-// 13 fails.
+// While set, a run of slowSum does not end, so that input can arrive while
+// it runs however slowly the machine goes.
+bool holdSums = false;
+
+// "a+b", after a pause (and while holdSums is set), so that later input
+// arrives while it runs; a sum of 13 fails.
 QCoro::Task<QString> slowSum(Sum::Inputs inputs)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+    while (holdSums) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
     const int a = *std::get<0>(inputs);
     const int b = *std::get<1>(inputs);
     if (a + b == 13) {
@@ -141,9 +148,11 @@ TEST(CombinedWatch, WaitsForAllInputsAndCoalescesABurst)
     EXPECT_EQ(shown, QStringList{"0+0"});
 
     // Five changes while a run is under way: one more announcement, of the latest values.
+    holdSums = true;
     for (int i = 0; i < 5; ++i) {
         insertInto(*db, i % 2 ? "a" : "b");
     }
+    holdSums = false;
     ASSERT_TRUE(waitUntil([&] { return shown.last() == "2+3"; }));
     QTest::qWait(100);
     EXPECT_LE(shown.size(), 3) << shown.join(", ").toStdString();
