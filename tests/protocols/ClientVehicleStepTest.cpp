@@ -67,6 +67,8 @@ protected:
             return false;
         }));
         QTest::mouseClick(option, Qt::LeftButton);
+        // The row hands on its choice once the click is done with it.
+        QCoreApplication::processEvents();
     }
 
     // The confirmation dialog on screen; a dialog of an earlier round may

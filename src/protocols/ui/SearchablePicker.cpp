@@ -97,7 +97,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (rect().contains(event->position().toPoint())) {
-            onChoose_();
+            // After the click is done with this row: the choice rebuilds the
+            // picker, the panel that holds the row included.
+            QMetaObject::invokeMethod(
+                this, [choose = onChoose_] { choose(); }, Qt::QueuedConnection);
         }
     }
 
