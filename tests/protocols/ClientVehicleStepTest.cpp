@@ -5,6 +5,7 @@
 #include "views/async/Spawn.h"
 #include "views/widgets/ErrorPanel.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,8 @@ protected:
             return false;
         }));
         QTest::mouseClick(option, Qt::LeftButton);
+        // The row hands on its choice once the click is done with it.
+        QCoreApplication::processEvents();
     }
 
     // The confirmation dialog on screen; a dialog of an earlier round may
@@ -249,6 +252,69 @@ TEST_F(ClientVehicleStepTest, ChoosingShowsTheChoiceAndZmienBringsTheSearchBack)
     EXPECT_FALSE(wizard()->state().client().has_value());
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("wizardNext"))->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return search("client") != nullptr; }));
+}
+
+// The results float over what lies below the search: the vehicle card stays
+// where it was while they are open, at every window size. Tab reaches the
+// search, Down walks into the results, Escape closes them and leaves the
+// focus in the field, Enter takes the highlighted client.
+TEST_F(ClientVehicleStepTest, TheClientResultsFloatAndAClientIsPickedByKeyboardAlone)
+{
+    addClient(QStringLiteral("Anna Nowak"));
+    addClient(QStringLiteral("Piotr Nowakowski"));
+    addClient(QStringLiteral("Zofia Nowicka"));
+    addVehicle();
+    openIssue();
+    ASSERT_TRUE(waitUntil([&] { return search("client") && search("vehicle"); }));
+    QApplication::setActiveWindow(navigator.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+
+    QLineEdit* field = search("client");
+    // Tab from the top of the step, as a user starting with the keyboard.
+    navigator->topContent()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != field; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), field) << "Tab does not reach the client search";
+
+    SearchablePicker* clients = picker("client");
+    QWidget* vehicleCard = picker("vehicle");
+    for (const QSize size : {QSize(1100, 680), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        field->clear();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTest::qWait(30);
+        ASSERT_FALSE(clients->optionsPanel()->isVisible());
+        const QPoint closed = vehicleCard->mapTo(navigator.get(), QPoint());
+        QTest::keyClicks(field, QStringLiteral("nowa"));
+        QFrame* panel = clients->optionsPanel();
+        ASSERT_TRUE(waitUntil([&] { return panel && panel->isVisible(); }));
+        QTest::qWait(30);
+        EXPECT_EQ(vehicleCard->mapTo(navigator.get(), QPoint()), closed);
+        // Under the field, over the card below it.
+        const QRect fieldBox(field->mapTo(navigator.get(), QPoint()), field->size());
+        const QRect panelBox(panel->mapTo(navigator.get(), QPoint()), panel->size());
+        EXPECT_GE(panelBox.top(), fieldBox.bottom());
+        EXPECT_LE(panelBox.top() - fieldBox.bottom(), 12);
+        EXPECT_TRUE(panelBox.intersects(QRect(closed, vehicleCard->size())));
+        EXPECT_EQ(clients->optionIds().size(), 2);
+        shot(QStringLiteral("party-step-results-%1").arg(size.width()));
+    }
+
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(clients->optionsPanel()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(wizard(), navigator->findChild<ProtocolWizard*>()) << "Escape left the wizard";
+    // Down opens the list again on the highlighted row; the next Down moves on.
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_TRUE(clients->optionsPanel()->isVisible());
+    QTest::keyClick(field, Qt::Key_Down);
+    const QString second = clients->optionIds().value(1);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return wizard()->state().client().has_value(); }));
+    EXPECT_EQ(wizard()->state().client()->id(), second);
 }
 
 TEST_F(ClientVehicleStepTest, OnceTheDraftExistsTheChoicesCannotChange)

@@ -7,6 +7,7 @@
 #include "store/files/ProtocolFileStore.h"
 #include "support/FakeSeams.h"
 #include "support/PageFixture.h"
+#include "support/RealPhoto.h"
 #include "support/TestPictures.h"
 #include "views/widgets/StatusPill.h"
 
@@ -274,6 +275,82 @@ TEST_F(PhotoStepTest, DeletingRemovesTheRowAndThenTheFileAlsoWhenTheFileIsGone)
     QTRY_VERIFY(step->photos().empty());
     EXPECT_FALSE(step->error());
     EXPECT_TRUE(stored().empty());
+}
+
+namespace {
+
+// Where each angle's slot and the row below the slots stand in the window;
+// a rebuilt step's old widgets may still wait for their deletion.
+std::vector<QPoint> slotPlaces(QWidget* window)
+{
+    std::vector<QPoint> places;
+    auto visible = [window](const QString& name) -> QWidget* {
+        for (QWidget* w : window->findChildren<QWidget*>(name)) {
+            if (w->isVisible()) {
+                return w;
+            }
+        }
+        return nullptr;
+    };
+    for (PhotoAngle angle : kRecommendedAngles) {
+        QWidget* slot = visible(QStringLiteral("angleSlot_") + store::enumName(angle));
+        places.push_back(slot ? slot->mapTo(window, QPoint()) : QPoint(-1, -1));
+    }
+    QWidget* below = visible(QStringLiteral("addDetailPhoto"));
+    places.push_back(below ? below->mapTo(window, QPoint()) : QPoint(-1, -1));
+    return places;
+}
+
+}  // namespace
+
+// A photo arriving in a slot, and a second one in the same slot, move no row
+// of the shots and nothing under them, however the slots wrap.
+TEST_F(PhotoStepTest, APhotoInASlotMovesNoRow)
+{
+    open();
+    struct Case {
+        QSize window;
+        PhotoAngle angle;
+    };
+    const Case cases[] = {
+        {{1100, 680}, PhotoAngle::front},     // the first photo of a slot
+        {{1920, 1080}, PhotoAngle::rear},     // another slot, another wrap
+        {{1920, 1080}, PhotoAngle::front},    // the second photo: "+1 więcej"
+        {{1280, 800}, PhotoAngle::odometer},  // the last slot of the last row
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(store::enumName(c.angle).toStdString() + " at " +
+                     std::to_string(c.window.width()));
+        navigator->resize(c.window);
+        QTest::qWait(50);
+        const std::vector<QPoint> before = slotPlaces(navigator.get());
+        const QString path = outsidePath(QStringLiteral("phone-%1.jpg").arg(count));
+        ASSERT_TRUE(test::copyPhonePhoto(path));
+        dialogs->filesAnswers.push_back(QStringList{path});
+        auto* slot =
+            navigator->findChild<QWidget*>(QStringLiteral("angleSlot_") + store::enumName(c.angle));
+        ASSERT_TRUE(slot);
+        if (auto* empty = emptySlot(c.angle)) {
+            QTest::mouseClick(empty, Qt::LeftButton);
+        } else {
+            step->importPhotos(c.angle);
+        }
+        QTRY_VERIFY(navigator->findChild<QWidget*>(QStringLiteral("importConfirm")));
+        click(QStringLiteral("importConfirm"));
+        ++count;
+        QTRY_VERIFY_WITH_TIMEOUT(step->photos().size() == count ||
+                                     navigator->findChild<QWidget*>(QStringLiteral("blurryAdd")),
+                                 20000);
+        if (step->photos().size() != count) {
+            click(QStringLiteral("blurryAdd"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(step->photos().size(), count, 20000);
+        QTRY_VERIFY(!step->isBusy());
+        QTest::qWait(50);
+        EXPECT_EQ(slotPlaces(navigator.get()), before);
+    }
+    shot(QStringLiteral("photo-step-filled-slots"));
 }
 
 TEST_F(PhotoStepTest, AReturnShowsTheHandoverPhotosBesideTheirShotsAndTheRestBelow)

@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <optional>
+
 using namespace welmora;
 using settings::SettingsPage;
 using settings::SettingsTab;
@@ -464,6 +466,54 @@ TEST(SettingsChecks, WebsiteForStorage)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(settings::websiteForStorage(QString::fromLatin1(c.typed)), c.stored) << c.typed;
+    }
+}
+
+// The centred column stands at the same x on every tab, whether its tab
+// needs a scroll bar or not.
+TEST_F(SettingsPageTest, TheColumnKeepsItsPlaceOnEveryTab)
+{
+    store::AuditLog log(*db, *clock);
+    for (int i = 0; i < 30; ++i) {
+        await(log.record(*db, store::AuditAction::backedUp, QStringLiteral("Backup"),
+                         QStringLiteral("/media/pendrive/kopia-%1").arg(i), QString()));
+    }
+    open();
+    const char* const tabs[] = {"tabGeneral", "tabCompany", "tabSecurity", "tabBackup"};
+    for (const QSize size : {QSize(1100, 680), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        navigator->resize(size);
+        std::optional<int> x;
+        QStringList withBar;
+        for (const char* tab : tabs) {
+            SCOPED_TRACE(tab);
+            click(QString::fromLatin1(tab));
+            ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 0; }));
+            QTest::qWait(50);
+            QWidget* column = nullptr;
+            for (QWidget* w : navigator->findChildren<QWidget*>(QStringLiteral("settingsColumn"))) {
+                if (w->isVisible()) {
+                    column = w;
+                }
+            }
+            ASSERT_TRUE(column);
+            auto* scroll =
+                qobject_cast<QScrollArea*>(column->parentWidget()->parentWidget()->parentWidget());
+            ASSERT_TRUE(scroll);
+            if (scroll->verticalScrollBar()->isVisible()) {
+                withBar << QString::fromLatin1(tab);
+            }
+            const int at = column->mapTo(navigator.get(), QPoint()).x();
+            if (!x) {
+                x = at;
+            }
+            EXPECT_EQ(at, *x);
+        }
+        if (size.width() == 1100) {
+            // The case that matters: some tabs scroll and some do not.
+            EXPECT_FALSE(withBar.isEmpty());
+            EXPECT_LT(withBar.size(), 4) << withBar.join(u' ').toStdString();
+        }
     }
 }
 

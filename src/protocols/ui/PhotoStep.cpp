@@ -17,6 +17,7 @@
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
+#include "views/widgets/ElidedLabel.h"
 #include "views/widgets/IconTextButton.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
@@ -40,6 +41,8 @@ namespace icons = views::icons;
 namespace {
 
 constexpr int kTileWidth = 132;
+// Between a slot's photo and its "+N więcej" line.
+constexpr int kMoreGap = 2;
 
 QLabel* muted(const QString& text, QWidget* parent = nullptr)
 {
@@ -47,6 +50,19 @@ QLabel* muted(const QString& text, QWidget* parent = nullptr)
     theme::setTone(label, "muted");
     label->setWordWrap(true);
     return label;
+}
+
+// The height of an angle's slot holding photos: the picture, its caption and
+// the "+N więcej" line. Every slot keeps it, empty or not, so that a photo
+// arriving in one slot moves none of the rows below.
+int filledSlotHeight()
+{
+    const int picture = static_cast<int>(kTileWidth * 0.75);
+    const int caption = views::ElidedLabel(QStringLiteral("Ag")).sizeHint().height();
+    QLabel* more = muted(QStringLiteral("+1 więcej"));
+    const int moreLine = more->sizeHint().height();
+    delete more;
+    return picture + PhotoTile::kCaptionGap + caption + kMoreGap + moreLine;
 }
 
 QWidget* wrapOf(const std::vector<QWidget*>& items, int gap)
@@ -486,6 +502,7 @@ QWidget* PhotoStep::angleSlot(PhotoAngle angle, const std::vector<Photo>& photos
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    holder->setMinimumHeight(filledSlotHeight());
     if (issuePhoto) {
         auto* thumb = new QWidget;
         thumb->setObjectName(QStringLiteral("issuePhotoThumb"));
@@ -507,7 +524,7 @@ QWidget* PhotoStep::angleSlot(PhotoAngle angle, const std::vector<Photo>& photos
     filled->setObjectName(QStringLiteral("filledShotSlot"));
     auto* column = new QVBoxLayout(filled);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(kMoreGap);
     const Photo first = photos.front();
     column->addWidget(
         new PhotoTile(first, services_, kTileWidth, [this, first] { deletePhoto(first); }));

@@ -123,7 +123,7 @@ PhotoTile::PhotoTile(const store::Photo& photo, services::AppServices& services,
     setObjectName(QStringLiteral("photoTile"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(kCaptionGap);
     picture_ =
         new PhotoPicture(photo, services, QSize(width, static_cast<int>(width * 0.75)), 1.0, this);
     column->addWidget(picture_);

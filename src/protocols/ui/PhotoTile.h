@@ -51,6 +51,9 @@ class PhotoTile : public QWidget {
     Q_OBJECT
 
 public:
+    // Between the picture and the label under it.
+    static constexpr int kCaptionGap = 4;
+
     PhotoTile(const store::Photo& photo, services::AppServices& services, int width,
               std::function<void()> onDelete = {}, QWidget* parent = nullptr);
 

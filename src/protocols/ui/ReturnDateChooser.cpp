@@ -8,6 +8,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Pickers.h"
 #include "views/widgets/TextHelpers.h"
 #include "views/widgets/WrapLayout.h"
 
@@ -37,7 +38,7 @@ QDate localDate(const store::DateTime& value)
 class ReturnDatePicker : public QWidget {
 public:
     ReturnDatePicker(const ReturnDatePickerRange& range, QWidget* parent = nullptr)
-        : QWidget(parent), calendar_(new QCalendarWidget(this))
+        : QWidget(parent), calendar_(views::makeCalendar(this))
     {
         setObjectName(QStringLiteral("returnDatePicker"));
         auto* column = new QVBoxLayout(this);
@@ -46,10 +47,6 @@ public:
         column->addWidget(theme::makeLabel(QStringLiteral("Umówiony termin zwrotu"),
                                            theme::TextRole::dialogTitle, this));
         calendar_->setObjectName(QStringLiteral("returnDateCalendar"));
-        calendar_->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-        calendar_->setFirstDayOfWeek(Qt::Monday);
-        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        calendar_->setGridVisible(false);
         calendar_->setDateRange(range.first, range.last);
         calendar_->setSelectedDate(range.initial);
         column->addWidget(calendar_);

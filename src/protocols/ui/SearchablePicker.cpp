@@ -13,7 +13,9 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,7 +97,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (rect().contains(event->position().toPoint())) {
-            onChoose_();
+            // After the click is done with this row: the choice rebuilds the
+            // picker, the panel that holds the row included.
+            QMetaObject::invokeMethod(
+                this, [choose = onChoose_] { choose(); }, Qt::QueuedConnection);
         }
     }
 
@@ -116,6 +121,14 @@ SearchablePicker::SearchablePicker(PickerTexts texts, QWidget* parent)
     outer->addWidget(card);
     body_ = card->body();
     rebuild();
+}
+
+SearchablePicker::~SearchablePicker()
+{
+    // A floating panel belongs to another widget, which may outlive this one.
+    if (panel_ && panel_->parent() != this) {
+        delete panel_.data();
+    }
 }
 
 void SearchablePicker::showItems(std::vector<PickerItem> items, bool loading,
@@ -154,6 +167,12 @@ void SearchablePicker::rebuild()
     if (content_) {
         content_->hide();
         content_->deleteLater();
+    }
+    trackField(false);
+    if (panel_) {
+        panel_->hide();
+        panel_->deleteLater();
+        panel_ = nullptr;
     }
     search_ = nullptr;
     options_ = nullptr;
@@ -239,23 +258,41 @@ void SearchablePicker::rebuild()
     search_->lineEdit()->setText(searchText_);
     search_->lineEdit()->installEventFilter(this);
     layout->addWidget(search_);
-    options_ = new QScrollArea;
+    panel_ = new QFrame(this);
+    panel_->setObjectName(texts_.name + QStringLiteral("OptionsPanel"));
+    panel_->setFocusPolicy(Qt::NoFocus);
+    panel_->setStyleSheet(
+        QStringLiteral("#%1 { background-color: %2; border: 1px solid %3; border-radius: 8px; }")
+            .arg(panel_->objectName(), c::card.name(), c::outlineBorder.name()));
+    auto* panelLayout = new QVBoxLayout(panel_);
+    // The border of the stylesheet already insets the content.
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    options_ = new QScrollArea(panel_);
     options_->setObjectName(texts_.name + QStringLiteral("Options"));
     options_->setWidgetResizable(true);
+    options_->setFrameShape(QFrame::NoFrame);
     options_->setFocusPolicy(Qt::NoFocus);
     options_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    options_->setMaximumSize(kOptionsWidth, kOptionsHeight);
     auto* rows = new QWidget;
     optionRows_ = new QVBoxLayout(rows);
     optionRows_->setContentsMargins(0, 4, 0, 4);
     optionRows_->setSpacing(0);
     options_->setWidget(rows);
-    options_->hide();
-    layout->addWidget(options_);
+    panelLayout->addWidget(options_);
+    panel_->hide();
     connect(search_, &views::SearchField::textChanged, this, [this](const QString& text) {
         searchText_ = text;
         rebuildOptions(search_->lineEdit()->hasFocus());
     });
+    // The new controls take the place of the old ones in the Tab order,
+    // right behind this widget, not at the end of the window's chain.
+    QWidget* previous = this;
+    for (QWidget* control : content_->findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) && !control->focusProxy()) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
     rebuildOptions(hadFocus);
     if (hadFocus) {
         search_->lineEdit()->setFocus(Qt::OtherFocusReason);
@@ -282,7 +319,10 @@ void SearchablePicker::rebuildOptions(bool focused)
     shown_ = pickerOptions(texts, searchText_);
     for (size_t i : shown_) {
         const QString id = items_[i].id;
-        optionRows_->addWidget(new PickerOptionRow(items_[i], [this, id] { emit chosen(id); }));
+        auto* row = new PickerOptionRow(items_[i], [this, id] { emit chosen(id); });
+        optionRows_->addWidget(row);
+        // Counted by the layout at once, so the panel can be sized to its rows.
+        row->show();
     }
     highlighted_ = -1;
     showOptions(!shown_.empty() && focused);
@@ -290,20 +330,76 @@ void SearchablePicker::rebuildOptions(bool focused)
 
 void SearchablePicker::showOptions(bool open)
 {
-    options_->setVisible(open);
-    if (!open) {
+    if (!panel_) {
         return;
     }
-    // The rows' own heights: rows added just now are not shown yet, so the
-    // layout of the panel does not count them.
-    const QMargins margins = optionRows_->contentsMargins();
-    int height = margins.top() + margins.bottom() + 2;
-    for (int i = 0; i < optionRows_->count(); ++i) {
-        if (QWidget* row = optionRows_->itemAt(i)->widget()) {
-            height += row->sizeHint().height();
+    if (!open) {
+        panel_->hide();
+        trackField(false);
+        return;
+    }
+    placeOptions();
+    panel_->show();
+    panel_->raise();
+    trackField(true);
+}
+
+void SearchablePicker::placeOptions()
+{
+    if (!panel_ || !search_) {
+        return;
+    }
+    // Over the viewport of the nearest scroll area, so the panel scrolls
+    // with the field and stays off the frame around it.
+    QWidget* host = window();
+    for (QWidget* at = parentWidget(); at; at = at->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(at->parentWidget());
+        if (area && area->viewport() == at) {
+            host = at;
+            break;
         }
     }
-    options_->setFixedHeight(std::min(kOptionsHeight, height));
+    if (panel_->parentWidget() != host) {
+        panel_->setParent(host);
+    }
+    constexpr int kGap = 4;
+    const QPoint field = search_->mapTo(host, QPoint());
+    const int width = std::min(kOptionsWidth, search_->width());
+    // As tall as the rows at that width (at most the maximum).
+    QLayout* rowsLayout = optionRows_;
+    const int inner = width - 2;
+    const int wanted = rowsLayout->hasHeightForWidth() ? rowsLayout->totalHeightForWidth(inner)
+                                                       : rowsLayout->totalSizeHint().height();
+    const int rowsHeight = std::min(kOptionsHeight, wanted);
+    // Under the field, as tall as its rows; above it when the rows do not fit
+    // below and there is more room above; else as tall as the room allows.
+    const int below = host->height() - (field.y() + search_->height() + kGap) - kGap - 2;
+    const int above = field.y() - kGap - kGap - 2;
+    const bool up = rowsHeight > below && above > below;
+    const int rows = std::max(std::min(rowsHeight, up ? above : below), 0);
+    const int top = up ? field.y() - kGap - rows - 2 : field.y() + search_->height() + kGap;
+    panel_->setGeometry(field.x(), top, width, rows + 2);
+}
+
+void SearchablePicker::trackField(bool on)
+{
+    for (const QPointer<QWidget>& widget : std::as_const(tracked_)) {
+        if (widget) {
+            widget->removeEventFilter(this);
+        }
+    }
+    tracked_.clear();
+    if (!on || !search_ || !panel_) {
+        return;
+    }
+    QWidget* host = panel_->parentWidget();
+    for (QWidget* at = search_; at; at = at->parentWidget()) {
+        at->installEventFilter(this);
+        tracked_.append(at);
+        if (at == host) {
+            break;
+        }
+    }
 }
 
 void SearchablePicker::highlight(int index)
@@ -325,6 +421,14 @@ void SearchablePicker::highlight(int index)
 bool SearchablePicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (!search_ || watched != search_->lineEdit()) {
+        // The field or what holds it moved, changed its size or went away.
+        if (panel_ && panel_->isVisible() && watched->isWidgetType()) {
+            if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+                placeOptions();
+            } else if (event->type() == QEvent::Hide && watched != panel_->parentWidget()) {
+                showOptions(false);
+            }
+        }
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -332,11 +436,17 @@ bool SearchablePicker::eventFilter(QObject* watched, QEvent* event)
         showOptions(!shown_.empty());
         break;
     case QEvent::FocusOut:
-        options_->hide();
+        showOptions(false);
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Down) {
+            // A closed list opens again where its highlight was.
+            if (panel_ && !panel_->isVisible() && !shown_.empty()) {
+                showOptions(true);
+                highlight(std::max(highlighted_, 0));
+                return true;
+            }
             highlight(highlighted_ + 1);
             return true;
         }
@@ -344,12 +454,13 @@ bool SearchablePicker::eventFilter(QObject* watched, QEvent* event)
             highlight(highlighted_ - 1);
             return true;
         }
-        if (key->key() == Qt::Key_Escape && options_->isVisible()) {
+        if (key->key() == Qt::Key_Escape && panel_ && panel_->isVisible()) {
             // The open list closes first; the next Escape goes to the screen.
-            options_->hide();
+            showOptions(false);
             return true;
         }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && highlighted_ >= 0) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && highlighted_ >= 0 &&
+            panel_ && panel_->isVisible()) {
             emit chosen(items_[shown_[size_t(highlighted_)]].id);
             return true;
         }

@@ -2,12 +2,14 @@
 
 #include "views/theme/Icons.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <optional>
 #include <vector>
 
+class QFrame;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -44,6 +46,12 @@ struct PickerTexts {
 // (header with its create button, hint, search field and options) or the
 // chosen item with "Wybrano" and "Zmień". It only reports: chosen(id),
 // cleared() and createRequested().
+//
+// The options float in a panel under the search field, over whatever lies
+// below it (inside the nearest scroll area's viewport, else the window), so
+// opening them moves nothing. The focus stays in the field: Down and Up move
+// the highlight through the options, Enter takes the highlighted one, Escape
+// closes the panel.
 class SearchablePicker : public QWidget {
     Q_OBJECT
 
@@ -52,6 +60,7 @@ public:
     static constexpr int kOptionsHeight = 260;
 
     explicit SearchablePicker(PickerTexts texts, QWidget* parent = nullptr);
+    ~SearchablePicker() override;
 
     // The list from its stream (`loading` until the first list arrived), the
     // chosen item, and whether the choice is fixed (no "Zmień", no create
@@ -62,6 +71,8 @@ public:
     QString searchText() const;
     // The ids of the options shown for the current search text.
     QStringList optionIds() const;
+    // The floating panel of the options, while the search field is shown.
+    QFrame* optionsPanel() const { return panel_; }
 
 signals:
     void chosen(const QString& id);
@@ -77,6 +88,10 @@ private:
     // Opens the options panel as tall as its rows (at most its maximum), or closes it.
     void showOptions(bool open);
     void highlight(int index);
+    // Puts the panel under the search field, in the widget it floats over.
+    void placeOptions();
+    // Follows (or stops following) the moves of the field and what holds it.
+    void trackField(bool on);
 
     PickerTexts texts_;
     std::vector<PickerItem> items_;
@@ -88,7 +103,11 @@ private:
     QWidget* content_ = nullptr;
     views::SearchField* search_ = nullptr;
     QString searchText_;
+    // The panel lives outside this widget while it floats; it goes with the
+    // content it belongs to.
+    QPointer<QFrame> panel_;
     QScrollArea* options_ = nullptr;
+    QList<QPointer<QWidget>> tracked_;
     QVBoxLayout* optionRows_ = nullptr;
     std::vector<size_t> shown_;
     int highlighted_ = -1;

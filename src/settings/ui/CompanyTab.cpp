@@ -40,7 +40,9 @@ namespace c = views::theme::colors;
 using views::icons::Glyph;
 using views::theme::TextRole;
 
-// The box that shows the logo scaled to fit, or an image icon without one.
+// The box that shows the logo scaled to fit, or an image icon without one,
+// on white as the protocol prints it, with the theme's control border so the
+// paper's edge reads on the dark page.
 class LogoPreview : public QWidget {
 public:
     explicit LogoPreview(QWidget* parent) : QWidget(parent)
@@ -72,12 +74,13 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.fillPath(box, c::background);
-        p.setPen(QPen(c::border, 1));
+        p.fillPath(box, Qt::white);
+        p.setPen(QPen(c::outlineBorder, 1));
         p.drawPath(box);
         if (image_.isNull()) {
+            // A grey that reads on the paper, not the theme's muted text.
             views::icons::paint(p, QRectF(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24),
-                                Glyph::image, c::textMuted);
+                                Glyph::image, QColor(0x6B, 0x72, 0x80));
             return;
         }
         const QRectF area = QRectF(rect()).adjusted(6, 6, -6, -6);

@@ -7,10 +7,13 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/SurfaceCard.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace welmora::settings {
 
@@ -44,6 +47,41 @@ views::SurfaceCard* card()
     return surface;
 }
 
+namespace {
+
+constexpr int kSideMargin = 28;
+
+// Keeps a column centred on the whole width of its scroll area: while the
+// vertical scroll bar takes its strip, the right margin gives that strip back,
+// so the column stays where it stands on a tab without the bar.
+class ScrollBarRoom : public QObject {
+public:
+    ScrollBarRoom(QScrollArea* scroll, QLayout* row) : QObject(scroll), scroll_(scroll), row_(row)
+    {
+        scroll->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == scroll_->viewport()) {
+            const int bar = scroll_->width() - scroll_->viewport()->width();
+            QMargins margins = row_->contentsMargins();
+            margins.setRight(std::max(0, kSideMargin - bar));
+            if (margins != row_->contentsMargins()) {
+                row_->setContentsMargins(margins);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea* scroll_;
+    QLayout* row_;
+};
+
+}  // namespace
+
 QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
 {
     auto* scroll = new QScrollArea;
@@ -53,8 +91,9 @@ QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(28, 24, 28, 32);
+    row->setContentsMargins(kSideMargin, 24, kSideMargin, 32);
     auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("settingsColumn"));
     column->setMaximumWidth(760);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
@@ -68,6 +107,7 @@ QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
     row->addWidget(column, 1000);
     row->addStretch(1);
     scroll->setWidget(inner);
+    new ScrollBarRoom(scroll, row);
     return scroll;
 }
 

@@ -1,5 +1,7 @@
 #include "views/platform/Seams.h"
 
+#include "views/widgets/Pickers.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
@@ -94,7 +96,7 @@ QCoro::Task<std::optional<QStringList>> ask(QFileDialog* dialog)
 QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(QWidget* parent, QString title,
                                                             QString filters)
 {
-    auto* dialog = new QFileDialog(parent, title, QString(), filters);
+    QFileDialog* dialog = makeFileDialog(parent, title, filters);
     dialog->setFileMode(QFileDialog::ExistingFile);
     const std::optional<QStringList> files = co_await ask(dialog);
     if (!files) {
@@ -106,7 +108,7 @@ QCoro::Task<std::optional<QString>> QtFileDialogs::openFile(QWidget* parent, QSt
 QCoro::Task<std::optional<QStringList>> QtFileDialogs::openFiles(QWidget* parent, QString title,
                                                                  QString filters)
 {
-    auto* dialog = new QFileDialog(parent, title, QString(), filters);
+    QFileDialog* dialog = makeFileDialog(parent, title, filters);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     const std::optional<QStringList> files = co_await ask(dialog);
     co_return files;
@@ -115,7 +117,7 @@ QCoro::Task<std::optional<QStringList>> QtFileDialogs::openFiles(QWidget* parent
 QCoro::Task<std::optional<QString>> QtFileDialogs::pickFolder(QWidget* parent, QString title,
                                                               QString acceptLabel)
 {
-    auto* dialog = new QFileDialog(parent, title);
+    QFileDialog* dialog = makeFileDialog(parent, title);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setLabelText(QFileDialog::Accept, acceptLabel);

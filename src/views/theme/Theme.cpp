@@ -3,8 +3,10 @@
 #include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Pickers.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -48,6 +50,16 @@ public:
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        // A calendar made anywhere wears the theme and speaks Polish.
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(widget)) {
+            dressCalendar(calendar);
+        }
+    }
+    using QProxyStyle::polish;
 
 private:
     // A check box or radio button in the theme's colours: Fusion derives its
@@ -190,6 +202,43 @@ QScrollBar::handle:vertical, QScrollBar::handle:horizontal {
 QScrollBar::handle:hover { background-color: @textMuted; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+
+QAbstractSpinBox { padding-right: 24px; }
+QAbstractSpinBox:focus { padding-right: 23px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    subcontrol-origin: border; width: 22px; background: transparent; border: none;
+    border-left: 1px solid @border;
+}
+QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 6px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 6px; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background-color: @hover; }
+QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed {
+    background-color: @pressed;
+}
+QAbstractSpinBox::up-arrow { image: url(:/theme/chevron-up.svg); width: 10px; height: 10px; }
+QAbstractSpinBox::down-arrow { image: url(:/theme/chevron-down.svg); width: 10px; height: 10px; }
+QDateEdit::drop-down {
+    subcontrol-origin: border; subcontrol-position: top right; width: 22px; border: none;
+    border-left: 1px solid @border;
+}
+
+QCalendarWidget QWidget#qt_calendar_navigationbar {
+    background-color: @card; border: 1px solid @border; border-bottom: none;
+    border-top-left-radius: 6px; border-top-right-radius: 6px;
+}
+QCalendarWidget QToolButton {
+    color: @text; background-color: transparent; border: none; border-radius: 4px;
+    padding: 4px 8px; font-size: 14px; font-weight: 600;
+}
+QCalendarWidget QToolButton:hover { background-color: @hover; }
+QCalendarWidget QToolButton:pressed { background-color: @pressed; }
+QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
+QCalendarWidget QSpinBox { padding: 2px 26px 2px 6px; }
+QCalendarWidget QAbstractItemView {
+    background-color: @surface; color: @text; border: 1px solid @border;
+    selection-background-color: @accentFill; selection-color: @onAccent; outline: none;
+}
+QCalendarWidget QAbstractItemView:disabled { color: @textMuted; }
 
 QMenu { background-color: @card; color: @text; border: 1px solid @border; padding: 4px; }
 QMenu::item { padding: 6px 16px; border-radius: 4px; }
