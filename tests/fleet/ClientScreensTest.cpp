@@ -525,19 +525,69 @@ TEST_F(ClientScreensTest, TheKeyboardAloneErasesAClient)
     openDetails("c1");
     QWidget* screen = shown("clientDetailsScreen");
     ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
-    // The header's button takes its key as Qt's buttons do.
-    QTest::keyClick(shown<QPushButton>("eraseButton"), Qt::Key_Space);
+    // Tab reaches the header's button, in reading order, and Space presses it.
+    const QStringList order = test::walkTabOrder(screen, screen);
+    EXPECT_EQ(order.mid(0, 3),
+              (QStringList{"backButton", "eraseButton", "clientDetailsScreen>QScrollArea"}))
+        << order.join(", ").toStdString();
+    for (int i = 0; i < 20 && test::focusName(QApplication::focusWidget()) != "eraseButton"; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(test::focusName(QApplication::focusWidget()), "eraseButton");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
     // Enter alone keeps the data: the safe answer is the default.
     EXPECT_EQ(test::focusName(QApplication::focusWidget()), "cancelButton");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !shown("erasureDialog"); }));
     EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"1"});
-    QTest::keyClick(shown<QPushButton>("eraseButton"), Qt::Key_Space);
+    // The header was made anew; the focus is on its new button.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shown("eraseButton"); }))
+        << test::focusName(QApplication::focusWidget()).toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(test::focusName(QApplication::focusWidget()), "confirmErasure");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !shown("clientDetailsScreen"); }));
     EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"0"});
+}
+
+TEST_F(ClientScreensTest, TabFollowsTheReadingOrderOfThePage)
+{
+    // Each look of the page, from its header down (the body scrolls by keys).
+    struct Case {
+        const char* look;
+        int clients;
+        const char* search;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"empty", 0, "", {"newClientButton", "clientsPage>QScrollArea", "addFirstClient"}},
+        {"listed",
+         2,
+         "",
+         {"newClientButton", "clientsPage>QScrollArea", "searchEdit", "clientList"}},
+        {"no results", 2, "xyz", {"newClientButton", "clientsPage>QScrollArea", "searchEdit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        execute("DELETE FROM clients");
+        for (int i = 0; i < c.clients; ++i) {
+            addClient(QStringLiteral("c%1").arg(i), QStringLiteral("Klient %1").arg(i));
+        }
+        auto* page = host(new fleet::ClientsPage(*services));
+        ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == c.clients; }));
+        if (*c.search) {
+            QLineEdit* search = shown<views::SearchField>("clientSearch")->lineEdit();
+            search->setText(QString::fromLatin1(c.search));
+            test::fireNow(page->searchTimer());
+        }
+        ASSERT_TRUE(
+            waitUntil([&] { return shown(c.clients ? "clientSearch" : "addFirstClient"); }));
+        // From the header's button round to it again.
+        find<QWidget>(QStringLiteral("newClientButton"))->setFocus(Qt::TabFocusReason);
+        const QStringList order = test::walkTabOrder(page, page);
+        EXPECT_EQ(order, c.order.mid(1) + c.order.mid(0, 1)) << order.join(", ").toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "fleet/core/EntityFormRules.h"
 #include "fleet/ui/ClientFormDialog.h"
 #include "fleet/ui/VehicleFormDialog.h"
+#include "support/Typing.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/RegistrationPlateBadge.h"
@@ -71,7 +72,7 @@ protected:
     {
         auto* edit = find<QLineEdit>(name);
         ASSERT_TRUE(edit);
-        QTest::keyClicks(edit, text);
+        test::typeText(edit, text);
     }
 
     QWidget* base = nullptr;
@@ -96,6 +97,37 @@ TEST_F(EntityFormsTest, AVehicleIsStoredTrimmedInCapitals)
     EXPECT_EQ(v.make(), std::nullopt);
     EXPECT_EQ(v.vin(), std::nullopt);
     EXPECT_EQ(v.productionYear(), std::nullopt);
+}
+
+TEST_F(EntityFormsTest, PolishLettersTypedKeyByKeyReachTheFieldsAndThePlate)
+{
+    // As a Polish keyboard sends them: the key of the capital, the letter as text.
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* plate;
+    };
+    const Case cases[] = {
+        {"vehicleRegistration", "wą 1ęł", "WĄ 1ĘŁ"},
+        {"vehicleRegistration", "ąęłńóśźż", "ĄĘŁŃÓŚŹŻ"},
+        {"vehicleRegistration", "ŻÓŁĆ 9", "ŻÓŁĆ 9"},
+        {"vehicleMake", "Żuk Lublin", nullptr},
+        {"vehicleModel", "ąęłńóśźż", nullptr},
+    };
+    openVehicleForm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* edit = find<QLineEdit>(QString::fromLatin1(c.field));
+        ASSERT_TRUE(edit);
+        edit->clear();
+        type(QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+        if (c.plate) {
+            auto* plate = find<views::RegistrationPlateBadge>(QStringLiteral("platePreview"));
+            ASSERT_TRUE(plate);
+            EXPECT_EQ(plate->displayText(), QString::fromUtf8(c.plate));
+        }
+    }
 }
 
 TEST_F(EntityFormsTest, TheVehicleFormChecksItsFieldsOnlyOnSave)

@@ -448,7 +448,9 @@ TEST_F(VehicleScreensTest, ADraftsMileageRepaintsItsCardAloneAndAHiddenPageCatch
     addProtocol("d1", ProtocolKind::issue, ProtocolStatus::draft, std::nullopt, 1000, "v2");
     auto* page = host(new fleet::VehiclesPage(*services));
     fleet::VehicleListModel* cards = page->cards();
-    const auto mileages = [&] { return column(page, fleet::VehicleListModel::MileageRole); };
+    const auto mileages = [&] {
+        return column(page, fleet::VehicleListModel::MileageRole);
+    };
     ASSERT_TRUE(waitUntil([&] { return mileages() == QStringList{"", "1000", ""}; }));
     QTest::qWait(100);
     QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
@@ -679,4 +681,47 @@ TEST_F(VehicleScreensTest, TheKeyboardAloneSetsAndClearsDueDates)
              "FROM vehicles"),
         QStringList{QStringLiteral("1|1|%1").arg(
             DateTime::local(tomorrow.year(), tomorrow.month(), tomorrow.day()).secsSinceEpoch())});
+}
+
+TEST_F(VehicleScreensTest, TabFollowsTheReadingOrderOfThePage)
+{
+    // Each look of the page, from its header down (the body and the row of
+    // chips scroll by keys), the chips from left to right.
+    const QStringList top{"newVehicleButton", "vehiclesPage>QScrollArea", "searchEdit",
+                          "statusChipsRow"};
+    const QStringList chips{"chip_all",      "chip_available", "chip_issued",
+                            "chip_reserved", "chip_service",   "chip_unavailable"};
+    struct Case {
+        const char* look;
+        int vehicles;
+        const char* search;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"empty", 0, "", {"newVehicleButton", "vehiclesPage>QScrollArea", "addFirstVehicle"}},
+        {"listed", 2, "", top + chips + QStringList{"vehicleGrid"}},
+        {"no results", 2, "xyz", top + chips},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        execute("DELETE FROM vehicles");
+        for (int i = 0; i < c.vehicles; ++i) {
+            addVehicle(QStringLiteral("v%1").arg(i), QStringLiteral("WX %1").arg(1000 + i));
+        }
+        auto* page = host(new fleet::VehiclesPage(*services));
+        ASSERT_TRUE(waitUntil([&] {
+            return c.vehicles ? page->cards()->rowCount() == c.vehicles
+                              : shown("vehiclesEmpty") != nullptr;
+        }));
+        if (*c.search) {
+            shown<views::SearchField>("vehicleSearch")
+                ->lineEdit()
+                ->setText(QString::fromLatin1(c.search));
+            test::fireNow(page->searchTimer());
+        }
+        // From the header's button round to it again.
+        find<QWidget>(QStringLiteral("newVehicleButton"))->setFocus(Qt::TabFocusReason);
+        const QStringList order = test::walkTabOrder(page, page);
+        EXPECT_EQ(order, c.order.mid(1) + c.order.mid(0, 1)) << order.join(", ").toStdString();
+    }
 }

@@ -1,9 +1,12 @@
 #include "protocols/core/ReturnDateRules.h"
+#include "protocols/ui/AmendmentDialog.h"
 #include "protocols/ui/ClosingSuccessBanner.h"
 #include "protocols/ui/ProtocolDetailsScreen.h"
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/SignaturePad.h"
 #include "protocols/ui/SignatureStep.h"
+#include "support/TabWalk.h"
+#include "support/Typing.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
 
@@ -46,7 +49,7 @@ protected:
     void typeText(const QString& text)
     {
         ASSERT_TRUE(focused());
-        QTest::keyClicks(focused(), text);
+        test::typeText(focused(), text);
     }
 
     // Whether the focus is on the widget named `name` or inside it.
@@ -143,25 +146,24 @@ protected:
         return w && w->isVisibleTo(navigator.get());
     }
 
-    // Space on "Dodaj korektę". The screen may still be drawing itself again
-    // after its checks: the button of that moment is the one pressed.
+    // Tab to "Dodaj korektę" and Space on it.
     void openAmendment()
     {
-        for (int attempt = 0; attempt < 5 && !dialogShown(QStringLiteral("amendmentDialog"));
-             ++attempt) {
-            QWidget* button = nullptr;
-            for (auto* b : navigator->findChildren<QWidget*>(QStringLiteral("amendButton"))) {
-                if (b->isVisibleTo(navigator.get()) && b->isEnabled()) {
-                    button = b;
-                }
-            }
-            if (button) {
-                button->setFocus(Qt::TabFocusReason);
-                type(Qt::Key_Space);
-            }
-            waitUntil([&] { return dialogShown(QStringLiteral("amendmentDialog")); }, 2000);
-        }
-        ASSERT_TRUE(dialogShown(QStringLiteral("amendmentDialog")));
+        ASSERT_TRUE(tabTo(QStringLiteral("amendButton")));
+        type(Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("amendmentDialog")); }));
+    }
+
+    // The details of `id`, loaded, with the focus where the screen put it.
+    ProtocolDetailsScreen* openDetails(const QString& id)
+    {
+        views::spawn(base, ProtocolDetailsScreen::open(base, *services, id));
+        ProtocolDetailsScreen* screen = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            screen = navigator->findChild<ProtocolDetailsScreen*>();
+            return screen && !screen->isLoading() && dialogShown(QStringLiteral("amendButton"));
+        }));
+        return screen;
     }
 
     QWidget* base = nullptr;
@@ -256,19 +258,15 @@ TEST_F(ProtocolKeyboardTest, AReturnOfAClosedHandover)
 TEST_F(ProtocolKeyboardTest, AnAmendmentOfAClosedProtocol)
 {
     const store::Protocol closed = addClosedIssue(12500);
-    views::spawn(base, ProtocolDetailsScreen::open(base, *services, closed.id()));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* screen = navigator->findChild<ProtocolDetailsScreen*>();
-        return screen && !screen->isLoading() && navigator->findChild<QWidget*>("amendButton");
-    }));
+    ASSERT_TRUE(openDetails(closed.id()));
 
-    // The action takes the focus as the screen gives it; Tab does not reach it
-    // reliably on this screen yet.
     // Escape on a dialog closes it and adds nothing.
     openAmendment();
     type(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !dialogShown(QStringLiteral("amendmentDialog")); }));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM amendments"), QStringList{"0"});
+    EXPECT_TRUE(waitUntil([&] { return focusIn(QStringLiteral("amendButton")); }))
+        << "the focus is back where it was, not on " << test::focusName(focused()).toStdString();
 
     openAmendment();
     ASSERT_TRUE(waitUntil([&] { return focusIn(QStringLiteral("amendmentPerson")); }));
@@ -292,4 +290,51 @@ TEST_F(ProtocolKeyboardTest, AnAmendmentOfAClosedProtocol)
     EXPECT_EQ(rows("SELECT reason, changed_by_name, changes_description FROM amendments"),
               QStringList{"odczyt przebiegu z licznika|Jan Kowalski|przebieg 125 000 km"});
     EXPECT_EQ(snackbar(), QStringLiteral("Korekta została dopisana do protokołu."));
+    // The screen shows the correction, drawn anew, and the focus is on the
+    // action that opened the dialog, not lost with the old one.
+    ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("amendmentCard")); }));
+    EXPECT_TRUE(focusIn(QStringLiteral("amendButton"))) << test::focusName(focused()).toStdString();
+    shot(QStringLiteral("details-focus-after-amendment"));
+}
+
+TEST_F(ProtocolKeyboardTest, TabGoesThroughTheDetailsInReadingOrder)
+{
+    const store::Protocol closed = addClosedIssue(12500);
+    ProtocolDetailsScreen* screen = openDetails(closed.id());
+    ASSERT_TRUE(screen);
+    navigator->findChild<QWidget*>(QStringLiteral("detailsBack"))->setFocus(Qt::TabFocusReason);
+    const QStringList order = test::walkTabOrder(screen, screen);
+    // The title bar from left to right, then the body (it scrolls by keys)
+    // and the client's copy button in it.
+    EXPECT_EQ(order, (QStringList{"copyButton", "startReturnButton", "amendButton",
+                                  "protocolDetailsScreen>QScrollArea", "copyButton"}))
+        << order.join(", ").toStdString();
+}
+
+TEST_F(ProtocolKeyboardTest, EscapeWhileTheAmendmentIsStoredLosesNothing)
+{
+    const store::Protocol closed = addClosedIssue(12500);
+    ASSERT_TRUE(openDetails(closed.id()));
+    openAmendment();
+    ASSERT_TRUE(waitUntil([&] { return focusIn(QStringLiteral("amendmentPerson")); }));
+    typeText(QStringLiteral("Łucja Żółć"));
+    type(Qt::Key_Tab);
+    typeText(QStringLiteral("pomyłka w odczycie"));
+    type(Qt::Key_Tab);
+    typeText(QStringLiteral("przebieg 45 210 km"));
+    // Enter in a line starts the storing; Escape comes before it is done.
+    type(Qt::Key_Backtab);
+    type(Qt::Key_Return);
+    auto* dialog = navigator->findChild<AmendmentDialog*>();
+    ASSERT_TRUE(dialog && dialog->isSubmitting());
+    type(Qt::Key_Escape);
+    EXPECT_TRUE(dialogShown(QStringLiteral("amendmentDialog"))) << "a busy dialog stays";
+    EXPECT_FALSE(navigator->findChild<QWidget*>(QStringLiteral("amendmentCancel"))->isEnabled());
+
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown(QStringLiteral("amendmentDialog")); }));
+    EXPECT_EQ(snackbar(), QStringLiteral("Korekta została dopisana do protokołu."));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown(QStringLiteral("amendmentCard")); }));
+    EXPECT_EQ(rows("SELECT reason, changed_by_name, changes_description FROM amendments"),
+              QStringList{"pomyłka w odczycie|Łucja Żółć|przebieg 45 210 km"});
+    EXPECT_TRUE(focusIn(QStringLiteral("amendButton"))) << test::focusName(focused()).toStdString();
 }

@@ -9,6 +9,7 @@
 #include "store/sql/RowWriter.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
+#include "support/Typing.h"
 #include "views/widgets/SearchField.h"
 
 #include <QLabel>
@@ -146,7 +147,7 @@ protected:
     {
         auto* edit = find<views::SearchField>("protocolsSearch")->lineEdit();
         edit->clear();
-        QTest::keyClicks(edit, text);
+        test::typeText(edit, text);
     }
 };
 
@@ -190,6 +191,7 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
         {"filter_drafts", "  wyd/2026 ", {"w2"}},
         {"filter_returns", "wyd", {}},
         {"filter_all", "Anna", {}},
+        {"filter_all", "żółć ąęłń", {}},
         {"filter_all", "", {"w2", "z1", "w1", "w0"}},
     };
     for (const Case& c : cases) {
@@ -383,7 +385,8 @@ TEST_F(ProtocolsPageTest, AChangedRecordRepaintsItsTileAlone)
 
     changeProtocols(
         "UPDATE protocols SET document_number = 'WYD/2026/7777-0A1B2C3D' WHERE id = 'p37'");
-    ASSERT_TRUE(waitUntil([&] { return rowData(row, Qt::DisplayRole) == "WYD/2026/7777-0A1B2C3D"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return rowData(row, Qt::DisplayRole) == "WYD/2026/7777-0A1B2C3D"; }));
     ASSERT_TRUE(waitUntil([&] { return painted.paints > 0; }));
     QTest::qWait(100);
     const QRect tile = view->visualRect(view->listModel()->index(row));

@@ -4,6 +4,7 @@
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/SecuredProtocolScreen.h"
 #include "support/Timers.h"
+#include "support/Typing.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/ElidedLabel.h"
@@ -170,13 +171,15 @@ TEST_F(WizardFrameTest, TheMileageChipShowsOnlyAMileageThatWouldBeStored)
         {"0x1A", {}},
         {"12 500", {}},
         {"-5", {}},
+        {"12ą", {}},
+        {"ąęłńóśźż", {}},
         {" 007 ", {QStringLiteral("7 km")}},
         {"12500", {QStringLiteral("12500 km")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         mileage->selectAll();
-        QTest::keyClicks(mileage, QString::fromUtf8(c.typed));
+        test::typeText(mileage, QString::fromUtf8(c.typed));
         EXPECT_EQ(chips(), c.chips);
     }
 }
@@ -297,7 +300,8 @@ TEST_F(ClosingBannerTest, TheBannerShowsItsTextsWholeWhileItAnimates)
     QTest::qWait(250);  // past the fade-in
     for (const int ms : {600, 1100}) {
         banner()->animation()->setCurrentTime(ms);
-        EXPECT_EQ(find<QLabel>(QStringLiteral("closingTitle"))->text(), QStringLiteral("Pojazd wydany"));
+        EXPECT_EQ(find<QLabel>(QStringLiteral("closingTitle"))->text(),
+                  QStringLiteral("Pojazd wydany"));
         test::expectNothingClipped(banner());
         shot(QStringLiteral("closing-banner-issue-%1").arg(ms));
     }

@@ -178,8 +178,9 @@ TEST_F(BackupCardTest, CancelledPickersChangeNothing)
         EXPECT_FALSE(find<QWidget>(QStringLiteral("backupMessage"))->isVisible());
         EXPECT_EQ(navigator->depth(), 0);
     }
-    EXPECT_EQ(dialogs->acceptLabelsAsked(), (QStringList{QStringLiteral("Zapisz kopię tutaj"),
-                                                  QStringLiteral("Odtwórz z tego katalogu")}));
+    EXPECT_EQ(dialogs->acceptLabelsAsked(),
+              (QStringList{QStringLiteral("Zapisz kopię tutaj"),
+                           QStringLiteral("Odtwórz z tego katalogu")}));
     EXPECT_FALSE(db->isClosed());
 }
 
@@ -433,8 +434,11 @@ TEST_F(BackupCardTest, TheKeyboardAloneWritesABackupAndRestoresOnceTheWordIsType
     EXPECT_TRUE(card->message().startsWith(QStringLiteral("Kopia zapasowa gotowa")))
         << card->message().toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("app.db"))));
+    // The buttons were off while the backup ran; the focus is back on the one pressed.
+    EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("backupButton"));
+    shot(QStringLiteral("backup-focus-after-backup"));
 
-    // The buttons were off while the backup ran, and the focus went on: Tab round to "Odtwórz".
+    // Tab on to "Odtwórz".
     for (int i = 0; i < 10 && QApplication::focusWidget() != find<QWidget>("restoreButton"); ++i) {
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused ? focused : card, Qt::Key_Tab);

@@ -607,3 +607,32 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
 }
 
 }  // namespace
+
+TEST_F(SettingsPageTest, TabFollowsTheReadingOrderOfEachTab)
+{
+    // From the tab bar, left to right, into the tab's own column (it scrolls
+    // by keys) and its controls, top down.
+    const QStringList bar{"tabGeneral", "tabCompany", "tabSecurity", "tabBackup"};
+    struct Case {
+        const char* tab;
+        QStringList controls;
+    };
+    const Case cases[] = {
+        {"tabGeneral", {"generalColumn"}},
+        {"tabCompany",
+         {"companyColumn", "companyNameEdit", "addressEdit", "taxIdEdit", "phoneEdit", "emailEdit",
+          "websiteEdit", "footerEdit", "logoPickButton"}},
+        {"tabSecurity", {"securityColumn"}},
+        {"tabBackup", {"backupColumn", "backupButton", "restoreButton"}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        click(QString::fromLatin1(c.tab));
+        ASSERT_TRUE(waitUntil([&] { return find<QWidget>(c.tab)->isVisible(); }));
+        QTest::qWait(20);
+        find<QWidget>("tabGeneral")->setFocus(Qt::TabFocusReason);
+        const QStringList order = test::walkTabOrder(page, page);
+        EXPECT_EQ(order, bar.mid(1) + c.controls + bar.mid(0, 1)) << order.join(", ").toStdString();
+    }
+}

@@ -21,7 +21,9 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -97,11 +99,20 @@ ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QStrin
     rebuild();
 }
 
+bool ClientDetailsScreen::focusNextPrevChild(bool next)
+{
+    // The header is made anew as the data changes, and new controls join the
+    // end of the focus chain: Tab follows what the screen shows now.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
+}
+
 void ClientDetailsScreen::onProtocols()
 {
     // The header follows the open handover; the history follows in place.
     history_->showProtocols(*protocols_);
     if (client_->hasData() && client_->value()) {
+        const views::FocusKeeper keeper(this);
         clearLayout(header_);
         buildHeader(*client_->value());
     }
@@ -110,6 +121,7 @@ void ClientDetailsScreen::onProtocols()
 void ClientDetailsScreen::rebuild()
 {
     // The history stays; the header and the contact card are made anew.
+    const views::FocusKeeper keeper(this);
     body_->removeWidget(history_);
     clearLayout(header_);
     clearLayout(body_);
@@ -202,6 +214,13 @@ QCoro::Task<void> ClientDetailsScreen::runBusy(std::function<QCoro::Task<void>()
     if (busy_) {
         co_return;
     }
+    // The buttons go while the action runs: the focus waits on the screen
+    // and goes back to the button of that name after.
+    const bool hadFocus = views::hasFocusWithin(this);
+    const QString focusName = hadFocus ? QApplication::focusWidget()->objectName() : QString();
+    if (hadFocus) {
+        setFocus(Qt::OtherFocusReason);
+    }
     busy_ = true;
     rebuild();
     std::exception_ptr failure;
@@ -214,6 +233,9 @@ QCoro::Task<void> ClientDetailsScreen::runBusy(std::function<QCoro::Task<void>()
     if (self) {
         busy_ = false;
         rebuild();
+        if (hadFocus && isVisible() && views::mayTakeFocus(this)) {
+            views::focusNamed(this, focusName);
+        }
     }
     if (failure) {
         std::rethrow_exception(failure);

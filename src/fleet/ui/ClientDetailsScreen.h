@@ -36,6 +36,9 @@ public:
 
     static QCoro::Task<void> open(QWidget* from, services::AppServices& services, QString clientId);
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void rebuild();
     void onProtocols();

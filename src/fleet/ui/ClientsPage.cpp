@@ -16,6 +16,7 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/SearchField.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +84,14 @@ ClientsPage::ClientsPage(services::AppServices& services, QWidget* parent)
     clients_ = services_.clients.watchAll(this);
     connect(clients_, &store::WatchBase::changed, this, &ClientsPage::refresh);
     refresh();
+}
+
+bool ClientsPage::focusNextPrevChild(bool next)
+{
+    // The header is put in place after the body was made, and the looks of
+    // the body come and go: Tab follows what the page shows, from the top.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ClientsPage::onNewClient()

@@ -39,6 +39,9 @@ public:
     ClientListModel* cards() const { return cards_; }
     views::CardGridView* list() const { return list_; }
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     enum class Body { none, pending, empty, content };
 

@@ -24,6 +24,7 @@
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -208,6 +209,14 @@ VehiclesPage::VehiclesPage(services::AppServices& services, QWidget* parent)
     refresh();
 }
 
+bool VehiclesPage::focusNextPrevChild(bool next)
+{
+    // The header is put in place after the body was made, and the looks of
+    // the body come and go: Tab follows what the page shows, from the top.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
+}
+
 void VehiclesPage::onDataChanged()
 {
     // Each write of a protocol changes the fleet stream's inputs; a page in
@@ -277,8 +286,7 @@ void VehiclesPage::showMileage()
     bool changed = false;
     for (VehicleCardRow& row : rows) {
         const auto km = mileage_.constFind(row.vehicle.id());
-        const std::optional<qint64> now =
-            km == mileage_.cend() ? std::nullopt : std::optional(*km);
+        const std::optional<qint64> now = km == mileage_.cend() ? std::nullopt : std::optional(*km);
         if (row.mileage != now) {
             row.mileage = now;
             changed = true;

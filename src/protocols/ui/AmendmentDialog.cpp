@@ -156,11 +156,11 @@ AmendmentDialog::AmendmentDialog(AmendmentSubmit submit, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), this);
-    cancel->setObjectName(QStringLiteral("amendmentCancel"));
-    views::theme::setVariant(cancel, "text");
-    connect(cancel, &QPushButton::clicked, this, [this] { views::popNoResult(this); });
-    actions->addWidget(cancel);
+    cancel_ = new QPushButton(QStringLiteral("Anuluj"), this);
+    cancel_->setObjectName(QStringLiteral("amendmentCancel"));
+    views::theme::setVariant(cancel_, "text");
+    connect(cancel_, &QPushButton::clicked, this, [this] { views::popNoResult(this); });
+    actions->addWidget(cancel_);
     save_ = new QPushButton(QStringLiteral("Zapisz korektę"), this);
     save_->setObjectName(QStringLiteral("amendmentSave"));
     save_->setDefault(true);
@@ -174,7 +174,13 @@ void AmendmentDialog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // After the navigator has given the focus to the first field of the card.
-    QTimer::singleShot(0, person_, [person = person_] { person->setFocus(); });
+    // Not once the dialog has closed again (Escape at once): the focus is
+    // back where it was by then.
+    QTimer::singleShot(0, person_, [person = person_] {
+        if (person->isVisible()) {
+            person->setFocus();
+        }
+    });
 }
 
 void AmendmentDialog::save()
@@ -208,8 +214,7 @@ void AmendmentDialog::save()
 QCoro::Task<void> AmendmentDialog::submit(AmendmentInput input)
 {
     QPointer<AmendmentDialog> self(this);
-    submitting_ = true;
-    save_->setEnabled(false);
+    setSubmitting(true);
     showError(std::nullopt);
     std::optional<QString> refusal;
     try {
@@ -218,20 +223,31 @@ QCoro::Task<void> AmendmentDialog::submit(AmendmentInput input)
         if (!self) {
             co_return;
         }
-        submitting_ = false;
-        save_->setEnabled(true);
+        setSubmitting(false);
         throw;
     }
     if (!self) {
         co_return;
     }
-    submitting_ = false;
-    save_->setEnabled(true);
+    setSubmitting(false);
     if (refusal) {
         showError(refusal);
         co_return;
     }
     views::popWith(this, std::move(input));
+}
+
+void AmendmentDialog::setSubmitting(bool submitting)
+{
+    submitting_ = submitting;
+    // While the texts are being stored the dialog cannot be left: Escape,
+    // the scrim and "Anuluj" wait, so the stored correction is announced and
+    // shown on the screen behind.
+    if (views::Navigator* navigator = views::Navigator::of(this)) {
+        navigator->setDismissible(this, !submitting);
+    }
+    save_->setEnabled(!submitting);
+    cancel_->setEnabled(!submitting);
 }
 
 void AmendmentDialog::fieldEdited(size_t index)

@@ -30,7 +30,8 @@ using AmendmentSubmit = std::function<QCoro::Task<std::optional<QString>>(Amendm
 // with Navigator::showDialog<AmendmentInput>; "Zapisz korektę" checks that
 // none of the three texts is blank, then hands them to `submit` and closes
 // with them once it has stored them. A refusal or failure stays in the
-// dialog, in the line above the buttons, with every text as typed. Without
+// dialog, in the line above the buttons, with every text as typed. While
+// the texts are being stored, Escape, the scrim and "Anuluj" do nothing. Without
 // `submit` the dialog closes with the texts at once. Each field takes no
 // more than the repository stores and counts its characters.
 class AmendmentDialog : public QWidget {
@@ -52,6 +53,7 @@ protected:
 private:
     void save();
     QCoro::Task<void> submit(AmendmentInput input);
+    void setSubmitting(bool submitting);
     void fieldEdited(size_t index);
     void showError(const std::optional<QString>& message);
 
@@ -60,6 +62,7 @@ private:
     QLineEdit* reason_;
     QPlainTextEdit* description_;
     QPushButton* save_;
+    QPushButton* cancel_;
     std::array<QLabel*, 3> problems_{};
     QLabel* error_;
     bool submitting_ = false;

@@ -21,6 +21,7 @@
 #include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/StatusPill.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -108,21 +109,17 @@ QCoro::Task<void> ProtocolDetailsScreen::load()
 void ProtocolDetailsScreen::rebuild()
 {
     // The control that had the focus (the action that opened a dialog, say)
-    // has it again in the new content, by its name.
-    QWidget* focused = QApplication::focusWidget();
-    const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-    const QList<QWidget*> before =
-        focusName.isEmpty() ? QList<QWidget*>{} : findChildren<QWidget*>(focusName);
+    // has it again in the new content, by its name, or the screen has it.
+    const views::FocusKeeper keeper(this);
     buildContent();
-    if (focusName.isEmpty()) {
-        return;
-    }
-    for (QWidget* w : findChildren<QWidget*>(focusName)) {
-        if (!before.contains(w) && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
+}
+
+bool ProtocolDetailsScreen::focusNextPrevChild(bool next)
+{
+    // The content is made anew on every load, and new controls join the end
+    // of the focus chain: Tab follows what the screen shows now.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ProtocolDetailsScreen::buildContent()
@@ -261,6 +258,14 @@ QCoro::Task<void> ProtocolDetailsScreen::runAction(std::function<QCoro::Task<voi
     if (busy_) {
         co_return;
     }
+    // The pressed button goes off while its action runs: the focus waits on
+    // the screen (not on the next control, nor lost) and goes back to the
+    // button of that name, in whatever content the action left.
+    const bool hadFocus = views::hasFocusWithin(this);
+    const QString focusName = hadFocus ? QApplication::focusWidget()->objectName() : QString();
+    if (hadFocus) {
+        setFocus(Qt::OtherFocusReason);
+    }
     setBusy(true);
     std::exception_ptr failure;
     try {
@@ -269,16 +274,15 @@ QCoro::Task<void> ProtocolDetailsScreen::runAction(std::function<QCoro::Task<voi
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (self) {
-            setBusy(false);
+    if (self) {
+        setBusy(false);
+        if (hadFocus && isVisible() && views::mayTakeFocus(this)) {
+            views::focusNamed(this, focusName);
         }
+    }
+    if (failure) {
         std::rethrow_exception(failure);
     }
-    if (!self) {
-        co_return;
-    }
-    setBusy(false);
 }
 
 QCoro::Task<void> ProtocolDetailsScreen::continueDraft()

@@ -42,6 +42,9 @@ public:
     // (Re)loads everything and redraws.
     QCoro::Task<void> load();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QCoro::Task<void> runAction(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> continueDraft();

@@ -13,8 +13,10 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 #include "views/widgets/TextHelpers.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace welmora::settings {
 
@@ -235,11 +239,24 @@ BackupService BackupCard::makeService() const
 
 void BackupCard::setBusy(bool busy)
 {
+    if (busy && !busy_ && views::hasFocusWithin(this)) {
+        // The buttons go off: the focus waits on the card, not on whatever
+        // control follows them, and comes back to the button after.
+        focusBeforeBusy_ = QApplication::focusWidget();
+        setFocus(Qt::OtherFocusReason);
+    }
     busy_ = busy;
     // Once the database is closed for good only a restart is left.
     backupButton_->setEnabled(!busy && !databaseGone_);
     restoreButton_->setEnabled(!busy && !databaseGone_);
     backupBusy_->setBusy(busy);
+    if (!busy && focusBeforeBusy_) {
+        QPointer<QWidget> before = std::exchange(focusBeforeBusy_, nullptr);
+        if (isVisible() && views::mayTakeFocus(this)) {
+            (before->isEnabled() ? before.data() : static_cast<QWidget*>(this))
+                ->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void BackupCard::setMessage(const QString& text, bool error)

@@ -4,6 +4,7 @@
 #include "store/files/FileOps.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -63,6 +64,8 @@ private:
     services::AppServices& services_;
     std::shared_ptr<store::FileOps> files_;
     bool busy_ = false;
+    // What had the focus in the card when it went busy.
+    QPointer<QWidget> focusBeforeBusy_;
     // Closed by a restore that then failed: the program must be restarted.
     bool databaseGone_ = false;
     bool error_ = false;

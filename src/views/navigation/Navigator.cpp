@@ -99,6 +99,7 @@ public:
     QWidget* card() const { return card_; }
     bool isClosed() const { return closed_; }
     void markClosed() { closed_ = true; }
+    void setDismissible(bool dismissible) { options_.dismissible = dismissible; }
     const std::shared_ptr<Navigator::Completion>& completion() const { return completion_; }
 
     QPointer<QWidget> previousFocus;
@@ -378,6 +379,16 @@ void Navigator::closeRoute(Route* route, std::any result)
     emit routesChanged();
     // The awaiting caller runs now and may do anything, even delete this navigator.
     complete(completion, std::move(result));
+}
+
+bool Navigator::setDismissible(QWidget* context, bool dismissible)
+{
+    Route* route = routeOf(context);
+    if (!route || route->isClosed()) {
+        return false;
+    }
+    route->setDismissible(dismissible);
+    return true;
 }
 
 Route* Navigator::routeOf(const QWidget* widget) const

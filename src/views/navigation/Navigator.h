@@ -86,6 +86,12 @@ public:
     // that route is closed already or another route lies above it.
     bool close(QWidget* context, std::any result);
 
+    // Sets whether Escape and a click on the scrim close the route that
+    // holds `context` (OverlayOptions::dismissible). A dialog that is storing
+    // what it was given turns it off until it is done, so that its result is
+    // not lost. False when `context` lies in no open route.
+    bool setDismissible(QWidget* context, bool dismissible);
+
 signals:
     // A route was opened or closed.
     void routesChanged();

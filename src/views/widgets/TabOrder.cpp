@@ -1,5 +1,6 @@
 #include "views/widgets/TabOrder.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace welmora::views {
@@ -59,6 +60,55 @@ void setReadingTabOrder(QWidget* scope)
     const QList<QWidget*> order = readingOrder(scope);
     for (int i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+bool hasFocusWithin(const QWidget* scope)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == scope || scope->isAncestorOf(focused));
+}
+
+bool mayTakeFocus(const QWidget* scope)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return !focused || focused == scope || focused->isAncestorOf(scope) ||
+           scope->isAncestorOf(focused);
+}
+
+void focusNamed(QWidget* scope, const QString& name, const QList<QWidget*>& stale)
+{
+    if (!name.isEmpty()) {
+        for (QWidget* w : scope->findChildren<QWidget*>(name)) {
+            // A control just put in a layout is shown a moment later; one
+            // hidden on purpose stays so.
+            const bool hidden = w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if (!stale.contains(w) && !hidden && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    scope->setFocus(Qt::OtherFocusReason);
+}
+
+FocusKeeper::FocusKeeper(QWidget* scope) : scope_(scope)
+{
+    if (!hasFocusWithin(scope)) {
+        return;
+    }
+    had_ = true;
+    QWidget* focused = QApplication::focusWidget();
+    name_ = focused == scope ? QString() : focused->objectName();
+    stale_ = name_.isEmpty() ? QList<QWidget*>{} : scope->findChildren<QWidget*>(name_);
+    scope->setFocus(Qt::OtherFocusReason);
+}
+
+FocusKeeper::~FocusKeeper()
+{
+    if (had_ && mayTakeFocus(scope_)) {
+        focusNamed(scope_, name_, stale_);
     }
 }
 
