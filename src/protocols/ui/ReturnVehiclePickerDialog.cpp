@@ -160,7 +160,8 @@ private:
         client_->setText(QStringLiteral("u klienta: ") + parties->first.fullName());
         auto* plate = new views::RegistrationPlateBadge(parties->second.registrationNumber());
         plate->setObjectName(QStringLiteral("openHandoverPlate"));
-        plateSlot_->replaceWidget(plateGap_, plate);
+        // The gap's layout item comes back to us: ours to delete.
+        delete plateSlot_->replaceWidget(plateGap_, plate);
         plateGap_->deleteLater();
         plateGap_ = nullptr;
     }
