@@ -500,7 +500,10 @@ TEST_F(ClientScreensTest, TheHistoryFollowsTheProtocolsInPlace)
     EXPECT_EQ(shown("historyList"), list);
     EXPECT_EQ(shown("clientContactCard"), card);
     EXPECT_EQ(list->listModel()->protocolAt(0).id(), "h2");
-    EXPECT_EQ(list->height(), 2 * protocols::ProtocolTileDelegate::rowHeight());
+    // The list grows once its layout has run, after the row arrived.
+    EXPECT_TRUE(waitUntil(
+        [&] { return list->height() == 2 * protocols::ProtocolTileDelegate::rowHeight(); }))
+        << list->height();
     QStringList titles;
     for (auto* label : navigator->findChildren<QLabel*>("sectionTitleText")) {
         titles << label->text();
