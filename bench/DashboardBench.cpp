@@ -1,11 +1,11 @@
 #include "BenchData.h"
 #include "ProtocolServices.h"
-
 #include "fleet/core/FleetModel.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "shell/dashboard/DashboardPage.h"
 #include "shell/dashboard/DashboardPanels.h"
+#include "shell/dashboard/LoadingCard.h"
 #include "store/sql/WatchShare.h"
 #include "support/FakeEntrances.h"
 #include "support/FakeSeams.h"

@@ -27,7 +27,7 @@
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "shell/dashboard/DashboardPage.h"
-#include "shell/dashboard/DashboardWidgets.h"
+#include "shell/dashboard/LoadingCard.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/async/Spawn.h"

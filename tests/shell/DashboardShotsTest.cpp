@@ -3,7 +3,7 @@
 #include "shell/MainWindow.h"
 #include "shell/dashboard/DashboardCharts.h"
 #include "shell/dashboard/DashboardPage.h"
-#include "shell/dashboard/DashboardWidgets.h"
+#include "shell/dashboard/LoadingCard.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
 #include "support/AppWindowFixture.h"

@@ -1,5 +1,6 @@
 #include "shell/dashboard/DashboardCharts.h"
 
+#include "shell/dashboard/DashboardWidgets.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 
@@ -16,12 +17,6 @@ namespace welmora::shell {
 namespace c = views::theme::colors;
 
 namespace {
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
 
 QEasingCurve easeOutCubic()
 {

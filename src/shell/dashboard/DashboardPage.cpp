@@ -2,8 +2,12 @@
 
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
+#include "shell/dashboard/ContentSlot.h"
 #include "shell/dashboard/DashboardPanels.h"
+#include "shell/dashboard/DashboardWidgets.h"
+#include "shell/dashboard/LoadingCard.h"
 #include "shell/dashboard/ProtocolListTally.h"
+#include "shell/dashboard/ResponsiveGrid.h"
 #include "store/sql/WatchShare.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "fleet/core/FleetModel.h"
-#include "shell/dashboard/DashboardWidgets.h"
+#include "shell/dashboard/ContentSlot.h"
+#include "shell/dashboard/DashboardFigures.h"
 #include "store/records/Records.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QScrollArea;

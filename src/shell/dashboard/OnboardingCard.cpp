@@ -1,5 +1,7 @@
 #include "services/AppServices.h"
+#include "shell/dashboard/ContentSlot.h"
 #include "shell/dashboard/DashboardPanels.h"
+#include "shell/dashboard/DashboardWidgets.h"
 #include "views/async/BindWatch.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
