@@ -1,4 +1,5 @@
 #include "fleet/ui/ClientDetailsScreen.h"
+#include "protocols/ui/ProtocolWizard.h"
 #include "services/AppServices.h"
 #include "services/Pages.h"
 #include "shell/HomeShell.h"
@@ -14,8 +15,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -210,31 +211,51 @@ protected:
             QCoreApplication::processEvents();
         }
         ASSERT_EVENTUALLY(navigator()->depth() == 0);
+        // Closed screens delete themselves on a later turn; none is found again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The place in the window of every visible widget below `root`.
-    static QMap<QWidget*, QRect> geometries(QWidget* root)
+    // Where a widget stood; a widget deleted since (a panel that rebuilds its
+    // content) is not compared.
+    struct Place {
+        QPointer<QWidget> widget;
+        QPoint at;
+    };
+    using Places = std::vector<Place>;
+
+    static QPoint placeOf(const QWidget* w) { return w->mapTo(w->window(), QPoint()); }
+
+    // The place in the window of `root` and every visible widget below it.
+    static Places geometries(QWidget* root)
     {
-        QMap<QWidget*, QRect> where;
-        for (QWidget* w : root->findChildren<QWidget*>()) {
+        Places where;
+        QList<QWidget*> widgets = root->findChildren<QWidget*>();
+        widgets.prepend(root);
+        for (QWidget* w : widgets) {
             if (w->isVisible()) {
-                where.insert(w, QRect(w->mapTo(w->window(), QPoint()), w->size()));
+                where.push_back({w, placeOf(w)});
             }
         }
         return where;
     }
 
-    // Whether every widget seen before still stands where it stood.
-    static void expectStill(const QMap<QWidget*, QRect>& before, QWidget* root,
-                            const std::string& where)
+    // Whether every widget seen before and still shown stands where it
+    // stood; with `onlyVertically`, it may move along its row but not up or
+    // down.
+    static void expectStill(const Places& before, const std::string& where,
+                            bool onlyVertically = false)
     {
-        const QMap<QWidget*, QRect> after = geometries(root);
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            if (!after.contains(it.key())) {
+        for (const Place& place : before) {
+            if (!place.widget || !place.widget->isVisible()) {
                 continue;
             }
-            EXPECT_EQ(after.value(it.key()).topLeft(), it.value().topLeft())
-                << where << ": " << test::detail::widgetName(it.key()).toStdString() << " moved";
+            const QPoint now = placeOf(place.widget);
+            const std::string name = test::detail::widgetName(place.widget).toStdString();
+            if (onlyVertically) {
+                EXPECT_EQ(now.y(), place.at.y()) << where << ": " << name << " moved up or down";
+            } else {
+                EXPECT_EQ(now, place.at) << where << ": " << name << " moved";
+            }
         }
     }
 };
@@ -289,9 +310,6 @@ TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
         {"closed-protocol",
          [&] { return services().protocolEntrances().openProtocolDetails(fromPage(), "p1"); },
          "amendButton"},
-        {"wizard-step-0",
-         [&] { return services().protocolEntrances().openIssueWizard(fromPage()); },
-         "protocolWizard"},
     };
     for (const WindowSize& size : kSizes) {
         resizeTo(size);
@@ -349,13 +367,13 @@ TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
             ASSERT_EVENTUALLY(find(form.dialog) && find(form.dialog)->isVisible()) << where;
             settle();
             QWidget* dialog = find(form.dialog);
-            const QMap<QWidget*, QRect> before = geometries(dialog);
+            const Places before = geometries(dialog);
             press(form.save);
             auto* problem = find<QLabel>(form.problem);
             ASSERT_TRUE(problem) << where;
             ASSERT_EVENTUALLY(problem->isVisible() && !problem->text().isEmpty()) << where;
             settle();
-            expectStill(before, dialog, where);
+            expectStill(before, where);
             closeAll();
             ASSERT_EVENTUALLY(task.isReady()) << where;
         }
@@ -369,11 +387,105 @@ TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
         ASSERT_EVENTUALLY(find("amendmentDialog") && find("amendmentDialog")->isVisible());
         settle();
         QWidget* dialog = find("amendmentDialog");
-        const QMap<QWidget*, QRect> before = geometries(dialog);
+        const Places before = geometries(dialog);
         press("amendmentSave");
+        ASSERT_EVENTUALLY(find("amendmentPersonProblem") &&
+                          !find<QLabel>("amendmentPersonProblem")->text().isEmpty())
+            << where;
         settle();
-        expectStill(before, dialog, where);
+        expectStill(before, where);
         closeAll();
         ASSERT_EVENTUALLY(details.isReady()) << where;
+    }
+}
+
+TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
+{
+    const store::Client client = *test::await(services().clients.getById("c1"));
+    const store::Vehicle vehicle = *test::await(services().vehicles.getById("v1"));
+    for (const WindowSize& size : kSizes) {
+        resizeTo(size);
+        const std::string at = "-" + sizeName(size);
+        QCoro::Task<void> task =
+            services().protocolEntrances().openIssueWizard(shell()->page(shell()->selectedIndex()));
+        protocols::ProtocolWizard* wizard = nullptr;
+        ASSERT_EVENTUALLY((wizard = find<protocols::ProtocolWizard>("protocolWizard")) &&
+                          wizard->isVisible());
+        expectTopFits("wizard-step-0-empty" + at);
+
+        // The plate appears in the header once the parties are chosen, at the
+        // head of the parties' line, which makes room for it along the row;
+        // nothing moves up or down. The step below changes its own content,
+        // but it starts where it did.
+        QWidget* header = find("wizardHeader");
+        QWidget* content = find("wizardContent");
+        ASSERT_TRUE(header && content);
+        Places before = geometries(header);
+        before.push_back({content, placeOf(content)});
+        wizard->state().chooseClient(client);
+        wizard->state().chooseVehicle(vehicle);
+        ASSERT_EVENTUALLY(find("wizardPlate"));
+        settle();
+        expectStill(before, "wizard plate" + at, true);
+        expectTopFits("wizard-step-0" + at);
+
+        press("wizardNext");
+        ASSERT_EVENTUALLY(wizard->state().step() == 1 && find("mileageField"));
+        expectTopFits("wizard-step-1" + at);
+
+        // A mileage that is not a number: its error line, then the chips of
+        // a good one; neither moves what was already on the screen.
+        auto* mileage = find<QLineEdit>("mileageField");
+        before = geometries(wizard);
+        mileage->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(mileage, QStringLiteral("12a"));
+        press("wizardNext");
+        ASSERT_EVENTUALLY(find("wizardErrorBanner") && find("wizardErrorBanner")->isVisible());
+        settle();
+        EXPECT_EQ(wizard->state().step(), 1);
+        expectStill(before, "wizard mileage error" + at);
+        expectTopFits("wizard-step-1-error" + at);
+
+        mileage->selectAll();
+        QTest::keyClicks(mileage, QStringLiteral("123456"));
+        ASSERT_EVENTUALLY(find("wizardChip"));
+        settle();
+        expectStill(before, "wizard chips" + at);
+
+        press("wizardNext");
+        ASSERT_EVENTUALLY(wizard->state().step() == 2);
+        expectTopFits("wizard-step-2" + at);
+        press("wizardNext");
+        ASSERT_EVENTUALLY(wizard->state().step() == 3);
+        expectTopFits("wizard-step-3" + at);
+
+        closeAll();
+        ASSERT_EVENTUALLY(task.isReady());
+    }
+}
+
+TEST_F(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
+{
+    for (const WindowSize& size : kSizes) {
+        resizeTo(size);
+        type(Qt::Key_1 + pages::protocols, Qt::ControlModifier);
+        settle();
+        const Places before = geometries(find("protocolsToolbar"));
+        QWidget* field = find("protocolsSearch");
+        ASSERT_TRUE(field);
+        auto* search = qobject_cast<QLineEdit*>(field);
+        if (!search) {
+            search = field->findChild<QLineEdit*>();
+        }
+        ASSERT_TRUE(search);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(search, QStringLiteral("WYD"));
+        settle();
+        press("filter_drafts");
+        settle();
+        expectStill(before, "protocols toolbar-" + sizeName(size));
+        expectTopFits("page-protocols-filtered-" + sizeName(size));
+        search->clear();
+        press("filter_all");
     }
 }
