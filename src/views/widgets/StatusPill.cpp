@@ -118,14 +118,15 @@ PillChip::PillChip(const QString& text, QWidget* parent) : QWidget(parent), text
 {
     setObjectName(QStringLiteral("pillChip"));
     setFont(pillFont());
-    // As wide as its text where there is room; narrower, it elides and the
-    // tooltip holds the whole text.
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize PillChip::minimumSizeHint() const
 {
     const QSize full = sizeHint();
+    if (sizePolicy().horizontalPolicy() == QSizePolicy::Fixed) {
+        return full;
+    }
     return {std::min(full.width(), 2 * kPadX + textWidth(font(), QStringLiteral("WWW…"))),
             full.height()};
 }
