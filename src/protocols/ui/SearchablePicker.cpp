@@ -208,7 +208,7 @@ void SearchablePicker::rebuild()
                 chip->setObjectName(texts_.name + QStringLiteral("Tag"));
                 // The first tag (a make and model) may be long; it gives way
                 // to the short ones after it.
-                if (tags->isEmpty()) {
+                if (tags->count() == 0) {
                     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
                 }
                 tags->addWidget(chip);
