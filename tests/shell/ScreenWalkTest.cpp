@@ -75,7 +75,8 @@ protected:
             const char* vin;
         };
         const V vehicles[] = {
-            {"v1", "WPR 12345 ABCDEFGHIJ", "Volkswagen", "Transporter Kombi Długi", "WVWZZZ3CZWE689725"},
+            {"v1", "WPR 12345 ABCDEFGHIJ", "Volkswagen", "Transporter Kombi Długi",
+             "WVWZZZ3CZWE689725"},
             {"v2", "WX 2002B", "Škoda", "Octavia Combi", "TMBJG7NE8L0123456"},
             {"v3", "KR 6006F", "Mercedes-Benz", "Sprinter 316 CDI", "WDB9066331S123456"},
         };
@@ -89,8 +90,8 @@ protected:
                                    QStringLiteral("Małgorzata Szczepańska-Jabłońska"),
                                    QStringLiteral("Przedsiębiorstwo Usługowo-Handlowe Żółw")};
         for (int i = 0; i < names.size(); ++i) {
-            auto row = store::ClientsCompanion::insert("c" + QString::number(i + 1), t0, t0,
-                                                       names[i]);
+            auto row =
+                store::ClientsCompanion::insert("c" + QString::number(i + 1), t0, t0, names[i]);
             row.setPhone(QStringLiteral("+48 600 700 800"))
                 .setEmail(QStringLiteral("malgorzata.szczepanska@przedsiebiorstwo.pl"))
                 .setIdDocumentNumber(QStringLiteral("ABC123456"));
@@ -290,7 +291,9 @@ TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
         std::function<QCoro::Task<void>()> open;
         QString shownBy;  // the object name that tells the screen is in place
     };
-    auto fromPage = [this] { return shell()->page(shell()->selectedIndex()); };
+    auto fromPage = [this] {
+        return shell()->page(shell()->selectedIndex());
+    };
     auto discard = [](auto task) -> QCoro::Task<void> {
         co_await std::move(task);
     };
@@ -347,7 +350,9 @@ TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
         QString save;
         QString problem;  // the line that shows the error
     };
-    auto fromPage = [this] { return shell()->page(shell()->selectedIndex()); };
+    auto fromPage = [this] {
+        return shell()->page(shell()->selectedIndex());
+    };
     auto discard = [](auto task) -> QCoro::Task<void> {
         co_await std::move(task);
     };
