@@ -17,6 +17,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +46,41 @@ protected:
         p.fillRect(rect(), c::dangerContainer);
         p.fillRect(QRect(0, height() - 1, width(), 1), c::border);
     }
+};
+
+// Keeps a band over the top edge of the widget it watches, as wide as it and
+// as tall as the band's text needs, so that the band showing or changing its
+// text moves nothing below it.
+class TopBandPlacer : public QObject {
+public:
+    TopBandPlacer(QWidget* band, QWidget* host) : QObject(host), band_(band)
+    {
+        host->installEventFilter(this);
+        band->installEventFilter(this);
+    }
+
+    void place()
+    {
+        const QWidget* host = band_->parentWidget();
+        const int h = band_->hasHeightForWidth() ? band_->heightForWidth(host->width())
+                                                 : band_->sizeHint().height();
+        band_->setGeometry(0, 0, host->width(), h);
+        band_->raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((watched == parent() && type == QEvent::Resize) ||
+            (watched == band_ && (type == QEvent::LayoutRequest || type == QEvent::Show))) {
+            place();
+        }
+        return false;
+    }
+
+private:
+    QWidget* band_;
 };
 
 }  // namespace
@@ -89,7 +125,6 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     views::theme::setVariant(dismiss, "icon");
     bannerRow->addWidget(dismiss, 0, Qt::AlignTop);
     errorBanner_->hide();
-    layout->addWidget(errorBanner_);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("wizardContent"));
@@ -107,6 +142,9 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     previewDivider_->hide();
     preview_->hide();
     layout->addWidget(content, 1);
+    // The error floats over the top of the step instead of pushing it down.
+    errorBanner_->setParent(content);
+    new TopBandPlacer(errorBanner_, content);
 
     bottomBar_ = new WizardBottomBar;
     layout->addWidget(bottomBar_);

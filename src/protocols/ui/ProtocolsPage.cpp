@@ -48,11 +48,12 @@ QPushButton* issueButton(services::AppServices& services, const QString& text,
 }
 
 // The look of the single-choice filter: compact segments, the chosen one
-// filled, no check mark.
+// filled, no check mark. Every segment keeps a border, clear until it has the
+// focus, so that the focus ring does not make the bar taller.
 const char* const kSegmentsStyle = R"(
 #protocolsFilterBar { background-color: #111521; border: 1px solid #232939; border-radius: 8px; }
 #protocolsFilterBar QPushButton {
-    background-color: transparent; color: #AEB4C2; border: none; border-radius: 6px;
+    background-color: transparent; color: #AEB4C2; border: 1px solid transparent; border-radius: 6px;
     padding: 4px 12px; font-size: 13px; font-weight: 600; min-height: 20px;
 }
 #protocolsFilterBar QPushButton:hover { background-color: #171D2C; }

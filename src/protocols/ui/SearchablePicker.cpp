@@ -206,6 +206,11 @@ void SearchablePicker::rebuild()
             for (const QString& tag : selected_->tags) {
                 auto* chip = new views::PillChip(tag);
                 chip->setObjectName(texts_.name + QStringLiteral("Tag"));
+                // The first tag (a make and model) may be long; it gives way
+                // to the short ones after it.
+                if (tags->count() == 0) {
+                    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+                }
                 tags->addWidget(chip);
             }
             tags->addStretch(1);

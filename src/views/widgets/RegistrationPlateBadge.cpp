@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace welmora::views {
@@ -155,8 +156,13 @@ void RegistrationPlateBadge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QSize hint = sizeHint();
-    paint(p, QRectF(0, 0, std::min(width(), hint.width()), std::min(height(), hint.height())),
-          text_, compact_);
+    // A cell narrower than the plate gets the whole plate, smaller (the
+    // height sets the scale), never a plate cut at its edge; the tooltip
+    // holds the number.
+    const qreal fit = hint.width() > 0 ? std::min<qreal>(1.0, qreal(width()) / hint.width()) : 1.0;
+    const qreal h = std::min<qreal>(height(), hint.height() * fit);
+    const qreal top = fit < 1.0 ? (height() - h) / 2 : 0;
+    paint(p, QRectF(0, top, std::min(width(), hint.width()), h), text_, compact_);
 }
 
 }  // namespace welmora::views

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace welmora::views {
@@ -120,6 +121,26 @@ PillChip::PillChip(const QString& text, QWidget* parent) : QWidget(parent), text
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QSize PillChip::minimumSizeHint() const
+{
+    const QSize full = sizeHint();
+    if (sizePolicy().horizontalPolicy() == QSizePolicy::Fixed) {
+        return full;
+    }
+    return {std::min(full.width(), 2 * kPadX + textWidth(font(), QStringLiteral("WWW…"))),
+            full.height()};
+}
+
+QString PillChip::shownText() const
+{
+    return QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width() - 2 * kPadX);
+}
+
+void PillChip::resizeEvent(QResizeEvent*)
+{
+    setToolTip(shownText() == text_ ? QString() : text_);
+}
+
 QSize PillChip::sizeHint() const
 {
     const QFontMetricsF fm(font());
@@ -137,7 +158,7 @@ void PillChip::paintEvent(QPaintEvent*)
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setPen(theme::colors::textMuted);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text_);
+    p.drawText(rect(), Qt::AlignCenter, shownText());
 }
 
 }  // namespace welmora::views

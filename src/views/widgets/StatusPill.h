@@ -44,7 +44,9 @@ private:
     std::optional<icons::Glyph> glyph_;
 };
 
-// A small rounded chip with a muted text and a border.
+// A small rounded chip with a muted text and a border. As wide as its text;
+// one given a shrinking horizontal policy (QSizePolicy::Maximum) gives way
+// where there is no room, elides its text and holds the whole in its tooltip.
 class PillChip : public QWidget {
     Q_OBJECT
 
@@ -53,12 +55,15 @@ public:
 
     QString text() const { return text_; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QString shownText() const;
+
     QString text_;
 };
 

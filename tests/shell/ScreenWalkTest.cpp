@@ -1,0 +1,496 @@
+#include "fleet/ui/ClientDetailsScreen.h"
+#include "protocols/ui/ProtocolWizard.h"
+#include "services/AppServices.h"
+#include "services/Pages.h"
+#include "shell/HomeShell.h"
+#include "shell/MainWindow.h"
+#include "store/records/Companions.h"
+#include "store/sql/RowWriter.h"
+#include "support/AppWindowFixture.h"
+#include "support/TextFit.h"
+#include "views/navigation/Navigator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace welmora;
+using store::DateTime;
+using store::ProtocolKind;
+using store::ProtocolStatus;
+namespace pages = services::pages;
+
+namespace {
+
+struct WindowSize {
+    int width;
+    int height;
+};
+constexpr WindowSize kSizes[] = {{1100, 680}, {1920, 1080}};
+
+std::string sizeName(const WindowSize& size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// The whole program over a workshop with long names, the longest plate and
+// a full VIN, closed and open protocols and reservations, walked from the
+// keyboard and the screens' entrances at the smallest and a large window.
+class ScreenWalkTest : public test::AppWindowFixture {
+protected:
+    std::shared_ptr<const store::Clock> makeClock() override
+    {
+        return std::make_shared<store::ManualClock>(DateTime::utcTime(2026, 3, 14, 9, 20, 30));
+    }
+
+    void SetUp() override
+    {
+        test::AppWindowFixture::SetUp();
+        seedWorkshop();
+        mainWindow()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+    }
+
+    void exec(QCoro::Task<void> task) { test::await(std::move(task)); }
+
+    void seedWorkshop()
+    {
+        store::AppDatabase& db = services().database;
+        const DateTime t0 = DateTime::local(2026, 1, 5, 9, 0);
+        struct V {
+            const char* id;
+            const char* plate;
+            const char* make;
+            const char* model;
+            const char* vin;
+        };
+        const V vehicles[] = {
+            {"v1", "WPR 12345 ABCDEFGHIJ", "Volkswagen", "Transporter Kombi Długi",
+             "WVWZZZ3CZWE689725"},
+            {"v2", "WX 2002B", "Škoda", "Octavia Combi", "TMBJG7NE8L0123456"},
+            {"v3", "KR 6006F", "Mercedes-Benz", "Sprinter 316 CDI", "WDB9066331S123456"},
+        };
+        for (const V& v : vehicles) {
+            auto row = store::VehiclesCompanion::insert(v.id, t0, t0, v.plate);
+            row.setMake(QString::fromUtf8(v.make)).setModel(QString::fromUtf8(v.model));
+            row.setVin(QString::fromLatin1(v.vin)).setProductionYear(2021);
+            exec(store::insertRow(db, row));
+        }
+        const QStringList names = {QStringLiteral("Grzegorz Brzęczyszczykiewicz-Wiśniewski"),
+                                   QStringLiteral("Małgorzata Szczepańska-Jabłońska"),
+                                   QStringLiteral("Przedsiębiorstwo Usługowo-Handlowe Żółw")};
+        for (int i = 0; i < names.size(); ++i) {
+            auto row =
+                store::ClientsCompanion::insert("c" + QString::number(i + 1), t0, t0, names[i]);
+            row.setPhone(QStringLiteral("+48 600 700 800"))
+                .setEmail(QStringLiteral("malgorzata.szczepanska@przedsiebiorstwo.pl"))
+                .setIdDocumentNumber(QStringLiteral("ABC123456"));
+            exec(store::insertRow(db, row));
+        }
+        struct P {
+            const char* id;
+            const char* vehicle;
+            const char* client;
+            ProtocolKind kind;
+            ProtocolStatus status;
+            DateTime created;
+            const char* related;
+        };
+        const P protocols[] = {
+            {"p1", "v1", "c1", ProtocolKind::issue, ProtocolStatus::finalized,
+             DateTime::local(2026, 3, 3, 9, 0), nullptr},
+            {"p2", "v2", "c2", ProtocolKind::issue, ProtocolStatus::finalized,
+             DateTime::local(2026, 2, 10, 9, 0), nullptr},
+            {"p3", "v2", "c2", ProtocolKind::return_, ProtocolStatus::finalized,
+             DateTime::local(2026, 3, 6, 14, 0), "p2"},
+            {"p4", "v3", "c3", ProtocolKind::issue, ProtocolStatus::draft,
+             DateTime::local(2026, 3, 14, 8, 40), nullptr},
+        };
+        int number = 0;
+        for (const P& p : protocols) {
+            ++number;
+            const QString prefix = p.kind == ProtocolKind::issue ? "WYD/2026/" : "ZWR/2026/";
+            auto row = store::ProtocolsCompanion::insert(
+                p.id, p.created, p.created, p.vehicle, p.client, p.kind,
+                prefix + QStringLiteral("%1-5F3A09C2").arg(number, 4, 10, QLatin1Char('0')));
+            row.setStatus(p.status).setMileageKm(123456);
+            if (p.status == ProtocolStatus::finalized) {
+                row.setFinalizedAt(p.created.addSecs(1500));
+            }
+            if (p.kind == ProtocolKind::issue) {
+                row.setExpectedReturnAt(p.created.addDays(9));
+            }
+            if (p.related) {
+                row.setRelatedProtocolId(QString::fromLatin1(p.related));
+            }
+            exec(store::insertRow(db, row));
+        }
+        struct R {
+            const char* id;
+            const char* vehicle;
+            const char* client;
+            const char* title;
+            DateTime start;
+            DateTime end;
+        };
+        const R reservations[] = {
+            {"r1", "v3", "c3", "Auto zastępcze po kolizji na skrzyżowaniu",
+             DateTime::local(2026, 3, 16, 9, 0), DateTime::local(2026, 3, 23, 9, 0)},
+            {"r2", "v2", "c1", "Naprawa blacharska", DateTime::local(2026, 3, 18, 14, 30),
+             DateTime::local(2026, 3, 21, 12, 0)},
+        };
+        for (const R& r : reservations) {
+            store::ReservationsCompanion row;
+            row.setId(r.id).setCreatedAt(t0).setUpdatedAt(t0).setVehicleId(r.vehicle);
+            row.setKind(store::ReservationKind::reservation).setStartAt(r.start).setEndAt(r.end);
+            row.setTitle(QString::fromUtf8(r.title)).setClientId(r.client);
+            row.setStatus(store::ReservationStatus::planned);
+            exec(store::insertRow(db, row));
+        }
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = focused() ? focused() : static_cast<QWidget*>(mainWindow());
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+
+    // Presses a button the way the keyboard does: focus, then Space.
+    void press(const QString& name)
+    {
+        auto* button = find<QAbstractButton>(name);
+        ASSERT_TRUE(button) << "no button named " << name.toStdString();
+        ASSERT_EVENTUALLY(button->isVisible() && button->isEnabled());
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+
+    void resizeTo(const WindowSize& size)
+    {
+        mainWindow()->resize(size.width, size.height);
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(mainWindow()->size() == QSize(size.width, size.height));
+    }
+
+    // Lets layouts, loads and the 140 ms transitions settle.
+    static void settle() { QTest::qWait(250); }
+
+    void shoot(const std::string& name) const
+    {
+        const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            mainWindow()->grab().save(
+                QDir(folder).filePath(QString::fromStdString(name) + QStringLiteral(".png")));
+        }
+    }
+
+    void expectTopFits(const std::string& where)
+    {
+        settle();
+        QWidget* top = navigator()->depth() > 0 ? navigator()->topContent() : nullptr;
+        test::expectNoTextCut(top ? top : static_cast<QWidget*>(mainWindow()), where);
+        shoot(where);
+    }
+
+    // Closes what the navigator shows on top until only the pages are left.
+    void closeAll()
+    {
+        for (int i = 0; i < 6 && navigator()->depth() > 0; ++i) {
+            navigator()->pop();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EVENTUALLY(navigator()->depth() == 0);
+        // Closed screens delete themselves on a later turn; none is found again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Where a widget stood; a widget deleted since (a panel that rebuilds its
+    // content) is not compared.
+    struct Place {
+        QPointer<QWidget> widget;
+        QPoint at;
+    };
+    using Places = std::vector<Place>;
+
+    static QPoint placeOf(const QWidget* w) { return w->mapTo(w->window(), QPoint()); }
+
+    // The place in the window of `root` and every visible widget below it.
+    static Places geometries(QWidget* root)
+    {
+        Places where;
+        QList<QWidget*> widgets = root->findChildren<QWidget*>();
+        widgets.prepend(root);
+        for (QWidget* w : widgets) {
+            if (w->isVisible()) {
+                where.push_back({w, placeOf(w)});
+            }
+        }
+        return where;
+    }
+
+    // Whether every widget seen before and still shown stands where it
+    // stood; with `onlyVertically`, it may move along its row but not up or
+    // down.
+    static void expectStill(const Places& before, const std::string& where,
+                            bool onlyVertically = false)
+    {
+        for (const Place& place : before) {
+            if (!place.widget || !place.widget->isVisible()) {
+                continue;
+            }
+            const QPoint now = placeOf(place.widget);
+            const std::string name = test::detail::widgetName(place.widget).toStdString();
+            if (onlyVertically) {
+                EXPECT_EQ(now.y(), place.at.y()) << where << ": " << name << " moved up or down";
+            } else {
+                EXPECT_EQ(now, place.at) << where << ": " << name << " moved";
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenWalkTest, EveryPageFitsAtBothSizes)
+{
+    const struct {
+        int index;
+        const char* name;
+    } walk[] = {{pages::dashboard, "dashboard"}, {pages::calendar, "calendar"},
+                {pages::protocols, "protocols"}, {pages::clients, "clients"},
+                {pages::vehicles, "vehicles"},   {pages::sync, "sync"},
+                {pages::settings, "settings"}};
+    for (const WindowSize& size : kSizes) {
+        resizeTo(size);
+        for (const auto& page : walk) {
+            type(Qt::Key_1 + page.index, Qt::ControlModifier);
+            ASSERT_EQ(shell()->selectedIndex(), page.index);
+            expectTopFits(std::string("page-") + page.name + "-" + sizeName(size));
+        }
+    }
+}
+
+TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
+{
+    // Each opened through its own entrance; the task lives until its screen
+    // is closed.
+    struct Screen {
+        const char* name;
+        std::function<QCoro::Task<void>()> open;
+        QString shownBy;  // the object name that tells the screen is in place
+    };
+    auto fromPage = [this] {
+        return shell()->page(shell()->selectedIndex());
+    };
+    auto discard = [](auto task) -> QCoro::Task<void> {
+        co_await std::move(task);
+    };
+    const std::vector<Screen> screens = {
+        {"new-client",
+         [&] { return discard(services().fleetEntrances().showNewClientDialog(fromPage())); },
+         "clientFormDialog"},
+        {"new-vehicle",
+         [&] { return discard(services().fleetEntrances().showNewVehicleDialog(fromPage())); },
+         "vehicleFormDialog"},
+        {"client-details",
+         [&] { return fleet::ClientDetailsScreen::open(fromPage(), services(), "c1"); },
+         "clientDetailsScreen"},
+        {"vehicle-details",
+         [&] { return services().fleetEntrances().openVehicleDetails(fromPage(), "v1"); },
+         "vehicleDetailsScreen"},
+        {"closed-protocol",
+         [&] { return services().protocolEntrances().openProtocolDetails(fromPage(), "p1"); },
+         "amendButton"},
+    };
+    for (const WindowSize& size : kSizes) {
+        resizeTo(size);
+        for (const Screen& screen : screens) {
+            const std::string where = std::string(screen.name) + "-" + sizeName(size);
+            QCoro::Task<void> task = screen.open();
+            ASSERT_EVENTUALLY(navigator()->depth() > 0 && find(screen.shownBy) &&
+                              find(screen.shownBy)->isVisible())
+                << where;
+            expectTopFits(where);
+            if (std::string(screen.name) == "closed-protocol") {
+                press("amendButton");
+                ASSERT_EVENTUALLY(find("amendmentDialog") && find("amendmentDialog")->isVisible());
+                expectTopFits("amendment-" + sizeName(size));
+            }
+            closeAll();
+            ASSERT_EVENTUALLY(task.isReady()) << where;
+        }
+        // The settings tabs, each by its own tab button.
+        type(Qt::Key_1 + pages::settings, Qt::ControlModifier);
+        for (const char* tab : {"tabGeneral", "tabCompany", "tabSecurity", "tabBackup"}) {
+            press(QString::fromLatin1(tab));
+            expectTopFits(std::string("settings-") + tab + "-" + sizeName(size));
+        }
+        type(Qt::Key_1 + pages::dashboard, Qt::ControlModifier);
+    }
+}
+
+TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
+{
+    struct Form {
+        const char* name;
+        std::function<QCoro::Task<void>()> open;
+        QString dialog;
+        QString save;
+        QString problem;  // the line that shows the error
+    };
+    auto fromPage = [this] {
+        return shell()->page(shell()->selectedIndex());
+    };
+    auto discard = [](auto task) -> QCoro::Task<void> {
+        co_await std::move(task);
+    };
+    const std::vector<Form> forms = {
+        {"new-client",
+         [&] { return discard(services().fleetEntrances().showNewClientDialog(fromPage())); },
+         "clientFormDialog", "clientFormSave", "clientNameProblem"},
+        {"new-vehicle",
+         [&] { return discard(services().fleetEntrances().showNewVehicleDialog(fromPage())); },
+         "vehicleFormDialog", "vehicleFormSave", "vehicleRegistrationProblem"},
+    };
+    for (const WindowSize& size : kSizes) {
+        resizeTo(size);
+        for (const Form& form : forms) {
+            const std::string where = std::string(form.name) + "-" + sizeName(size);
+            QCoro::Task<void> task = form.open();
+            ASSERT_EVENTUALLY(find(form.dialog) && find(form.dialog)->isVisible()) << where;
+            settle();
+            QWidget* dialog = find(form.dialog);
+            const Places before = geometries(dialog);
+            press(form.save);
+            auto* problem = find<QLabel>(form.problem);
+            ASSERT_TRUE(problem) << where;
+            ASSERT_EVENTUALLY(problem->isVisible() && !problem->text().isEmpty()) << where;
+            settle();
+            expectStill(before, where);
+            closeAll();
+            ASSERT_EVENTUALLY(task.isReady()) << where;
+        }
+
+        // The amendment, from a closed protocol's details.
+        const std::string where = "amendment-" + sizeName(size);
+        QCoro::Task<void> details =
+            services().protocolEntrances().openProtocolDetails(fromPage(), "p1");
+        ASSERT_EVENTUALLY(find("amendButton") && find("amendButton")->isVisible());
+        press("amendButton");
+        ASSERT_EVENTUALLY(find("amendmentDialog") && find("amendmentDialog")->isVisible());
+        settle();
+        QWidget* dialog = find("amendmentDialog");
+        const Places before = geometries(dialog);
+        press("amendmentSave");
+        ASSERT_EVENTUALLY(find("amendmentPersonProblem") &&
+                          !find<QLabel>("amendmentPersonProblem")->text().isEmpty())
+            << where;
+        settle();
+        expectStill(before, where);
+        closeAll();
+        ASSERT_EVENTUALLY(details.isReady()) << where;
+    }
+}
+
+TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
+{
+    const store::Client client = *test::await(services().clients.getById("c1"));
+    const store::Vehicle vehicle = *test::await(services().vehicles.getById("v1"));
+    for (const WindowSize& size : kSizes) {
+        resizeTo(size);
+        const std::string at = "-" + sizeName(size);
+        QCoro::Task<void> task =
+            services().protocolEntrances().openIssueWizard(shell()->page(shell()->selectedIndex()));
+        protocols::ProtocolWizard* wizard = nullptr;
+        ASSERT_EVENTUALLY((wizard = find<protocols::ProtocolWizard>("protocolWizard")) &&
+                          wizard->isVisible());
+        expectTopFits("wizard-step-0-empty" + at);
+
+        // The plate appears in the header once the parties are chosen, at the
+        // head of the parties' line, which makes room for it along the row;
+        // nothing moves up or down. The step below changes its own content,
+        // but it starts where it did.
+        QWidget* header = find("wizardHeader");
+        QWidget* content = find("wizardContent");
+        ASSERT_TRUE(header && content);
+        Places before = geometries(header);
+        before.push_back({content, placeOf(content)});
+        wizard->state().chooseClient(client);
+        wizard->state().chooseVehicle(vehicle);
+        ASSERT_EVENTUALLY(find("wizardPlate"));
+        settle();
+        expectStill(before, "wizard plate" + at, true);
+        expectTopFits("wizard-step-0" + at);
+
+        press("wizardNext");
+        ASSERT_EVENTUALLY(wizard->state().step() == 1 && find("mileageField"));
+        expectTopFits("wizard-step-1" + at);
+
+        // A mileage that is not a number: its error line, then the chips of
+        // a good one; neither moves what was already on the screen.
+        auto* mileage = find<QLineEdit>("mileageField");
+        before = geometries(wizard);
+        mileage->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(mileage, QStringLiteral("12a"));
+        press("wizardNext");
+        ASSERT_EVENTUALLY(find("wizardErrorBanner") && find("wizardErrorBanner")->isVisible());
+        settle();
+        EXPECT_EQ(wizard->state().step(), 1);
+        expectStill(before, "wizard mileage error" + at);
+        expectTopFits("wizard-step-1-error" + at);
+
+        mileage->selectAll();
+        QTest::keyClicks(mileage, QStringLiteral("123456"));
+        ASSERT_EVENTUALLY(find("wizardChip"));
+        settle();
+        expectStill(before, "wizard chips" + at);
+
+        press("wizardNext");
+        ASSERT_EVENTUALLY(wizard->state().step() == 2);
+        expectTopFits("wizard-step-2" + at);
+        press("wizardNext");
+        ASSERT_EVENTUALLY(wizard->state().step() == 3);
+        expectTopFits("wizard-step-3" + at);
+
+        closeAll();
+        ASSERT_EVENTUALLY(task.isReady());
+    }
+}
+
+TEST_F(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
+{
+    for (const WindowSize& size : kSizes) {
+        resizeTo(size);
+        type(Qt::Key_1 + pages::protocols, Qt::ControlModifier);
+        settle();
+        const Places before = geometries(find("protocolsToolbar"));
+        QWidget* field = find("protocolsSearch");
+        ASSERT_TRUE(field);
+        auto* search = qobject_cast<QLineEdit*>(field);
+        if (!search) {
+            search = field->findChild<QLineEdit*>();
+        }
+        ASSERT_TRUE(search);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(search, QStringLiteral("WYD"));
+        settle();
+        press("filter_drafts");
+        settle();
+        expectStill(before, "protocols toolbar-" + sizeName(size));
+        expectTopFits("page-protocols-filtered-" + sizeName(size));
+        search->clear();
+        press("filter_all");
+    }
+}
