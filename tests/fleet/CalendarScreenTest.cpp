@@ -546,7 +546,12 @@ TEST_F(CalendarScreenTest, TheEditorKeepsItsButtonsStillAndItsConflictBoxFits)
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
             step.act();
-            QTest::qWait(30);
+            // The box's wrapped lines take their height over a few turns of the
+            // event loop; a slow build needs more of them.
+            waitUntil([&] {
+                return (shown("conflictWarning") != nullptr) == step.conflict &&
+                       test::cutTexts(editor).empty();
+            });
             ASSERT_EQ(shown("conflictWarning") != nullptr, step.conflict);
             EXPECT_EQ(place("reservationSave"), save);
             EXPECT_EQ(place("reservationCancel"), cancel);
