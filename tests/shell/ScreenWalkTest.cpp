@@ -441,6 +441,9 @@ TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
         // A mileage that is not a number: its error line, then the chips of
         // a good one; neither moves what was already on the screen.
         auto* mileage = find<QLineEdit>("mileageField");
+        // The step just shown settles first (a slow build lays it out over
+        // several turns of the event loop).
+        settle();
         before = geometries(wizard);
         mileage->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(mileage, QStringLiteral("12a"));
