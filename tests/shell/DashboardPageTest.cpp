@@ -600,9 +600,12 @@ TEST_F(DashboardPageTest, CrossingMidnightShowsTheNewDayAndAReturnNowOverdue)
     ASSERT_TRUE(test::waitUntil([&] { return settled() && child("attentionBadge"); }));
     EXPECT_EQ(text("dashboardGreeting"), "Dobry wieczór · sobota, 14 marca");
     EXPECT_EQ(texts("attentionBadge"), QStringList({"Wkrótce"}));
-    // The next minute boundary is 20 seconds away.
+    // The next minute boundary is 20 seconds away on the page's clock. The
+    // interval is what the timer was armed with; its remaining time also
+    // shrinks with the real time the wait above took on a loaded machine.
     ASSERT_TRUE(page->minuteTimer()->isActive());
-    EXPECT_NEAR(page->minuteTimer()->remainingTime(), 20000, 1000);
+    EXPECT_NEAR(page->minuteTimer()->interval(), 20000, 1000);
+    EXPECT_LE(page->minuteTimer()->remainingTime(), 20000 + 1000);
 
     clock->set(DateTime::local(2026, 3, 15, 0, 0, 1));
     test::fireNow(page->minuteTimer());
