@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <functional>
+
 using namespace welmora::views;
 using welmora::test::await;
 using welmora::test::waitUntil;
@@ -279,4 +282,71 @@ TEST_F(NavigatorTest, EnterInADialogPressesTheFocusedButtonElseTheDefaultOne)
     QTest::keyClick(label, Qt::Key_Return);
     EXPECT_FALSE(clicked);
     navigator->pop();
+}
+
+TEST_F(NavigatorTest, ADialogKeepsItsPlaceOnceSeenWhileItsContentGrowsOrShrinks)
+{
+    // A form with an error line and a section that appear later, and a
+    // section too tall for the window.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLineEdit);
+    auto* error = new QLabel(QStringLiteral("Podaj nazwę."));
+    auto* section = new QWidget;
+    section->setFixedHeight(160);
+    auto* tall = new QWidget;
+    tall->setFixedHeight(700);
+    for (QWidget* later : {static_cast<QWidget*>(error), section, tall}) {
+        later->hide();
+        column->addWidget(later);
+    }
+    column->addWidget(new QPushButton(QStringLiteral("Zapisz")));
+    auto task = navigator->showDialog<bool>(content);
+    auto* card = navigator->findChild<QWidget*>(QStringLiteral("routeCard"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator.get()));
+    QTest::qWait(50);
+    const QRect first = card->geometry();
+    // Opened centred.
+    EXPECT_LE(std::abs(first.center().x() - navigator->width() / 2), 1);
+    EXPECT_LE(std::abs(first.center().y() - navigator->height() / 2), 1);
+
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool grows;
+    } changes[] = {
+        {"the error line appears", [&] { error->show(); }, true},
+        {"a section appears", [&] { section->show(); }, true},
+        {"both go again", [&] { error->hide(), section->hide(); }, false},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const int before = card->height();
+        c.apply();
+        ASSERT_TRUE(waitUntil([&] { return card->height() != before; }));
+        EXPECT_EQ(card->geometry().topLeft(), first.topLeft());
+        EXPECT_EQ(card->height() > before, c.grows);
+    }
+
+    // Taller than the window: it moves up only as far as it must and stays
+    // inside it.
+    tall->show();
+    ASSERT_TRUE(waitUntil([&] { return card->height() > first.height() + 300; }));
+    EXPECT_EQ(card->x(), first.x());
+    EXPECT_GE(card->y(), 0);
+    EXPECT_LE(card->geometry().bottom(), navigator->height() - 1);
+    EXPECT_LT(card->y(), first.y());
+    tall->hide();
+    ASSERT_TRUE(waitUntil([&] { return card->height() == first.height(); }));
+
+    // A window of another size centres it anew.
+    navigator->resize(1200, 800);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::abs(card->geometry().center().x() - 600) <= 1 &&
+               std::abs(card->geometry().center().y() - 400) <= 1;
+    }));
+    EXPECT_EQ(card->size(), first.size());
+    popTrue(content);
+    EXPECT_EQ(await(std::move(task)), true);
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace welmora::views {
 
@@ -122,7 +123,17 @@ public:
         w = std::min(std::max(w, card_->minimumSizeHint().width()), availW);
         int h = card_->hasHeightForWidth() ? card_->heightForWidth(w) : hint.height();
         h = std::min(std::max(h, 0), availH);
-        card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+        if (!heldAt_) {
+            card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+            return;
+        }
+        // Once seen, the card keeps its top-left corner while its content
+        // grows or shrinks, so that its buttons stay under the pointer; it
+        // moves only as far as it must to stay inside the window.
+        const int x = std::max(kDialogMargin, std::min(heldAt_->x(), width() - kDialogMargin - w));
+        const int y =
+            std::max(kDialogMargin, std::min(heldAt_->y(), height() - kDialogMargin - h));
+        card_->setGeometry(x, y, w, h);
     }
 
     void focusFirst()
@@ -145,6 +156,10 @@ protected:
     {
         if (watched == card_ && event->type() == QEvent::LayoutRequest) {
             placeCard();
+        } else if (watched == card_ && event->type() == QEvent::Paint &&
+                   kind_ == Navigator::Kind::dialog && !heldAt_) {
+            // The first time the card is drawn the user sees where it stands.
+            heldAt_ = card_->pos();
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -152,6 +167,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
+        // A window of another size centres the card anew.
+        heldAt_.reset();
         placeCard();
     }
 
@@ -235,6 +252,8 @@ private:
     QWidget* content_;
     QWidget* card_ = nullptr;
     OverlayOptions options_;
+    // Where a dialog's card stands since it was first drawn.
+    std::optional<QPoint> heldAt_;
     bool closed_ = false;
     std::shared_ptr<Navigator::Completion> completion_;
 };

@@ -32,7 +32,10 @@ struct PageOptions {
 // The route stack of one window. At the bottom lies the base widget (the main
 // window's content); above it full pages (pushed screens) and overlays
 // (dialogs: a scrim and a centred card; sheets: a scrim and a panel at the
-// right edge). Only the topmost route takes input.
+// right edge). Only the topmost route takes input. A dialog's card is centred
+// until it is first drawn; from then on it keeps its top-left corner while its
+// content grows or shrinks (it moves only to stay inside the window), and is
+// centred anew when the window changes its size.
 //
 // Opening a route returns a task that completes when the route is closed:
 // with the result given to popWith(), or with none when it was dismissed
