@@ -13,10 +13,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -259,6 +261,19 @@ protected:
             }
         }
     }
+
+    // Whether every widget seen before and still shown stands at the same
+    // distance from the left; it may move up or down.
+    static void expectNotSideways(const Places& before, const std::string& where)
+    {
+        for (const Place& place : before) {
+            if (place.widget && place.widget->isVisible()) {
+                EXPECT_EQ(placeOf(place.widget).x(), place.at.x())
+                    << where << ": " << test::detail::widgetName(place.widget).toStdString()
+                    << " moved sideways";
+            }
+        }
+    }
 };
 
 }  // namespace
@@ -297,6 +312,13 @@ TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
     auto discard = [](auto task) -> QCoro::Task<void> {
         co_await std::move(task);
     };
+    // What a screen opened by its button gives: nothing to wait for.
+    auto shown = []() -> QCoro::Task<void> {
+        co_return;
+    };
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QString backup;
     const std::vector<Screen> screens = {
         {"new-client",
          [&] { return discard(services().fleetEntrances().showNewClientDialog(fromPage())); },
@@ -313,9 +335,40 @@ TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
         {"closed-protocol",
          [&] { return services().protocolEntrances().openProtocolDetails(fromPage(), "p1"); },
          "amendButton"},
+        // By the calendar's button, once the calendar shows its fleet.
+        {"reservation-editor",
+         [&] {
+             type(Qt::Key_1 + pages::calendar, Qt::ControlModifier);
+             test::waitUntil([&] {
+                 QWidget* skeleton = find("calendarSkeleton");
+                 return skeleton && !skeleton->isVisible();
+             });
+             press("newReservationButton");
+             return shown();
+         },
+         "reservationEditor"},
+        // From the backup tab: a backup made there, then picked for a restore.
+        {"restore-confirmation",
+         [&] {
+             type(Qt::Key_1 + pages::settings, Qt::ControlModifier);
+             press("tabBackup");
+             fileDialogs().folderAnswers.push_back(backup);
+             press("backupButton");
+             test::waitUntil([&] { return QFileInfo::exists(backup); });
+             // The card is busy until the copy is done.
+             test::waitUntil([&] {
+                 auto* restore = find<QAbstractButton>("restoreButton");
+                 return restore && restore->isEnabled();
+             });
+             fileDialogs().folderAnswers.push_back(backup);
+             press("restoreButton");
+             return shown();
+         },
+         "restoreConfirmDialog"},
     };
     for (const WindowSize& size : kSizes) {
         resizeTo(size);
+        backup = QDir(outside.path()).filePath(QString::fromStdString("kopia-" + sizeName(size)));
         for (const Screen& screen : screens) {
             const std::string where = std::string(screen.name) + "-" + sizeName(size);
             QCoro::Task<void> task = screen.open();
@@ -427,11 +480,17 @@ TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
         ASSERT_TRUE(header && content);
         Places before = geometries(header);
         before.push_back({content, placeOf(content)});
+        // What the step shows may grow until it scrolls; its column does not
+        // move sideways for the scroll bar.
+        QWidget* stepScroll = find("stepScroll");
+        ASSERT_TRUE(stepScroll);
+        const Places step = geometries(stepScroll);
         wizard->state().chooseClient(client);
         wizard->state().chooseVehicle(vehicle);
         ASSERT_EVENTUALLY(find("wizardPlate"));
         settle();
         expectStill(before, "wizard plate" + at, true);
+        expectNotSideways(step, "wizard step 0 with its parties" + at);
         expectTopFits("wizard-step-0" + at);
 
         press("wizardNext");

@@ -1,6 +1,7 @@
 #include "protocols/ui/StepScrollPage.h"
 
 #include "views/theme/Theme.h"
+#include "views/widgets/ScrollBarRoom.h"
 #include "views/widgets/SurfaceCard.h"
 
 #include <QLabel>
@@ -22,8 +23,12 @@ QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth, QMargins margins)
 
     auto* canvas = new QWidget;
     auto* rows = new QVBoxLayout(canvas);
-    rows->setContentsMargins(margins);
+    // The column's row carries the side margins, so that the scroll bar's
+    // strip can be given back on the right and the column never moves
+    // sideways when the bar comes or goes.
+    rows->setContentsMargins(0, margins.top(), 0, margins.bottom());
     auto* centre = new QHBoxLayout;
+    centre->setContentsMargins(margins.left(), 0, margins.right(), 0);
     rows->addLayout(centre);
     rows->addStretch(1);
     auto* column = new QWidget;
@@ -36,6 +41,7 @@ QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth, QMargins margins)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     scroll->setWidget(canvas);
+    new views::ScrollBarRoom(scroll, centre, margins.right());
     return layout;
 }
 
