@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimeEdit>
@@ -57,6 +60,45 @@ protected:
         return month ? month->text() : QString();
     }
 
+    // What the calendar's grid draws: the names of the days all in one
+    // colour, quieter than the numbers, and the numbers of the month's days
+    // in the theme's text colour, weekends included (not the stock red).
+    static void expectOneColourPerRow(QCalendarWidget* calendar)
+    {
+        auto* grid = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_TRUE(grid);
+        QAbstractItemModel* model = grid->model();
+        const auto colour = [&](int row, int column) {
+            return model->index(row, column).data(Qt::ForegroundRole).value<QColor>();
+        };
+        // The columns that show days (no week numbers); row 0 names them.
+        QList<int> days;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!model->index(0, column).data().toString().isEmpty()) {
+                days.append(column);
+            }
+        }
+        ASSERT_EQ(days.size(), 7);
+        const QColor header = colour(0, days.first());
+        EXPECT_NE(header, views::theme::colors::text);
+        // 17 December 2026 is a Thursday: its row holds a Saturday and a Sunday of the month.
+        const QDate shown(2026, 12, 17);
+        int row = -1;
+        for (int r = 1; r < model->rowCount() && row < 0; ++r) {
+            for (int column : days) {
+                if (model->index(r, column).data().toInt() == shown.day()) {
+                    row = r;
+                }
+            }
+        }
+        ASSERT_GT(row, 0);
+        for (int column : days) {
+            const QString name = model->index(0, column).data().toString();
+            EXPECT_EQ(colour(0, column), header) << name.toStdString();
+            EXPECT_EQ(colour(row, column), views::theme::colors::text) << name.toStdString();
+        }
+    }
+
     QLocale previous;
 };
 
@@ -84,8 +126,7 @@ TEST_F(PickersTest, CalendarsSpeakPolishAndWearTheTheme)
         calendar->ensurePolished();
         EXPECT_EQ(calendar->locale().language(), QLocale::Polish);
         EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
-        EXPECT_EQ(calendar->weekdayTextFormat(Qt::Sunday).foreground().color(),
-                  views::theme::colors::text);
+        expectOneColourPerRow(calendar);
     }
     EXPECT_EQ(monthButtonText(ours), QStringLiteral("grudzień"));
     EXPECT_EQ(monthButtonText(plain), QStringLiteral("grudzień"));
@@ -147,5 +188,58 @@ TEST_F(PickersTest, TheFileDialogListsInPolishWithColumnsThatFit)
     // 2 KB with the Polish decimal comma.
     EXPECT_TRUE(row.siblingAtColumn(1).data().toString().startsWith(u"2,0"))
         << row.siblingAtColumn(1).data().toString().toStdString();
+
+    // The filter is the caller's words; with every file shown, the types by
+    // their Polish names, not the system's.
+    auto* filter = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->currentText(), QStringLiteral("Zdjęcia (*.jpg)"));
+    dialog->setNameFilter(QStringLiteral("Wszystkie pliki (*)"));
+    const struct {
+        const char* name;
+        const char* type;
+    } types[] = {
+        {"zdjęcie-przodu.jpg", "Obraz JPEG"}, {"logo.PNG", "Obraz PNG"},
+        {"protokół.pdf", "Dokument PDF"},     {"notatki.xyz", "Plik XYZ"},
+        {"README", "Plik"},                   {"zdjęcia", "Katalog"},
+    };
+    for (const auto& t : types) {
+        const QString path = dir.filePath(QString::fromUtf8(t.name));
+        if (!QFileInfo::exists(path)) {
+            if (QString::fromUtf8(t.type) == u"Katalog") {
+                ASSERT_TRUE(QDir().mkpath(path));
+            } else {
+                QFile other(path);
+                ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            }
+        }
+    }
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.name);
+        QModelIndex entry;
+        ASSERT_TRUE(waitUntil([&] {
+            const QModelIndex root = list->rootIndex();
+            for (int i = 0; i < model->rowCount(root); ++i) {
+                if (model->index(i, 0, root).data().toString() == QString::fromUtf8(t.name)) {
+                    entry = model->index(i, 0, root);
+                    return true;
+                }
+            }
+            return false;
+        }));
+        EXPECT_EQ(entry.siblingAtColumn(2).data().toString(), QString::fromUtf8(t.type));
+        // Not cut: the cell's text with the room the cell's margins take.
+        EXPECT_GE(header->sectionSize(2),
+                  list->fontMetrics().horizontalAdvance(QString::fromUtf8(t.type)) + 12);
+    }
+    // The root of the disks among the places.
+    auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(places);
+    QStringList names;
+    for (int i = 0; i < places->model()->rowCount(); ++i) {
+        names << places->model()->index(i, 0).data().toString();
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("Komputer"))) << names.join(", ").toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("Computer"))) << names.join(", ").toStdString();
     shot(dialog.get(), QStringLiteral("pickers-file-dialog"));
 }

@@ -7,14 +7,18 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QSplitter>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +35,33 @@ constexpr int kDateColumn = 3;
 constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 const QString kFileDateFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+// The toolkit's places list keeps each place's address under this role.
+constexpr int kPlaceUrlRole = Qt::UserRole + 1;
+const QString kComputerPlace = QStringLiteral("Komputer");
+
+// The name of a file's type in the list: the kinds the program opens by
+// their Polish names, any other by its extension.
+QString polishFileType(const QFileInfo& file)
+{
+    if (file.isDir()) {
+        return QStringLiteral("Katalog");
+    }
+    static const QHash<QString, QString> known = {
+        {QStringLiteral("jpg"), QStringLiteral("Obraz JPEG")},
+        {QStringLiteral("jpeg"), QStringLiteral("Obraz JPEG")},
+        {QStringLiteral("png"), QStringLiteral("Obraz PNG")},
+        {QStringLiteral("webp"), QStringLiteral("Obraz WebP")},
+        {QStringLiteral("heic"), QStringLiteral("Obraz HEIC")},
+        {QStringLiteral("pdf"), QStringLiteral("Dokument PDF")},
+        {QStringLiteral("db"), QStringLiteral("Baza danych")},
+        {QStringLiteral("json"), QStringLiteral("Plik JSON")},
+    };
+    const QString suffix = file.suffix().toLower();
+    if (suffix.isEmpty()) {
+        return QStringLiteral("Plik");
+    }
+    return known.value(suffix, QStringLiteral("Plik ") + suffix.toUpper());
+}
 
 // The file list in Polish whatever the system's locale: the titles of its
 // columns, the dates of change and the sizes.
@@ -51,10 +82,14 @@ public:
     {
         auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
         if (files && role == Qt::DisplayRole &&
-            (index.column() == kDateColumn || index.column() == kSizeColumn)) {
+            (index.column() == kDateColumn || index.column() == kSizeColumn ||
+             index.column() == kTypeColumn)) {
             const QModelIndex source = mapToSource(index);
             if (index.column() == kDateColumn) {
                 return polishLocale().toString(files->lastModified(source), kFileDateFormat);
+            }
+            if (index.column() == kTypeColumn) {
+                return polishFileType(files->fileInfo(source));
             }
             if (!files->isDir(source)) {
                 return polishLocale().formattedDataSize(files->size(source), 1,
@@ -76,7 +111,7 @@ void fitFileColumns(QFileDialog* dialog)
     QHeaderView* header = list->header();
     const QFontMetrics metrics = list->fontMetrics();
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("28.12.2026 22:58")) + 24;
-    const int typeWidth = metrics.horizontalAdvance(QStringLiteral("Obraz JPEG")) + 24;
+    const int typeWidth = metrics.horizontalAdvance(QStringLiteral("Dokument PDF")) + 24;
     for (int column = 0; column < header->count(); ++column) {
         int wanted = header->sectionSizeHint(column);
         if (column == kDateColumn) {
@@ -88,6 +123,30 @@ void fitFileColumns(QFileDialog* dialog)
             header->resizeSection(column, wanted);
         }
     }
+}
+
+// The places on the left: the root of the disks by its Polish name, also
+// where the toolkit's translation is missing. The list names its places
+// anew when they change, so the name is given again each time.
+void namePlaces(QFileDialog* dialog)
+{
+    auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    QAbstractItemModel* model = places ? places->model() : nullptr;
+    if (!model) {
+        return;
+    }
+    const auto rename = [model] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex place = model->index(row, 0);
+            if (place.data(kPlaceUrlRole).toUrl() == QUrl(QStringLiteral("file:")) &&
+                place.data().toString() != kComputerPlace) {
+                model->setData(place, kComputerPlace, Qt::DisplayRole);
+            }
+        }
+    };
+    rename();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, dialog, rename);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, dialog, rename);
 }
 
 }  // namespace
@@ -106,11 +165,11 @@ void dressCalendar(QCalendarWidget* calendar)
     calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     // Weekends as the other days instead of the stock red (the days of the
     // next and last month are the greyed ones), and the names of the days as
-    // quiet titles.
-    QTextCharFormat weekend;
-    weekend.setForeground(c::text);
-    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
-    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    // quiet titles. A weekday's format is laid over the header's too, so the
+    // weekends get one without a colour of its own: their numbers take the
+    // view's text colour and their names the header's, as every other day.
+    calendar->setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
+    calendar->setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
     QTextCharFormat header;
     header.setForeground(c::textMuted);
     header.setBackground(c::surface);
@@ -167,6 +226,7 @@ QFileDialog* makeFileDialog(QWidget* parent, const QString& title, const QString
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Otwórz"));
     dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
     fitFileColumns(dialog);
+    namePlaces(dialog);
     // Room for the names of the places on the left ("Komputer").
     if (auto* split = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
         split && split->count() == 2) {

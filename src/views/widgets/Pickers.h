@@ -31,7 +31,8 @@ QTimeEdit* makeTimeEdit(QTime time, QWidget* parent = nullptr);
 QDateEdit* makeDateEdit(QDate date, QWidget* parent = nullptr);
 
 // The toolkit's own file dialog (not the platform's), in detail view with
-// Polish column titles and dates, its columns wide enough for their titles
+// Polish column titles, dates and names of file types, the root of the disks
+// named "Komputer" among the places, its columns wide enough for their titles
 // and for a date with its time.
 QFileDialog* makeFileDialog(QWidget* parent, const QString& title, const QString& filters = {});
 
