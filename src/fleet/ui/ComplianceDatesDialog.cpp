@@ -12,6 +12,7 @@
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
+#include "views/widgets/Pickers.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -57,14 +58,11 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         column->addWidget(views::theme::makeLabel(heading, TextRole::titleLarge, this));
-        calendar_ = new QCalendarWidget(this);
+        calendar_ = views::makeCalendar(this);
         calendar_->setObjectName(QStringLiteral("calendar"));
-        calendar_->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-        calendar_->setFirstDayOfWeek(Qt::Monday);
         calendar_->setMinimumDate(first);
         calendar_->setMaximumDate(last);
         calendar_->setSelectedDate(std::clamp(initial, first, last));
-        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         column->addWidget(calendar_);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);

@@ -6,6 +6,7 @@
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Pickers.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -56,14 +57,11 @@ public:
     {
         setObjectName(QStringLiteral("datePicker"));
         QVBoxLayout* column = pickerColumn(this, QStringLiteral("Wybierz datę"));
-        calendar_ = new QCalendarWidget(this);
+        calendar_ = views::makeCalendar(this);
         calendar_->setObjectName(QStringLiteral("calendar"));
-        calendar_->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-        calendar_->setFirstDayOfWeek(Qt::Monday);
         calendar_->setMinimumDate(bounds.first);
         calendar_->setMaximumDate(bounds.last);
         calendar_->setSelectedDate(std::clamp(initial, bounds.first, bounds.last));
-        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         column->addWidget(calendar_);
         addPickerActions(column, this, [this] { views::popWith(this, calendar_->selectedDate()); });
         // Enter on a day (the calendar keeps the key) or a double click sets it.
@@ -82,9 +80,8 @@ public:
     {
         setObjectName(QStringLiteral("timePicker"));
         QVBoxLayout* column = pickerColumn(this, QStringLiteral("Wybierz godzinę"));
-        edit_ = new QTimeEdit(initial, this);
+        edit_ = views::makeTimeEdit(initial, this);
         edit_->setObjectName(QStringLiteral("timeEdit"));
-        edit_->setDisplayFormat(QStringLiteral("HH:mm"));
         edit_->setFont(views::theme::fontPx(26, QFont::Bold));
         edit_->setMinimumWidth(160);
         column->addWidget(edit_, 0, Qt::AlignHCenter);
