@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,35 @@ TEST_F(ProtocolDetailsTest, AClosedHandoverStillOutOffersTheReturnAndThePdf)
     ASSERT_TRUE(navigator->pop());
     open(closed.id());
     EXPECT_EQ(buttons(), (QStringList{"openPdfButton", "amendButton"}));
+}
+
+TEST_F(ProtocolDetailsTest, TheContentStandsInOneColumnInTheMiddleAtEveryWidth)
+{
+    // From the smallest window to a wide one: the column fills what the
+    // margins leave up to its maximum, and a wider window centres it.
+    const struct {
+        int width;
+        int columnWidth;
+    } windows[] = {{1100, 1100 - 64}, {1280, 1100}, {1920, 1100}};
+    const store::Protocol closed = close(issueDraft());
+    open(closed.id());
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.width);
+        navigator->resize(w.width, 800);
+        QWidget* column = shown("detailsColumn");
+        ASSERT_TRUE(column);
+        ASSERT_TRUE(waitUntil([&] { return column->width() == w.columnWidth; })) << column->width();
+        const QPoint left = column->mapTo(navigator.get(), QPoint());
+        const int rightGap = w.width - (left.x() + column->width());
+        EXPECT_LE(std::abs(left.x() - rightGap), 1) << left.x() << " / " << rightGap;
+        // The cards take the column's whole width.
+        for (const char* card : {"detailsStateCard", "integrityBanner"}) {
+            QWidget* c = shown(card);
+            ASSERT_TRUE(c) << card;
+            EXPECT_EQ(c->width(), column->width()) << card;
+        }
+        shot(QStringLiteral("protocol-details-%1").arg(w.width));
+    }
 }
 
 TEST_F(ProtocolDetailsTest, AProtocolClosedBeforeSealsWithoutAPdfPath)

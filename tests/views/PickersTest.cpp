@@ -65,7 +65,8 @@ protected:
     // in the theme's text colour, weekends included (not the stock red).
     static void expectOneColourPerRow(QCalendarWidget* calendar)
     {
-        auto* grid = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+        auto* grid =
+            calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
         ASSERT_TRUE(grid);
         QAbstractItemModel* model = grid->model();
         const auto colour = [&](int row, int column) {
@@ -199,9 +200,12 @@ TEST_F(PickersTest, TheFileDialogListsInPolishWithColumnsThatFit)
         const char* name;
         const char* type;
     } types[] = {
-        {"zdjęcie-przodu.jpg", "Obraz JPEG"}, {"logo.PNG", "Obraz PNG"},
-        {"protokół.pdf", "Dokument PDF"},     {"notatki.xyz", "Plik XYZ"},
-        {"README", "Plik"},                   {"zdjęcia", "Katalog"},
+        {"zdjęcie-przodu.jpg", "Obraz JPEG"},
+        {"logo.PNG", "Obraz PNG"},
+        {"protokół.pdf", "Dokument PDF"},
+        {"notatki.xyz", "Plik XYZ"},
+        {"README", "Plik"},
+        {"zdjęcia", "Katalog"},
     };
     for (const auto& t : types) {
         const QString path = dir.filePath(QString::fromUtf8(t.name));

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace welmora::fleet {
@@ -79,6 +80,11 @@ FormScrollArea::FormScrollArea(QWidget* column, int width, QWidget* parent) : QS
     setFixedWidth(width);
     setWidget(column);
     column->installEventFilter(this);
+    // While the bar shows, the fields keep from it the room they keep from
+    // the card's edge elsewhere, instead of running up to it.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        setViewportMargins(0, 0, max > min ? kScrollBarGap : 0, 0);
+    });
 }
 
 QSize FormScrollArea::sizeHint() const

@@ -20,6 +20,7 @@
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
+#include "views/widgets/ScrollBarRoom.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
 
@@ -41,6 +42,9 @@ namespace c = views::theme::colors;
 using views::icons::Glyph;
 using views::theme::TextRole;
 
+constexpr int kSideMargin = 32;
+constexpr int kColumnMaxWidth = 1100;
+
 }  // namespace
 
 ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QString protocolId,
@@ -54,15 +58,25 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(32, 32, 32, 32);
+    row->setContentsMargins(kSideMargin, 32, kSideMargin, 32);
+    row->setSpacing(0);
+    // One column that takes the width up to its maximum and stands in the
+    // middle of a wider window; it does not move sideways when the scroll
+    // bar comes or goes.
     auto* column = new QWidget(inner);
-    column->setMaximumWidth(1100);
+    column->setObjectName(QStringLiteral("detailsColumn"));
+    column->setMaximumWidth(kColumnMaxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     body_ = new QVBoxLayout(column);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
+    // Only the column grows until it is at its widest; then the two
+    // stretches share what is left.
+    row->addStretch(0);
     row->addWidget(column, 1);
     row->addStretch(0);
     scroll_->setWidget(inner);
+    new views::ScrollBarRoom(scroll_, row, kSideMargin);
     header_ = views::addDetailsFrame(this, scroll_, QMargins(20, 14, 32, 14), 0);
 
     rebuild();

@@ -131,8 +131,7 @@ public:
         // grows or shrinks, so that its buttons stay under the pointer; it
         // moves only as far as it must to stay inside the window.
         const int x = std::max(kDialogMargin, std::min(heldAt_->x(), width() - kDialogMargin - w));
-        const int y =
-            std::max(kDialogMargin, std::min(heldAt_->y(), height() - kDialogMargin - h));
+        const int y = std::max(kDialogMargin, std::min(heldAt_->y(), height() - kDialogMargin - h));
         card_->setGeometry(x, y, w, h);
     }
 

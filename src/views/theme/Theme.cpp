@@ -185,6 +185,12 @@ QAbstractSpinBox[error="true"], QComboBox[error="true"] { border-color: @error; 
 QLineEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
     color: @textMuted;
 }
+QComboBox::drop-down {
+    subcontrol-origin: border; subcontrol-position: top right; width: 24px; border: none;
+    border-left: 1px solid @border; border-top-right-radius: 6px; border-bottom-right-radius: 6px;
+}
+QComboBox::drop-down:hover { background-color: @hover; }
+QComboBox::down-arrow { image: url(:/theme/chevron-down.svg); width: 10px; height: 10px; }
 QComboBox QAbstractItemView {
     background-color: @card; color: @text; border: 1px solid @border;
     selection-background-color: @accentContainer; selection-color: @text; outline: none;
