@@ -31,6 +31,12 @@ void ScrollBarRoom::update()
     margins.setRight(std::max(0, rightMargin_ - bar));
     if (margins != row_->contentsMargins()) {
         row_->setContentsMargins(margins);
+        // The area's widget may have been laid out for its new width with
+        // the old margin already; it is laid out again at once, not on a
+        // later turn of the event loop.
+        if (QWidget* content = scroll_->widget(); content && content->layout()) {
+            content->layout()->activate();
+        }
     }
 }
 
