@@ -4,7 +4,6 @@
 #include "protocols/ui/ReturnVehiclePickerDialog.h"
 #include "shell/dashboard/DashboardCharts.h"
 #include "shell/dashboard/DashboardPage.h"
-#include "shell/dashboard/DashboardPanels.h"
 #include "shell/dashboard/LoadingCard.h"
 #include "shell/dashboard/ResponsiveGrid.h"
 #include "shell/dashboard/TapArea.h"

@@ -9,6 +9,7 @@
 #include "support/AppWindowFixture.h"
 #include "support/PageFixture.h"
 #include "support/TextFit.h"
+#include "support/WorkshopSeed.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -51,17 +52,7 @@ protected:
             exec(store::insertRow(db, store::ClientsCompanion::insert("c" + QString::number(i + 1),
                                                                       t0, t0, names[i])));
         }
-        struct P {
-            const char* id;
-            const char* vehicle;
-            const char* client;
-            ProtocolKind kind;
-            ProtocolStatus status;
-            DateTime created;
-            std::optional<DateTime> expected;
-            const char* related;
-        };
-        const P protocols[] = {
+        const test::SeedProtocol protocols[] = {
             {"a1", "v1", "c1", ProtocolKind::issue, ProtocolStatus::finalized,
              DateTime::local(2026, 3, 3, 9, 0), DateTime::local(2026, 3, 11, 16, 0), nullptr},
             {"a2", "v2", "c2", ProtocolKind::issue, ProtocolStatus::finalized,
@@ -83,25 +74,7 @@ protected:
             {"d2", "v4", "c4", ProtocolKind::return_, ProtocolStatus::draft,
              DateTime::local(2026, 3, 14, 9, 55), std::nullopt, "a4"},
         };
-        int number = 0;
-        for (const P& p : protocols) {
-            ++number;
-            const QString prefix = p.kind == ProtocolKind::issue ? "WYD/2026/" : "ZWR/2026/";
-            auto row = store::ProtocolsCompanion::insert(
-                p.id, p.created, p.created, p.vehicle, p.client, p.kind,
-                prefix + QStringLiteral("%1-5F3A09C2").arg(number, 4, 10, QLatin1Char('0')));
-            row.setStatus(p.status);
-            if (p.status == ProtocolStatus::finalized) {
-                row.setFinalizedAt(p.created.addSecs(1500));
-            }
-            if (p.expected) {
-                row.setExpectedReturnAt(*p.expected);
-            }
-            if (p.related) {
-                row.setRelatedProtocolId(QString::fromLatin1(p.related));
-            }
-            exec(store::insertRow(db, row));
-        }
+        test::seedProtocols(db, protocols);
         for (int i = 0; i < 14; ++i) {
             const DateTime at = DateTime::local(2026, 3, 14, 8, 45);
             exec(store::insertRow(
@@ -109,16 +82,7 @@ protected:
                                                    "photos/2026/d1/" + QString::number(i) + ".jpg",
                                                    QString(64, QLatin1Char('a')), at)));
         }
-        struct R {
-            const char* id;
-            const char* vehicle;
-            const char* client;
-            store::ReservationKind kind;
-            const char* title;
-            DateTime start;
-            DateTime end;
-        };
-        const R reservations[] = {
+        const test::SeedReservation reservations[] = {
             {"r1", "v8", "c3", store::ReservationKind::service, "Przegląd okresowy",
              DateTime::local(2026, 3, 13, 8, 0), DateTime::local(2026, 3, 16, 16, 0)},
             {"r2", "v6", "c2", store::ReservationKind::reservation, "Auto zastępcze po kolizji",
@@ -128,13 +92,7 @@ protected:
             {"r4", "v5", "c1", store::ReservationKind::reservation, "Naprawa blacharska",
              DateTime::local(2026, 3, 24, 8, 0), DateTime::local(2026, 3, 30, 8, 0)},
         };
-        for (const R& r : reservations) {
-            store::ReservationsCompanion row;
-            row.setId(r.id).setCreatedAt(t0).setUpdatedAt(t0).setVehicleId(r.vehicle);
-            row.setKind(r.kind).setStartAt(r.start).setEndAt(r.end).setTitle(r.title);
-            row.setStatus(store::ReservationStatus::planned).setClientId(r.client);
-            exec(store::insertRow(db, row));
-        }
+        test::seedReservations(db, reservations, t0);
         using A = store::AuditAction;
         const std::pair<A, const char*> events[] = {
             {A::created, "WYD/2026/001-5F3A09C2"},

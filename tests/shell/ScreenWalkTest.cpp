@@ -8,6 +8,7 @@
 #include "store/sql/RowWriter.h"
 #include "support/AppWindowFixture.h"
 #include "support/TextFit.h"
+#include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"
 
 #include <QAbstractButton>
@@ -99,66 +100,26 @@ protected:
                 .setIdDocumentNumber(QStringLiteral("ABC123456"));
             exec(store::insertRow(db, row));
         }
-        struct P {
-            const char* id;
-            const char* vehicle;
-            const char* client;
-            ProtocolKind kind;
-            ProtocolStatus status;
-            DateTime created;
-            const char* related;
-        };
-        const P protocols[] = {
+        // Each issue is due back nine days after it was made.
+        const test::SeedProtocol protocols[] = {
             {"p1", "v1", "c1", ProtocolKind::issue, ProtocolStatus::finalized,
-             DateTime::local(2026, 3, 3, 9, 0), nullptr},
+             DateTime::local(2026, 3, 3, 9, 0), DateTime::local(2026, 3, 12, 9, 0)},
             {"p2", "v2", "c2", ProtocolKind::issue, ProtocolStatus::finalized,
-             DateTime::local(2026, 2, 10, 9, 0), nullptr},
+             DateTime::local(2026, 2, 10, 9, 0), DateTime::local(2026, 2, 19, 9, 0)},
             {"p3", "v2", "c2", ProtocolKind::return_, ProtocolStatus::finalized,
-             DateTime::local(2026, 3, 6, 14, 0), "p2"},
+             DateTime::local(2026, 3, 6, 14, 0), std::nullopt, "p2"},
             {"p4", "v3", "c3", ProtocolKind::issue, ProtocolStatus::draft,
-             DateTime::local(2026, 3, 14, 8, 40), nullptr},
+             DateTime::local(2026, 3, 14, 8, 40), DateTime::local(2026, 3, 23, 8, 40)},
         };
-        int number = 0;
-        for (const P& p : protocols) {
-            ++number;
-            const QString prefix = p.kind == ProtocolKind::issue ? "WYD/2026/" : "ZWR/2026/";
-            auto row = store::ProtocolsCompanion::insert(
-                p.id, p.created, p.created, p.vehicle, p.client, p.kind,
-                prefix + QStringLiteral("%1-5F3A09C2").arg(number, 4, 10, QLatin1Char('0')));
-            row.setStatus(p.status).setMileageKm(123456);
-            if (p.status == ProtocolStatus::finalized) {
-                row.setFinalizedAt(p.created.addSecs(1500));
-            }
-            if (p.kind == ProtocolKind::issue) {
-                row.setExpectedReturnAt(p.created.addDays(9));
-            }
-            if (p.related) {
-                row.setRelatedProtocolId(QString::fromLatin1(p.related));
-            }
-            exec(store::insertRow(db, row));
-        }
-        struct R {
-            const char* id;
-            const char* vehicle;
-            const char* client;
-            const char* title;
-            DateTime start;
-            DateTime end;
+        test::seedProtocols(db, protocols, 123456);
+        const test::SeedReservation reservations[] = {
+            {"r1", "v3", "c3", store::ReservationKind::reservation,
+             "Auto zastępcze po kolizji na skrzyżowaniu", DateTime::local(2026, 3, 16, 9, 0),
+             DateTime::local(2026, 3, 23, 9, 0)},
+            {"r2", "v2", "c1", store::ReservationKind::reservation, "Naprawa blacharska",
+             DateTime::local(2026, 3, 18, 14, 30), DateTime::local(2026, 3, 21, 12, 0)},
         };
-        const R reservations[] = {
-            {"r1", "v3", "c3", "Auto zastępcze po kolizji na skrzyżowaniu",
-             DateTime::local(2026, 3, 16, 9, 0), DateTime::local(2026, 3, 23, 9, 0)},
-            {"r2", "v2", "c1", "Naprawa blacharska", DateTime::local(2026, 3, 18, 14, 30),
-             DateTime::local(2026, 3, 21, 12, 0)},
-        };
-        for (const R& r : reservations) {
-            store::ReservationsCompanion row;
-            row.setId(r.id).setCreatedAt(t0).setUpdatedAt(t0).setVehicleId(r.vehicle);
-            row.setKind(store::ReservationKind::reservation).setStartAt(r.start).setEndAt(r.end);
-            row.setTitle(QString::fromUtf8(r.title)).setClientId(r.client);
-            row.setStatus(store::ReservationStatus::planned);
-            exec(store::insertRow(db, row));
-        }
+        test::seedReservations(db, reservations, t0);
     }
 
     static QWidget* focused() { return QApplication::focusWidget(); }

@@ -1,4 +1,5 @@
 #include "support/Await.h"
+#include "views/widgets/Callout.h"
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/ErrorPanel.h"
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 using namespace welmora::views;
 using welmora::test::waitUntil;
@@ -217,4 +220,27 @@ TEST_F(Elements, ElidedLabelCutsALongLabelOnOneLine)
         QStringLiteral("Bardzo długi tytuł sekcji, który nie mieści się w jednej linii"), 2);
     EXPECT_GT(two.heightForWidth(150), two.heightForWidth(2000));
     EXPECT_EQ(two.heightForWidth(60), two.heightForWidth(150));  // never more than two lines
+}
+
+TEST_F(Elements, CalloutFillsWithItsToneAndFramesInTheTonesColour)
+{
+    // How far apart two colours are, channel by channel.
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    Callout callout(StatusTone::info);
+    callout.resize(240, 64);
+    for (StatusTone tone : {StatusTone::success, StatusTone::warning, StatusTone::danger}) {
+        SCOPED_TRACE(static_cast<int>(tone));
+        callout.setTone(tone);
+        EXPECT_EQ(callout.tone(), tone);
+        const ToneColors colours = toneColors(tone);
+        const QImage image = callout.grab().toImage();
+        EXPECT_EQ(image.pixelColor(120, 32), colours.fill);
+        // The top edge leans to the tone's own colour; the corner is cut round.
+        EXPECT_LT(distance(image.pixelColor(120, 0), colours.foreground),
+                  distance(colours.fill, colours.foreground));
+        EXPECT_NE(image.pixelColor(0, 0), colours.fill);
+    }
 }

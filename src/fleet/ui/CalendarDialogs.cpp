@@ -2,7 +2,7 @@
 
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/CalendarUi.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"

@@ -2,7 +2,7 @@
 
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/CalendarUi.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
 #include "services/AppServices.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Theme.h"

@@ -4,10 +4,10 @@
 #include "views/theme/StatusTone.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Callout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,30 +26,6 @@ QString rgba(const QColor& color, qreal alpha)
         .arg(color.blue())
         .arg(alpha);
 }
-
-// A rounded box filled with the tone's dark shade and bordered in its colour.
-class ToneBox : public QWidget {
-public:
-    ToneBox(QColor color, QColor fill, qreal borderAlpha)
-        : color_(color), fill_(fill), borderAlpha_(borderAlpha)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withAlpha(color_, borderAlpha_), 1));
-        p.setBrush(fill_);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
-
-private:
-    QColor color_;
-    QColor fill_;
-    qreal borderAlpha_;
-};
 
 QLabel* wrappedLabel(const QString& text, qreal px, int weight, QColor color, QWidget* parent)
 {
@@ -124,7 +100,7 @@ QColor toneDotColor(store::StatusTone tone)
 
 QWidget* editorNotice(const QString& title, const QString& message, const QString& objectName)
 {
-    auto* box = new ToneBox(c::warning, c::warningContainer, 0.35);
+    auto* box = new views::Callout(views::StatusTone::warning);
     box->setObjectName(objectName);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
@@ -138,7 +114,7 @@ QWidget* editorNotice(const QString& title, const QString& message, const QStrin
 
 QWidget* conflictWarning(const std::vector<FleetEvent>& conflicts)
 {
-    auto* box = new ToneBox(c::error, c::dangerContainer, 0.35);
+    auto* box = new views::Callout(views::StatusTone::danger);
     box->setObjectName(QStringLiteral("conflictWarning"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);

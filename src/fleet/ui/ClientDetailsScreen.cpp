@@ -2,8 +2,9 @@
 
 #include "fleet/core/ClientRules.h"
 #include "fleet/core/VehicleRules.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
 #include "fleet/ui/ProtocolHistory.h"
+#include "fleet/ui/ScrollingColumn.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "store/records/Domain.h"
@@ -113,7 +114,7 @@ void ClientDetailsScreen::onProtocols()
     history_->showProtocols(*protocols_);
     if (client_->hasData() && client_->value()) {
         const views::FocusKeeper keeper(this);
-        clearLayout(header_);
+        views::clearLayout(header_);
         buildHeader(*client_->value());
     }
 }
@@ -123,8 +124,8 @@ void ClientDetailsScreen::rebuild()
     // The history stays; the header and the contact card are made anew.
     const views::FocusKeeper keeper(this);
     body_->removeWidget(history_);
-    clearLayout(header_);
-    clearLayout(body_);
+    views::clearLayout(header_);
+    views::clearLayout(body_);
     if (views::addPendingState(body_, *client_, client_->hasData() && client_->value(),
                                QStringLiteral("Nie udało się wczytać danych klienta."),
                                QStringLiteral("clientError"))) {

@@ -1,10 +1,12 @@
 #include "fleet/ui/ClientsPage.h"
 
 #include "fleet/core/ClientRules.h"
+#include "fleet/ui/AddFirstState.h"
 #include "fleet/ui/ClientCardList.h"
 #include "fleet/ui/ClientDetailsScreen.h"
 #include "fleet/ui/ClientFormDialog.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/ListPageFrame.h"
+#include "fleet/ui/NewRecordForm.h"
 #include "fleet/ui/VehicleFormDialog.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
@@ -13,6 +15,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/CardGridView.h"
+#include "views/widgets/DetailsFrame.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/SearchField.h"
@@ -109,7 +112,7 @@ void ClientsPage::refresh()
     // The list stays while it is shown (the search field keeps the keyboard
     // focus); the other looks are built when they come.
     if (body != Body::content || body_ != Body::content) {
-        clearLayout(stateBox_);
+        views::clearLayout(stateBox_);
     }
     if (body != Body::content) {
         content_->hide();

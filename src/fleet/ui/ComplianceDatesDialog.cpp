@@ -2,7 +2,7 @@
 
 #include "fleet/core/CalendarRules.h"
 #include "fleet/core/FleetDates.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "views/async/Spawn.h"

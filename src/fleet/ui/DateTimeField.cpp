@@ -1,9 +1,10 @@
 #include "fleet/ui/DateTimeField.h"
 
 #include "fleet/core/ReservationFormRules.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
+#include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/Pickers.h"

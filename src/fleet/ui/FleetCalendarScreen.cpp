@@ -4,7 +4,7 @@
 #include "fleet/ui/CalendarDialogs.h"
 #include "fleet/ui/CalendarSidePanel.h"
 #include "fleet/ui/CalendarTimeline.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"

@@ -3,7 +3,7 @@
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/CalendarUi.h"
 #include "fleet/ui/DateTimeField.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
 #include "fleet/ui/FormField.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
@@ -13,6 +13,7 @@
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/DetailsFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -416,7 +417,7 @@ void ReservationEditorDialog::refresh()
     descriptionLabel_->setText(texts.descriptionLabel.toUpper());
     description_->setPlaceholderText(texts.descriptionHint);
 
-    clearLayout(notices_);
+    views::clearLayout(notices_);
     const bool valid = isPeriodValid(form_);
     const ConflictList conflicts = formConflicts(form_, input_.events, editedId_);
     if (!valid) {

@@ -5,8 +5,11 @@
 #include "fleet/core/VehiclePhotoStore.h"
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetButtons.h"
+#include "fleet/ui/FleetGlyphs.h"
+#include "fleet/ui/PhotoBox.h"
 #include "fleet/ui/ProtocolHistory.h"
+#include "fleet/ui/ScrollingColumn.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
@@ -16,6 +19,7 @@
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/RegistrationPlateBadge.h"
@@ -101,7 +105,7 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
     // The fleet status shows only in the header.
     connect(fleet_, &store::CombinedWatchBase::changed, this, [this] {
         if (vehicle_->hasData() && vehicle_->value()) {
-            clearLayout(header_);
+            views::clearLayout(header_);
             buildHeader(vehicle_->value());
         }
     });
@@ -112,8 +116,8 @@ void VehicleDetailsScreen::rebuild()
 {
     // The history stays and follows the protocols in place; the rest is made anew.
     body_->removeWidget(history_);
-    clearLayout(header_);
-    clearLayout(body_);
+    views::clearLayout(header_);
+    views::clearLayout(body_);
     if (views::addPendingState(body_, *vehicle_, vehicle_->hasData() && vehicle_->value(),
                                QStringLiteral("Nie udało się wczytać danych pojazdu."),
                                QStringLiteral("vehicleError"))) {

@@ -2,8 +2,11 @@
 
 #include "fleet/core/Compliance.h"
 #include "fleet/core/VehicleRules.h"
+#include "fleet/ui/AddFirstState.h"
 #include "fleet/ui/ClientFormDialog.h"
-#include "fleet/ui/FleetUi.h"
+#include "fleet/ui/FleetGlyphs.h"
+#include "fleet/ui/ListPageFrame.h"
+#include "fleet/ui/NewRecordForm.h"
 #include "fleet/ui/VehicleCardList.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
 #include "fleet/ui/VehicleFormDialog.h"
@@ -15,6 +18,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/CardGridView.h"
+#include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
@@ -308,7 +312,7 @@ void VehiclesPage::refresh()
     // The content stays as it is while it is shown (the search field keeps
     // the keyboard focus); the other looks are built when they come.
     if (body != Body::content || body_ != Body::content) {
-        clearLayout(stateBox_);
+        views::clearLayout(stateBox_);
     }
     if (body != Body::content) {
         content_->hide();
@@ -382,7 +386,7 @@ void VehiclesPage::showAlerts(const std::vector<store::Vehicle>& vehicles,
         return;
     }
     alertLines_ = lines;
-    clearLayout(alerts_);
+    views::clearLayout(alerts_);
     if (alerts.empty()) {
         return;
     }

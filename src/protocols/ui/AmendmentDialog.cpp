@@ -7,12 +7,11 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Callout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,9 +26,10 @@ namespace c = views::theme::colors;
 using views::theme::TextRole;
 
 // The note above the fields, on a faint amber box.
-class NoteBox : public QWidget {
+class NoteBox : public views::Callout {
 public:
-    explicit NoteBox(const QString& text, QWidget* parent) : QWidget(parent)
+    NoteBox(const QString& text, QWidget* parent)
+        : views::Callout(views::StatusTone::warning, 8, 0.3, parent)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
@@ -40,20 +40,6 @@ public:
         label->setObjectName(QStringLiteral("amendmentNote"));
         label->setWordWrap(true);
         row->addWidget(label, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(box, c::warningContainer);
-        QColor edge = c::warning;
-        edge.setAlphaF(0.3);
-        p.setPen(QPen(edge, 1));
-        p.drawPath(box);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
+#include "views/widgets/Callout.h"
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TabOrder.h"
 #include "views/widgets/TextHelpers.h"
@@ -19,8 +20,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,9 +34,9 @@ using views::theme::TextRole;
 
 // The outcome of the last action: a tinted box with an icon and the text,
 // green for a success, red for a failure.
-class BackupMessage : public QWidget {
+class BackupMessage : public views::Callout {
 public:
-    explicit BackupMessage(QWidget* parent) : QWidget(parent)
+    explicit BackupMessage(QWidget* parent) : views::Callout(views::StatusTone::success, parent)
     {
         setObjectName(QStringLiteral("backupMessage"));
         auto* row = new QHBoxLayout(this);
@@ -58,7 +57,7 @@ public:
 
     void show(const QString& text, bool error)
     {
-        error_ = error;
+        setTone(error ? views::StatusTone::danger : views::StatusTone::success);
         text_->setText(text);
         icon_->setGlyph(error ? Glyph::warning : Glyph::checkCircle);
         icon_->setFilled(true);
@@ -66,30 +65,14 @@ public:
         text_->setStyleSheet(
             QStringLiteral("color: %1;").arg((error ? c::error : c::success).name()));
         setVisible(true);
-        update();
     }
 
     QString text() const { return text_->text(); }
-    bool isError() const { return error_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.fillPath(box, error_ ? c::dangerContainer : c::successContainer);
-        QColor edge = error_ ? c::error : c::success;
-        edge.setAlphaF(0.35);
-        p.setPen(QPen(edge, 1));
-        p.drawPath(box);
-    }
+    bool isError() const { return tone() == views::StatusTone::danger; }
 
 private:
     views::IconView* icon_;
     QLabel* text_;
-    bool error_ = false;
 };
 
 namespace {

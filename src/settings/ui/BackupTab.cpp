@@ -1,7 +1,7 @@
 #include "settings/ui/BackupTab.h"
 
 #include "settings/ui/BackupCard.h"
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSections.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,8 @@
 
 #include "services/AppServices.h"
 #include "settings/core/CompanyProfileRules.h"
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSections.h"
+#include "settings/ui/SettingsText.h"
 #include "store/files/StoredPath.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"

@@ -1,6 +1,9 @@
 #include "settings/ui/GeneralTab.h"
 
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSections.h"
+#include "settings/ui/SettingsText.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SurfaceCard.h"

@@ -5,14 +5,13 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Callout.h"
 #include "views/widgets/DangerButtons.h"
 #include "views/widgets/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,9 +25,9 @@ using views::theme::TextRole;
 const QString kWord = QStringLiteral("ODTWÓRZ");
 
 // The red-tinted box of the warning.
-class DangerBox : public QWidget {
+class DangerBox : public views::Callout {
 public:
-    explicit DangerBox(const QString& text)
+    explicit DangerBox(const QString& text) : views::Callout(views::StatusTone::danger)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
@@ -41,20 +40,6 @@ public:
         views::theme::setTone(label, "error");
         label->setWordWrap(true);
         row->addWidget(label, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.fillPath(box, c::dangerContainer);
-        QColor edge = c::error;
-        edge.setAlphaF(0.35);
-        p.setPen(QPen(edge, 1));
-        p.drawPath(box);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "settings/ui/SecurityTab.h"
 
 #include "settings/ui/AuditLogPanel.h"
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSections.h"
+#include "settings/ui/SettingsText.h"
+#include "views/theme/Icons.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SurfaceCard.h"
 

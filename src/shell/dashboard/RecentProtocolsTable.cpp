@@ -1,31 +1,20 @@
+#include "shell/dashboard/RecentProtocolsTable.h"
+
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "shell/dashboard/ContentSlot.h"
-#include "shell/dashboard/CounterTile.h"
-#include "shell/dashboard/DashboardCharts.h"
-#include "shell/dashboard/DashboardPanels.h"
-#include "shell/dashboard/DashboardWidgets.h"
 #include "shell/dashboard/FramedBox.h"
 #include "shell/dashboard/HoverRow.h"
-#include "shell/dashboard/LoadingCard.h"
-#include "shell/dashboard/ProtocolListTally.h"
-#include "views/async/BindWatch.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/BusyIndicator.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
-#include "views/widgets/SectionHeader.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
-#include "views/widgets/SurfaceCard.h"
-#include "views/widgets/TextHelpers.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,76 +24,6 @@ namespace welmora::shell {
 
 namespace c = views::theme::colors;
 using views::icons::Glyph;
-
-// --- ActivityChartCard ---------------------------------------------------------------
-
-ActivityChartCard::ActivityChartCard(services::AppServices& services, ProtocolsWatch* protocols,
-                                     std::shared_ptr<ProtocolListTally> tally, QWidget* parent)
-    : QWidget(parent),
-      services_(services),
-      protocols_(protocols),
-      tally_(std::move(tally)),
-      slot_(new ContentSlot(this))
-{
-    setObjectName(QStringLiteral("activityChartCard"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(slot_);
-    slot_->setContent(new LoadingCard);
-    protocols_->listen(this, [this](const ProtocolsWatch&) { rebuild(); });
-}
-
-void ActivityChartCard::rebuild()
-{
-    if (protocols_->hasError()) {
-        shownFirstDay_ = {};
-        content_ = nullptr;
-        chart_ = nullptr;
-        slot_->setContent(panelError(QStringLiteral("Nie udało się wczytać aktywności."),
-                                     protocols_->errorText()));
-        return;
-    }
-    if (!protocols_->hasData()) {
-        return;
-    }
-    const store::DateTime now = services_.clock.nowLocal();
-    const DailyCounts counts = tally_->figuresOf(protocols_->sharedValue(), now).daily;
-    if (content_ && counts == shownCounts_ && chartFirstDay(now) == shownFirstDay_) {
-        return;
-    }
-    shownCounts_ = counts;
-    shownFirstDay_ = chartFirstDay(now);
-    if (!content_) {
-        auto* card = new views::SurfaceCard(nullptr, 20);
-        card->setObjectName(QStringLiteral("activityChart"));
-        card->body()->setSpacing(0);
-        auto* headerSlot = new ContentSlot;
-        header_ = headerSlot;
-        card->body()->addWidget(headerSlot);
-        card->body()->addSpacing(24);
-        chart_ = new ActivityBarChart;
-        card->body()->addWidget(chart_);
-        card->body()->addSpacing(8);
-        auto* axis = new QHBoxLayout;
-        firstDay_ = plainLabel({}, views::theme::fontPx(11.5), c::textMuted);
-        firstDay_->setObjectName(QStringLiteral("chartFirstDay"));
-        axis->addWidget(firstDay_);
-        axis->addStretch(1);
-        axis->addWidget(
-            plainLabel(QStringLiteral("dziś"), views::theme::fontPx(11.5), c::textMuted));
-        card->body()->addLayout(axis);
-        content_ = card;
-        slot_->setContent(card);
-    }
-    auto* counter = new CounterTile(sumCounts(counts), counts.back());
-    static_cast<ContentSlot*>(header_)->setContent(
-        new views::SectionHeader(Glyph::history, QStringLiteral("Ruch w warsztacie"),
-                                 QStringLiteral("Protokoły dziennie — ostatnie 14 dni."), counter));
-    firstDay_->setText(chartFirstDay(now).toString(QStringLiteral("dd.MM")));
-    chart_->setCounts(counts);
-}
-
-// --- RecentProtocolsTable --------------------------------------------------------------
 
 namespace {
 
@@ -340,113 +259,6 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
     }
     lines_ = std::move(kept);
     items_ = std::move(keptItems);
-}
-
-// --- RecentActivityPanel ----------------------------------------------------------------
-
-namespace {
-
-QWidget* activityRow(const store::AuditEvent& event, const store::DateTime& now)
-{
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("activityRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 7, 0, 7);
-    layout->setSpacing(12);
-    const bool erased = event.action() == store::AuditAction::erased;
-    auto* icon = new views::IconView(erased ? Glyph::shield : Glyph::checkCircle,
-                                     erased ? c::warning : c::success, 17);
-    icon->setFilled(true);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* label = new views::ElidedLabel(views::auditActionLabel(event.action()));
-    label->setObjectName(QStringLiteral("activityLabel"));
-    label->setFont(views::theme::fontPx(13.5, QFont::DemiBold));
-    label->setColor(c::text);
-    texts->addWidget(label);
-    if (event.details() && !event.details()->isEmpty()) {
-        auto* details = new views::ElidedLabel(*event.details());
-        details->setObjectName(QStringLiteral("activityDetails"));
-        details->setFont(views::theme::fontPx(12.5));
-        details->setColor(c::textMuted);
-        texts->addWidget(details);
-    }
-    layout->addLayout(texts, 1);
-    layout->addSpacing(-4);
-    QLabel* time = plainLabel(formatActivityTime(event.timestamp(), now),
-                              views::theme::fontPx(11.5), c::textMuted);
-    time->setObjectName(QStringLiteral("activityTime"));
-    layout->addWidget(time, 0, Qt::AlignTop);
-    return row;
-}
-
-}  // namespace
-
-RecentActivityPanel::RecentActivityPanel(services::AppServices& services,
-                                         store::Watch<std::vector<store::AuditEvent>>* events,
-                                         QWidget* parent)
-    : QWidget(parent), services_(services), slot_(new ContentSlot)
-{
-    setObjectName(QStringLiteral("recentActivityPanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new views::SurfaceCard(nullptr, 20);
-    card->body()->setSpacing(0);
-    auto* all = new QPushButton(QStringLiteral("Zobacz wszystko"));
-    all->setObjectName(QStringLiteral("activitySeeAll"));
-    views::theme::setVariant(all, "text");
-    all->setCursor(Qt::PointingHandCursor);
-    connect(all, &QPushButton::clicked, this, [this] { services_.navigationRequest.set(6); });
-    card->body()->addWidget(
-        new views::SectionHeader(Glyph::history, QStringLiteral("Ostatnia aktywność"), {}, all));
-    card->body()->addSpacing(8);
-    card->body()->addWidget(slot_);
-    card->body()->addStretch(1);
-    auto* errorSlot = new ContentSlot;
-    outer->addWidget(card);
-    outer->addWidget(errorSlot);
-
-    auto* spinner = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinner);
-    spinnerLayout->setContentsMargins(0, 24, 0, 24);
-    spinnerLayout->addWidget(new views::BusyIndicator(24, 2.5), 0, Qt::AlignHCenter);
-    spinner->setObjectName(QStringLiteral("activityLoading"));
-    slot_->setContent(spinner);
-
-    events->listen(
-        this, [this, card, errorSlot](const store::Watch<std::vector<store::AuditEvent>>& w) {
-            if (w.hasError()) {
-                card->hide();
-                errorSlot->setContent(
-                    panelError(QStringLiteral("Nie udało się wczytać aktywności."), w.errorText()));
-                errorSlot->show();
-                return;
-            }
-            errorSlot->setContent(nullptr);
-            errorSlot->hide();
-            card->show();
-            if (w.value().empty()) {
-                QLabel* empty = plainLabel(
-                    QStringLiteral(
-                        "Tu pojawi się historia: zamknięcia protokołów, korekty i kopie zapasowe."),
-                    views::theme::fontPx(12.5), c::textMuted);
-                empty->setObjectName(QStringLiteral("activityEmpty"));
-                empty->setWordWrap(true);
-                empty->setContentsMargins(0, 16, 0, 16);
-                slot_->setContent(empty);
-                return;
-            }
-            auto* list = new QWidget;
-            auto* rows = new QVBoxLayout(list);
-            rows->setContentsMargins(0, 0, 0, 0);
-            rows->setSpacing(0);
-            const store::DateTime now = services_.clock.nowLocal();
-            for (const store::AuditEvent& event : w.value()) {
-                rows->addWidget(activityRow(event, now));
-            }
-            slot_->setContent(list);
-        });
 }
 
 }  // namespace welmora::shell

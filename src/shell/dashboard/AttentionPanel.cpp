@@ -1,14 +1,12 @@
+#include "shell/dashboard/AttentionPanel.h"
+
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "shell/dashboard/ContentSlot.h"
-#include "shell/dashboard/DashboardPanels.h"
+#include "shell/dashboard/DashboardFigures.h"
 #include "shell/dashboard/DashboardWidgets.h"
-#include "shell/dashboard/KpiTile.h"
 #include "shell/dashboard/LoadingCard.h"
 #include "shell/dashboard/ProtocolListTally.h"
-#include "shell/dashboard/ResponsiveGrid.h"
-#include "shell/dashboard/TapArea.h"
-#include "views/async/BindWatch.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -19,11 +17,9 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TextHelpers.h"
-#include "views/widgets/WrapLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,79 +29,6 @@ namespace welmora::shell {
 
 namespace c = views::theme::colors;
 using views::icons::Glyph;
-
-namespace {
-
-const QString kDash = QStringLiteral("—");
-
-void setFilterAndPage(services::AppServices& services, store::ProtocolsFilter filter, int page)
-{
-    services.protocolsFilterRequest.set(filter);
-    services.navigationRequest.set(page);
-}
-
-}  // namespace
-
-// --- MonthKpiRow -----------------------------------------------------------------
-
-MonthKpiRow::MonthKpiRow(services::AppServices& services, ProtocolsWatch* protocols,
-                         std::shared_ptr<ProtocolListTally> tally, store::Watch<qint64>* photoCount,
-                         QWidget* parent)
-    : QWidget(parent),
-      services_(services),
-      protocols_(protocols),
-      tally_(std::move(tally)),
-      photos_(photoCount),
-      slot_(new ContentSlot(this))
-{
-    setObjectName(QStringLiteral("monthKpiRow"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(slot_);
-    rebuild();
-    protocols_->listen(this, [this](const ProtocolsWatch&) { rebuild(); });
-    photos_->listen(this, [this](const store::Watch<qint64>&) { rebuild(); });
-}
-
-void MonthKpiRow::rebuild()
-{
-    const bool ready = protocols_->hasData();
-    const MonthKpis kpis =
-        ready ? tally_->figuresOf(protocols_->sharedValue(), services_.clock.nowLocal()).kpis
-              : MonthKpis{};
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
-                            .arg(ready)
-                            .arg(kpis.thisMonth)
-                            .arg(kpis.previousMonth)
-                            .arg(kpis.drafts)
-                            .arg(photos_->hasData() ? photos_->value() : -1);
-    if (key == shownKey_) {
-        return;
-    }
-    shownKey_ = key;
-    auto* box = new QWidget;
-    auto* wrap = new views::WrapLayout(box, 32, 16);
-    auto* month = new KpiTile(
-        QStringLiteral("PROTOKOŁY W TYM MIESIĄCU"), ready ? QString::number(kpis.thisMonth) : kDash,
-        ready ? std::optional(monthDelta(kpis.thisMonth, kpis.previousMonth)) : std::nullopt, {},
-        {});
-    month->setObjectName(QStringLiteral("kpiMonth"));
-    auto* drafts = new KpiTile(
-        QStringLiteral("SZKICE DO DOKOŃCZENIA"), ready ? QString::number(kpis.drafts) : kDash,
-        std::nullopt, ready && kpis.drafts > 0 ? c::warning : QColor(),
-        [this] { setFilterAndPage(services_, store::ProtocolsFilter::drafts, 2); });
-    drafts->setObjectName(QStringLiteral("kpiDrafts"));
-    auto* photos = new KpiTile(QStringLiteral("ZDJĘCIA DOWODOWE"),
-                               photos_->hasData() ? QString::number(photos_->value()) : kDash,
-                               std::nullopt, {}, {});
-    photos->setObjectName(QStringLiteral("kpiPhotos"));
-    wrap->addWidget(month);
-    wrap->addWidget(drafts);
-    wrap->addWidget(photos);
-    slot_->setContent(box);
-}
-
-// --- AttentionPanel ----------------------------------------------------------------
 
 namespace {
 
@@ -335,104 +258,6 @@ void AttentionPanel::rebuild()
         card->body()->addWidget(more);
     }
     slot_->setContent(card);
-}
-
-// --- QuickActionsPanel ---------------------------------------------------------------
-
-namespace {
-
-class QuickActionTile : public TapArea {
-public:
-    QuickActionTile(Glyph glyph, const QColor& accent, const QString& title,
-                    const QString& subtitle, std::function<void()> onTap)
-        : TapArea(std::move(onTap), 6), glyph_(glyph), accent_(accent)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(12);
-        row->addSpacing(38);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        auto* titleText = new views::ElidedLabel(title);
-        titleText->setObjectName(QStringLiteral("quickActionTitle"));
-        titleText->setFont(views::theme::fontPx(14.5, QFont::Bold));
-        titleText->setColor(c::text);
-        auto* subtitleText = new views::ElidedLabel(subtitle);
-        subtitleText->setFont(views::theme::fontPx(12.5));
-        subtitleText->setColor(c::textMuted);
-        texts->addWidget(titleText);
-        texts->addWidget(subtitleText);
-        row->addLayout(texts, 1);
-        row->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, 17));
-        setMinimumHeight(62);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(c::border, 1));
-            p.setBrush(c::background);
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        }
-        TapArea::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = accent_;
-        fill.setAlphaF(0.16f);
-        const QRectF circle(12, (height() - 38) / 2.0, 38, 38);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(circle);
-        views::icons::paint(p, circle.adjusted(9.5, 9.5, -9.5, -9.5), glyph_, accent_);
-    }
-
-private:
-    Glyph glyph_;
-    QColor accent_;
-};
-
-}  // namespace
-
-QuickActionsPanel::QuickActionsPanel(services::AppServices& services, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("quickActionsPanel"));
-    services::AppServices* s = &services;
-    auto* issue = new QuickActionTile(
-        Glyph::plus, c::accent, QStringLiteral("Wydaj pojazd"),
-        QStringLiteral("Nowy protokół wydania"),
-        [this, s] { views::spawn(this, s->protocolEntrances().openIssueWizard(this)); });
-    issue->setObjectName(QStringLiteral("quickIssue"));
-    auto* take = new QuickActionTile(
-        Glyph::undo, c::success, QStringLiteral("Przyjmij zwrot"),
-        QStringLiteral("Nowy protokół zwrotu"),
-        [this, s] { views::spawn(this, s->protocolEntrances().chooseIssueForReturn(this)); });
-    take->setObjectName(QStringLiteral("quickReturn"));
-    auto* vehicle = new QuickActionTile(
-        Glyph::vehicles, c::accentBlue, QStringLiteral("Dodaj pojazd"),
-        QStringLiteral("Nowy pojazd do floty"), [this, s] { views::spawn(this, addVehicle(*s)); });
-    vehicle->setObjectName(QStringLiteral("quickVehicle"));
-    auto* reservation = new QuickActionTile(
-        Glyph::calendarPlus, c::warning, QStringLiteral("Nowa rezerwacja"),
-        QStringLiteral("Zaplanuj wydanie"), [s] { s->navigationRequest.set(1); });
-    reservation->setObjectName(QStringLiteral("quickReservation"));
-    auto* grid =
-        // Four in a row only where each tile has room for its title and line.
-        new ResponsiveGrid({issue, take, vehicle, reservation}, 4, 2, 960, 12, 12);
-    grid->setObjectName(QStringLiteral("quickActionsGrid"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid);
-}
-
-QCoro::Task<void> QuickActionsPanel::addVehicle(services::AppServices& services)
-{
-    std::optional<store::Vehicle> added =
-        co_await services.fleetEntrances().showNewVehicleDialog(this);
-    (void)added;
 }
 
 }  // namespace welmora::shell

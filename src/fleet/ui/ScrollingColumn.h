@@ -1,0 +1,13 @@
+#pragma once
+
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace welmora::fleet {
+
+// A vertical scroll area whose content is a column of `spacing`, at most
+// `maxWidth` wide and centred; returns the column's layout in `column`.
+QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QWidget* parent);
+
+}  // namespace welmora::fleet

@@ -1,0 +1,195 @@
+#include "shell/dashboard/FleetStatusPanel.h"
+
+#include "services/AppServices.h"
+#include "shell/dashboard/ContentSlot.h"
+#include "shell/dashboard/DashboardCharts.h"
+#include "shell/dashboard/DashboardFigures.h"
+#include "shell/dashboard/DashboardWidgets.h"
+#include "shell/dashboard/LoadingCard.h"
+#include "shell/dashboard/ResponsiveGrid.h"
+#include "views/theme/Icons.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
+#include "views/widgets/ElidedLabel.h"
+#include "views/widgets/EmptyState.h"
+#include "views/widgets/SectionHeader.h"
+#include "views/widgets/SurfaceCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace welmora::shell {
+
+namespace c = views::theme::colors;
+using store::VehicleFleetStatus;
+using views::icons::Glyph;
+
+namespace {
+
+// "67%" over "wykorzystanie", amber from 85 % on.
+QWidget* utilisationCard(int percent)
+{
+    const bool high = percent >= 85;
+    const QColor accent = high ? c::warning : c::accent;
+    class Box : public QWidget {
+    public:
+        Box(QColor accent, QColor fill) : accent_(accent), fill_(fill) {}
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(fill_);
+            p.setPen(QPen(withAlpha(accent_, 0.25), 1));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
+
+    private:
+        QColor accent_;
+        QColor fill_;
+    };
+    auto* box = new Box(accent, high ? c::warningContainer : c::accentContainer);
+    box->setObjectName(QStringLiteral("utilisationCard"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(0);
+    QLabel* value = plainLabel(QString::number(percent) + QLatin1Char('%'),
+                               views::theme::fontPx(17, QFont::ExtraBold, -0.3), accent);
+    value->setObjectName(QStringLiteral("utilisationValue"));
+    value->setAlignment(Qt::AlignRight);
+    QLabel* word =
+        plainLabel(QStringLiteral("wykorzystanie"), views::theme::fontPx(11.5), c::textMuted);
+    word->setAlignment(Qt::AlignRight);
+    layout->addWidget(value);
+    layout->addWidget(word);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
+
+class StatusDot : public QWidget {
+public:
+    explicit StatusDot(QColor colour) : colour_(colour) { setFixedSize(11, 11); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor colour_;
+};
+
+QWidget* legendRow(const FleetStatusStyle& style, int count, int total)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("legendRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 7, 0, 7);
+    layout->setSpacing(0);
+    layout->addWidget(new StatusDot(style.colour));
+    layout->addSpacing(12);
+    auto* label = new views::ElidedLabel(style.label);
+    label->setObjectName(QStringLiteral("legendLabel"));
+    label->setFont(views::theme::fontPx(14.5));
+    label->setColor(c::text);
+    layout->addWidget(label, 1);
+    QLabel* number =
+        plainLabel(QString::number(count), views::theme::fontPx(14.5, QFont::ExtraBold), c::text);
+    number->setObjectName(QStringLiteral("legendCount"));
+    layout->addWidget(number);
+    layout->addSpacing(6);
+    QLabel* share = plainLabel(QString::number(sharePercent(count, total)) + QLatin1Char('%'),
+                               views::theme::fontPx(12.5), c::textMuted);
+    share->setObjectName(QStringLiteral("legendShare"));
+    share->setFixedWidth(38);
+    share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(share);
+    return row;
+}
+
+}  // namespace
+
+FleetStatusPanel::FleetStatusPanel(services::AppServices& services, fleet::FleetStream* fleet,
+                                   QWidget* parent)
+    : QWidget(parent), services_(services), stream_(fleet), slot_(new ContentSlot)
+{
+    setObjectName(QStringLiteral("fleetStatusPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(slot_);
+    slot_->setContent(new LoadingCard);
+    stream_->listen(this, [this](const fleet::FleetStream&) { rebuild(); });
+}
+
+void FleetStatusPanel::rebuild()
+{
+    if (stream_->hasError()) {
+        shownKey_.clear();
+        slot_->setContent(
+            panelError(QStringLiteral("Nie udało się wczytać stanu floty."), stream_->errorText()));
+        return;
+    }
+    const fleet::FleetSnapshot& snapshot = stream_->value();
+    const StatusCounts shown = statusCounts(snapshot, services_.clock.nowLocal());
+    QString key = QStringLiteral("counts");
+    for (int n : shown) {
+        key += QLatin1Char(' ') + QString::number(n);
+    }
+    if (key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
+    if (snapshot.vehicles.empty()) {
+        auto* card = new views::SurfaceCard(nullptr, QMargins(16, 32, 16, 32));
+        card->setObjectName(QStringLiteral("fleetStatusEmpty"));
+        card->body()->addWidget(new views::EmptyState(
+            Glyph::vehicles, QStringLiteral("Brak pojazdów we flocie"),
+            QStringLiteral("Dodaj pierwszy pojazd, żeby zobaczyć jego stan.")));
+        slot_->setContent(card);
+        return;
+    }
+    const StatusCounts& counts = shown;
+    const int total = totalOf(counts);
+    const std::optional<int> share = utilisationPercent(counts);
+    auto* card = new views::SurfaceCard(nullptr, 20);
+    card->setObjectName(QStringLiteral("fleetStatusCard"));
+    card->body()->setSpacing(0);
+    card->body()->addWidget(
+        new views::SectionHeader(Glyph::vehicles, QStringLiteral("Stan floty"),
+                                 QStringLiteral("Kto ma auto, a co stoi wolne — na teraz."),
+                                 share ? utilisationCard(*share) : nullptr));
+    card->body()->addSpacing(24);
+    auto* donut = new FleetDonut;
+    donut->setFigures(donutSegments(counts), total);
+    auto* legend = new QWidget;
+    legend->setObjectName(QStringLiteral("fleetLegend"));
+    auto* rows = new QVBoxLayout(legend);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addStretch(1);
+    for (int i = 0; i < kFleetStatusCount; ++i) {
+        const int count = counts[size_t(i)];
+        if (count > 0) {
+            rows->addWidget(
+                legendRow(fleetStatusStyle(static_cast<VehicleFleetStatus>(i)), count, total));
+        }
+    }
+    rows->addStretch(1);
+    auto* body = new ResponsiveGrid({donut, legend}, 2, 1, int(kFleetPanelSideBySideWidth), 32, 20);
+    body->setObjectName(QStringLiteral("fleetStatusBody"));
+    body->setNarrowAlignment(donut, Qt::AlignHCenter);
+    body->setWideStretches({0, 1});
+    card->body()->addWidget(body);
+    card->body()->addStretch(1);
+    slot_->setContent(card);
+}
+
+}  // namespace welmora::shell
