@@ -1,6 +1,6 @@
 #include "settings/ui/SettingsSections.h"
 
-#include "settings/ui/ScrollBarRoom.h"
+#include "views/widgets/ScrollBarRoom.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/SurfaceCard.h"
 
@@ -59,7 +59,7 @@ QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
     row->addWidget(column, 1000);
     row->addStretch(1);
     scroll->setWidget(inner);
-    new ScrollBarRoom(scroll, row, kSideMargin);
+    new views::ScrollBarRoom(scroll, row, kSideMargin);
     return scroll;
 }
 
