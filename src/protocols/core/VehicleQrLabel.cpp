@@ -1,5 +1,6 @@
 #include "protocols/core/VehicleQrLabel.h"
 
+#include "store/platform/OnDemandLibrary.h"
 #include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
 
@@ -12,6 +13,37 @@
 #include <stdexcept>
 
 namespace welmora::protocols {
+namespace {
+
+// libqrencode, opened with the first label (store/platform/OnDemandLibrary.h)
+// rather than at the program's start; on Windows it is linked.
+struct LibQrencode {
+    decltype(&::QRcode_encodeData) QRcode_encodeData;
+    decltype(&::QRcode_free) QRcode_free;
+};
+
+LibQrencode resolveLibQrencode()
+{
+#ifdef WELMORA_LIBQRENCODE_FILE
+    const store::OnDemandLibrary library(WELMORA_LIBQRENCODE_FILE);
+    return {library.function<decltype(&::QRcode_encodeData)>("QRcode_encodeData"),
+            library.function<decltype(&::QRcode_free)>("QRcode_free")};
+#else
+    return {&::QRcode_encodeData, &::QRcode_free};
+#endif
+}
+
+const LibQrencode& libQrencode()
+{
+    static const LibQrencode functions = resolveLibQrencode();
+    return functions;
+}
+
+struct QrcodeDeleter {
+    void operator()(QRcode* code) const { libQrencode().QRcode_free(code); }
+};
+
+}  // namespace
 
 QString vehicleQrPayload(const QString& vehicleId)
 {
@@ -21,11 +53,9 @@ QString vehicleQrPayload(const QString& vehicleId)
 QrModules encodeQr(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(utf8.size()),
-                          reinterpret_cast<const unsigned char*>(utf8.constData()), 0,
-                          QR_ECLEVEL_H),
-        &QRcode_free);
+    const std::unique_ptr<QRcode, QrcodeDeleter> code(libQrencode().QRcode_encodeData(
+        static_cast<int>(utf8.size()), reinterpret_cast<const unsigned char*>(utf8.constData()), 0,
+        QR_ECLEVEL_H));
     if (!code) {
         throw std::runtime_error("Nie udało się zakodować kodu QR");
     }

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <filesystem>
 
@@ -141,10 +140,13 @@ void removeFilesOfFolder(const QString& folder)
     }
     QThreadPool pool;
     pool.setMaxThreadCount(kParallelRemovals);
-    QtConcurrent::blockingMap(&pool, files, [](const std::filesystem::path& file) {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-    });
+    for (const std::filesystem::path& file : files) {
+        pool.start([&file] {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+        });
+    }
+    pool.waitForDone();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "store/integrity/DeviceKeyStore.h"
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include "store/integrity/LibCrypto.h"
 
 #include <map>
 
@@ -19,7 +18,7 @@ InFlight<Ed25519KeyPair>& loadingFor(const SecretStore& secrets)
 void wipe(QByteArray& data)
 {
     if (!data.isEmpty()) {
-        OPENSSL_cleanse(data.data(), static_cast<size_t>(data.size()));
+        libCrypto().OPENSSL_cleanse(data.data(), static_cast<size_t>(data.size()));
     }
     data.clear();
 }
@@ -27,7 +26,7 @@ void wipe(QByteArray& data)
 void wipe(QString& text)
 {
     if (!text.isEmpty()) {
-        OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+        libCrypto().OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
     }
     text.clear();
 }
@@ -126,7 +125,8 @@ QCoro::Task<Ed25519KeyPair> DeviceKeyStore::loadOrCreate(SecretStore& secrets)
     }
 
     QByteArray seed(Ed25519KeyPair::kSeedSize, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(seed.data()), Ed25519KeyPair::kSeedSize) != 1) {
+    if (libCrypto().RAND_bytes(reinterpret_cast<unsigned char*>(seed.data()),
+                               Ed25519KeyPair::kSeedSize) != 1) {
         wipe(seed);
         throw SigningKeyException(QStringLiteral("Nie udało się wylosować nowego klucza podpisu."));
     }

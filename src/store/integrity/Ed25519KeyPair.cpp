@@ -1,17 +1,16 @@
 #include "store/integrity/Ed25519KeyPair.h"
 
+#include "store/integrity/LibCrypto.h"
 #include "store/sql/SqlErrors.h"
-
-#include <openssl/evp.h>
 
 namespace welmora::store {
 namespace {
 
 struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { libCrypto().EVP_PKEY_free(key); }
 };
 struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX* ctx) const { libCrypto().EVP_MD_CTX_free(ctx); }
 };
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
 
@@ -43,12 +42,12 @@ Ed25519KeyPair Ed25519KeyPair::fromSeed(const QByteArray& seed)
         throw DataException(QStringLiteral("Klucz podpisu ma nieprawidłową długość."));
     }
     auto key = std::make_shared<Key>();
-    key->pkey.reset(
-        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytes(seed), seed.size()));
+    key->pkey.reset(libCrypto().EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytes(seed),
+                                                             seed.size()));
     QByteArray publicKey(kPublicKeySize, Qt::Uninitialized);
     size_t length = static_cast<size_t>(publicKey.size());
     if (!key->pkey ||
-        EVP_PKEY_get_raw_public_key(
+        libCrypto().EVP_PKEY_get_raw_public_key(
             key->pkey.get(), reinterpret_cast<unsigned char*>(publicKey.data()), &length) != 1 ||
         length != kPublicKeySize) {
         throw DataException(QStringLiteral("Nie udało się utworzyć klucza podpisu."));
@@ -63,12 +62,15 @@ QString Ed25519KeyPair::publicKeyBase64() const
 
 QByteArray Ed25519KeyPair::sign(const QByteArray& message) const
 {
-    MdCtxPtr ctx(EVP_MD_CTX_new());
+    MdCtxPtr ctx(libCrypto().EVP_MD_CTX_new());
     QByteArray signature(kSignatureSize, Qt::Uninitialized);
     size_t length = static_cast<size_t>(signature.size());
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key_->pkey.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       bytes(message), static_cast<size_t>(message.size())) != 1 ||
+    if (!ctx ||
+        libCrypto().EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key_->pkey.get()) !=
+            1 ||
+        libCrypto().EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()),
+                                   &length, bytes(message),
+                                   static_cast<size_t>(message.size())) != 1 ||
         length != kSignatureSize) {
         throw DataException(QStringLiteral("Nie udało się podpisać danych kluczem urządzenia."));
     }
@@ -89,15 +91,16 @@ bool verifySignature(const QByteArray& message, const QString& signatureBase64,
         publicKey.size() != Ed25519KeyPair::kPublicKeySize) {
         return false;
     }
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey(EVP_PKEY_new_raw_public_key(
+    std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey(libCrypto().EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, bytes(publicKey), static_cast<size_t>(publicKey.size())));
-    MdCtxPtr ctx(EVP_MD_CTX_new());
+    MdCtxPtr ctx(libCrypto().EVP_MD_CTX_new());
     if (!pkey || !ctx ||
-        EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
+        libCrypto().EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
         return false;
     }
-    return EVP_DigestVerify(ctx.get(), bytes(signature), static_cast<size_t>(signature.size()),
-                            bytes(message), static_cast<size_t>(message.size())) == 1;
+    return libCrypto().EVP_DigestVerify(ctx.get(), bytes(signature),
+                                        static_cast<size_t>(signature.size()), bytes(message),
+                                        static_cast<size_t>(message.size())) == 1;
 }
 
 }  // namespace welmora::store

@@ -1,12 +1,11 @@
 #include "store/integrity/FileHasher.h"
 
-#include "store/sql/Background.h"
+#include "store/integrity/LibCrypto.h"
 #include "store/records/StoreErrors.h"
+#include "store/sql/Background.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/evp.h>
 
 #include <memory>
 
@@ -14,6 +13,10 @@ namespace welmora::store {
 namespace {
 
 constexpr qint64 kChunkSize = 1 << 20;
+
+struct MdCtxDeleter {
+    void operator()(EVP_MD_CTX* ctx) const { libCrypto().EVP_MD_CTX_free(ctx); }
+};
 
 }  // namespace
 
@@ -28,9 +31,9 @@ QString FileHasher::sha256OfFileNow(const QString& path)
                                   file.errorString());
     }
     // OpenSSL's SHA-256 uses the processor's hashing instructions where it can.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(),
-                                                                 &EVP_MD_CTX_free);
-    if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1) {
+    const LibCrypto& crypto = libCrypto();
+    std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> hash(crypto.EVP_MD_CTX_new());
+    if (!hash || crypto.EVP_DigestInit_ex(hash.get(), crypto.EVP_sha256(), nullptr) != 1) {
         throw FileSystemException(QStringLiteral("Nie udało się obliczyć skrótu pliku"), path);
     }
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
@@ -43,11 +46,11 @@ QString FileHasher::sha256OfFileNow(const QString& path)
         if (n == 0) {
             break;
         }
-        EVP_DigestUpdate(hash.get(), buffer.constData(), static_cast<size_t>(n));
+        crypto.EVP_DigestUpdate(hash.get(), buffer.constData(), static_cast<size_t>(n));
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_DigestFinal_ex(hash.get(), digest, &length);
+    crypto.EVP_DigestFinal_ex(hash.get(), digest, &length);
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex());
 }

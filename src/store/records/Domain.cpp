@@ -1,8 +1,7 @@
 #include "store/records/Domain.h"
 
+#include "store/integrity/LibCrypto.h"
 #include "store/records/PolishPlural.h"
-
-#include <openssl/rand.h>
 
 #include <array>
 
@@ -75,7 +74,7 @@ std::optional<QString> trimToNull(const QString& text)
 QString newId()
 {
     std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (libCrypto().RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         throw DataException(QStringLiteral("Nie udało się wylosować nowego identyfikatora."));
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4

@@ -15,9 +15,9 @@
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <exception>
 
 namespace welmora::protocols::pdf {
 
@@ -76,18 +76,28 @@ PreparedPhotos preparePhotos(const store::DataDir& dataDir, const ProtocolPdfDat
     const std::vector<PhotoFile> files = photoFilesOf(dataDir, data);
     // Every photo gets the pixels of the largest frame it may be drawn in.
     const QSizeF frame = ProtocolDocument::largestPhotoFrame(data, ProtocolDocument::a4PageSize());
-    auto prepare = [frame](const PhotoFile& file) {
-        return std::make_pair(file.id, preparePhoto(file.path, frame));
-    };
     // On a pool of its own, so that a caller on a pool thread never waits
-    // for work queued behind itself.
+    // for work queued behind itself. Each photo's task writes its own slot.
+    std::vector<PreparedPhoto> photos(files.size());
+    std::vector<std::exception_ptr> errors(files.size());
     QThreadPool decoders;
     decoders.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    for (size_t i = 0; i < files.size(); ++i) {
+        decoders.start([&files, &photos, &errors, frame, i] {
+            try {
+                photos[i] = preparePhoto(files[i].path, frame);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        });
+    }
+    decoders.waitForDone();
     PreparedPhotos prepared;
-    for (auto& [id, photo] :
-         QtConcurrent::blockingMapped<std::vector<std::pair<QString, PreparedPhoto>>>(
-             &decoders, files, prepare)) {
-        prepared.emplace(id, std::move(photo));
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (errors[i]) {
+            std::rethrow_exception(errors[i]);
+        }
+        prepared.emplace(files[i].id, std::move(photos[i]));
     }
     return prepared;
 }
