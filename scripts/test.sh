@@ -39,9 +39,10 @@ echo "== Budowanie i testy z AddressSanitizer i UndefinedBehaviorSanitizer"
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DWELMORA_WERROR=ON -DWELMORA_SANITIZE=ON -DWELMORA_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 free_space
-# Leak detection stays off until the leaks it reports in the screen tests are
-# mended (docs/shell.md, "Leaks"); scripts/lsan.supp is ready for it.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leaks fail a test at its exit. The suppressions name only the toolkit's and
+# the system libraries' own one-time allocations, and the two known chains of
+# the database (scripts/lsan.supp, docs/shell.md "Leaks").
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-asan" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$jobs")
