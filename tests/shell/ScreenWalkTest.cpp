@@ -14,11 +14,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,8 +149,34 @@ protected:
         ASSERT_EVENTUALLY(mainWindow()->size() == QSize(size.width, size.height));
     }
 
-    // Lets layouts, loads and the 140 ms transitions settle.
-    static void settle() { QTest::qWait(250); }
+    // Lets layouts, loads and the 140 ms transitions settle: a loaded machine
+    // (the sanitizer build beside other tests) can take longer than the
+    // transitions' time, so it also waits until no widget of the window has
+    // moved or changed its size between two looks, or three seconds passed.
+    void settle() const
+    {
+        QTest::qWait(250);
+        const auto look = [this] {
+            std::vector<QRect> where;
+            for (const QWidget* w : mainWindow()->findChildren<QWidget*>()) {
+                if (w->isVisible()) {
+                    where.emplace_back(placeOf(w), w->size());
+                }
+            }
+            return where;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        std::vector<QRect> last = look();
+        while (waited.elapsed() < 3000) {
+            QTest::qWait(60);
+            std::vector<QRect> now = look();
+            if (now == last) {
+                return;
+            }
+            last = std::move(now);
+        }
+    }
 
     void shoot(const std::string& name) const
     {

@@ -53,6 +53,8 @@ void AppWindowFixture::start()
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
     // The pages not in sight are built in the idle turns after the first
     // frame; the tests start once every page is there, as a user would find it.
+    // A sanitizer build on a loaded machine can take well over the usual
+    // ten seconds for the seven of them.
     ASSERT_TRUE(waitUntil([this] {
         for (int i = 0; i < services::pages::count; ++i) {
             if (!shell()->builtPage(i)) {
@@ -60,7 +62,7 @@ void AppWindowFixture::start()
             }
         }
         return true;
-    })) << "the pages were not all built after the first frame";
+    }, 60000)) << "the pages were not all built after the first frame";
 }
 
 void AppWindowFixture::stop()
