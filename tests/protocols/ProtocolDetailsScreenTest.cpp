@@ -9,6 +9,7 @@
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
 #include "support/TestPictures.h"
+#include "support/TextFit.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/StatusPill.h"
 
@@ -258,10 +259,14 @@ TEST_F(ProtocolDetailsTest, TheContentStandsInOneColumnInTheMiddleAtEveryWidth)
 {
     // From the smallest window to a wide one: the column fills what the
     // margins leave up to its maximum, and a wider window centres it.
+    // The title bar keeps the document number whole: where the three
+    // actions do not fit beside it, they show their icon and tell their
+    // text in the tooltip.
     const struct {
         int width;
         int columnWidth;
-    } windows[] = {{1100, 1100 - 64}, {1280, 1100}, {1920, 1100}};
+        bool actionsWithText;
+    } windows[] = {{1100, 1100 - 64, false}, {1280, 1100, true}, {1920, 1100, true}};
     const store::Protocol closed = close(issueDraft());
     open(closed.id());
     for (const auto& w : windows) {
@@ -270,6 +275,20 @@ TEST_F(ProtocolDetailsTest, TheContentStandsInOneColumnInTheMiddleAtEveryWidth)
         QWidget* column = shown("detailsColumn");
         ASSERT_TRUE(column);
         ASSERT_TRUE(waitUntil([&] { return column->width() == w.columnWidth; })) << column->width();
+        QWidget* titleBar = shown("detailsNumber")->parentWidget();
+        test::expectNoTextCut(titleBar, "title bar at " + std::to_string(w.width));
+        int withText = 0;
+        for (const char* name : {"openPdfButton", "startReturnButton", "amendButton"}) {
+            auto* action = shown<QPushButton>(name);
+            ASSERT_TRUE(action) << name;
+            EXPECT_FALSE(action->icon().isNull()) << name;
+            EXPECT_FALSE(action->accessibleName().isEmpty()) << name;
+            EXPECT_NE(action->text().isEmpty(), action->toolTip().isEmpty()) << name;
+            withText += action->text().isEmpty() ? 0 : 1;
+        }
+        EXPECT_EQ(withText == 3, w.actionsWithText) << withText;
+        // The primary action is the last to give way.
+        EXPECT_FALSE(shown<QPushButton>("startReturnButton")->text().isEmpty());
         const QPoint left = column->mapTo(navigator.get(), QPoint());
         const int rightGap = w.width - (left.x() + column->width());
         EXPECT_LE(std::abs(left.x() - rightGap), 1) << left.x() << " / " << rightGap;

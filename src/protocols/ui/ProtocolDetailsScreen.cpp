@@ -25,6 +25,7 @@
 #include "views/widgets/TabOrder.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -78,6 +79,7 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     scroll_->setWidget(inner);
     new views::ScrollBarRoom(scroll_, row, kSideMargin);
     header_ = views::addDetailsFrame(this, scroll_, QMargins(20, 14, 32, 14), 0);
+    header_->parentWidget()->installEventFilter(this);
 
     rebuild();
     views::spawn(this, load());
@@ -179,6 +181,7 @@ void ProtocolDetailsScreen::buildContent()
 
     const ProtocolDetailsData& data = *data_;
     buildTitleBar(data);
+    fitTitleBar();
     if (QWidget* banner = makeIntegrityBanner(data.integrity,
                                               failedPhotoNames(data.photos, data.photoIntegrity))) {
         body_->addWidget(banner);
@@ -200,6 +203,8 @@ void ProtocolDetailsScreen::buildTitleBar(const ProtocolDetailsData& data)
     const bool draft = protocol.status() == store::ProtocolStatus::draft;
     QLabel* number = views::theme::makeLabel(protocol.documentNumber(), TextRole::headlineSmall);
     number->setObjectName(QStringLiteral("detailsNumber"));
+    // The one value a user reads out: the actions give way first.
+    number->setMinimumWidth(number->sizeHint().width());
     header_->addWidget(number);
     header_->addSpacing(6);
     header_->addWidget(new views::CopyButton(protocol.documentNumber(), 13));
@@ -243,6 +248,9 @@ QPushButton* ProtocolDetailsScreen::actionButton(const QString& text, const QStr
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
+    button->setAccessibleName(text);
+    button->setProperty("fullText", text);
+    button->setProperty("primary", primary);
     views::theme::setVariant(button, primary ? "filled" : "");
     button->setIcon(
         views::icons::icon(static_cast<Glyph>(glyph), primary ? c::onAccent : c::text, 16));
@@ -380,6 +388,49 @@ QCoro::Task<void> ProtocolDetailsScreen::promptAmendment()
     }
     views::Snackbar::show(this, QStringLiteral("Korekta została dopisana do protokołu."));
     co_await load();
+}
+
+bool ProtocolDetailsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == header_->parentWidget()) {
+        fitTitleBar();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProtocolDetailsScreen::fitTitleBar()
+{
+    if (actions_.isEmpty()) {
+        return;
+    }
+    const int width = header_->parentWidget()->width();
+    const auto fits = [&] {
+        header_->invalidate();
+        return header_->sizeHint().width() <= width;
+    };
+    for (QPushButton* button : std::as_const(actions_)) {
+        button->setText(button->property("fullText").toString());
+        button->setToolTip(QString());
+    }
+    // The secondary actions from the right, then the primary ones.
+    QList<QPushButton*> order;
+    for (bool primary : {false, true}) {
+        for (auto it = actions_.crbegin(); it != actions_.crend(); ++it) {
+            if ((*it)->property("primary").toBool() == primary) {
+                order << *it;
+            }
+        }
+    }
+    for (QPushButton* button : std::as_const(order)) {
+        if (fits()) {
+            break;
+        }
+        button->setToolTip(button->text());
+        button->setText(QString());
+    }
+    // Laid out now, inside the resize that asked for it, so that no frame
+    // shows the actions at the widths of the former texts.
+    header_->activate();
 }
 
 }  // namespace welmora::protocols

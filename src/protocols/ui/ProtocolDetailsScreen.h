@@ -44,6 +44,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> runAction(std::function<QCoro::Task<void>()> action);
@@ -58,6 +59,10 @@ private:
     QPushButton* actionButton(const QString& text, const QString& objectName, bool primary,
                               int glyph, std::function<QCoro::Task<void>()> action);
     void setBusy(bool busy);
+    // Keeps the document number whole in a narrow window: while the title
+    // bar does not fit its width, the actions show only their icon, the
+    // secondary ones first, with their text as the tooltip.
+    void fitTitleBar();
 
     services::AppServices& services_;
     QString protocolId_;
