@@ -2,7 +2,7 @@
 #include "fleet/ui/CalendarTimeline.h"
 #include "fleet/ui/FleetCalendarScreen.h"
 #include "fleet/ui/FleetScreens.h"
-#include "fleet/ui/FormField.h"
+#include "fleet/ui/FormScrollArea.h"
 #include "fleet/ui/ReservationEditorDialog.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"

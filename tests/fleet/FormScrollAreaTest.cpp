@@ -1,4 +1,4 @@
-#include "fleet/ui/FormField.h"
+#include "fleet/ui/FormScrollArea.h"
 #include "support/Await.h"
 #include "views/theme/Theme.h"
 

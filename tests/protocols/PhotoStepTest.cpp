@@ -2,6 +2,7 @@
 #include "protocols/core/PhotoIntegrityCheck.h"
 #include "protocols/ui/PhotoComparison.h"
 #include "protocols/ui/PhotoImportDialogs.h"
+#include "protocols/ui/PhotoPicture.h"
 #include "protocols/ui/PhotoStep.h"
 #include "protocols/ui/PhotoTile.h"
 #include "store/files/ProtocolFileStore.h"

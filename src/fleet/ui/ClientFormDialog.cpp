@@ -2,7 +2,9 @@
 
 #include "fleet/core/EntityFormRules.h"
 #include "fleet/ui/FormActions.h"
+#include "fleet/ui/FormErrorBox.h"
 #include "fleet/ui/FormField.h"
+#include "fleet/ui/FormScrollArea.h"
 #include "services/AppServices.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"

@@ -1,6 +1,6 @@
 #include "fleet/ui/FormActions.h"
 
-#include "fleet/ui/FormField.h"
+#include "fleet/ui/FormErrorBox.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
 #include "store/records/UserErrorText.h"

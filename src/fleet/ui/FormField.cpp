@@ -1,19 +1,13 @@
 #include "fleet/ui/FormField.h"
 
 #include "views/theme/Theme.h"
-#include "views/theme/ThemeColors.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace welmora::fleet {
 
-namespace c = views::theme::colors;
 using views::theme::TextRole;
 
 FormField::FormField(const QString& caption, const QString& objectName, int maxLength,
@@ -69,70 +63,6 @@ void FormField::setProblem(const std::optional<QString>& problem)
 QString FormField::problem() const
 {
     return shownProblem_.value_or(QString());
-}
-
-FormScrollArea::FormScrollArea(QWidget* column, int width, QWidget* parent) : QScrollArea(parent)
-{
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFixedWidth(width);
-    setWidget(column);
-    column->installEventFilter(this);
-    // While the bar shows, the fields keep from it the room they keep from
-    // the card's edge elsewhere, instead of running up to it.
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int min, int max) {
-        setViewportMargins(0, 0, max > min ? kScrollBarGap : 0, 0);
-    });
-}
-
-QSize FormScrollArea::sizeHint() const
-{
-    const QSize content = widget() ? widget()->sizeHint() : QSize();
-    return {width(), content.height()};
-}
-
-bool FormScrollArea::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-    }
-    return QScrollArea::eventFilter(watched, event);
-}
-
-FormErrorBox::FormErrorBox(const QString& objectName, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(objectName);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 10);
-    text_ = views::theme::makeLabel({}, TextRole::bodyMedium);
-    text_->setObjectName(objectName + QStringLiteral("Text"));
-    views::theme::setTone(text_, "error");
-    text_->setWordWrap(true);
-    layout->addWidget(text_);
-    hide();
-}
-
-void FormErrorBox::setError(const std::optional<QString>& error)
-{
-    error_ = error;
-    text_->setText(error.value_or(QString()));
-    setVisible(error.has_value());
-}
-
-QString FormErrorBox::error() const
-{
-    return error_.value_or(QString());
-}
-
-void FormErrorBox::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    p.fillPath(box, c::dangerContainer);
 }
 
 }  // namespace welmora::fleet

@@ -4,7 +4,7 @@
 #include "fleet/ui/CalendarUi.h"
 #include "fleet/ui/DateTimeField.h"
 #include "fleet/ui/FleetButtons.h"
-#include "fleet/ui/FormField.h"
+#include "fleet/ui/FormScrollArea.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"

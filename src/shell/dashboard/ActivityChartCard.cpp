@@ -1,9 +1,9 @@
 #include "shell/dashboard/ActivityChartCard.h"
 
 #include "services/AppServices.h"
+#include "shell/dashboard/ActivityBarChart.h"
 #include "shell/dashboard/ContentSlot.h"
 #include "shell/dashboard/CounterTile.h"
-#include "shell/dashboard/DashboardCharts.h"
 #include "shell/dashboard/DashboardWidgets.h"
 #include "shell/dashboard/LoadingCard.h"
 #include "shell/dashboard/ProtocolListTally.h"

@@ -2,9 +2,9 @@
 
 #include "services/AppServices.h"
 #include "shell/dashboard/ContentSlot.h"
-#include "shell/dashboard/DashboardCharts.h"
 #include "shell/dashboard/DashboardFigures.h"
 #include "shell/dashboard/DashboardWidgets.h"
+#include "shell/dashboard/FleetDonut.h"
 #include "shell/dashboard/LoadingCard.h"
 #include "shell/dashboard/ResponsiveGrid.h"
 #include "views/theme/Icons.h"
