@@ -188,6 +188,10 @@ TEST_F(Elements, TappableCardLiftsOnceWhenHoveredAndFocused)
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(&tappable, &enter);
+    // The focus arrives by the keyboard (the Tab key goes down first), so the
+    // ring is wanted whatever an earlier test in this process did with the
+    // pointer.
+    QTest::keyPress(&tappable, Qt::Key_Tab);
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(&tappable, &focusIn);
     EXPECT_TRUE(tappable.isHovered());
