@@ -8,6 +8,9 @@
 #include <QString>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 using namespace welmora::store;
 
@@ -63,4 +66,29 @@ TEST(LibCrypto, IsTheLibraryTheProcessAlreadyHas)
     ASSERT_EQ(crypto.RAND_bytes(first.data(), int(first.size())), 1);
     ASSERT_EQ(crypto.RAND_bytes(second.data(), int(second.size())), 1);
     EXPECT_NE(first, second);
+}
+
+// The library is set up without its exit handler. That handler frees the
+// per-thread state of every thread that used it, while the pool threads are
+// still ending and free their own (a double free now and then, when a test
+// program exits). Here a handler of ours runs after the library's would
+// have: a library torn down at exit fails the draw or crashes.
+TEST(LibCryptoDeathTest, IsStillWholeWhenTheProcessExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                std::array<unsigned char, 16> bytes{};
+                const bool drawn = libCrypto().RAND_bytes(bytes.data(), int(bytes.size())) == 1;
+                std::fputs(drawn ? "drawn at exit\n" : "nothing drawn at exit\n", stderr);
+                std::_Exit(drawn ? 0 : 3);
+            });
+            std::thread([] {
+                std::array<unsigned char, 16> bytes{};
+                libCrypto().RAND_bytes(bytes.data(), int(bytes.size()));
+            }).join();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "drawn at exit");
 }

@@ -29,8 +29,15 @@ LibCrypto resolve()
     WELMORA_FUNCTION(EVP_PKEY_new_raw_public_key);
     WELMORA_FUNCTION(EVP_sha256);
     WELMORA_FUNCTION(OPENSSL_cleanse);
+    WELMORA_FUNCTION(OPENSSL_init_crypto);
     WELMORA_FUNCTION(RAND_bytes);
 #undef WELMORA_FUNCTION
+    // Before any other call, which would set the library up with its exit
+    // handler: that handler frees the per-thread state of every thread,
+    // while pool threads may still be running and free their own as they
+    // end (a double free, or a lost random generator). Without it each
+    // thread frees its own and the process's own state ends with it.
+    functions.OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     return functions;
 }
 

@@ -29,10 +29,12 @@ struct LibCrypto {
     decltype(&::EVP_PKEY_new_raw_public_key) EVP_PKEY_new_raw_public_key;
     decltype(&::EVP_sha256) EVP_sha256;
     decltype(&::OPENSSL_cleanse) OPENSSL_cleanse;
+    decltype(&::OPENSSL_init_crypto) OPENSSL_init_crypto;
     decltype(&::RAND_bytes) RAND_bytes;
 };
 
-// The functions, from any thread; the first call loads the library. Throws
+// The functions, from any thread; the first call loads the library and sets
+// it up without its exit handler (see LibCrypto.cpp). Throws
 // DataException when it cannot be loaded (the next call tries again).
 const LibCrypto& libCrypto();
 

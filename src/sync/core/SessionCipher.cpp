@@ -1,5 +1,6 @@
 #include "sync/core/SessionCipher.h"
 
+#include "store/integrity/LibCrypto.h"
 #include "store/sql/Background.h"
 #include "sync/core/SyncErrors.h"
 
@@ -16,6 +17,18 @@
 namespace welmora::sync {
 
 namespace {
+
+// libcrypto is set up by the store, without its exit handler, before this
+// file calls it for the first time: the sync code's threads end while the
+// process exits like any pool thread's. It is linked here, so it loads.
+[[maybe_unused]] const bool libCryptoSetUp = [] {
+    try {
+        store::libCrypto();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}();
 
 const QString kTooShortMessage =
     QStringLiteral("Zaszyfrowana wiadomość jest za krótka, żeby być prawdziwa.");
