@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <iterator>
+
 using namespace welmora;
 
 namespace {
@@ -71,48 +73,64 @@ std::pair<double, QString> timeToFirstWindow(const QString& program, const QProc
 }
 
 // Start-up to the first shown window (offscreen) of the program over a
-// support directory with `protocols` closed protocols, and of an empty Qt
-// window in the same environment, each started as a process of its own. The
-// two alternate start by start (the program first in one iteration, the
-// empty window first in the next), so that a change of the machine's load
-// reaches both alike. The time of an iteration is the program's start;
-// empty_ms is the empty window's and ratio the program's over it, both
-// averaged over the iterations.
+// support directory with `protocols` closed protocols, beside two peers in
+// the same environment, each started as a process of its own: an empty Qt
+// window, and the same window with one line of text (the first text alone
+// loads the desktop's font configuration and a font). The three take turns
+// start by start, each iteration beginning one further along, so that a
+// change of the machine's load reaches them alike. The time of an iteration
+// is the program's start; empty_ms and label_ms are the peers', ratio and
+// label_ratio the program's over each, all averaged over the iterations.
 void BM_StartupToFirstWindow(benchmark::State& state)
 {
     const ProgramHome home(int(state.range(0)));
     const QProcessEnvironment env = home.environment();
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString program = dir + QStringLiteral("/welmora_startup_probe");
-    const QString empty = dir + QStringLiteral("/welmora_empty_window_probe");
+    struct Starter {
+        QString program;
+        QString window;
+        double ms = 0;
+    };
+    Starter starters[] = {
+        {dir + QStringLiteral("/welmora_startup_probe"), QStringLiteral("welmora::shell::MainWindow")},
+        {dir + QStringLiteral("/welmora_empty_window_probe"), QStringLiteral("QWidget")},
+        {dir + QStringLiteral("/welmora_one_label_window_probe"), QStringLiteral("QWidget")},
+    };
+    constexpr int count = int(std::size(starters));
     // The first runs warm the file cache.
-    timeToFirstWindow(program, env);
-    timeToFirstWindow(empty, env);
-    double programMs = 0;
-    double emptyMs = 0;
-    bool programFirst = true;
+    for (const Starter& starter : starters) {
+        timeToFirstWindow(starter.program, env);
+    }
+    int first = 0;
+    bool failed = false;
     for (auto _ : state) {
-        double ms[2] = {0, 0};
-        QString shown[2];
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool isProgram = (turn == 0) == programFirst;
-            auto [took, window] = timeToFirstWindow(isProgram ? program : empty, env);
-            ms[isProgram ? 0 : 1] = took;
-            shown[isProgram ? 0 : 1] = window;
+        double programMs = 0;
+        for (int turn = 0; turn < count && !failed; ++turn) {
+            Starter& starter = starters[(first + turn) % count];
+            auto [took, window] = timeToFirstWindow(starter.program, env);
+            if (window != starter.window) {
+                state.SkipWithError(
+                    ("first window of " + starter.program + ": " + window).toStdString().c_str());
+                failed = true;
+            }
+            starter.ms += took;
+            if (&starter == &starters[0]) {
+                programMs = took;
+            }
         }
-        programFirst = !programFirst;
-        if (shown[0] != QStringLiteral("welmora::shell::MainWindow") ||
-            shown[1] != QStringLiteral("QWidget")) {
-            state.SkipWithError(
-                ("first windows: " + shown[0] + " / " + shown[1]).toStdString().c_str());
+        if (failed) {
             break;
         }
-        programMs += ms[0];
-        emptyMs += ms[1];
-        state.SetIterationTime(ms[0] / 1000.0);
+        first = (first + 1) % count;
+        state.SetIterationTime(programMs / 1000.0);
     }
-    state.counters["empty_ms"] = benchmark::Counter(emptyMs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = emptyMs > 0 ? programMs / emptyMs : 0;
+    const double program = starters[0].ms;
+    const double empty = starters[1].ms;
+    const double label = starters[2].ms;
+    state.counters["empty_ms"] = benchmark::Counter(empty, benchmark::Counter::kAvgIterations);
+    state.counters["label_ms"] = benchmark::Counter(label, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = empty > 0 ? program / empty : 0;
+    state.counters["label_ratio"] = label > 0 ? program / label : 0;
 }
 BENCHMARK(BM_StartupToFirstWindow)
     ->Arg(10000)

@@ -3,6 +3,7 @@
 #include "app/Entrances.h"
 #include "app/ErrorHandlers.h"
 #include "app/ErrorLog.h"
+#include "app/FontConfigWarmUp.h"
 #include "app/Pages.h"
 #include "app/SecondInstanceWindow.h"
 #include "app/StartupErrorWindow.h"
@@ -60,6 +61,8 @@ void applyLook(Program& program)
     if (program.lookApplied) {
         return;
     }
+    // The theme asks for the first fonts.
+    FontConfigWarmUp::waitUntilLoaded();
     views::buildAppTheme(application());
     QApplication::setWindowIcon(views::BrandLogoTile::applicationIcon());
     program.lookApplied = true;
