@@ -1,15 +1,14 @@
 #include "shell/dashboard/FleetStatusPanel.h"
 
 #include "services/AppServices.h"
-#include "shell/dashboard/ContentSlot.h"
 #include "shell/dashboard/DashboardFigures.h"
 #include "shell/dashboard/DashboardWidgets.h"
 #include "shell/dashboard/FleetDonut.h"
-#include "shell/dashboard/LoadingCard.h"
 #include "shell/dashboard/ResponsiveGrid.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Callout.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/SectionHeader.h"
@@ -33,25 +32,8 @@ QWidget* utilisationCard(int percent)
 {
     const bool high = percent >= 85;
     const QColor accent = high ? c::warning : c::accent;
-    class Box : public QWidget {
-    public:
-        Box(QColor accent, QColor fill) : accent_(accent), fill_(fill) {}
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setBrush(fill_);
-            p.setPen(QPen(withAlpha(accent_, 0.25), 1));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        }
-
-    private:
-        QColor accent_;
-        QColor fill_;
-    };
-    auto* box = new Box(accent, high ? c::warningContainer : c::accentContainer);
+    auto* box = new views::Callout(high ? views::StatusTone::warning : views::StatusTone::info, 6,
+                                   0.25);
     box->setObjectName(QStringLiteral("utilisationCard"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 6, 12, 6);
@@ -119,41 +101,29 @@ QWidget* legendRow(const FleetStatusStyle& style, int count, int total)
 
 FleetStatusPanel::FleetStatusPanel(services::AppServices& services, fleet::FleetStream* fleet,
                                    QWidget* parent)
-    : QWidget(parent), services_(services), stream_(fleet), slot_(new ContentSlot)
+    : FleetPanel(services, fleet, QStringLiteral("Nie udało się wczytać stanu floty."), parent)
 {
     setObjectName(QStringLiteral("fleetStatusPanel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(slot_);
-    slot_->setContent(new LoadingCard);
-    stream_->listen(this, [this](const fleet::FleetStream&) { rebuild(); });
+    watchFleet();
 }
 
-void FleetStatusPanel::rebuild()
+void FleetStatusPanel::showSnapshot(const fleet::FleetSnapshot& snapshot)
 {
-    if (stream_->hasError()) {
-        shownKey_.clear();
-        slot_->setContent(
-            panelError(QStringLiteral("Nie udało się wczytać stanu floty."), stream_->errorText()));
-        return;
-    }
-    const fleet::FleetSnapshot& snapshot = stream_->value();
     const StatusCounts shown = statusCounts(snapshot, services_.clock.nowLocal());
     QString key = QStringLiteral("counts");
     for (int n : shown) {
         key += QLatin1Char(' ') + QString::number(n);
     }
-    if (key == shownKey_) {
+    if (!takeShownKey(key)) {
         return;
     }
-    shownKey_ = key;
     if (snapshot.vehicles.empty()) {
         auto* card = new views::SurfaceCard(nullptr, QMargins(16, 32, 16, 32));
         card->setObjectName(QStringLiteral("fleetStatusEmpty"));
         card->body()->addWidget(new views::EmptyState(
             Glyph::vehicles, QStringLiteral("Brak pojazdów we flocie"),
             QStringLiteral("Dodaj pierwszy pojazd, żeby zobaczyć jego stan.")));
-        slot_->setContent(card);
+        setContent(card);
         return;
     }
     const StatusCounts& counts = shown;
@@ -189,7 +159,7 @@ void FleetStatusPanel::rebuild()
     body->setWideStretches({0, 1});
     card->body()->addWidget(body);
     card->body()->addStretch(1);
-    slot_->setContent(card);
+    setContent(card);
 }
 
 }  // namespace welmora::shell

@@ -1,10 +1,8 @@
 #include "shell/dashboard/UpcomingReservationsPanel.h"
 
 #include "services/AppServices.h"
-#include "shell/dashboard/ContentSlot.h"
 #include "shell/dashboard/DashboardFigures.h"
 #include "shell/dashboard/DashboardWidgets.h"
-#include "shell/dashboard/LoadingCard.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -90,25 +88,14 @@ QWidget* reservationRow(const fleet::FleetEvent& event, const store::Vehicle* ve
 
 UpcomingReservationsPanel::UpcomingReservationsPanel(services::AppServices& services,
                                                      fleet::FleetStream* fleet, QWidget* parent)
-    : QWidget(parent), services_(services), stream_(fleet), slot_(new ContentSlot)
+    : FleetPanel(services, fleet, QStringLiteral("Nie udało się wczytać rezerwacji."), parent)
 {
     setObjectName(QStringLiteral("upcomingReservationsPanel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(slot_);
-    slot_->setContent(new LoadingCard);
-    stream_->listen(this, [this](const fleet::FleetStream&) { rebuild(); });
+    watchFleet();
 }
 
-void UpcomingReservationsPanel::rebuild()
+void UpcomingReservationsPanel::showSnapshot(const fleet::FleetSnapshot& snapshot)
 {
-    if (stream_->hasError()) {
-        shownKey_.clear();
-        slot_->setContent(
-            panelError(QStringLiteral("Nie udało się wczytać rezerwacji."), stream_->errorText()));
-        return;
-    }
-    const fleet::FleetSnapshot& snapshot = stream_->value();
     QHash<QString, const store::Vehicle*> vehicles;
     for (const store::Vehicle& vehicle : snapshot.vehicles) {
         vehicles.insert(vehicle.id(), &vehicle);
@@ -122,10 +109,9 @@ void UpcomingReservationsPanel::rebuild()
                event.subtitle.value_or(QString()) + QLatin1Char(' ') + event.start.toString() +
                QLatin1Char(' ') + (vehicle ? vehicle->registrationNumber() : QString());
     }
-    if (key == shownKey_) {
+    if (!takeShownKey(key)) {
         return;
     }
-    shownKey_ = key;
     auto* card = new views::SurfaceCard(nullptr, 20);
     card->setObjectName(QStringLiteral("upcomingCard"));
     card->body()->setSpacing(0);
@@ -154,7 +140,7 @@ void UpcomingReservationsPanel::rebuild()
         empty->setContentsMargins(0, 16, 0, 16);
         card->body()->addWidget(empty);
     }
-    slot_->setContent(card);
+    setContent(card);
 }
 
 }  // namespace welmora::shell

@@ -1,36 +1,19 @@
 #pragma once
 
-#include "fleet/core/FleetModel.h"
-
-#include <QString>
-#include <QWidget>
-
-namespace welmora::services {
-class AppServices;
-}
+#include "shell/dashboard/FleetPanel.h"
 
 namespace welmora::shell {
 
-class ContentSlot;
-
 // "Najbliższe rezerwacje": the next five reservations.
-class UpcomingReservationsPanel : public QWidget {
+class UpcomingReservationsPanel : public FleetPanel {
     Q_OBJECT
 
 public:
     UpcomingReservationsPanel(services::AppServices& services, fleet::FleetStream* fleet,
                               QWidget* parent = nullptr);
-    fleet::FleetStream* stream() const { return stream_; }
 
-private:
-    void rebuild();
-
-    services::AppServices& services_;
-    fleet::FleetStream* stream_;
-    // What the panel shows, in a few words: a delivery that would show the
-    // same builds nothing.
-    QString shownKey_;
-    ContentSlot* slot_;
+protected:
+    void showSnapshot(const fleet::FleetSnapshot& snapshot) override;
 };
 
 }  // namespace welmora::shell
