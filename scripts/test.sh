@@ -5,6 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 jobs=$(nproc)
+# About half of a test's time is spent waiting (timers, event loops, the
+# database worker, child processes), so twice as many tests as cores keep
+# the cores busy; the tests are written to pass under load (see the
+# one-core run below).
+test_jobs=$((jobs * 2))
 free_space() { df -h "$root" | awk 'NR == 2 { print "Wolne miejsce na dysku: " $4 }'; }
 free_space
 
@@ -14,7 +19,7 @@ free_space
 echo "== Budowanie i testy"
 bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 free_space
-(cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$jobs")
+(cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$test_jobs")
 
 # A one-core machine gives the thread pools a single thread: a task that waits
 # for work on its own pool hangs there. The closing, the PDFs and the documents
@@ -45,4 +50,4 @@ free_space
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build-asan" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$jobs")
+(cd "$root/build-asan" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$test_jobs")
