@@ -92,7 +92,8 @@ void BM_StartupToFirstWindow(benchmark::State& state)
         double ms = 0;
     };
     Starter starters[] = {
-        {dir + QStringLiteral("/welmora_startup_probe"), QStringLiteral("welmora::shell::MainWindow")},
+        {dir + QStringLiteral("/welmora_startup_probe"),
+         QStringLiteral("welmora::shell::MainWindow")},
         {dir + QStringLiteral("/welmora_empty_window_probe"), QStringLiteral("QWidget")},
         {dir + QStringLiteral("/welmora_one_label_window_probe"), QStringLiteral("QWidget")},
     };

@@ -14,9 +14,10 @@ namespace welmora::shell {
 class ContentSlot;
 
 // A dashboard panel over the fleet stream: a loading card until the first
-// snapshot, a panel error while the stream fails, and otherwise what showSnapshot()
-// builds for the snapshot. The subclass calls watchFleet() at the end of its
-// constructor (the stream may deliver at once, and showSnapshot() is virtual).
+// snapshot, a panel error while the stream fails, and otherwise what
+// showSnapshot() builds for the snapshot. The subclass calls watchFleet() at
+// the end of its constructor (the stream may deliver at once, and
+// showSnapshot() is virtual).
 class FleetPanel : public QWidget {
     Q_OBJECT
 

@@ -32,8 +32,8 @@ QWidget* utilisationCard(int percent)
 {
     const bool high = percent >= 85;
     const QColor accent = high ? c::warning : c::accent;
-    auto* box = new views::Callout(high ? views::StatusTone::warning : views::StatusTone::info, 6,
-                                   0.25);
+    auto* box =
+        new views::Callout(high ? views::StatusTone::warning : views::StatusTone::info, 6, 0.25);
     box->setObjectName(QStringLiteral("utilisationCard"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 6, 12, 6);
