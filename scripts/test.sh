@@ -16,8 +16,12 @@ free_space
 # Both passes carry line tables only (-g1): enough for the sanitizers' and a
 # crash's stack traces with file and line, a fraction of full debug
 # information on disk and in every link of the test programs.
+# The benchmarks are not built here (scripts/build.sh builds them, and
+# docs/performance.md says how to run them): no test runs them, and on a
+# two-core machine they are about a minute of the build.
 echo "== Budowanie i testy"
-bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON -DWELMORA_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 free_space
 (cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$test_jobs")
 
