@@ -186,16 +186,28 @@ TEST_F(DocumentActions, PrintingALabelWritesANewFileAndOpensIt)
     ASSERT_EQ(opener->opened.size(), 2);
     EXPECT_TRUE(QFile::remove(opener->opened.back()));
 
-    // A screen closed while the label is being built is told nothing.
-    views::Snackbar::show(screen, QStringLiteral("-"));
-    auto* details = new QWidget(screen);
-    details->show();
-    auto task = printVehicleQrLabel(details, *services, vehicle);
-    delete details;
-    await(std::move(task));
-    EXPECT_EQ(views::Snackbar::currentText(screen), QStringLiteral("-"));
-    ASSERT_EQ(opener->opened.size(), 3);
-    EXPECT_TRUE(QFile::remove(opener->opened.back()));
+    // A screen closed while the label is being built is told nothing. The
+    // label is built on the pool, and on a busy core it can be done before
+    // the call even waits for it: the call then ends at once, while the
+    // screen is still there, and rightly tells it. Such a try says nothing of
+    // a closed screen, so it is made again until the call is still waiting
+    // when the screen closes.
+    for (int tries = 1;; ++tries) {
+        views::Snackbar::show(screen, QStringLiteral("-"));
+        auto* details = new QWidget(screen);
+        details->show();
+        auto task = printVehicleQrLabel(details, *services, vehicle);
+        const bool stillBuilding = !task.isReady();
+        delete details;
+        await(std::move(task));
+        ASSERT_EQ(opener->opened.size(), qsizetype(2 + tries));
+        EXPECT_TRUE(QFile::remove(opener->opened.back()));
+        if (stillBuilding) {
+            EXPECT_EQ(views::Snackbar::currentText(screen), QStringLiteral("-"));
+            break;
+        }
+        ASSERT_LT(tries, 20) << "the label was always built before the call waited for it";
+    }
 }
 
 }  // namespace
