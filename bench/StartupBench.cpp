@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <iterator>
@@ -43,16 +44,17 @@ private:
     QTemporaryDir home_;
 };
 
-// Starts `program` and waits for its first shown window; returns the
-// milliseconds to it and the class of the window's widget.
-std::pair<double, QString> timeToFirstWindow(const QString& program, const QProcessEnvironment& env)
+// Starts `program` with `arguments` and waits for its first shown window;
+// returns the milliseconds to it and the class of the window's widget.
+std::pair<double, QString> timeToFirstWindow(const QString& program, const QStringList& arguments,
+                                             const QProcessEnvironment& env)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
-    process.start(program, {});
+    process.start(program, arguments);
     QString shown;
     while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
         if (process.canReadLine()) {
@@ -86,21 +88,24 @@ void BM_StartupToFirstWindow(benchmark::State& state)
     const ProgramHome home(int(state.range(0)));
     const QProcessEnvironment env = home.environment();
     const QString dir = QCoreApplication::applicationDirPath();
+    const QString emptyWindow = dir + QStringLiteral("/welmora_empty_window_probe");
     struct Starter {
         QString program;
+        QStringList arguments;
         QString window;
         double ms = 0;
     };
     Starter starters[] = {
         {dir + QStringLiteral("/welmora_startup_probe"),
+         {},
          QStringLiteral("welmora::shell::MainWindow")},
-        {dir + QStringLiteral("/welmora_empty_window_probe"), QStringLiteral("QWidget")},
-        {dir + QStringLiteral("/welmora_one_label_window_probe"), QStringLiteral("QWidget")},
+        {emptyWindow, {}, QStringLiteral("QWidget")},
+        {emptyWindow, {QStringLiteral("--label")}, QStringLiteral("QWidget")},
     };
     constexpr int count = int(std::size(starters));
     // The first runs warm the file cache.
     for (const Starter& starter : starters) {
-        timeToFirstWindow(starter.program, env);
+        timeToFirstWindow(starter.program, starter.arguments, env);
     }
     int first = 0;
     bool failed = false;
@@ -108,7 +113,7 @@ void BM_StartupToFirstWindow(benchmark::State& state)
         double programMs = 0;
         for (int turn = 0; turn < count && !failed; ++turn) {
             Starter& starter = starters[(first + turn) % count];
-            auto [took, window] = timeToFirstWindow(starter.program, env);
+            auto [took, window] = timeToFirstWindow(starter.program, starter.arguments, env);
             if (window != starter.window) {
                 state.SkipWithError(
                     ("first window of " + starter.program + ": " + window).toStdString().c_str());
