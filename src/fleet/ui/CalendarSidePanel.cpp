@@ -12,6 +12,7 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,7 +157,7 @@ QWidget* CalendarSidePanel::header(const CalendarSelection& selection)
     row->addLayout(texts, 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("closePanel"));
-    close->setToolTip(QStringLiteral("Zamknij panel"));
+    views::setIconTip(close, QStringLiteral("Zamknij panel"));
     close->setIcon(views::icons::icon(Glyph::close, c::textSecondary, 17));
     close->setIconSize(QSize(17, 17));
     views::theme::setVariant(close, "icon");

@@ -18,6 +18,7 @@
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/TabOrder.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -345,8 +346,8 @@ void FleetCalendarScreen::rebuild()
 {
     const CalendarRange current = range();
     today_->setEnabled(!current.containsNow(now_));
-    previous_->setToolTip(stepTooltip(scale_, true));
-    next_->setToolTip(stepTooltip(scale_, false));
+    views::setIconTip(previous_, stepTooltip(scale_, true));
+    views::setIconTip(next_, stepTooltip(scale_, false));
     title_->setText(current.title());
     scaleSwitch_->setScale(scale_);
     const int active = filter_.activeCount();

@@ -10,6 +10,8 @@ QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QW
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;

@@ -14,6 +14,7 @@
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
 #include "store/records/Domain.h"
+#include "views/theme/FocusRing.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +63,25 @@ QWidget* statTile(Glyph glyph, const QString& value, const QString& label, const
     column->addWidget(caption);
     return tile;
 }
+
+// The card of the due dates: a stop of the Tab order of its own, which reads
+// the three dates, and shows its focus ring when the keyboard brought it.
+class DatesCard : public views::SurfaceCard {
+public:
+    DatesCard() : views::SurfaceCard(nullptr, 18) { setFocusPolicy(Qt::TabFocus); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        setFocusRing(views::wantsFocusRing(this) ? 1 : 0);
+        views::SurfaceCard::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        setFocusRing(0);
+        views::SurfaceCard::focusOutEvent(event);
+    }
+};
 
 QString failureText(const QString& prefix)
 {
@@ -118,6 +139,7 @@ void VehicleDetailsScreen::rebuild()
     body_->removeWidget(history_);
     views::clearLayout(header_);
     views::clearLayout(body_);
+    complianceCard_ = nullptr;
     if (views::addPendingState(body_, *vehicle_, vehicle_->hasData() && vehicle_->value(),
                                QStringLiteral("Nie udało się wczytać danych pojazdu."),
                                QStringLiteral("vehicleError"))) {
@@ -128,6 +150,7 @@ void VehicleDetailsScreen::rebuild()
     }
     buildHeader(vehicle_->value());
     buildBody(*vehicle_->value());
+    focusSavedDates();
 }
 
 void VehicleDetailsScreen::buildHeader(const std::optional<store::Vehicle>& vehicle)
@@ -283,13 +306,13 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
 
 QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
 {
-    auto* card = new views::SurfaceCard(nullptr, 18);
+    auto* card = new DatesCard;
     card->setObjectName(QStringLiteral("complianceCard"));
+    complianceCard_ = card;
     card->body()->setSpacing(10);
     QPushButton* edit =
-        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"), [this, vehicle] {
-            views::spawn(this, ComplianceDatesDialog::show(this, services_, vehicle));
-        });
+        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"),
+                   [this, vehicle] { views::spawn(this, editDates(vehicle)); });
     card->body()->addWidget(
         new views::SectionHeader(Glyph::shield, QStringLiteral("OC, AC i przegląd"), {}, edit));
     const store::DateTime now = services_.clock.nowLocal();
@@ -299,6 +322,7 @@ QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
         {QStringLiteral("Przegląd techniczny"), vehicle.inspectionExpiresAt()},
     };
     const char* const names[] = {"ocRow", "acRow", "inspectionRow"};
+    QStringList said;
     for (int i = 0; i < 3; ++i) {
         auto* line = new QWidget;
         line->setObjectName(QString::fromLatin1(names[i]));
@@ -311,8 +335,38 @@ QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
         pill->setObjectName(QStringLiteral("compliancePill"));
         layout->addWidget(pill);
         card->body()->addWidget(line);
+        said << rows[i].first + QStringLiteral(": ") + pill->text();
     }
+    card->setAccessibleName(QStringLiteral("OC, AC i przegląd: ") + said.join(QStringLiteral(", ")));
     return card;
+}
+
+QCoro::Task<void> VehicleDetailsScreen::editDates(store::Vehicle vehicle)
+{
+    QPointer<VehicleDetailsScreen> self(this);
+    const std::optional<ComplianceDates> saved =
+        co_await ComplianceDatesDialog::show(this, services_, std::move(vehicle));
+    if (!self || !saved) {
+        co_return;
+    }
+    datesToFocus_ = saved;
+    focusSavedDates();
+}
+
+void VehicleDetailsScreen::focusSavedDates()
+{
+    if (!datesToFocus_ || !complianceCard_ || !vehicle_->hasData() || !vehicle_->value() ||
+        ComplianceDatesDialog::datesOf(*vehicle_->value()) != *datesToFocus_) {
+        return;  // the card still shows the dates of before
+    }
+    datesToFocus_.reset();
+    complianceCard_->setFocus(Qt::OtherFocusReason);
+    // Once the new card is laid out.
+    QTimer::singleShot(0, complianceCard_, [this] {
+        if (auto* scroll = findChild<QScrollArea*>()) {
+            scroll->ensureWidgetVisible(complianceCard_, 0, 16);
+        }
+    });
 }
 
 QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fleet/core/FleetModel.h"
+#include "fleet/ui/ComplianceDatesDialog.h"
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
 
@@ -50,6 +51,10 @@ private:
     QWidget* statsCard();
     QWidget* dataCard(const store::Vehicle& vehicle);
     QWidget* complianceCard(const store::Vehicle& vehicle);
+    QCoro::Task<void> editDates(store::Vehicle vehicle);
+    // Once the card shows the dates just saved, it takes the focus and is
+    // scrolled into view.
+    void focusSavedDates();
 
     QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
     QCoro::Task<void> removePhoto(store::Vehicle vehicle);
@@ -65,6 +70,8 @@ private:
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;
+    QWidget* complianceCard_ = nullptr;
+    std::optional<ComplianceDates> datesToFocus_;
 };
 
 }  // namespace welmora::fleet

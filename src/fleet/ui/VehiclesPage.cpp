@@ -403,6 +403,8 @@ void VehiclesPage::showAlerts(const std::vector<store::Vehicle>& vehicles,
     scroll->setFixedHeight(60 + 12);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // The row itself shows no focus; Tab goes to the controls in it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* rowBox = new QWidget;
     auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(0, 0, 0, 0);
@@ -446,6 +448,8 @@ QWidget* VehiclesPage::chipBar()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(32 + 12);
+    // The row itself shows no focus; Tab goes to the chips in it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(bar);
     return scroll;
 }

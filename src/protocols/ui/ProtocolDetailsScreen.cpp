@@ -23,6 +23,7 @@
 #include "views/widgets/ScrollBarRoom.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -55,6 +56,8 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     setObjectName(QStringLiteral("protocolDetailsScreen"));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
@@ -150,8 +153,7 @@ void ProtocolDetailsScreen::buildContent()
     views::theme::setVariant(back, "icon");
     back->setIcon(views::icons::icon(Glyph::arrowLeft, c::text, 20));
     back->setIconSize(QSize(20, 20));
-    back->setToolTip(QStringLiteral("Wstecz"));
-    back->setAccessibleName(QStringLiteral("Wstecz"));
+    views::setIconTip(back, QStringLiteral("Wstecz"));
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] { views::popNoResult(this); });
     header_->addWidget(back);

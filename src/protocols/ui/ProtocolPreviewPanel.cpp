@@ -151,6 +151,8 @@ ProtocolPreviewPanel::ProtocolPreviewPanel(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget;
     column_ = new QVBoxLayout(canvas);

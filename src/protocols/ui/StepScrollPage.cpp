@@ -18,6 +18,8 @@ QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth, QMargins margins)
     scroll->setObjectName(QStringLiteral("stepScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
 

@@ -39,6 +39,8 @@ QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
     auto* scroll = new QScrollArea;
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;

@@ -182,6 +182,8 @@ SyncPage::SyncPage(services::AppServices& services, QWidget* parent)
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
 

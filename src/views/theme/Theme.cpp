@@ -4,6 +4,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/Pickers.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -258,6 +259,7 @@ void buildAppTheme(QApplication& app)
     icons::registerIconFont();
     QApplication::setStyle(new AppStyle);
     installFocusRings(app);
+    installAccessibility();
     QApplication::setPalette(theme::palette());
     QApplication::setFont(theme::font(theme::TextRole::bodyMedium));
     app.setStyleSheet(theme::styleSheet());

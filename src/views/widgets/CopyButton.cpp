@@ -4,6 +4,7 @@
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ CopyButton::CopyButton(const QString& text, int iconSize, QWidget* parent)
     theme::setVariant(this, "icon");
     setIcon(icons::icon(icons::Glyph::copy, theme::colors::textSecondary, iconSize));
     setIconSize(QSize(iconSize, iconSize));
-    setToolTip(QStringLiteral("Kopiuj"));
+    setIconTip(this, QStringLiteral("Kopiuj"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     // No taller than a line of text, so that a row with a copy button keeps the rows' rhythm.
