@@ -403,10 +403,11 @@ void ReservationEditorDialog::refresh()
         kinds_[i]->setStyleSheet(
             QStringLiteral(
                 "QToolButton { border: %1px solid %2; border-radius: 6px; color: %3;"
-                " font-size: 12px; font-weight: %4; background: transparent; padding: 6px; }")
+                " font-size: 12px; font-weight: %4; background: transparent; padding: 6px; }"
+                "QToolButton[focusRing=\"true\"]:focus { border: 2px solid %5; padding: 5px; }")
                 .arg(chosen ? QStringLiteral("1.4") : QStringLiteral("1"),
                      (chosen ? c::accent : c::border).name(), color.name(),
-                     chosen ? QStringLiteral("600") : QStringLiteral("500")));
+                     chosen ? QStringLiteral("600") : QStringLiteral("500"), c::text.name()));
     }
     const std::vector<VehicleAvailability> availability =
         vehicleAvailability(input_.vehicles, input_.events, form_, editedId_);

@@ -28,6 +28,7 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -135,6 +136,16 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
 
 void VehicleDetailsScreen::rebuild()
 {
+    {
+        // The control that had the focus has it again in the new content.
+        const views::FocusKeeper keep(this);
+        rebuildContent();
+    }
+    focusSavedDates();
+}
+
+void VehicleDetailsScreen::rebuildContent()
+{
     // The history stays and follows the protocols in place; the rest is made anew.
     body_->removeWidget(history_);
     views::clearLayout(header_);
@@ -150,7 +161,6 @@ void VehicleDetailsScreen::rebuild()
     }
     buildHeader(vehicle_->value());
     buildBody(*vehicle_->value());
-    focusSavedDates();
 }
 
 void VehicleDetailsScreen::buildHeader(const std::optional<store::Vehicle>& vehicle)

@@ -45,6 +45,7 @@ public:
 
 private:
     void rebuild();
+    void rebuildContent();
     void buildHeader(const std::optional<store::Vehicle>& vehicle);
     void buildBody(const store::Vehicle& vehicle);
     QWidget* headerCard(const store::Vehicle& vehicle);

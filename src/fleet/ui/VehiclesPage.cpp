@@ -14,6 +14,7 @@
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "store/sql/Background.h"
+#include "views/theme/FocusRing.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -108,6 +109,12 @@ protected:
         p.setPen(QPen(isChecked() ? color_ : c::border, 1));
         p.setBrush(fill);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (views::showsFocusRing(this)) {
+            const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+            p.setPen(QPen(c::accent, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
         p.drawEllipse(QPointF(16, height() / 2.0), 3.5, 3.5);

@@ -173,6 +173,7 @@ QToolButton[variant="icon"] {
 }
 QToolButton[variant="icon"]:hover { background-color: @hover; }
 QToolButton[variant="icon"]:pressed { background-color: @pressed; }
+QToolButton[variant="icon"][focusRing="true"]:focus { border: 2px solid @accent; padding: 0px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
     background-color: @surface; color: @text; border: 1px solid @outlineBorder; border-radius: 6px;

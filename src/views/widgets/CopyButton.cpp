@@ -23,7 +23,10 @@ CopyButton::CopyButton(const QString& text, int iconSize, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     // No taller than a line of text, so that a row with a copy button keeps the rows' rhythm.
-    setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    // Its focus ring is 1 px, inside the same size.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: 1px solid transparent; }"
+                                 "QToolButton[focusRing=\"true\"]:focus { border-color: %1; }")
+                      .arg(theme::colors::accent.name()));
     setFixedSize(iconSize + 2, iconSize + 2);
     connect(this, &QToolButton::clicked, this, &CopyButton::copy);
 }
