@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -157,6 +159,80 @@ TEST_F(FocusVisibilityTest, EveryStopOfEveryPageAndScreenIsInSightAndShowsItsFoc
         ASSERT_EVENTUALLY(wizard->state().step() == step);
         walk(top(), "wizard-step-" + std::to_string(step) + at);
     }
+    closeAll();
+    ASSERT_EVENTUALLY(task.isReady());
+}
+
+// After the mouse nothing shows a ring: the control that has the focus looks
+// as it would without it.
+TEST_F(FocusVisibilityTest, AfterTheMouseTheFocusedControlShowsNoRing)
+{
+    QStringList rings;
+    const auto expectNoRing = [&](const std::string& after) {
+        QWidget* f = focused();
+        if (!f || qobject_cast<QLineEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)) {
+            return;  // a text field shows where typing goes
+        }
+        const QImage withFocus = lookOf(f);
+        f->clearFocus();
+        if (lookOf(f) != withFocus) {
+            rings << QString::fromStdString(after) + QStringLiteral(": ") + test::focusName(f);
+        }
+        f->setFocus(Qt::MouseFocusReason);
+    };
+
+    // The amendment, opened and saved by clicks, typed in between.
+    QCoro::Task<void> details =
+        services().protocolEntrances().openProtocolDetails(shell()->page(0), "p1");
+    ASSERT_EVENTUALLY(find("amendButton") && find("amendButton")->isVisible());
+    click(find("amendButton"));
+    ASSERT_EVENTUALLY(find("amendmentDialog") && find("amendmentDialog")->isVisible());
+    const std::pair<const char*, const char*> typed[] = {
+        {"amendmentPerson", "Jan Kowalski"},
+        {"amendmentReason", "Zly przebieg"},
+        {"amendmentDescription", "Przebieg to 123 465 km."}};
+    for (const auto& [name, text] : typed) {
+        QWidget* field = find(QString::fromLatin1(name));
+        ASSERT_TRUE(field) << name;
+        click(field);
+        QTest::keyClicks(focused(), QString::fromUtf8(text));
+    }
+    click(find("amendmentSave"));
+    ASSERT_EVENTUALLY(!find("amendmentDialog") || !find("amendmentDialog")->isVisible());
+    settle();
+    expectNoRing("the amendment saved");
+    closeAll();
+    ASSERT_EVENTUALLY(details.isReady());
+
+    // The wizard: a preset chip clicked, the signature drawn.
+    QCoro::Task<void> task = services().protocolEntrances().openIssueWizard(shell()->page(0));
+    protocols::ProtocolWizard* wizard = nullptr;
+    ASSERT_EVENTUALLY((wizard = find<protocols::ProtocolWizard>("protocolWizard")) &&
+                      wizard->isVisible());
+    wizard->state().chooseClient(*test::await(services().clients.getById("c1")));
+    wizard->state().chooseVehicle(*test::await(services().vehicles.getById("v1")));
+    ASSERT_EVENTUALLY(wizard->state().client() && wizard->state().vehicle());
+    click(find("wizardNext"));
+    ASSERT_EVENTUALLY(wizard->state().step() == 1 && find("damagePresetsToggle"));
+    settle();
+    click(find("damagePresetsToggle"));
+    ASSERT_EVENTUALLY(find("damagePresetChip") && find("damagePresetChip")->isVisible());
+    click(find("damagePresetChip"));
+    settle();
+    expectNoRing("a preset chip clicked");
+    for (int step = 2; step <= 3; ++step) {
+        click(find("wizardNext"));
+        ASSERT_EVENTUALLY(wizard->state().step() == step);
+    }
+    QWidget* pad = nullptr;
+    ASSERT_EVENTUALLY((pad = find("signaturePad")) && pad->isVisible());
+    settle();
+    QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(pad, QPoint(80, 40));
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(120, 30));
+    settle();
+    expectNoRing("the signature drawn");
+    EXPECT_EQ(rings, QStringList{}) << rings.join(QStringLiteral("; ")).toStdString();
     closeAll();
     ASSERT_EVENTUALLY(task.isReady());
 }
