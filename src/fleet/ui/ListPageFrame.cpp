@@ -7,6 +7,7 @@
 
 #include <QPushButton>
 #include <QScrollArea>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace welmora::fleet {
@@ -22,7 +23,10 @@ ListPageFrame addListPageFrame(QWidget* page, QWidget* header, int maxWidth, int
     outer->addWidget(header);
     QVBoxLayout* column = nullptr;
     ListPageFrame frame{};
-    frame.scroll = scrollingColumn(column, maxWidth, spacing, page);
+    // Named after the page, as its header says.
+    const auto* heading = qobject_cast<views::PageHeader*>(header);
+    frame.scroll = scrollingColumn(column, maxWidth, spacing, page,
+                                   heading ? heading->titleLabel()->text() : QString());
     outer->addWidget(frame.scroll, 1);
     frame.stateBox = new QVBoxLayout;
     column->addLayout(frame.stateBox);

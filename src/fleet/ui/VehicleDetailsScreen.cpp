@@ -106,7 +106,7 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
                                                   std::make_shared<store::SystemFileOps>()))
 {
     setObjectName(QStringLiteral("vehicleDetailsScreen"));
-    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
+    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta pojazdu")),
                                      QMargins(20, 14, 28, 14), 12);
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);

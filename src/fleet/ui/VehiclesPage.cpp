@@ -31,6 +31,7 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TabOrder.h"
+#include "views/widgets/ScrollFocus.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -410,8 +411,7 @@ void VehiclesPage::showAlerts(const std::vector<store::Vehicle>& vehicles,
     scroll->setFixedHeight(60 + 12);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    // The row itself shows no focus; Tab goes to the controls in it.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    views::makeKeyScrollable(scroll, QStringLiteral("Wymaga uwagi"));
     auto* rowBox = new QWidget;
     auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(0, 0, 0, 0);
@@ -455,8 +455,7 @@ QWidget* VehiclesPage::chipBar()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(32 + 12);
-    // The row itself shows no focus; Tab goes to the chips in it.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    views::makeKeyScrollable(scroll, QStringLiteral("Filtr stanu pojazdów"));
     scroll->setWidget(bar);
     return scroll;
 }

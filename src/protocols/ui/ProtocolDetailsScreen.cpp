@@ -24,6 +24,7 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
 #include "views/widgets/Accessibility.h"
+#include "views/widgets/ScrollFocus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,8 +57,7 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     setObjectName(QStringLiteral("protocolDetailsScreen"));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
-    // The column itself shows no focus; Tab goes to the controls in it.
-    scroll_->setFocusPolicy(Qt::NoFocus);
+    views::makeKeyScrollable(scroll_, QStringLiteral("Protokół"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;

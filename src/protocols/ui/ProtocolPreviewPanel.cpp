@@ -13,6 +13,7 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/ScrollFocus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,8 +152,7 @@ ProtocolPreviewPanel::ProtocolPreviewPanel(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    // The column itself shows no focus; Tab goes to the controls in it.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    views::makeKeyScrollable(scroll, QStringLiteral("Podgląd protokołu"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget;
     column_ = new QVBoxLayout(canvas);

@@ -3,6 +3,7 @@
 #include "views/theme/Theme.h"
 #include "views/widgets/ScrollBarRoom.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/ScrollFocus.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -18,8 +19,7 @@ QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth, QMargins margins)
     scroll->setObjectName(QStringLiteral("stepScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    // The column itself shows no focus; Tab goes to the controls in it.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    views::makeKeyScrollable(scroll, QStringLiteral("Treść kroku"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
 

@@ -3,6 +3,7 @@
 #include "views/widgets/ScrollBarRoom.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/ScrollFocus.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -39,8 +40,7 @@ QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
     auto* scroll = new QScrollArea;
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
-    // The column itself shows no focus; Tab goes to the controls in it.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    views::makeKeyScrollable(scroll, QStringLiteral("Ustawienia"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;

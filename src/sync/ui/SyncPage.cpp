@@ -17,6 +17,7 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/ScrollFocus.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -182,8 +183,7 @@ SyncPage::SyncPage(services::AppServices& services, QWidget* parent)
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
-    // The column itself shows no focus; Tab goes to the controls in it.
-    scroll_->setFocusPolicy(Qt::NoFocus);
+    views::makeKeyScrollable(scroll_, QStringLiteral("Synchronizacja"));
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
 
