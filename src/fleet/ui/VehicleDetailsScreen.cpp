@@ -106,7 +106,8 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
                                                   std::make_shared<store::SystemFileOps>()))
 {
     setObjectName(QStringLiteral("vehicleDetailsScreen"));
-    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta pojazdu")),
+    scroll_ = scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta pojazdu"));
+    header_ = views::addDetailsFrame(this, scroll_,
                                      QMargins(20, 14, 28, 14), 12);
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
@@ -372,11 +373,8 @@ void VehicleDetailsScreen::focusSavedDates()
     datesToFocus_.reset();
     complianceCard_->setFocus(Qt::OtherFocusReason);
     // Once the new card is laid out.
-    QTimer::singleShot(0, complianceCard_, [this] {
-        if (auto* scroll = findChild<QScrollArea*>()) {
-            scroll->ensureWidgetVisible(complianceCard_, 0, 16);
-        }
-    });
+    QTimer::singleShot(0, complianceCard_,
+                       [this] { scroll_->ensureWidgetVisible(complianceCard_, 0, 16); });
 }
 
 QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)

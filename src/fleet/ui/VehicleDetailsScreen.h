@@ -13,6 +13,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace welmora::services {
@@ -71,6 +72,7 @@ private:
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* complianceCard_ = nullptr;
     std::optional<ComplianceDates> datesToFocus_;
 };
