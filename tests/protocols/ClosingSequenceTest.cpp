@@ -350,8 +350,8 @@ TEST_F(ClosingSequenceTest, AReturnsPdfPrintsTheReturnAgreedAtTheHandoverAndItsO
         << rightHalf.toStdString();
     EXPECT_FALSE(read.allText().contains(QStringLiteral("nieustalony")));
     ASSERT_TRUE(returned.finalizedAt());
-    const QString closedOn = returned.finalizedAt()->toLocal().toQDateTime().toString(
-        QStringLiteral("dd.MM.yyyy"));
+    const QString closedOn =
+        returned.finalizedAt()->toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_TRUE(read.text(0).contains(returned.documentNumber() + QLatin1Char(' ') + closedOn))
         << read.text(0).toStdString();
     EXPECT_EQ(await(services->protocols.integrityStatus(returned.id())).status,

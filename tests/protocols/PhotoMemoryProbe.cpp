@@ -126,8 +126,7 @@ int import(const QString& path)
     // The wizard's tile, the protocol details' tile and a vehicle card.
     for (const QSize size : {QSize(440, 330), QSize(320, 240), QSize(112, 84)}) {
         const std::optional<QImage> picture = services::Thumbnails::decode(path, size);
-        std::printf("thumbnail %dx%d: %s\n", size.width(), size.height(),
-                    picture ? "yes" : "no");
+        std::printf("thumbnail %dx%d: %s\n", size.width(), size.height(), picture ? "yes" : "no");
     }
     // The PDF's photo: a frame of the photo grid.
     const std::optional<QImage> printed = protocols::decodePdfPhoto(file.readAll(), {250, 188});

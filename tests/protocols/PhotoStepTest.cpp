@@ -13,12 +13,12 @@
 #include "views/widgets/StatusPill.h"
 
 #include <QBuffer>
-#include <QTemporaryDir>
 #include <QDirIterator>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace welmora;
 using namespace welmora::protocols;

@@ -37,7 +37,9 @@ QImage texture(int width, int height)
 PictureRequest sized(QSize size)
 {
     PictureRequest request;
-    request.size = [size](QSize) { return std::optional<QSize>(size); };
+    request.size = [size](QSize) {
+        return std::optional<QSize>(size);
+    };
     return request;
 }
 

@@ -331,7 +331,8 @@ QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
                                               ? protocols::photoFileKindOfFile(*chosen)
                                               : protocols::PhotoFileKind::photo;
     if (kind != protocols::PhotoFileKind::photo) {
-        views::Snackbar::show(this, protocols::notAPhotoMessage(QFileInfo(*chosen).fileName(), kind));
+        views::Snackbar::show(this,
+                              protocols::notAPhotoMessage(QFileInfo(*chosen).fileName(), kind));
         co_return;
     }
     QString failure;

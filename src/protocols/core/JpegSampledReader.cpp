@@ -61,11 +61,10 @@ bool readSampledRows(jpeg_decompress_struct* info, ErrorManager* errors, const S
         const JDIMENSION y = info->output_scanline;
         JSAMPROW rows[1] = {s->row};
         jpeg_read_scanlines(info, rows, 1);
-        while (next < s->outHeight &&
-               static_cast<JDIMENSION>(static_cast<quint64>(next) * s->height / s->outHeight) ==
-                   y) {
-            auto* line = reinterpret_cast<QRgb*>(s->out + static_cast<qsizetype>(next) *
-                                                              s->outStride);
+        while (next < s->outHeight && static_cast<JDIMENSION>(static_cast<quint64>(next) *
+                                                              s->height / s->outHeight) == y) {
+            auto* line =
+                reinterpret_cast<QRgb*>(s->out + static_cast<qsizetype>(next) * s->outStride);
             for (JDIMENSION x = 0; x < s->outWidth; ++x) {
                 const unsigned char* pixel = s->row + static_cast<size_t>(s->columns[x]) * 3;
                 line[x] = qRgb(pixel[0], pixel[1], pixel[2]);

@@ -36,20 +36,19 @@ std::optional<QImage> decodePicture(QIODevice& device, const PictureRequest& req
     if (!stored.isValid() || stored.isEmpty()) {
         return std::nullopt;
     }
-    const bool turned =
-        request.upright &&
-        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const bool turned = request.upright &&
+                        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize upright = turned ? stored.transposed() : stored;
     std::optional<QSize> wanted = request.size ? request.size(upright) : std::nullopt;
-    if (wanted && (wanted->isEmpty() || (wanted->width() >= upright.width() &&
-                                         wanted->height() >= upright.height()))) {
+    if (wanted && (wanted->isEmpty() ||
+                   (wanted->width() >= upright.width() && wanted->height() >= upright.height()))) {
         wanted.reset();
     }
     // The scaled size is that of the picture as stored, before it is turned.
     const std::optional<QSize> scaled =
         wanted ? std::optional<QSize>(turned ? wanted->transposed() : *wanted) : std::nullopt;
-    if (scaled && reader.format() == "png" &&
-        PngScaledReader::factorFor(stored, *scaled) > 1 && device.seek(start)) {
+    if (scaled && reader.format() == "png" && PngScaledReader::factorFor(stored, *scaled) > 1 &&
+        device.seek(start)) {
         std::optional<QImage> reduced =
             PngScaledReader::read(device, PngScaledReader::factorFor(stored, *scaled));
         if (!reduced) {

@@ -5,8 +5,8 @@
 #include <png.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace welmora::protocols {
@@ -63,9 +63,9 @@ struct Reduction {
     png_uint_32 width;
     png_uint_32 height;
     int factor;
-    unsigned char* row;    // one decoded row, width x 4
-    std::uint32_t* sums;   // per reduced pixel and channel
-    unsigned char* out;    // the reduced picture's first line
+    unsigned char* row;   // one decoded row, width x 4
+    std::uint32_t* sums;  // per reduced pixel and channel
+    unsigned char* out;   // the reduced picture's first line
     qsizetype outStride;
     png_uint_32 outWidth;
 };
@@ -112,7 +112,7 @@ bool readRows(png_structp png, const Reduction& r)
 struct Sampling {
     png_uint_32 width;
     png_uint_32 height;
-    unsigned char* row;         // one decoded row, width x 4
+    unsigned char* row;          // one decoded row, width x 4
     const png_uint_32* columns;  // the source column of each target column
     unsigned char* out;
     qsizetype outStride;
@@ -181,14 +181,10 @@ std::optional<QImage> PngScaledReader::sample(QIODevice& device, QSize target)
                 static_cast<png_uint_32>(static_cast<quint64>(x) * header.width / outWidth);
         }
         if (!out.isNull()) {
-            const Sampling sampling{header.width,
-                                    header.height,
-                                    row.data(),
-                                    columns.data(),
-                                    out.bits(),
-                                    out.bytesPerLine(),
-                                    outWidth,
-                                    static_cast<png_uint_32>(target.height())};
+            const Sampling sampling{header.width, header.height,
+                                    row.data(),   columns.data(),
+                                    out.bits(),   out.bytesPerLine(),
+                                    outWidth,     static_cast<png_uint_32>(target.height())};
             if (readSampledRows(png, sampling)) {
                 result = std::move(out);
             }
@@ -203,8 +199,7 @@ int PngScaledReader::factorFor(QSize stored, QSize wanted)
     if (!stored.isValid() || wanted.isEmpty()) {
         return 1;
     }
-    const int factor =
-        std::min(stored.width() / wanted.width(), stored.height() / wanted.height());
+    const int factor = std::min(stored.width() / wanted.width(), stored.height() / wanted.height());
     return std::clamp(factor, 1, kMaxFactor);
 }
 
@@ -226,8 +221,9 @@ std::optional<QImage> PngScaledReader::read(QIODevice& device, int factor)
         std::vector<unsigned char> row(static_cast<size_t>(header.width) * 4);
         std::vector<std::uint32_t> sums(static_cast<size_t>(outWidth) * 4, 0);
         if (!out.isNull()) {
-            const Reduction reduction{header.width, header.height, factor,      row.data(),
-                                      sums.data(),  out.bits(),    out.bytesPerLine(), outWidth};
+            const Reduction reduction{header.width,       header.height, factor,
+                                      row.data(),         sums.data(),   out.bits(),
+                                      out.bytesPerLine(), outWidth};
             if (readRows(png, reduction)) {
                 result = std::move(out);
             }

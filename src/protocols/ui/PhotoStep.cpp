@@ -80,7 +80,9 @@ QWidget* wrapOf(const std::vector<QWidget*>& items, int gap)
 QCoro::Task<PhotoVerdict> judgeCopy(QString path)
 {
     // Named, not a temporary of the co_await: GCC 12 mishandles those.
-    auto work = [path] { return judgePhotoFile(path); };
+    auto work = [path] {
+        return judgePhotoFile(path);
+    };
     PhotoVerdict verdict = co_await store::runInBackground(std::move(work));
     co_return verdict;
 }

@@ -519,8 +519,8 @@ QCoro::Task<void> CompanyTab::pickLogo()
     }
     // What photo import refuses is no logo either: an empty file, or one that
     // no image reader recognises whatever its name.
-    const protocols::PhotoFileKind kind = file.exists() ? protocols::photoFileKindOfFile(*picked)
-                                                        : protocols::PhotoFileKind::photo;
+    const protocols::PhotoFileKind kind =
+        file.exists() ? protocols::photoFileKindOfFile(*picked) : protocols::PhotoFileKind::photo;
     if (kind != protocols::PhotoFileKind::photo) {
         showMessage(protocols::notAPhotoMessage(file.fileName(), kind));
         co_return;

@@ -194,8 +194,8 @@ void ProtocolDocument::addVehicleState()
     // The return was agreed at the handover; the return's own row keeps no date of it.
     const std::optional<store::DateTime> agreed =
         compared ? issue->expectedReturnAt() : protocol.expectedReturnAt();
-    const QString expected = agreed ? localText(*agreed, QStringLiteral("d MMMM yyyy"))
-                                    : QStringLiteral("nieustalony");
+    const QString expected =
+        agreed ? localText(*agreed, QStringLiteral("d MMMM yyyy")) : QStringLiteral("nieustalony");
     // A return states the handover's values beside its own, in two columns.
     auto box = std::make_shared<LabelledBox>(
         compared ? QStringLiteral("Stan pojazdu: wydanie → zwrot") : QStringLiteral("Stan pojazdu"),
