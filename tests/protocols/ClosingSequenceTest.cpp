@@ -326,6 +326,8 @@ TEST_F(ClosingSequenceTest, ThePrintedSignatureIsTheClosingSealsPayloadAndTheHea
 TEST_F(ClosingSequenceTest, AReturnsPdfPrintsTheReturnAgreedAtTheHandoverAndItsOwnDate)
 {
     store::DraftConditions agreed;
+    agreed.mileageKm = 12500;
+    agreed.fuelLevel = QStringLiteral("3/4");
     agreed.expectedReturnAt = store::DateTime::local(2026, 12, 25, 10, 0);
     draft = await(services->protocols.updateDraft(draft.id(), agreed));
     const store::Protocol handover = close();
@@ -349,6 +351,10 @@ TEST_F(ClosingSequenceTest, AReturnsPdfPrintsTheReturnAgreedAtTheHandoverAndItsO
     EXPECT_TRUE(rightHalf.contains(QStringLiteral("Umówiony zwrot 25 grudnia 2026")))
         << rightHalf.toStdString();
     EXPECT_FALSE(read.allText().contains(QStringLiteral("nieustalony")));
+    if (const char* shots = std::getenv("WELMORA_SCREENSHOT_DIR")) {
+        read.render(0, 110).save(
+            QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("pdf-return-agreed.png")));
+    }
     ASSERT_TRUE(returned.finalizedAt());
     const QString closedOn =
         returned.finalizedAt()->toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
