@@ -6,10 +6,13 @@
 #include "support/TextFit.h"
 #include "support/WorkshopWindowFixture.h"
 #include "views/navigation/Navigator.h"
+#include "views/theme/UiFont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,9 +34,34 @@ using test::sizeName;
 using test::WindowSize;
 
 // The workshop's window, walked from the keyboard and the screens' entrances
-// at the smallest and a large window.
-class ScreenWalkTest : public test::WorkshopWindowFixture {
+// at the smallest and a large window. Each walk runs in the bundled font the
+// other tests draw with, and once more in a wider proportional one, as a
+// machine's own default font may be.
+class ScreenWalkTest : public test::WorkshopWindowFixture,
+                       public ::testing::WithParamInterface<const char*> {
 protected:
+    void SetUp() override
+    {
+        const QString family = QString::fromLatin1(GetParam());
+        ASSERT_TRUE(QFontDatabase::hasFamily(family)) << GetParam() << " is not installed";
+        views::theme::useUiFamily(family);
+        test::WorkshopWindowFixture::SetUp();
+        ASSERT_EQ(QFontInfo(QApplication::font()).family(), family);
+    }
+
+    void TearDown() override
+    {
+        test::WorkshopWindowFixture::TearDown();
+        views::theme::useUiFamily(views::theme::bundledUiFamily());
+    }
+
+    // The window's picture, named after the screen and the font.
+    void shoot(const std::string& name) const
+    {
+        test::WorkshopWindowFixture::shoot(
+            name + '-' + QString::fromLatin1(GetParam()).remove(QLatin1Char(' ')).toStdString());
+    }
+
     void expectTopFits(const std::string& where)
     {
         settle();
@@ -102,7 +130,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ScreenWalkTest, EveryPageFitsAtBothSizes)
+TEST_P(ScreenWalkTest, EveryPageFitsAtBothSizes)
 {
     for (const WindowSize& size : kWalkedSizes) {
         resizeTo(size);
@@ -114,7 +142,7 @@ TEST_F(ScreenWalkTest, EveryPageFitsAtBothSizes)
     }
 }
 
-TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
+TEST_P(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
@@ -147,7 +175,7 @@ TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
     }
 }
 
-TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
+TEST_P(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
 {
     struct Form {
         const char* name;
@@ -210,7 +238,7 @@ TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
     }
 }
 
-TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
+TEST_P(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
 {
     const store::Client client = *test::await(services().clients.getById("c1"));
     const store::Vehicle vehicle = *test::await(services().vehicles.getById("v1"));
@@ -284,7 +312,7 @@ TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
     }
 }
 
-TEST_F(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
+TEST_P(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
 {
     for (const WindowSize& size : kWalkedSizes) {
         resizeTo(size);
@@ -309,3 +337,11 @@ TEST_F(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
         press("filter_all");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ScreenWalkTest,
+                         ::testing::Values("Liberation Sans", "DejaVu Sans"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });
