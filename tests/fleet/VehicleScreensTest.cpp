@@ -725,13 +725,18 @@ TEST_F(VehicleScreensTest, TheKeyboardAloneSetsAndClearsDueDates)
         << card->accessibleName().toStdString();
     EXPECT_TRUE(card->accessibleName().contains(
         card->findChild<QWidget*>("inspectionRow")->findChild<views::StatusPill*>()->text()));
-    auto* scroll = qobject_cast<QScrollArea*>(card->parentWidget());
-    for (QWidget* w = card; w && !scroll; w = w->parentWidget()) {
-        scroll = qobject_cast<QScrollArea*>(w);
-    }
-    ASSERT_TRUE(scroll);
+    // (The card may be made anew as the screen's streams report; the focus
+    // stays on it.)
     EXPECT_TRUE(waitUntil([&] {
-        const QRect inView(card->mapTo(scroll->viewport(), QPoint()), card->size());
+        QWidget* now = QApplication::focusWidget();
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = now; w && !scroll; w = w->parentWidget()) {
+            scroll = qobject_cast<QScrollArea*>(w);
+        }
+        if (!scroll || now->objectName() != "complianceCard") {
+            return false;
+        }
+        const QRect inView(now->mapTo(scroll->viewport(), QPoint()), now->size());
         return scroll->viewport()->rect().contains(inView);
     }));
     shot(QStringLiteral("due-dates-saved-focus"));

@@ -31,13 +31,14 @@
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TabOrder.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,6 +84,35 @@ protected:
         setFocusRing(0);
         views::SurfaceCard::focusOutEvent(event);
     }
+};
+
+// Keeps a focused widget in sight while the layout still places it (a card
+// made anew is moved and sized, and the column grows, a few turns after it
+// got the focus); gone once the widget loses the focus.
+class KeptInView : public QObject {
+public:
+    KeptInView(QWidget* widget, QScrollArea* scroll) : QObject(widget), scroll_(scroll)
+    {
+        widget->installEventFilter(this);
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [widget, scroll] { scroll->ensureWidgetVisible(widget, 0, 16); });
+        scroll->ensureWidgetVisible(widget, 0, 16);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            scroll_->ensureWidgetVisible(widget, 0, 16);
+        } else if (event->type() == QEvent::FocusOut) {
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* scroll_;
 };
 
 QString failureText(const QString& prefix)
@@ -144,6 +174,10 @@ void VehicleDetailsScreen::rebuild()
         rebuildContent();
     }
     focusSavedDates();
+    // The dates that have the focus, made anew, stay in sight.
+    if (complianceCard_ && complianceCard_->hasFocus()) {
+        new KeptInView(complianceCard_, scroll_);
+    }
 }
 
 void VehicleDetailsScreen::rebuildContent()
@@ -373,9 +407,7 @@ void VehicleDetailsScreen::focusSavedDates()
     }
     datesToFocus_.reset();
     complianceCard_->setFocus(Qt::OtherFocusReason);
-    // Once the new card is laid out.
-    QTimer::singleShot(0, complianceCard_,
-                       [this] { scroll_->ensureWidgetVisible(complianceCard_, 0, 16); });
+    new KeptInView(complianceCard_, scroll_);
 }
 
 QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)

@@ -76,6 +76,11 @@ public:
                       : kind == Navigator::Kind::dialog ? QStringLiteral("dialogRoute")
                                                         : QStringLiteral("sheetRoute"));
         setFocusPolicy(Qt::StrongFocus);
+        // It holds the focus while none of its controls does; a screen
+        // reader names it by what it is.
+        setAccessibleName(kind == Navigator::Kind::page     ? QStringLiteral("Ekran")
+                          : kind == Navigator::Kind::dialog ? QStringLiteral("Okno dialogowe")
+                                                            : QStringLiteral("Panel boczny"));
         auto* holder = new QVBoxLayout;
         holder->setContentsMargins(0, 0, 0, 0);
         holder->setSpacing(0);
