@@ -4,8 +4,8 @@
 #include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Accessibility.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -718,7 +718,8 @@ TEST_F(VehicleScreensTest, TheKeyboardAloneSetsAndClearsDueDates)
 
     // The focus is on the dates just saved, which say the new date, and the
     // whole card is in sight.
-    ASSERT_TRUE(waitUntil([&] { return focused() == "complianceCard"; })) << focused().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return focused() == "complianceCard"; }))
+        << focused().toStdString();
     QWidget* card = QApplication::focusWidget();
     EXPECT_TRUE(views::showsFocusRing(card));
     EXPECT_TRUE(card->accessibleName().startsWith("OC, AC i przegląd: OC: "))

@@ -306,9 +306,9 @@ TEST_F(ProtocolKeyboardTest, TabGoesThroughTheDetailsInReadingOrder)
     const QStringList order = test::walkTabOrder(screen, screen);
     // The title bar from left to right, then the body (it scrolls by keys)
     // and the client's copy button in it, and round to the back arrow.
-    EXPECT_EQ(order, (QStringList{"copyButton", "startReturnButton", "amendButton",
-                                  "protocolDetailsScreen>QScrollArea", "copyButton",
-                                  "detailsBack"}))
+    EXPECT_EQ(order,
+              (QStringList{"copyButton", "startReturnButton", "amendButton",
+                           "protocolDetailsScreen>QScrollArea", "copyButton", "detailsBack"}))
         << order.join(", ").toStdString();
 }
 

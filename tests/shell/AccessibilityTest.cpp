@@ -8,8 +8,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,8 +89,7 @@ TEST_F(AccessibilityTest, EveryShownControlOfEveryPageAndScreenHasAName)
             expectAllNamed(mainWindow(), std::string("settings-") + tab + at);
         }
         showPage(pages::dashboard);
-        const QString backup =
-            QDir(outside.path()).filePath(QString::fromStdString("kopia" + at));
+        const QString backup = QDir(outside.path()).filePath(QString::fromStdString("kopia" + at));
         for (const test::WalkedScreen& screen : walkedScreens(backup)) {
             const std::string where = screen.name + at;
             QCoro::Task<void> task = screen.open();
@@ -126,13 +125,16 @@ TEST_F(AccessibilityTest, TheDashboardReadsItsPanelTitlesAndEachBarAndSegmentOfI
     ASSERT_EVENTUALLY(find("activityBarChart") && find("fleetDonut"));
     settle();
     QStringList texts;
-    test::walkAccessibleTree(shell()->page(pages::dashboard), [&](const test::AccessibleElement& e) {
-        if (e.element->role() == QAccessible::StaticText) {
-            texts << e.element->text(QAccessible::Name);
-        }
-    });
-    const QList<QWidget*> titles = shell()->page(pages::dashboard)->findChildren<QWidget*>(
-        QStringLiteral("sectionHeaderTitle"));
+    test::walkAccessibleTree(shell()->page(pages::dashboard),
+                             [&](const test::AccessibleElement& e) {
+                                 if (e.element->role() == QAccessible::StaticText) {
+                                     texts << e.element->text(QAccessible::Name);
+                                 }
+                             });
+    const QList<QWidget*> titles =
+        shell()
+            ->page(pages::dashboard)
+            ->findChildren<QWidget*>(QStringLiteral("sectionHeaderTitle"));
     ASSERT_GE(titles.size(), 4);
     for (QWidget* title : titles) {
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(title);

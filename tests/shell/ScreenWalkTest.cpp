@@ -132,7 +132,9 @@ protected:
 
 TEST_P(ScreenWalkTest, EveryPageFitsAtBothSizes)
 {
-    for (const WindowSize& size : kWalkedSizes) {
+    // And at the common 1280 wide, where the dashboard's columns are narrowest.
+    const WindowSize sizes[] = {kWalkedSizes[0], {1280, 800}, kWalkedSizes[1]};
+    for (const WindowSize& size : sizes) {
         resizeTo(size);
         for (const test::WalkedPage& page : test::kWalkedPages) {
             type(Qt::Key_1 + page.index, Qt::ControlModifier);
@@ -338,8 +340,7 @@ TEST_P(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, ScreenWalkTest,
-                         ::testing::Values("Liberation Sans", "DejaVu Sans"),
+INSTANTIATE_TEST_SUITE_P(Fonts, ScreenWalkTest, ::testing::Values("Liberation Sans", "DejaVu Sans"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              std::erase(name, ' ');

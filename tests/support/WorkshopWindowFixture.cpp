@@ -207,9 +207,7 @@ std::vector<WalkedScreen> WorkshopWindowFixture::walkedScreens(const QString& ba
          [=, this] { return services().fleetEntrances().openVehicleDetails(fromPage(), "v1"); },
          "vehicleDetailsScreen"},
         {"closed-protocol",
-         [=, this] {
-             return services().protocolEntrances().openProtocolDetails(fromPage(), "p1");
-         },
+         [=, this] { return services().protocolEntrances().openProtocolDetails(fromPage(), "p1"); },
          "amendButton"},
         // By the calendar's button, once the calendar shows its fleet.
         {"reservation-editor",

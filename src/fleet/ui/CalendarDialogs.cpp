@@ -6,9 +6,9 @@
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/DangerButtons.h"
 #include "views/widgets/SectionTitle.h"
-#include "views/widgets/Accessibility.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -7,12 +7,12 @@
 #include "views/async/Spawn.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/Accessibility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,9 +11,9 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/Pickers.h"
-#include "views/widgets/Accessibility.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -233,7 +233,8 @@ QCoro::Task<std::optional<ComplianceDates>> ComplianceDatesDialog::show(
     if (!navigator) {
         co_return std::nullopt;
     }
-    QPointer<ComplianceDatesDialog> dialog = new ComplianceDatesDialog(services, std::move(vehicle));
+    QPointer<ComplianceDatesDialog> dialog =
+        new ComplianceDatesDialog(services, std::move(vehicle));
     views::OverlayOptions options;
     options.width = 380;
     const std::optional<bool> saved = co_await navigator->showDialog<bool>(dialog, options);

@@ -13,12 +13,12 @@
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/TabOrder.h"
-#include "views/widgets/Accessibility.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -5,9 +5,9 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/PageHeader.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace welmora::fleet {

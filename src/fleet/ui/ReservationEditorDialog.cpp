@@ -13,8 +13,8 @@
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/DetailsFrame.h"
 #include "views/widgets/Accessibility.h"
+#include "views/widgets/DetailsFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -224,9 +224,9 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
     openEnd_->setFont(views::theme::fontPx(13));
     switchRow->addWidget(openEnd_);
     auto* info = new views::IconView(views::icons::Glyph::info, c::textMuted, 15, column);
-    views::setIconTip(
-        info, QStringLiteral("Auto zajęte „do odwołania\" — blokuje wszystkie późniejsze "
-                       "terminy, dopóki rezerwacja nie zostanie zakończona."));
+    views::setIconTip(info,
+                      QStringLiteral("Auto zajęte „do odwołania\" — blokuje wszystkie późniejsze "
+                                     "terminy, dopóki rezerwacja nie zostanie zakończona."));
     switchRow->addWidget(info);
     switchRow->addStretch(1);
     layout->addLayout(switchRow);

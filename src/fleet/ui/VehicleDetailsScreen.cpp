@@ -1,9 +1,9 @@
 #include "fleet/ui/VehicleDetailsScreen.h"
 
-#include "fleet/core/Compliance.h"
 #include "fleet/core/FleetDates.h"
 #include "fleet/core/VehiclePhotoStore.h"
 #include "fleet/core/VehicleRules.h"
+#include "fleet/ui/ComplianceCard.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetButtons.h"
 #include "fleet/ui/FleetGlyphs.h"
@@ -15,7 +15,6 @@
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
 #include "store/records/Domain.h"
-#include "views/theme/FocusRing.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
@@ -23,6 +22,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
+#include "views/widgets/KeptInView.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SectionHeader.h"
@@ -31,14 +31,12 @@
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TabOrder.h"
 
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,54 +65,6 @@ QWidget* statTile(Glyph glyph, const QString& value, const QString& label, const
     return tile;
 }
 
-// The card of the due dates: a stop of the Tab order of its own, which reads
-// the three dates, and shows its focus ring when the keyboard brought it.
-class DatesCard : public views::SurfaceCard {
-public:
-    DatesCard() : views::SurfaceCard(nullptr, 18) { setFocusPolicy(Qt::TabFocus); }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        setFocusRing(views::wantsFocusRing(this) ? 1 : 0);
-        views::SurfaceCard::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        setFocusRing(0);
-        views::SurfaceCard::focusOutEvent(event);
-    }
-};
-
-// Keeps a focused widget in sight while the layout still places it (a card
-// made anew is moved and sized, and the column grows, a few turns after it
-// got the focus); gone once the widget loses the focus.
-class KeptInView : public QObject {
-public:
-    KeptInView(QWidget* widget, QScrollArea* scroll) : QObject(widget), scroll_(scroll)
-    {
-        widget->installEventFilter(this);
-        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-                [widget, scroll] { scroll->ensureWidgetVisible(widget, 0, 16); });
-        scroll->ensureWidgetVisible(widget, 0, 16);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            scroll_->ensureWidgetVisible(widget, 0, 16);
-        } else if (event->type() == QEvent::FocusOut) {
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QScrollArea* scroll_;
-};
-
 QString failureText(const QString& prefix)
 {
     try {
@@ -138,8 +88,7 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
 {
     setObjectName(QStringLiteral("vehicleDetailsScreen"));
     scroll_ = scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta pojazdu"));
-    header_ = views::addDetailsFrame(this, scroll_,
-                                     QMargins(20, 14, 28, 14), 12);
+    header_ = views::addDetailsFrame(this, scroll_, QMargins(20, 14, 28, 14), 12);
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
     protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
@@ -176,7 +125,7 @@ void VehicleDetailsScreen::rebuild()
     focusSavedDates();
     // The dates that have the focus, made anew, stay in sight.
     if (complianceCard_ && complianceCard_->hasFocus()) {
-        new KeptInView(complianceCard_, scroll_);
+        views::keepInView(complianceCard_, scroll_);
     }
 }
 
@@ -352,39 +301,10 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
 
 QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
 {
-    auto* card = new DatesCard;
-    card->setObjectName(QStringLiteral("complianceCard"));
-    complianceCard_ = card;
-    card->body()->setSpacing(10);
-    QPushButton* edit =
-        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"),
-                   [this, vehicle] { views::spawn(this, editDates(vehicle)); });
-    card->body()->addWidget(
-        new views::SectionHeader(Glyph::shield, QStringLiteral("OC, AC i przegląd"), {}, edit));
-    const store::DateTime now = services_.clock.nowLocal();
-    const std::pair<QString, std::optional<store::DateTime>> rows[] = {
-        {QStringLiteral("OC"), vehicle.ocExpiresAt()},
-        {QStringLiteral("AC"), vehicle.acExpiresAt()},
-        {QStringLiteral("Przegląd techniczny"), vehicle.inspectionExpiresAt()},
-    };
-    const char* const names[] = {"ocRow", "acRow", "inspectionRow"};
-    QStringList said;
-    for (int i = 0; i < 3; ++i) {
-        auto* line = new QWidget;
-        line->setObjectName(QString::fromLatin1(names[i]));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(views::theme::makeLabel(rows[i].first, TextRole::bodyMedium), 1);
-        const ComplianceStatus status = complianceStatusOf(rows[i].second, now);
-        auto* pill = new views::StatusPill(complianceText(rows[i].second, now),
-                                           complianceTone(status), complianceGlyph(status));
-        pill->setObjectName(QStringLiteral("compliancePill"));
-        layout->addWidget(pill);
-        card->body()->addWidget(line);
-        said << rows[i].first + QStringLiteral(": ") + pill->text();
-    }
-    card->setAccessibleName(QStringLiteral("OC, AC i przegląd: ") + said.join(QStringLiteral(", ")));
-    return card;
+    QPushButton* edit = textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"),
+                                   [this, vehicle] { views::spawn(this, editDates(vehicle)); });
+    complianceCard_ = new ComplianceCard(vehicle, services_.clock.nowLocal(), edit);
+    return complianceCard_;
 }
 
 QCoro::Task<void> VehicleDetailsScreen::editDates(store::Vehicle vehicle)
@@ -407,7 +327,7 @@ void VehicleDetailsScreen::focusSavedDates()
     }
     datesToFocus_.reset();
     complianceCard_->setFocus(Qt::OtherFocusReason);
-    new KeptInView(complianceCard_, scroll_);
+    views::keepInView(complianceCard_, scroll_);
 }
 
 QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)

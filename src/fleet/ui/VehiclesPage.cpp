@@ -14,8 +14,8 @@
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "store/sql/Background.h"
-#include "views/theme/FocusRing.h"
 #include "views/async/Spawn.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
@@ -25,13 +25,13 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TabOrder.h"
-#include "views/widgets/ScrollFocus.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

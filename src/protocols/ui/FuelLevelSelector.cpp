@@ -5,9 +5,9 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/WrapLayout.h"
-#include "views/widgets/Accessibility.h"
 
 #include <QConicalGradient>
 #include <QGraphicsBlurEffect>

@@ -4,8 +4,8 @@
 #include "protocols/ui/PhotoPicture.h"
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/ElidedLabel.h"
 #include "views/widgets/Accessibility.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

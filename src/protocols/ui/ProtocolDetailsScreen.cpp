@@ -16,15 +16,15 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/ScrollBarRoom.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
-#include "views/widgets/Accessibility.h"
-#include "views/widgets/ScrollFocus.h"
 
 #include <QApplication>
 #include <QEvent>

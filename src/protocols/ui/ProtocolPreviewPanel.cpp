@@ -10,10 +10,10 @@
 #include "views/widgets/IconLabel.h"
 #include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/ScrollFocus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -15,8 +15,8 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/BusyIndicator.h"
 #include "views/widgets/Accessibility.h"
+#include "views/widgets/BusyIndicator.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

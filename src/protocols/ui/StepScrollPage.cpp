@@ -2,8 +2,8 @@
 
 #include "views/theme/Theme.h"
 #include "views/widgets/ScrollBarRoom.h"
-#include "views/widgets/SurfaceCard.h"
 #include "views/widgets/ScrollFocus.h"
+#include "views/widgets/SurfaceCard.h"
 
 #include <QLabel>
 #include <QScrollArea>

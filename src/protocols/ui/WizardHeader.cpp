@@ -7,10 +7,10 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/StatusPill.h"
-#include "views/widgets/Accessibility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,10 +14,10 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/PanelStates.h"
-#include "views/widgets/Accessibility.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>

@@ -1,9 +1,9 @@
 #include "settings/ui/SettingsSections.h"
 
 #include "views/widgets/ScrollBarRoom.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/ScrollFocus.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -19,8 +19,7 @@ FleetDonut::FleetDonut(QWidget* parent) : GrowingChart(kDurationMs, parent)
     setAccessibleName(QStringLiteral("Stan floty"));
 }
 
-void FleetDonut::setFigures(const std::vector<DonutSegment>& segments, int total,
-                            QStringList names)
+void FleetDonut::setFigures(const std::vector<DonutSegment>& segments, int total, QStringList names)
 {
     names_ = std::move(names);
     if (segments != segments_ || total != total_) {

@@ -13,11 +13,11 @@
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/PageHeader.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/ScrollFocus.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

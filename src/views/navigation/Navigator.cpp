@@ -173,7 +173,8 @@ protected:
         }
         const qsizetype count = stops.size();
         const qsizetype at = stops.indexOf(window()->focusWidget());
-        const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+        const qsizetype to =
+            at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
         stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }

@@ -4,8 +4,8 @@
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
 #include "views/theme/UiFont.h"
-#include "views/widgets/Pickers.h"
 #include "views/widgets/Accessibility.h"
+#include "views/widgets/Pickers.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
 #include "views/widgets/CopyButton.h"
 
-#include "views/theme/Icons.h"
 #include "views/navigation/Snackbar.h"
+#include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/Accessibility.h"
