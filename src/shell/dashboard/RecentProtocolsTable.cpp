@@ -9,12 +9,15 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/CurrentItemFocus.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,12 +159,15 @@ public:
         });
     }
 
+    const QString& protocolId() const { return protocol_->id(); }
+
     void setProtocol(const store::Protocol& protocol)
     {
         if (protocol_ && *protocol_ == protocol) {
             return;
         }
         protocol_ = protocol;
+        setAccessibleName(services::ProtocolParties::spokenLine(protocol, fetch_));
         cells_.number->setText(protocol.documentNumber());
         const bool isIssue = protocol.kind() == store::ProtocolKind::issue;
         cells_.kind->setText(isIssue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot"));
@@ -178,6 +184,8 @@ public:
 private:
     void showParties(const services::ProtocolParties::Fetch& fetch)
     {
+        fetch_ = fetch;
+        setAccessibleName(services::ProtocolParties::spokenLine(*protocol_, fetch));
         cells_.client->setText(services::ProtocolParties::clientNameText(fetch));
         if (!fetch.vehicle) {
             showVehicle(services::ProtocolParties::registrationText(fetch));
@@ -203,6 +211,7 @@ private:
 
     RecentCells cells_;
     std::optional<store::Protocol> protocol_;
+    services::ProtocolParties::Fetch fetch_;
     QString shownPlate_;
 };
 
@@ -211,6 +220,7 @@ RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
     : QWidget(parent), services_(services), parties_(parties)
 {
     setObjectName(QStringLiteral("recentProtocolsTable"));
+    setAccessibleName(QStringLiteral("Ostatnie protokoły"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new FramedBox;
@@ -237,6 +247,7 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
     }
     QHash<QString, RecentProtocolRow*> kept;
     QHash<QString, QWidget*> keptItems;
+    order_.clear();
     for (size_t i = 0; i < list.size(); ++i) {
         const store::Protocol& protocol = list[i];
         RecentProtocolRow* line = lines_.take(protocol.id());
@@ -251,6 +262,7 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
             rows_->addWidget(views::theme::makeDivider());
         }
         rows_->addWidget(item);
+        order_.append(line);
         kept.insert(protocol.id(), line);
         keptItems.insert(protocol.id(), item);
     }
@@ -259,6 +271,81 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
     }
     lines_ = std::move(kept);
     items_ = std::move(keptItems);
+    // The current line stays current while it is listed; else the first is.
+    int current = 0;
+    for (int i = 0; i < order_.size(); ++i) {
+        if (order_[i]->protocolId() == currentId_) {
+            current = i;
+        }
+    }
+    makeCurrent(current, false);
+}
+
+QWidget* RecentProtocolsTable::currentLine() const
+{
+    return lines_.value(currentId_);
+}
+
+void RecentProtocolsTable::makeCurrent(int index, bool focus)
+{
+    if (order_.isEmpty()) {
+        currentId_.clear();
+        return;
+    }
+    for (int i = 0; i < order_.size(); ++i) {
+        order_[i]->setFocusPolicy(i == index ? Qt::TabFocus : Qt::NoFocus);
+    }
+    RecentProtocolRow* line = order_[index];
+    currentId_ = line->protocolId();
+    if (!focus) {
+        return;
+    }
+    line->setFocus(Qt::OtherFocusReason);
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(line, 0, 8);
+            break;
+        }
+    }
+}
+
+void RecentProtocolsTable::keyPressEvent(QKeyEvent* event)
+{
+    const int from = int(order_.indexOf(dynamic_cast<RecentProtocolRow*>(focusWidget())));
+    const int last = int(order_.size()) - 1;
+    const bool modified = !!(event->modifiers() & ~Qt::KeypadModifier);
+    if (from < 0 || modified) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int page =
+        std::max(1, views::rowsInSight(this, order_[from]->height() + 1) - 1);  // + divider
+    int to = from;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        to = from - 1;
+        break;
+    case Qt::Key_Down:
+        to = from + 1;
+        break;
+    case Qt::Key_PageUp:
+        to = from - page;
+        break;
+    case Qt::Key_PageDown:
+        to = from + page;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    makeCurrent(std::clamp(to, 0, last), true);
 }
 
 }  // namespace welmora::shell

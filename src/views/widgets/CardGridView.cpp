@@ -1,7 +1,9 @@
 #include "views/widgets/CardGridView.h"
 
+#include "views/theme/FocusRing.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/CurrentItemFocus.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/TapSurface.h"
 
@@ -38,7 +40,7 @@ qreal entranceOf(int row, qint64 elapsed)
 
 CardGridView::CardGridView(int minCellWidth, int maxCellWidth, int cellHeight, int gap,
                            QWidget* parent)
-    : QAbstractItemView(parent),
+    : QListView(parent),
       minCellWidth_(minCellWidth),
       maxCellWidth_(maxCellWidth),
       cellHeight_(cellHeight),
@@ -51,6 +53,7 @@ CardGridView::CardGridView(int minCellWidth, int maxCellWidth, int cellHeight, i
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::TabFocus);
+    setUniformItemSizes(true);
     setAutoScroll(false);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
@@ -192,11 +195,12 @@ QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
         next = current < 0 ? 0 : current + columns;
         break;
     case MovePageUp:
-        next = current - columns * 3;
+    case MovePageDown: {
+        // As many rows of cards as the page around the list shows.
+        const int rows = std::max(1, rowsInSight(this, cellHeight_ + gap_) - 1);
+        next = current + (action == MovePageUp ? -1 : 1) * columns * rows;
         break;
-    case MovePageDown:
-        next = current + columns * 3;
-        break;
+    }
     case MoveHome:
         next = 0;
         break;
@@ -211,6 +215,38 @@ QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 }
 
 void CardGridView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags) {}
+
+void CardGridView::doItemsLayout()
+{
+    QAbstractItemView::doItemsLayout();
+}
+
+void CardGridView::updateGeometries()
+{
+    QAbstractItemView::updateGeometries();
+}
+
+void CardGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void CardGridView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void CardGridView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CardGridView::wheelEvent(QWheelEvent* event)
+{
+    // No scroll bar of its own: the page around it scrolls.
+    QAbstractItemView::wheelEvent(event);
+}
 
 QRegion CardGridView::visualRegionForSelection(const QItemSelection&) const
 {
@@ -296,9 +332,12 @@ void CardGridView::keyPressEvent(QKeyEvent* event)
 
 void CardGridView::focusInEvent(QFocusEvent* event)
 {
+    const bool hadCurrent = currentIndex().isValid();
     QAbstractItemView::focusInEvent(event);
     if (!currentIndex().isValid() && rowCount() > 0) {
         setCurrentIndex(model()->index(0, 0, rootIndex()));
+    } else if (hadCurrent) {
+        announceCurrentItem(this);
     }
     if (currentIndex().isValid()) {
         viewport()->update(visualRect(currentIndex()).adjusted(-2, -2, 2, 2));
@@ -319,6 +358,7 @@ void CardGridView::currentChanged(const QModelIndex& current, const QModelIndex&
     viewport()->update(visualRect(current).adjusted(-2, -2, 2, 2));
     if (current.isValid() && hasFocus()) {
         scrollTo(current);
+        announceCurrentItem(this);
     }
 }
 
@@ -348,7 +388,7 @@ void CardGridView::paintEvent(QPaintEvent* event)
         if (index == QModelIndex(hovered_)) {
             option.state |= QStyle::State_MouseOver;
         }
-        if (hasFocus() && index == currentIndex()) {
+        if (index == currentIndex() && showsFocusRing(this)) {
             option.state |= QStyle::State_HasFocus;
         }
         const qreal progress = elapsed < kEntranceMs ? entranceOf(i, elapsed) : 1.0;

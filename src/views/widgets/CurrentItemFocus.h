@@ -1,0 +1,19 @@
+#pragma once
+
+class QAbstractItemView;
+class QWidget;
+
+namespace welmora::views {
+
+// Tells assistive tools that the current item of `view` has the focus: the
+// view's accessible child of the same row (a list of one column). Qt says so
+// when the current item changes; a view that gets the focus back with the
+// same current item says it with this.
+void announceCurrentItem(QAbstractItemView* view);
+
+// How many rows `rowHeight` high the scroll area around `widget` shows at
+// once, at least 1; 0 when no scroll area holds it (the caller pages by its
+// own height then).
+int rowsInSight(const QWidget* widget, int rowHeight);
+
+}  // namespace welmora::views
