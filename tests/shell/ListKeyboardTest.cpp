@@ -96,6 +96,16 @@ protected:
             .join(", ");
     }
 
+    // The window as a picture for a person to look at, into WELMORA_SCREENSHOT_DIR.
+    void picture(const QString& name) const
+    {
+        if (const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
+            !folder.isEmpty()) {
+            QTest::qWait(700);  // past the tiles' entrance
+            mainWindow()->grab().save(folder + '/' + name + QStringLiteral(".png"));
+        }
+    }
+
     template <class Screen>
     Screen* shownScreen() const
     {
@@ -129,6 +139,7 @@ TEST_F(ListKeyboardTest, AProtocolOfTenThousandFoundByArrowsAndPageDownIsAmended
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
     const int seeded = kRegister - 1 - row;
     EXPECT_EVENTUALLY(accessibleFocus(list) == spoken(seeded));
+    picture(QStringLiteral("protocols-row-focus"));
     // Up and back: the focus follows both ways.
     type(Qt::Key_Up);
     EXPECT_EQ(list->currentIndex().row(), row - 1);

@@ -146,6 +146,15 @@ void ProtocolListView::dataChanged(const QModelIndex& topLeft, const QModelIndex
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
+bool ProtocolListView::event(QEvent* event)
+{
+    // The focus ring came or went (a click after the keyboard): the tile repaints.
+    if (views::isFocusRingChange(event)) {
+        viewport()->update();
+    }
+    return QListView::event(event);
+}
+
 void ProtocolListView::keyPressEvent(QKeyEvent* event)
 {
     if (views::isActivationKey(event->key()) && currentIndex().isValid()) {

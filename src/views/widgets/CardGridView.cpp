@@ -320,6 +320,15 @@ bool CardGridView::viewportEvent(QEvent* event)
     return QAbstractItemView::viewportEvent(event);
 }
 
+bool CardGridView::event(QEvent* event)
+{
+    // The focus ring came or went (a click after the keyboard): the tile repaints.
+    if (views::isFocusRingChange(event)) {
+        viewport()->update();
+    }
+    return QListView::event(event);
+}
+
 void CardGridView::keyPressEvent(QKeyEvent* event)
 {
     if (views::isActivationKey(event->key()) && currentIndex().isValid()) {

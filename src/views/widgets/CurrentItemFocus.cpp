@@ -1,7 +1,10 @@
 #include "views/widgets/CurrentItemFocus.h"
 
+#include "views/theme/FocusRing.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QDynamicPropertyChangeEvent>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -27,6 +30,13 @@ int rowsInSight(const QWidget* widget, int rowHeight)
         }
     }
     return 0;
+}
+
+bool isFocusRingChange(const QEvent* event)
+{
+    return event->type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() ==
+               focusRingProperty;
 }
 
 }  // namespace welmora::views

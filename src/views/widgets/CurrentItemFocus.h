@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractItemView;
+class QEvent;
 class QWidget;
 
 namespace welmora::views {
@@ -15,5 +16,10 @@ void announceCurrentItem(QAbstractItemView* view);
 // once, at least 1; 0 when no scroll area holds it (the caller pages by its
 // own height then).
 int rowsInSight(const QWidget* widget, int rowHeight);
+
+// Whether `event` tells its widget that its focus ring came or went (the
+// "focusRing" property of views/theme/FocusRing.h changed), so that a view
+// that paints the ring on its current item repaints it.
+bool isFocusRingChange(const QEvent* event);
 
 }  // namespace welmora::views
