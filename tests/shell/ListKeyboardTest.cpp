@@ -9,7 +9,7 @@
 #include "shell/MainWindow.h"
 #include "shell/dashboard/RecentProtocolsTable.h"
 #include "store/schema/AppDatabase.h"
-#include "support/AppWindowFixture.h"
+#include "support/KeyboardWindowFixture.h"
 #include "support/Typing.h"
 #include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"
@@ -29,7 +29,7 @@ namespace {
 
 // The lists of the window driven by keys alone, with what a screen reader
 // would read of them: the list's focused item through QAccessible.
-class ListKeyboardTest : public test::AppWindowFixture {
+class ListKeyboardTest : public test::KeyboardWindowFixture {
 protected:
     static constexpr int kRegister = 10000;
 
@@ -38,21 +38,6 @@ protected:
         store::AppDatabase db(dataDir().dataDir());
         test::seedRegister(db, kRegister, DateTime::local(2026, 1, 5, 8, 0));
         test::await(db.close());
-    }
-
-    void SetUp() override
-    {
-        test::AppWindowFixture::SetUp();
-        mainWindow()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
-    }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
-
-    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = focused() ? focused() : static_cast<QWidget*>(mainWindow());
-        QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
     static bool focusIn(const QString& name)
