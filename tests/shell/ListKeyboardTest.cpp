@@ -157,6 +157,11 @@ TEST_F(ListKeyboardTest, AProtocolOfTenThousandFoundByArrowsAndPageDownIsAmended
     ASSERT_EQ(amendments.size(), 1u);
     EXPECT_EQ(amendments.front().reason(), QStringLiteral("błędny przebieg"));
 
+    // The screen shows the correction, the focus back on "Dodaj korektę".
+    ASSERT_EVENTUALLY(details->findChild<QWidget*>("amendmentCard") &&
+                      details->findChild<QWidget*>("amendmentCard")->isVisible() &&
+                      focusIn("amendButton"));
+
     // "Wstecz" goes back to the list, its tile still current and focused.
     ASSERT_TRUE(tabTo("detailsBack"));
     type(Qt::Key_Space);
@@ -260,10 +265,22 @@ TEST_F(ListKeyboardTest, TheDashboardsRecentProtocolsAreOneTabStopMovedByArrows)
     EXPECT_TRUE(views::showsFocusRing(focused()));
     type(Qt::Key_End);
     EXPECT_EQ(focused()->accessibleName(), spoken(kRegister - 8));
+    // A new protocol pushes the focused line out of the eight: the focus goes
+    // to the line now in its place, not nowhere.
+    const store::Client client = test::await(services().clients.create("Ewa Nowa"));
+    const store::Vehicle vehicle = test::await(services().vehicles.create("WX 77777"));
+    test::await(services().protocols.createIssueDraft(client.id(), vehicle.id()));
+    EXPECT_EVENTUALLY(focused() && focused()->accessibleName() == spoken(kRegister - 7));
+    EXPECT_EQ(focused(), table->currentLine());
+    // Home: the new draft on top.
     type(Qt::Key_Home);
-    EXPECT_EQ(focused(), first);
+    QWidget* top = focused();
+    ASSERT_TRUE(top);
+    EXPECT_NE(top, first);
+    EXPECT_EVENTUALLY(top->accessibleName().contains(", Wydanie, WX 77777, Ewa Nowa, "));
+    EXPECT_TRUE(top->accessibleName().endsWith(", Szkic")) << top->accessibleName().toStdString();
     type(Qt::Key_PageDown);
-    EXPECT_NE(focused(), first);
+    EXPECT_NE(focused(), top);
     // The line reached stays the stop after Tab away and back.
     QWidget* reached = focused();
     type(Qt::Key_Tab);

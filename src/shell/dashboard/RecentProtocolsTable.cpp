@@ -14,6 +14,7 @@
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -236,6 +237,8 @@ RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
 
 void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list)
 {
+    const bool hadFocus = views::hasFocusWithin(this);
+    const int wasAt = int(order_.indexOf(lines_.value(currentId_)));
     // Every item out of the column (lines kept, dividers dropped), then the
     // lines of the new list in its order.
     while (QLayoutItem* item = rows_->takeAt(0)) {
@@ -271,14 +274,15 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
     }
     lines_ = std::move(kept);
     items_ = std::move(keptItems);
-    // The current line stays current while it is listed; else the first is.
-    int current = 0;
+    // The current line stays current while it is listed; else the line now
+    // in its place is, and takes the focus if the gone one had it.
+    int current = std::clamp(wasAt, 0, std::max(0, int(order_.size()) - 1));
     for (int i = 0; i < order_.size(); ++i) {
         if (order_[i]->protocolId() == currentId_) {
             current = i;
         }
     }
-    makeCurrent(current, false);
+    makeCurrent(current, hadFocus && !views::hasFocusWithin(this));
 }
 
 QWidget* RecentProtocolsTable::currentLine() const
