@@ -195,6 +195,15 @@ TEST_F(ListKeyboardTest, AVehicleAndAClientAreOpenedFromTheirListsByKeys)
     fleet::VehicleDetailsScreen* vehicle = nullptr;
     ASSERT_EVENTUALLY(vehicle = shownScreen<fleet::VehicleDetailsScreen>());
     EXPECT_EQ(vehicle->vehicleId(), QStringLiteral("v%1").arg(row));
+    // Its history is one named stop, read as its tiles.
+    protocols::ProtocolListView* trips = nullptr;
+    ASSERT_EVENTUALLY((trips = vehicle->findChild<protocols::ProtocolListView*>("historyList")) &&
+                      trips->isVisible() && trips->model()->rowCount() == kRegister / 20);
+    ASSERT_TRUE(tabTo("historyList"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(trips)->text(QAccessible::Name),
+              "Historia wydań i zwrotów");
+    type(Qt::Key_Down);
+    EXPECT_EVENTUALLY(accessibleFocus(trips) == spoken(kRegister - 40 + row));
     type(Qt::Key_Escape);
     ASSERT_EVENTUALLY(!shownScreen<fleet::VehicleDetailsScreen>());
 
@@ -251,8 +260,12 @@ TEST_F(ListKeyboardTest, TheDashboardsRecentProtocolsAreOneTabStopMovedByArrows)
     QWidget* first = focused();
     EXPECT_EQ(first, table->currentLine());
     EXPECT_EVENTUALLY(first->accessibleName() == spoken(kRegister - 1));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(table)->focusChild()->text(QAccessible::Name),
-              first->accessibleName());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(table);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Ostatnie protokoły");
+    EXPECT_EQ(list->focusChild()->text(QAccessible::Name), first->accessibleName());
+    EXPECT_EQ(list->focusChild()->role(), QAccessible::ListItem);
+    EXPECT_TRUE(list->focusChild()->state().focused);
     // One stop: Tab leaves the table, Shift+Tab comes back to the same line.
     type(Qt::Key_Tab);
     EXPECT_FALSE(focusIn("recentRow"));

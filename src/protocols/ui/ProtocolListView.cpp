@@ -167,13 +167,8 @@ void ProtocolListView::keyPressEvent(QKeyEvent* event)
 
 void ProtocolListView::focusInEvent(QFocusEvent* event)
 {
-    const bool hadCurrent = currentIndex().isValid();
     QListView::focusInEvent(event);
-    // Qt tells a screen reader of a current tile it has just made; of one the
-    // list had before it lost the focus, this does.
-    if (hadCurrent) {
-        views::announceCurrentItem(this);
-    }
+    views::announceCurrentItemAfterFocusIn(this);
 }
 
 QModelIndex ProtocolListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -16,6 +16,7 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -138,6 +139,22 @@ RecentCells makeRecentCells()
     return cells;
 }
 
+// A screen reader reads the table as a list and its lines as the list's items.
+QAccessibleInterface* recentTableAccessible(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("welmora::shell::HoverRow")) {
+        return new QAccessibleWidget(widget, QAccessible::ListItem);
+    }
+    if (className == QLatin1String("welmora::shell::RecentProtocolsTable")) {
+        return new QAccessibleWidget(widget, QAccessible::List);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // One line of the table: kept while its protocol is listed, shown anew when
@@ -222,6 +239,11 @@ RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
 {
     setObjectName(QStringLiteral("recentProtocolsTable"));
     setAccessibleName(QStringLiteral("Ostatnie protokoły"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(&recentTableAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new FramedBox;

@@ -341,13 +341,11 @@ void CardGridView::keyPressEvent(QKeyEvent* event)
 
 void CardGridView::focusInEvent(QFocusEvent* event)
 {
-    const bool hadCurrent = currentIndex().isValid();
     QAbstractItemView::focusInEvent(event);
     if (!currentIndex().isValid() && rowCount() > 0) {
         setCurrentIndex(model()->index(0, 0, rootIndex()));
-    } else if (hadCurrent) {
-        announceCurrentItem(this);
     }
+    announceCurrentItemAfterFocusIn(this);
     if (currentIndex().isValid()) {
         viewport()->update(visualRect(currentIndex()).adjusted(-2, -2, 2, 2));
     }

@@ -22,6 +22,14 @@ void announceCurrentItem(QAbstractItemView* view)
     QAccessible::updateAccessibility(&event);
 }
 
+void announceCurrentItemAfterFocusIn(QAbstractItemView* view)
+{
+    if (QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            view, [view] { announceCurrentItem(view); }, Qt::QueuedConnection);
+    }
+}
+
 int rowsInSight(const QWidget* widget, int rowHeight)
 {
     for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
