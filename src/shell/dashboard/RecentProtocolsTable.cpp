@@ -237,13 +237,15 @@ RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
                                            services::ProtocolParties& parties, QWidget* parent)
     : QWidget(parent), services_(services), parties_(parties)
 {
-    setObjectName(QStringLiteral("recentProtocolsTable"));
-    setAccessibleName(QStringLiteral("Ostatnie protokoły"));
+    // Before the name: naming it makes its accessible interface, when a
+    // screen reader listens.
     static const bool accessible = [] {
         QAccessible::installFactory(&recentTableAccessible);
         return true;
     }();
     Q_UNUSED(accessible);
+    setObjectName(QStringLiteral("recentProtocolsTable"));
+    setAccessibleName(QStringLiteral("Ostatnie protokoły"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new FramedBox;
