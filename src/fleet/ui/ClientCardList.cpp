@@ -4,7 +4,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/CardGridView.h"
+#include "views/widgets/CardSurface.h"
 #include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TextHelpers.h"
