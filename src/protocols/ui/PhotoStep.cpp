@@ -25,6 +25,7 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 #include "views/widgets/WrapLayout.h"
 
 #include <QFile>
@@ -32,6 +33,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+
+#include <algorithm>
 
 namespace welmora::protocols {
 
@@ -282,6 +285,7 @@ QCoro::Task<void> PhotoStep::importTask(PhotoAngle angle)
         }
     }
     setBusy(false);
+    focusAfter_ = angle;
     co_await loadPhotos();
 }
 
@@ -318,6 +322,40 @@ QCoro::Task<void> PhotoStep::deleteTask(Photo photo)
 
 void PhotoStep::render()
 {
+    // The focus stays with the step while its controls are made anew, and
+    // goes on to its entry once they are there.
+    const bool keepFocus = isVisible() && (views::hasFocusWithin(this) || views::focusIsFree(this));
+    if (keepFocus) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    build();
+    if (keepFocus) {
+        focusEntry();
+    }
+}
+
+void PhotoStep::focusEntry()
+{
+    QWidget* entry = detailButton_;
+    if (focusAfter_ != PhotoAngle::other && !emptySlots_.empty()) {
+        const auto order = [](PhotoAngle angle) {
+            return std::find(kRecommendedAngles.begin(), kRecommendedAngles.end(), angle) -
+                   kRecommendedAngles.begin();
+        };
+        const auto after = focusAfter_ ? order(*focusAfter_) : -1;
+        const auto next = std::find_if(emptySlots_.begin(), emptySlots_.end(),
+                                       [&](const auto& slot) { return order(slot.first) > after; });
+        entry = (next != emptySlots_.end() ? *next : emptySlots_.front()).second;
+    }
+    focusAfter_.reset();
+    (entry && entry->isEnabled() && !loading_ ? entry : static_cast<QWidget*>(this))
+        ->setFocus(Qt::OtherFocusReason);
+}
+
+void PhotoStep::build()
+{
+    emptySlots_.clear();
+    detailButton_ = nullptr;
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -371,6 +409,7 @@ void PhotoStep::render()
     auto* detailButton = new views::IconTextButton(
         icons::Glyph::plus, QStringLiteral("Dodaj zdjęcie szczegółu"), addDetail);
     detailButton->setObjectName(QStringLiteral("addDetailPhoto"));
+    detailButton_ = detailButton;
     row->addWidget(detailButton);
     row->addWidget(muted(QStringLiteral("Np. zbliżenie rysy, wgniecenia albo uszkodzonej felgi.")),
                    1);
@@ -479,6 +518,7 @@ QWidget* PhotoStep::angleSlot(PhotoAngle angle, const std::vector<Photo>& photos
         auto* empty = new EmptyShotTile(photoAngleLabel(angle));
         empty->setEnabled(!busy_);
         connect(empty, &QAbstractButton::clicked, this, [this, angle] { importPhotos(angle); });
+        emptySlots_.emplace_back(angle, empty);
         row->addWidget(empty, 0, Qt::AlignTop);
         return holder;
     }

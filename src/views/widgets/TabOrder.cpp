@@ -76,6 +76,19 @@ bool mayTakeFocus(const QWidget* scope)
            scope->isAncestorOf(focused);
 }
 
+bool focusIsFree(const QWidget* scope)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return !focused || focused == scope || focused->isAncestorOf(scope);
+}
+
+void offerFocus(const QWidget* scope, QWidget* control)
+{
+    if (control && control->isVisible() && control->isEnabled() && focusIsFree(scope)) {
+        control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void focusNamed(QWidget* scope, const QString& name, const QList<QWidget*>& stale)
 {
     if (!name.isEmpty()) {
