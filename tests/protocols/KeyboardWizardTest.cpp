@@ -9,6 +9,7 @@
 #include "protocols/ui/SignaturePad.h"
 #include "protocols/ui/SignatureStep.h"
 #include "services/AppServices.h"
+#include "services/FleetEntrances.h"
 #include "services/Pages.h"
 #include "settings/ui/SettingsPage.h"
 #include "shell/HomeShell.h"
@@ -17,6 +18,7 @@
 #include "support/TabWalk.h"
 #include "support/TestPictures.h"
 #include "support/Typing.h"
+#include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
 #include "views/theme/FocusRing.h"
@@ -47,11 +49,8 @@ protected:
     void SetUp() override
     {
         test::AppWindowFixture::SetUp();
-        mainWindow()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+        activateMainWindow();
     }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
 
     // A key typed where the focus is; nothing when nothing has it, as for a user.
     static void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -65,16 +64,7 @@ protected:
         test::typeText(focused(), text);
     }
 
-    // Whether the focus is on the widget named `name` or inside it.
-    static bool focusIn(const QString& name)
-    {
-        for (QWidget* w = focused(); w; w = w->parentWidget()) {
-            if (w->objectName() == name) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool focusIn(const QString& name) { return test::focusIsIn(name); }
     static std::string where() { return test::focusName(focused()).toStdString(); }
 
     // Tab (or Shift+Tab) until the focus is in the widget named `name`.
@@ -145,12 +135,24 @@ protected:
         ASSERT_EVENTUALLY(focusIn(QStringLiteral("wizardNext")));
     }
 
-    void addParties()
+    // The parties picked, Enter on "Dalej": the condition step, its mileage in focus.
+    void toConditionStep()
+    {
+        addParties();
+        openIssueWizard();
+        pickParties();
+        type(Qt::Key_Return);
+        ASSERT_EVENTUALLY(atStep(1));
+        ASSERT_EVENTUALLY(focusIn(QStringLiteral("mileageField")));
+    }
+
+    // A client and a vehicle to pick; the vehicle is returned.
+    store::Vehicle addParties()
     {
         await(
             services().clients.create(QStringLiteral("Anna Nowak"), QStringLiteral("600 100 200")));
-        await(services().vehicles.create(QStringLiteral("WX 1234A"), QStringLiteral("Skoda"),
-                                         QStringLiteral("Octavia")));
+        return await(services().vehicles.create(QStringLiteral("WX 1234A"), QStringLiteral("Skoda"),
+                                                QStringLiteral("Octavia")));
     }
 
     // The client signs: one stroke across the pad.
@@ -190,13 +192,8 @@ protected:
 
 TEST_F(KeyboardWizardTest, AHandoverWithAPresetAndAMarkerPlacedByKeysEndsSealed)
 {
-    addParties();
-    openIssueWizard();
-    pickParties();
-    type(Qt::Key_Return);
-    ASSERT_EVENTUALLY(atStep(1));
+    toConditionStep();
     const QString id = wizard()->state().draft()->id();
-    EXPECT_EVENTUALLY(focusIn(QStringLiteral("mileageField")));
     typeText(QStringLiteral("15300"));
 
     // "Szybkie zaznaczanie": the toggle opens it, the next Tab is its first chip.
@@ -357,49 +354,49 @@ TEST_F(KeyboardWizardTest, EnterPressesTheFocusedButtonOutsideADialog)
 
 TEST_F(KeyboardWizardTest, EscapeWorksRightAfterAStepChangeOrANewScreen)
 {
-    addParties();
+    const store::Vehicle vehicle = addParties();
 
     // A new screen: Escape at once leaves a wizard without a draft.
     openIssueWizard();
     type(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(!wizard() || !wizard()->isVisible());
+    ASSERT_EVENTUALLY(!wizard());
     EXPECT_EVENTUALLY(navigator()->depth() == 0);
 
-    // A step change forward, by Enter on "Dalej", and back, by "Wstecz".
+    // Each step change, by Enter on "Dalej" or "Wstecz": Escape right after
+    // asks about the draft, and Escape again goes back to it.
     openIssueWizard();
     pickParties();
-    type(Qt::Key_Return);
-    ASSERT_EVENTUALLY(atStep(1));
-    ASSERT_TRUE(focused());
-    type(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(shown(QStringLiteral("leaveDraftDialog")));
-    type(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(!shown(QStringLiteral("leaveDraftDialog")));
+    const std::vector<std::pair<const char*, int>> changes{
+        {"wizardNext", 1}, {"wizardNext", 2}, {"wizardBack", 1}, {"wizardNext", 2}};
+    for (const auto& [control, step] : changes) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(tabTo(QString::fromLatin1(control)));
+        type(Qt::Key_Return);
+        ASSERT_EVENTUALLY(atStep(step));
+        ASSERT_TRUE(focused());
+        EXPECT_TRUE(wizard()->isAncestorOf(focused())) << where();
+        type(Qt::Key_Escape);
+        ASSERT_EVENTUALLY(shown(QStringLiteral("leaveDraftDialog")));
+        type(Qt::Key_Escape);
+        ASSERT_EVENTUALLY(!shown(QStringLiteral("leaveDraftDialog")));
+    }
 
-    ASSERT_TRUE(tabTo(QStringLiteral("wizardNext")));
-    type(Qt::Key_Return);
-    ASSERT_EVENTUALLY(atStep(2));
+    // Another screen pushed over the window: Escape closes it at once.
     type(Qt::Key_Escape);
     ASSERT_EVENTUALLY(shown(QStringLiteral("leaveDraftDialog")));
-    type(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(!shown(QStringLiteral("leaveDraftDialog")));
-
-    ASSERT_TRUE(tabTo(QStringLiteral("wizardBack")));
+    ASSERT_TRUE(tabTo(QStringLiteral("leaveKeep")));
     type(Qt::Key_Return);
-    ASSERT_EVENTUALLY(atStep(1));
-    EXPECT_EVENTUALLY(focusIn(QStringLiteral("mileageField")));
+    ASSERT_EVENTUALLY(!wizard() && navigator()->depth() == 0);
+    views::spawn(mainWindow(),
+                 services().fleetEntrances().openVehicleDetails(mainWindow(), vehicle.id()));
+    ASSERT_EVENTUALLY(navigator()->depth() == 1);
     type(Qt::Key_Escape);
-    ASSERT_EVENTUALLY(shown(QStringLiteral("leaveDraftDialog")));
+    EXPECT_EVENTUALLY(navigator()->depth() == 0);
 }
 
 TEST_F(KeyboardWizardTest, TabGoesThroughTheWizardInReadingOrder)
 {
-    addParties();
-    openIssueWizard();
-    pickParties();
-    type(Qt::Key_Return);
-    ASSERT_EVENTUALLY(atStep(1));
-    ASSERT_EVENTUALLY(focusIn(QStringLiteral("mileageField")));
+    toConditionStep();
     const QStringList order = test::walkTabOrder(wizard(), focused(), 80);
     const auto at = [&](const char* name) {
         return order.indexOf(QString::fromLatin1(name));

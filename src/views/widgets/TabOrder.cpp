@@ -82,13 +82,6 @@ bool focusIsFree(const QWidget* scope)
     return !focused || focused == scope || focused->isAncestorOf(scope);
 }
 
-void offerFocus(const QWidget* scope, QWidget* control)
-{
-    if (control && control->isVisible() && control->isEnabled() && focusIsFree(scope)) {
-        control->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 void focusNamed(QWidget* scope, const QString& name, const QList<QWidget*>& stale)
 {
     if (!name.isEmpty()) {

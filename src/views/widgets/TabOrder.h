@@ -33,10 +33,6 @@ bool mayTakeFocus(const QWidget* scope);
 // elsewhere (another route, another part of the screen).
 bool focusIsFree(const QWidget* scope);
 
-// Gives `control` the focus when focusIsFree(scope), and it can take it;
-// otherwise nothing.
-void offerFocus(const QWidget* scope, QWidget* control);
-
 // Gives the focus to the control named `name` inside `scope` that Tab can
 // reach and is not one of `stale` (the controls of a content replaced since);
 // to `scope` itself when there is none, so that the focus is never lost.
