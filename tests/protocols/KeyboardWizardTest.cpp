@@ -215,13 +215,23 @@ TEST_F(KeyboardWizardTest, AHandoverWithAPresetAndAMarkerPlacedByKeysEndsSealed)
     DamageDiagram* diagram = panel->diagram();
     ASSERT_EQ(focused(), diagram);
     EXPECT_TRUE(views::showsFocusRing(diagram));
+    EXPECT_EQ(diagram->accessibleName(),
+              QStringLiteral("Schemat pojazdu — ") + damageViewLabel(panel->selectedView()));
+    EXPECT_TRUE(diagram->accessibleDescription().contains(QStringLiteral("Strzałki")));
     type(Qt::Key_Right);
     type(Qt::Key_Right);
     type(Qt::Key_Down, Qt::ShiftModifier);
     const QPointF cross(0.5 + 2 * DamageDiagram::kCrossStep, 0.5 + DamageDiagram::kCrossLargeStep);
     EXPECT_NEAR(diagram->crossPoint().x(), cross.x(), 1e-9);
     EXPECT_NEAR(diagram->crossPoint().y(), cross.y(), 1e-9);
-    saveShot(find(QStringLiteral("damageDiagramCard")), QStringLiteral("damage-cross"));
+    saveShot(panel, QStringLiteral("damage-cross"));
+
+    // Space opens the editor as well; cancelled, it adds nothing.
+    type(Qt::Key_Space);
+    ASSERT_EVENTUALLY(shown(QStringLiteral("damageEditor")));
+    type(Qt::Key_Escape);
+    ASSERT_EVENTUALLY(!shown(QStringLiteral("damageEditor")));
+    EXPECT_EQ(panel->markers().size(), 1u);
 
     // Enter at the cross asks what is damaged there, as a tap does.
     ASSERT_EQ(focused(), diagram) << where();
