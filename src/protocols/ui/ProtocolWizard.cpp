@@ -1,6 +1,7 @@
 #include "protocols/ui/ProtocolWizard.h"
 
 #include "protocols/core/VehicleStatusBoard.h"
+#include "protocols/core/WizardRules.h"
 #include "protocols/ui/ClosingHandOff.h"
 #include "protocols/ui/LeaveDraftDialog.h"
 #include "protocols/ui/ProtocolPreviewPanel.h"
@@ -187,6 +188,8 @@ ProtocolWizard::~ProtocolWizard() = default;
 void ProtocolWizard::refresh()
 {
     header_->showState(*state_);
+    // What a screen reader names while the wizard or its step holds the focus.
+    setAccessibleName(header_->titleLabel()->text());
     const std::optional<QString>& error = state_->error();
     errorBanner_->setVisible(error.has_value());
     errorText_->setText(error.value_or(QString()));
@@ -312,6 +315,7 @@ void ProtocolWizard::showContent()
     step_ = makeWizardStep(wanted, WizardStepContext{services_, *state_, streams_, [this] {
                                                          return focusNext();
                                                      }});
+    step_->setAccessibleName(wizardStepLabel(state_->kind(), wanted));
     contentLayout_->addWidget(step_);
     step_->show();
     if (takeFocus) {
