@@ -29,11 +29,8 @@ protected:
     void SetUp() override
     {
         test::AppWindowFixture::SetUp();
-        mainWindow()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+        activateMainWindow();
     }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
 
     // A key typed where the focus is (into the window when nothing has it).
     void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
