@@ -9,7 +9,7 @@ packages=(
   qcoro-qt6-dev libsqlite3-dev libssl-dev
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
   libqrencode-dev libzxing-dev libboost-dev libfontconfig-dev
-  fonts-liberation2 fonts-materialdesignicons-webfont
+  fonts-liberation2 fonts-materialdesignicons-webfont fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libqt6test6 libpoppler-qt6-dev
   xvfb xauth poppler-utils sqlite3 libgl-dev imagemagick xdotool
 )
