@@ -84,29 +84,28 @@ int* countDeliveries(W* watch, QObject* owner)
     return count;
 }
 
-// The counts of deliveries that one change is followed to.
-struct Followed {
-    std::vector<int*> counts;
+// The delivery counts of the streams that one change reaches.
+using Followed = std::vector<int*>;
 
-    std::vector<int> now() const
-    {
-        std::vector<int> seen;
-        for (int* n : counts) {
-            seen.push_back(*n);
-        }
-        return seen;
+std::vector<int> seenNow(const Followed& followed)
+{
+    std::vector<int> seen;
+    for (int* n : followed) {
+        seen.push_back(*n);
     }
+    return seen;
+}
 
-    bool allPast(const std::vector<int>& before) const
-    {
-        for (size_t i = 0; i < counts.size(); ++i) {
-            if (*counts[i] == before[i]) {
-                return false;
-            }
+// Every stream has delivered since `before` was seen.
+bool allPast(const Followed& followed, const std::vector<int>& before)
+{
+    for (size_t i = 0; i < followed.size(); ++i) {
+        if (*followed[i] == before[i]) {
+            return false;
         }
-        return true;
     }
-};
+    return true;
+}
 
 // Lays out and paints whatever is dirty; while rows that came in still wait
 // for their clients and vehicles, waits for them and paints again.
@@ -161,17 +160,17 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     Followed both;  // reached by the opening and by the deletion
     for (auto make : {&store::ProtocolRepository::watchAll, &store::ProtocolRepository::watchRecent,
                       &store::ProtocolRepository::watchOpenHandovers}) {
-        both.counts.push_back(countDeliveries(share->get(services.protocols, make), &owner));
+        both.push_back(countDeliveries(share->get(services.protocols, make), &owner));
     }
-    both.counts.push_back(countDeliveries(page->fleetStream(), &owner));
+    both.push_back(countDeliveries(page->fleetStream(), &owner));
     for (auto* panel : page->findChildren<shell::FleetStatusPanel*>()) {
-        both.counts.push_back(countDeliveries(panel->stream(), &owner));
+        both.push_back(countDeliveries(panel->stream(), &owner));
     }
     for (auto* panel : page->findChildren<shell::UpcomingReservationsPanel*>()) {
-        both.counts.push_back(countDeliveries(panel->stream(), &owner));
+        both.push_back(countDeliveries(panel->stream(), &owner));
     }
     Followed opening = both;  // and the audit entry of the opening (the page shows six)
-    opening.counts.push_back(
+    opening.push_back(
         countDeliveries(share->get(services.auditLog, &store::AuditLog::watchRecent, 6), &owner));
     const auto loaded = [&] {
         return page->findChildren<shell::LoadingCard*>().isEmpty() &&
@@ -189,7 +188,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     double windowMs = 0;
     for (auto _ : state) {
         const Followed& followed = returnDraft.isEmpty() ? opening : both;
-        const std::vector<int> before = followed.now();
+        const std::vector<int> before = seenNow(followed);
         const double cpuBefore = threadCpuMs();
         if (returnDraft.isEmpty()) {
             returnDraft = test::await(services.protocols.createReturnDraft(QStringLiteral("o0")),
@@ -200,7 +199,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
             returnDraft.clear();
         }
         const bool done =
-            waitForDeliveries([&] { return followed.allPast(before); }) && paintWithParties(page);
+            waitForDeliveries([&] { return allPast(followed, before); }) && paintWithParties(page);
         windowMs += threadCpuMs() - cpuBefore;
         if (!done) {
             state.SkipWithError(
@@ -209,7 +208,7 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
         }
     }
     state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
-    state.counters["fleet_streams"] = double(both.counts.size() - 3);
+    state.counters["fleet_streams"] = double(both.size() - 3);
     delete page;
 }
 BENCHMARK(BM_DashboardUpdateAfterOneChange)
