@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -44,13 +45,27 @@ int runProgram(int argc, char** argv, const QString& moveTo)
     Program program;
     welmora::app::runGuarded(program, welmora::app::productionSeams());
     QTimer poll;
+    QElapsedTimer shownFor;
+    QRect lastFrame;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         welmora::shell::MainWindow* window = program.mainWindow();
         if (!window || !window->isVisible()) {
             return;
         }
-        poll.stop();
+        // The platform applies the maximized state after the first show:
+        // the place is read once it holds still (or after five seconds).
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        if (!shownFor.isValid()) {
+            shownFor.start();
+        }
+        const bool settled =
+            frame == lastFrame && (!window->isMaximized() || frame == screen);
+        lastFrame = frame;
+        if (!settled && shownFor.elapsed() < 5000) {
+            return;
+        }
+        poll.stop();
         std::printf("%s|%s|%d|%s\n", rectText(window->frameGeometry()).toUtf8().constData(),
                     rectText(window->geometry()).toUtf8().constData(),
                     window->isMaximized() ? 1 : 0, rectText(screen).toUtf8().constData());

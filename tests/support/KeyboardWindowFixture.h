@@ -3,7 +3,6 @@
 #include "shell/MainWindow.h"
 #include "support/AppWindowFixture.h"
 
-#include <QApplication>
 #include <QTest>
 
 namespace welmora::test {
@@ -15,11 +14,8 @@ protected:
     void SetUp() override
     {
         AppWindowFixture::SetUp();
-        mainWindow()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+        activateMainWindow();
     }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
 
     // A key typed where the focus is (into the window when nothing has it).
     void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
