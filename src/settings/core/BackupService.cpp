@@ -540,22 +540,22 @@ void undoSwap(store::FileOps& files, const SwapJournal& journal, const LivePaths
     files.remove(live.journal);
 }
 
-// Removes a file, or a folder file by file, until `stop` is set; what is
-// left then is removed the next time.
-void removeUnlessStopped(store::FileOps& files, const QString& path, const std::atomic_bool& stop)
+// Removes a file or a folder: at once without `stop`, otherwise file by file
+// until `stop` is set; what is left then is removed the next time.
+void removeUnlessStopped(store::FileOps& files, const QString& path, const std::atomic_bool* stop)
 {
     if (!exists(path)) {
         return;
     }
-    if (isRealFolder(path)) {
+    if (stop && isRealFolder(path)) {
         for (const QString& relative : files.listFiles(path)) {
-            if (stop) {
+            if (*stop) {
                 return;
             }
             files.remove(joined(path, relative));
         }
     }
-    if (!stop) {
+    if (!stop || !*stop) {
         files.remove(path);
     }
 }
@@ -563,7 +563,7 @@ void removeUnlessStopped(store::FileOps& files, const QString& path, const std::
 // The work copies of a restore and the data it replaced, once no swap is
 // under way: nothing reads them any more.
 void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live,
-                            const std::atomic_bool& stop)
+                            const std::atomic_bool* stop = nullptr)
 {
     for (const QString& path : {live.database, live.photos, live.branding}) {
         removeUnlessStopped(files, path + kStaging, stop);
@@ -571,7 +571,7 @@ void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live,
             removeUnlessStopped(files, path + kPrevious, stop);
         }
     }
-    if (stop) {
+    if (stop && *stop) {
         return;
     }
     for (const QString& suffix : kJournalSuffixes) {
@@ -581,18 +581,12 @@ void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live,
     files.remove(live.pending + kWriteTemporary);
 }
 
-void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live)
-{
-    const std::atomic_bool never{false};
-    removeRestoreLeftovers(files, live, never);
-}
-
 // The leftovers removed on the removal's thread: nobody waits for them.
 void removeRestoreLeftoversLater(std::shared_ptr<store::FileOps> files, const LivePaths& live)
 {
     LeftoverRemoval::instance().start(
         [files = std::move(files), live](const std::atomic_bool& stop) {
-            removeRestoreLeftovers(*files, live, stop);
+            removeRestoreLeftovers(*files, live, &stop);
         });
 }
 
