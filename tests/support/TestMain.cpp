@@ -3,6 +3,7 @@
 #include "app/ErrorHandlers.h"
 #include "app/SyncPageSource.h"
 #include "sync/ui/SyncPage.h"
+#include "views/theme/UiFont.h"
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     welmora::app::WelmoraApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("WelmoraTests"));
     QApplication::setApplicationName(QStringLiteral("WelmoraTests"));
+    // Every layout test measures text in the same font, whatever fonts the
+    // machine has: the bundled one the program falls back to.
+    welmora::views::theme::useUiFamily(welmora::views::theme::bundledUiFamily());
     // The tests link the sync page itself; the module is loaded by the
     // program (tests/app/SyncModuleProbe.cpp).
     welmora::app::setSyncPageFactory(
