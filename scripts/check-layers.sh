@@ -76,29 +76,25 @@ report() { # <message> <mangled symbols...>
   status=1
 }
 
+# The symbols of a library that another one owns: owned_by <library> <owner>.
+owned_by() {
+  join "$tmp/$1.undefined" "$tmp/owners.sorted" | awk -v o="$2" '$2 == o { print $1 }'
+}
+
 for name in "${names[@]}"; do
   level=${level_of[$name]}
-  # Symbols of this library owned by another library at its level or above.
   while read -r owner; do
-    [ -n "$owner" ] || continue
-    mapfile -t symbols < <(join "$tmp/$name.undefined" "$tmp/owners.sorted" | awk -v o="$owner" '$2 == o { print $1 }')
-    report "$name (poziom $level) odwołuje się do $owner (poziom ${level_of[$owner]}):" "${symbols[@]}"
-  done < <(join "$tmp/$name.undefined" "$tmp/owners.sorted" | awk '{ print $2 }' | sort -u |
-           while read -r owner; do
-             [ "$owner" != "$name" ] && [ "${level_of[$owner]}" -ge "$level" ] && echo "$owner"
-           done)
-
-  if [ "$level" -eq 4 ]; then
-    own_core=${name%_ui}_core
-    while read -r owner; do
-      [ -n "$owner" ] || continue
-      mapfile -t symbols < <(join "$tmp/$name.undefined" "$tmp/owners.sorted" | awk -v o="$owner" '$2 == o { print $1 }')
+    [ "$owner" != "$name" ] || continue
+    if [ "${level_of[$owner]}" -ge "$level" ]; then
+      # A library on its own level or above.
+      mapfile -t symbols < <(owned_by "$name" "$owner")
+      report "$name (poziom $level) odwołuje się do $owner (poziom ${level_of[$owner]}):" "${symbols[@]}"
+    elif [ "$level" -eq 4 ] && [ "${level_of[$owner]}" -eq 1 ] && [ "$owner" != "${name%_ui}_core" ]; then
+      # A screen library and the core of another subsystem.
+      mapfile -t symbols < <(owned_by "$name" "$owner")
       report "$name odwołuje się do rdzenia innego podsystemu $owner:" "${symbols[@]}"
-    done < <(join "$tmp/$name.undefined" "$tmp/owners.sorted" | awk '{ print $2 }' | sort -u |
-             while read -r owner; do
-               [ "${level_of[$owner]}" -eq 1 ] && [ "$owner" != "$own_core" ] && echo "$owner"
-             done)
-  fi
+    fi
+  done < <(join "$tmp/$name.undefined" "$tmp/owners.sorted" | awk '{ print $2 }' | sort -u)
 
   case $level in
     0|1|2)
