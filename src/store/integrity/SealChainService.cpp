@@ -1,33 +1,22 @@
 #include "store/integrity/SealChainService.h"
 
-#include "store/repositories/CompanyProfileRepository.h"
 #include "store/sql/RecordQueries.h"
 
 #include "store/files/EarlierLogos.h"
-#include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
 #include "store/integrity/Ed25519KeyPair.h"
-#include "store/integrity/FileHasher.h"
 #include "store/integrity/SealPayloadInputs.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/records/PolishPlural.h"
 #include "store/records/StoreErrors.h"
-#include "store/sql/Background.h"
 #include "store/sql/Database.h"
 #include "store/sql/RowWriter.h"
 
-#include <QCryptographicHash>
-#include <QDate>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QTime>
 
 #include <algorithm>
-#include <cmath>
 
 namespace welmora::store {
 namespace {

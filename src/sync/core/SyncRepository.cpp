@@ -1,28 +1,12 @@
 #include "sync/core/SyncRepository.h"
 
-#include "store/files/PathGuards.h"
 #include "store/files/StoredPath.h"
-#include "store/integrity/Ed25519KeyPair.h"
-#include "store/integrity/SealChainService.h"
-#include "store/platform/DiskSync.h"
-#include "store/platform/FileSync.h"
-#include "store/records/Companions.h"
-#include "store/records/StoreErrors.h"
+#include "store/integrity/SealPayload.h"
 #include "store/sql/Background.h"
 #include "store/sql/Database.h"
 #include "store/sql/RecordQueries.h"
-#include "store/sql/RowWriter.h"
 #include "sync/core/SessionCipher.h"
-#include "sync/core/SyncErrors.h"
 #include "sync/core/SyncRecordFields.h"
-
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <algorithm>
-#include <filesystem>
 
 namespace welmora::sync {
 

@@ -1,7 +1,6 @@
 #include "sync/core/SyncRepository.h"
 
 #include "store/files/PathGuards.h"
-#include "store/files/StoredPath.h"
 #include "store/integrity/Ed25519KeyPair.h"
 #include "store/integrity/SealChainService.h"
 #include "store/platform/DiskSync.h"
@@ -16,7 +15,6 @@
 #include "sync/core/SyncErrors.h"
 #include "sync/core/SyncRecordFields.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
