@@ -1,3 +1,4 @@
+#include "protocols/core/PictureDecoding.h"
 #include "protocols/core/Sharpness.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,7 @@ QImage decode(const QByteArray& bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(protocols::kPhotoDecodeLimitMb);
+    reader.setAllocationLimit(protocols::kFullDecodeLimitMb);
     return reader.read();
 }
 

@@ -8,8 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
   qcoro-qt6-dev libsqlite3-dev libssl-dev
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
-  libqrencode-dev libzxing-dev libboost-dev libfontconfig-dev
-  fonts-liberation2 fonts-materialdesignicons-webfont
+  libqrencode-dev libzxing-dev libboost-dev libfontconfig-dev libpng-dev libjpeg-dev
+  fonts-liberation2 fonts-materialdesignicons-webfont fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libqt6test6 libpoppler-qt6-dev
   xvfb xauth poppler-utils sqlite3 libgl-dev imagemagick xdotool
 )

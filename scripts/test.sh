@@ -20,17 +20,20 @@ free_space
 # docs/performance.md says how to run them): no test runs them, and on a
 # two-core machine they are about a minute of the build.
 echo "== Budowanie i testy"
-bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON -DWELMORA_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+bash "$root/scripts/build.sh" "$root/build" -DWELMORA_WERROR=ON -DWELMORA_TESTS=ON -DWELMORA_BENCH=OFF \
+  -DWELMORA_SANITIZE=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 free_space
-(cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$test_jobs")
+(cd "$root/build" && bash "$root/scripts/session.sh" ctest --output-on-failure --no-tests=error -j "$test_jobs")
 
 # A one-core machine gives the thread pools a single thread: a task that waits
 # for work on its own pool hangs there. The closing, the PDFs and the documents
 # run once more on one CPU, each bounded in time, so that such a hang fails.
-echo "== Zamykanie, PDF i dokumenty na jednym rdzeniu"
-(cd "$root/build" && taskset -c 0 bash "$root/scripts/session.sh" ctest --output-on-failure \
-  --timeout 300 -j 2 -R 'Closing|Pdf|Document|VehicleQrLabel|SealChain')
+# The CPU is the first one this script may use: a machine or a container
+# need not let it have CPU 0.
+one_cpu=$(awk '/^Cpus_allowed_list:/ { split($2, first, /[,-]/); print first[1] }' /proc/self/status)
+echo "== Zamykanie, PDF i dokumenty na jednym rdzeniu (CPU $one_cpu)"
+(cd "$root/build" && taskset -c "$one_cpu" bash "$root/scripts/session.sh" ctest --output-on-failure \
+  --no-tests=error --timeout 300 -j 2 -R 'Closing|Pdf|Document|VehicleQrLabel|SealChain')
 
 echo "== Granice między bibliotekami"
 bash "$root/scripts/check-layers.sh" "$root/build"
@@ -45,7 +48,8 @@ if [ "${CI:-}" = true ]; then
 fi
 
 echo "== Budowanie i testy z AddressSanitizer i UndefinedBehaviorSanitizer"
-BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DWELMORA_WERROR=ON -DWELMORA_SANITIZE=ON -DWELMORA_BENCH=OFF \
+BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DWELMORA_WERROR=ON -DWELMORA_SANITIZE=ON \
+  -DWELMORA_TESTS=ON -DWELMORA_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 free_space
 # Leaks fail a test at its exit. The suppressions name only the toolkit's and
@@ -54,4 +58,4 @@ free_space
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build-asan" && bash "$root/scripts/session.sh" ctest --output-on-failure -j "$test_jobs")
+(cd "$root/build-asan" && bash "$root/scripts/session.sh" ctest --output-on-failure --no-tests=error -j "$test_jobs")

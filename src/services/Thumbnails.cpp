@@ -1,8 +1,9 @@
 #include "services/Thumbnails.h"
 
+#include "protocols/core/PictureDecoding.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,10 +14,6 @@ namespace {
 // What the memory holds at most, in kB: a card's picture is about 20 kB, a
 // wizard tile's about 60 kB, so this keeps a few thousand.
 constexpr int kCacheKb = 96 * 1024;
-
-// A photo larger than this is refused rather than decoded (a 12 MP photo at
-// its full size needs 48 MB; scaled while decoding, far less).
-constexpr int kDecodeLimitMb = 1024;
 
 int costKb(const std::optional<QImage>& image)
 {
@@ -52,31 +49,19 @@ std::optional<QImage> Thumbnails::cached(const QString& path, QSize size) const
 
 std::optional<QImage> Thumbnails::decode(const QString& path, QSize size)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(kDecodeLimitMb);
-    const QSize stored = reader.size();
-    // The scaled size is that of the picture as stored, before it is turned.
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize wanted = turned ? size.transposed() : size;
-    if (stored.isValid() && !wanted.isEmpty() &&
-        (stored.width() > wanted.width() || stored.height() > wanted.height())) {
-        const QSize covering = stored.scaled(wanted, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < stored.width() && covering.height() < stored.height()) {
-            reader.setScaledSize(covering);
+    protocols::PictureRequest request;
+    request.size = [size](QSize upright) -> std::optional<QSize> {
+        if (size.isEmpty()) {
+            return std::nullopt;
         }
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
+        return upright.scaled(size, Qt::KeepAspectRatioByExpanding);
+    };
+    std::optional<QImage> image = protocols::decodePictureFile(path, request);
+    if (!image) {
         return std::nullopt;
     }
-    const QSize covering = image.size().scaled(size, Qt::KeepAspectRatioByExpanding);
-    if (!size.isEmpty() && covering.width() < image.width()) {
-        // A reader that cannot scale hands back the whole picture.
-        image = image.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    return image->convertToFormat(image->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
 }
 
 QCoro::Task<std::optional<QImage>> Thumbnails::load(QString path, QSize size)

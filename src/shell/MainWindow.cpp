@@ -1,13 +1,17 @@
 #include "shell/MainWindow.h"
 
 #include "services/Pages.h"
+#include "services/AppServices.h"
 #include "shell/HomeShell.h"
+#include "shell/WindowPlacement.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/LeaveGuard.h"
 #include "views/navigation/Navigator.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 #include <vector>
 
@@ -17,13 +21,39 @@ MainWindow::MainWindow(services::AppServices& services, const services::PageFact
                        QWidget* parent)
     : QMainWindow(parent),
       shell_(new HomeShell(services, createPage)),
-      navigator_(new views::Navigator(shell_, this))
+      navigator_(new views::Navigator(shell_, this)),
+      supportDir_(services.seams.dataDir.root())
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Welmora — protokoły wydania i zwrotu"));
     setCentralWidget(navigator_);
     setMinimumSize(kMinimumSize);
     resize(kDefaultSize);
+    placeOnScreen();
+}
+
+void MainWindow::placeOnScreen()
+{
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.append(screen->availableGeometry());
+    }
+    const QByteArray remembered = readRememberedGeometry(supportDir_);
+    if (!remembered.isEmpty() && restoreGeometry(remembered)) {
+        if (fitsAScreen(isMaximized() ? normalGeometry() : geometry(), screens)) {
+            return;
+        }
+        setWindowState(Qt::WindowNoState);
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) {
+        return;
+    }
+    const Placement placement = defaultPlacement(primary->availableGeometry(), kDefaultSize);
+    setGeometry(placement.geometry);
+    if (placement.maximized) {
+        setWindowState(Qt::WindowMaximized);
+    }
 }
 
 namespace {
@@ -60,6 +90,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (closeSettled_ || unsavedEdits(*navigator_, *shell_).empty()) {
         closeSettled_ = false;
+        rememberGeometry(supportDir_, saveGeometry());
         QMainWindow::closeEvent(event);
         return;
     }

@@ -34,16 +34,21 @@ public:
 
 protected:
     // A screen or page with unsaved edits is asked first (the topmost screen
-    // first); the window closes only when every one of them may be left.
+    // first); the window closes only when every one of them may be left, and
+    // then remembers where it stood.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QCoro::Task<void> settleThenClose();
+    // Where the window last stood when that still fits a connected screen,
+    // otherwise the default size on the primary screen (shell/WindowPlacement.h).
+    void placeOnScreen();
 
     HomeShell* shell_;
     views::Navigator* navigator_;
     bool closeSettled_ = false;
     bool settling_ = false;
+    QString supportDir_;
 };
 
 }  // namespace welmora::shell

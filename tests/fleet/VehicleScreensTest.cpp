@@ -286,6 +286,38 @@ TEST_F(VehicleScreensTest, PickingAPhotoStoresItAndTheCardFollows)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("vehicle_photos/v1")));
 }
 
+// What photo import refuses is no vehicle photo either: nothing is copied
+// and the vehicle keeps no path.
+TEST_F(VehicleScreensTest, AnEmptyFileAndATextFileAreRefusedAsAVehiclePhoto)
+{
+    addVehicle("v1", "WX 1");
+    details();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"pusty.jpg", QByteArray(), "jest pusty (0 bajtów)"},
+        {"notatka.png", "Auto po myjni.\n", "nie zawiera obrazu w żadnym znanym formacie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString picked = outsidePath(QString::fromUtf8(c.name));
+        test::writeFileBytes(picked, c.bytes);
+        dialogs->fileAnswers.push_back(picked);
+        press("pickPhotoButton");
+        ASSERT_TRUE(waitUntil([&] { return !snackbar().isEmpty(); }));
+        EXPECT_EQ(snackbar(), QStringLiteral("Plik \"") + QString::fromUtf8(c.name) +
+                                  QStringLiteral("\" nie jest zdjęciem: ") +
+                                  QString::fromUtf8(c.reason) +
+                                  QStringLiteral(", więc nie został dodany."));
+        views::Snackbar::show(navigator.get(), QString(), 1);
+    }
+    EXPECT_EQ(rows("SELECT photo_path FROM vehicles"), QStringList{QString()});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("vehicle_photos/v1/zdjecie.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("vehicle_photos/v1/zdjecie.png")));
+}
+
 TEST_F(VehicleScreensTest, DueDatesDialogClearsAndSetsDates)
 {
     addVehicle("v1", "WX 1");

@@ -314,3 +314,46 @@ TEST_F(ClosingSequenceTest, ThePrintedSignatureIsTheClosingSealsPayloadAndTheHea
         page.save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("pdf-handover.png")));
     }
 }
+
+// A return keeps no agreed date of its own: its document prints the one the
+// handover agreed, and its own closing date in the title bar.
+TEST_F(ClosingSequenceTest, AReturnsPdfPrintsTheReturnAgreedAtTheHandoverAndItsOwnDate)
+{
+    store::DraftConditions agreed;
+    agreed.mileageKm = 12500;
+    agreed.fuelLevel = QStringLiteral("3/4");
+    agreed.expectedReturnAt = store::DateTime::local(2026, 12, 25, 10, 0);
+    draft = await(services->protocols.updateDraft(draft.id(), agreed));
+    const store::Protocol handover = close();
+    ASSERT_EQ(handover.expectedReturnAt(), agreed.expectedReturnAt);
+
+    const store::Protocol opened = await(services->protocols.createReturnDraft(handover.id()));
+    EXPECT_EQ(opened.expectedReturnAt(), std::nullopt);
+    store::DraftConditions back;
+    back.mileageKm = 12840;
+    back.fuelLevel = QStringLiteral("1/2");
+    await(services->protocols.updateDraft(opened.id(), back));
+    clock->set(clock->now().addDays(3));
+    const store::Protocol returned = await(closeProtocolSequence(
+        closingServices(), ClosingRequest{opened.id(), signaturePng(), {}, {}, handover},
+        std::make_shared<ClosingMemory>()));
+
+    const test::PdfReadBack read(test::fileBytes(*returned.pdfPath()));
+    const QSizeF page = read.pageSize(0);
+    const QString rightHalf =
+        read.text(0, QRectF(page.width() / 2, 0, page.width() / 2, page.height()));
+    EXPECT_TRUE(rightHalf.contains(QStringLiteral("Umówiony zwrot 25 grudnia 2026")))
+        << rightHalf.toStdString();
+    EXPECT_FALSE(read.allText().contains(QStringLiteral("nieustalony")));
+    if (const char* shots = std::getenv("WELMORA_SCREENSHOT_DIR")) {
+        read.render(0, 110).save(
+            QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("pdf-return-agreed.png")));
+    }
+    ASSERT_TRUE(returned.finalizedAt());
+    const QString closedOn =
+        returned.finalizedAt()->toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(read.text(0).contains(returned.documentNumber() + QLatin1Char(' ') + closedOn))
+        << read.text(0).toStdString();
+    EXPECT_EQ(await(services->protocols.integrityStatus(returned.id())).status,
+              store::ProtocolIntegrityStatus::valid);
+}

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace welmora;
 using namespace welmora::protocols;
@@ -199,10 +200,21 @@ TEST(PhotoFileCheck, TheContentDecidesWhetherAFileIsAPhoto)
         {"png", png, PhotoFileKind::photo},
         {"jpeg", jpeg, PhotoFileKind::photo},
         // A damaged photo is still a photo: it is added and printed as damaged.
-        {"jpeg cut short", jpeg.left(200), PhotoFileKind::photo},
+        {"jpeg cut short", jpeg.left(jpeg.size() / 2), PhotoFileKind::photo},
+        // Recognised by its signature, but no reader can tell its size: it
+        // could be neither judged nor shown small, so it is no photo.
+        {"png signature only", png.left(8), PhotoFileKind::notImage},
+        {"png with a broken header", png.left(12) + QByteArray(40, '\xff'),
+         PhotoFileKind::notImage},
+        {"jpeg cut before its frame", jpeg.left(200), PhotoFileKind::notImage},
     };
+    QTemporaryDir dir;
     for (const auto& c : cases) {
         EXPECT_EQ(photoFileKind(c.bytes), c.kind) << c.name;
+        // The same judged from a file, of which only the header is read.
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".jpg"));
+        test::writeFileBytes(path, c.bytes);
+        EXPECT_EQ(photoFileKindOfFile(path), c.kind) << c.name << " (file)";
     }
     EXPECT_EQ(importErrorText({}, 3, std::nullopt), std::nullopt);
     EXPECT_EQ(importErrorText({QStringLiteral("A.")}, 1, QStringLiteral("B.")),

@@ -257,7 +257,8 @@ TEST_F(ProtocolDetailsTest, AClosedHandoverStillOutOffersTheReturnAndThePdf)
 
 TEST_F(ProtocolDetailsTest, TheContentStandsInOneColumnInTheMiddleAtEveryWidth)
 {
-    // From the smallest window to a wide one: the column fills what the
+    // From a screen narrower than the smallest window (the details stand
+    // beside no sidebar) to a wide one: the column fills what the
     // margins leave up to its maximum, and a wider window centres it.
     // The title bar keeps the document number whole: where the three
     // actions do not fit beside it, they show their icon and tell their
@@ -266,7 +267,8 @@ TEST_F(ProtocolDetailsTest, TheContentStandsInOneColumnInTheMiddleAtEveryWidth)
         int width;
         int columnWidth;
         bool actionsWithText;
-    } windows[] = {{1100, 1100 - 64, false}, {1280, 1100, true}, {1920, 1100, true}};
+    } windows[] = {
+        {900, 900 - 64, false}, {1100, 1100 - 64, true}, {1280, 1100, true}, {1920, 1100, true}};
     const store::Protocol closed = close(issueDraft());
     open(closed.id());
     for (const auto& w : windows) {

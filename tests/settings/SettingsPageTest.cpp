@@ -69,13 +69,23 @@ protected:
         return snackbar();
     }
 
-    // A real PNG outside the support directory.
-    QString image(const QString& name, QColor color)
+    // A real picture outside the support directory, PNG unless told.
+    QString image(const QString& name, QColor color, const char* format = "PNG")
     {
         QImage picture(40, 20, QImage::Format_ARGB32);
         picture.fill(color);
         const QString path = outsidePath(name);
-        EXPECT_TRUE(picture.save(path, "PNG"));
+        EXPECT_TRUE(picture.save(path, format));
+        return path;
+    }
+
+    // A PNG made `size` bytes long by what follows its end.
+    QString imageOfSize(const QString& name, qint64 size)
+    {
+        const QString path = image(name, Qt::darkCyan);
+        QByteArray bytes = fileBytes(path);
+        bytes.append(QByteArray(size - bytes.size(), '\0'));
+        test::writeFileBytes(path, bytes);
         return path;
     }
 
@@ -242,8 +252,11 @@ TEST_F(SettingsPageTest, StoresTheLogoAndReplacesItByAnotherExtension)
     EXPECT_TRUE(find<QWidget>(QStringLiteral("logoRemoveButton"))->isVisible());
     EXPECT_TRUE(brandingFiles().isEmpty());  // nothing is copied before a save
     // The picked file is previewed where it lies, outside the support directory.
-    const QImage preview = find<QWidget>(QStringLiteral("logoPreview"))->grab().toImage();
-    EXPECT_EQ(preview.pixelColor(preview.rect().center()), QColor(Qt::red));
+    // It is read off the window thread, at the box's size.
+    EXPECT_TRUE(waitUntil([this] {
+        const QImage preview = find<QWidget>(QStringLiteral("logoPreview"))->grab().toImage();
+        return preview.pixelColor(preview.rect().center()) == QColor(Qt::red);
+    }));
     EXPECT_EQ(save(), QStringLiteral("Dane firmy zapisane."));
     const QString png = dir.filePath(QStringLiteral("branding/logo.png"));
     EXPECT_EQ(rows(kLogoOfRow), QStringList{png});
@@ -251,8 +264,7 @@ TEST_F(SettingsPageTest, StoresTheLogoAndReplacesItByAnotherExtension)
     EXPECT_EQ(page->shownLogoPath(), png);
 
     // An upper-case extension stays as written; the PNG goes.
-    const QString second = outsidePath(QStringLiteral("drugie.JPG"));
-    test::writeFileBytes(second, "jpeg bytes");
+    const QString second = image(QStringLiteral("drugie.JPG"), Qt::blue, "JPEG");
     pick(second);
     EXPECT_EQ(save(), QStringLiteral("Dane firmy zapisane."));
     const QString jpg = dir.filePath(QStringLiteral("branding/logo.JPG"));
@@ -273,16 +285,42 @@ TEST_F(SettingsPageTest, StoresTheLogoAndReplacesItByAnotherExtension)
 TEST_F(SettingsPageTest, RefusesALogoAboveTwoMegabytes)
 {
     openCompanyTab();
-    const QString exact = outsidePath(QStringLiteral("dokladnie.png"));
-    test::writeFileBytes(exact, QByteArray(2 * 1024 * 1024, 'x'));
-    const QString over = outsidePath(QStringLiteral("za-duze.png"));
-    test::writeFileBytes(over, QByteArray(2 * 1024 * 1024 + 1, 'x'));
+    const QString exact = imageOfSize(QStringLiteral("dokladnie.png"), 2 * 1024 * 1024);
+    const QString over = imageOfSize(QStringLiteral("za-duze.png"), 2 * 1024 * 1024 + 1);
 
     pick(exact);
     EXPECT_EQ(page->shownLogoPath(), exact);
     pick(over);
     EXPECT_EQ(snackbar(), QStringLiteral("Plik jest większy niż 2 MB — wybierz mniejszy obraz."));
     EXPECT_EQ(page->shownLogoPath(), exact);  // the previous choice stays
+}
+
+TEST_F(SettingsPageTest, RefusesAnEmptyLogoAndOneNoImageReaderRecognises)
+{
+    openCompanyTab();
+    const QString logo = image(QStringLiteral("logo.png"), Qt::red);
+    pick(logo);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pusty.png", QByteArray(), "jest pusty (0 bajtów)"},
+        {"notatka.png", "Logo firmy: Auto-Serwis\n", "nie zawiera obrazu w żadnym znanym formacie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = outsidePath(QString::fromUtf8(c.name));
+        test::writeFileBytes(path, c.bytes);
+        views::Snackbar::show(navigator.get(), QString(), 1);
+        pick(path);
+        EXPECT_EQ(snackbar(), QStringLiteral("Plik \"") + QString::fromUtf8(c.name) +
+                                  QStringLiteral("\" nie jest zdjęciem: ") +
+                                  QString::fromUtf8(c.reason) +
+                                  QStringLiteral(", więc nie został dodany."));
+        EXPECT_EQ(page->shownLogoPath(), logo);  // the previous choice stays
+    }
 }
 
 TEST_F(SettingsPageTest, PickingTheStoredLogoAgainKeepsIt)
@@ -326,8 +364,9 @@ TEST_F(SettingsPageTest, AFailedRowWriteLeavesThePreviousLogoInForce)
 
         execute(kBlockWrites);
         execute(kBlockUpdates);
-        const QString replacement = outsidePath(QString::fromLatin1(c.picked));
-        test::writeFileBytes(replacement, "the new logo");
+        const QString replacement = image(QString::fromLatin1(c.picked), Qt::magenta,
+                                          QByteArray(c.picked).endsWith("jpg") ? "JPEG" : "PNG");
+        const QByteArray replacementBytes = fileBytes(replacement);
         pick(replacement);
         type(QStringLiteral("companyNameEdit"), QStringLiteral("Auto-Serwis Nowak"));
         const QString message = save();
@@ -347,7 +386,7 @@ TEST_F(SettingsPageTest, AFailedRowWriteLeavesThePreviousLogoInForce)
         const QString now = dir.filePath(QStringLiteral("branding/logo") +
                                          QFileInfo(replacement).fileName().mid(4));
         EXPECT_EQ(rows(kLogoOfRow), QStringList{now});
-        EXPECT_EQ(fileBytes(now), QByteArray("the new logo"));
+        EXPECT_EQ(fileBytes(now), replacementBytes);
         EXPECT_EQ(brandingFiles(), QStringList{QFileInfo(now).fileName()});
     }
 }

@@ -502,8 +502,8 @@ TEST_F(DashboardPageTest, AttentionRowsShowTheWholeRegistrationBeforeTheName)
     addVehicle("v1", plates[0]);
     addVehicle("v2", plates[1]);
     addClient("c1",
-              "Przedsiębiorstwo Handlowo-Usługowe Auto-Serwis Zbigniew "
-              "Wiśniewski-Kowalczyk sp. j.");
+              "Przedsiębiorstwo Produkcyjno-Handlowo-Usługowe Auto-Serwis Zbigniew "
+              "Wiśniewski-Kowalczyk i Wspólnicy sp. j.");
     addProtocol("p1", "v1", "c1", ProtocolKind::issue, ProtocolStatus::finalized,
                 DateTime::local(2026, 3, 2, 9, 0), DateTime::local(2026, 3, 12, 16, 0));
     addProtocol("p2", "v2", "c1", ProtocolKind::issue, ProtocolStatus::finalized,

@@ -1,10 +1,14 @@
 #include "protocols/ui/ProtocolsPage.h"
+#include "protocols/ui/SecuredProtocolScreen.h"
 #include "services/AppServices.h"
 #include "services/Pages.h"
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "shell/NavigationSidebar.h"
+#include "store/records/Companions.h"
+#include "store/sql/RowWriter.h"
 #include "support/AppWindowFixture.h"
+#include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/ElidedLabel.h"
@@ -176,6 +180,38 @@ TEST_F(HomeShellTest, APushedScreenLiesAboveTheShellAndRequestsStillSwitchPages)
     test::await(std::move(pushed));
     EXPECT_TRUE(shell()->isVisible());
     expectShown(services::pages::calendar);
+}
+
+// A return taken from a vehicle's details is closed over those details: the
+// way back to the protocols leaves every screen, not only the secured one.
+TEST_F(HomeShellTest, BackToProtocolsFromAReturnStartedOnTheVehicleDetailsShowsTheProtocolsPage)
+{
+    using store::DateTime;
+    const DateTime t0 = DateTime::local(2026, 3, 1, 9, 0);
+    test::await(store::insertRow(services().database,
+                                 store::VehiclesCompanion::insert("v1", t0, t0, "WX 2002B")));
+    test::await(store::insertRow(services().database,
+                                 store::ClientsCompanion::insert("c1", t0, t0, "Anna Nowak")));
+    const test::SeedProtocol protocols[] = {
+        {"p1", "v1", "c1", store::ProtocolKind::issue, store::ProtocolStatus::finalized, t0,
+         DateTime::local(2026, 3, 9, 9, 0)},
+        {"p2", "v1", "c1", store::ProtocolKind::return_, store::ProtocolStatus::finalized,
+         DateTime::local(2026, 3, 8, 9, 0), std::nullopt, "p1"},
+    };
+    test::seedProtocols(services().database, protocols, 12000);
+    services().navigationRequest.set(services::pages::vehicles);
+
+    auto details = services().fleetEntrances().openVehicleDetails(shell(), QStringLiteral("v1"));
+    ASSERT_EVENTUALLY(navigator()->depth() == 1);
+    const store::Protocol closed = test::await(services().protocols.getById(QStringLiteral("p2")));
+    auto secured = navigator()->push(new protocols::SecuredProtocolScreen(services(), closed));
+    ASSERT_EQ(navigator()->depth(), 2);
+    clickOn(QStringLiteral("securedBack"));
+    EXPECT_EVENTUALLY(navigator()->depth() == 0);
+    test::await(std::move(secured));
+    test::await(std::move(details));
+    EXPECT_TRUE(shell()->isVisible());
+    expectShown(services::pages::protocols);
 }
 
 TEST_F(HomeShellTest, HoveringAnEntryTintsItAndLeavingClearsIt)

@@ -10,12 +10,15 @@
 #include "support/TextFit.h"
 #include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"
+#include "views/theme/UiFont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -51,7 +54,9 @@ std::string sizeName(const WindowSize& size)
 // The whole program over a workshop with long names, the longest plate and
 // a full VIN, closed and open protocols and reservations, walked from the
 // keyboard and the screens' entrances at the smallest and a large window.
-class ScreenWalkTest : public test::AppWindowFixture {
+// Each walk runs in the bundled font the other tests draw with, and once more
+// in a wider proportional one, as a machine's own default font may be.
+class ScreenWalkTest : public test::AppWindowFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     std::shared_ptr<const store::Clock> makeClock() override
     {
@@ -60,10 +65,20 @@ protected:
 
     void SetUp() override
     {
+        const QString family = QString::fromLatin1(GetParam());
+        ASSERT_TRUE(QFontDatabase::hasFamily(family)) << GetParam() << " is not installed";
+        views::theme::useUiFamily(family);
         test::AppWindowFixture::SetUp();
+        ASSERT_EQ(QFontInfo(QApplication::font()).family(), family);
         seedWorkshop();
         mainWindow()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+    }
+
+    void TearDown() override
+    {
+        test::AppWindowFixture::TearDown();
+        views::theme::useUiFamily(views::theme::bundledUiFamily());
     }
 
     void exec(QCoro::Task<void> task) { test::await(std::move(task)); }
@@ -182,8 +197,9 @@ protected:
     {
         const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            mainWindow()->grab().save(
-                QDir(folder).filePath(QString::fromStdString(name) + QStringLiteral(".png")));
+            QString file = QString::fromStdString(name) + QLatin1Char('-') +
+                           QString::fromLatin1(GetParam()).remove(QLatin1Char(' '));
+            mainWindow()->grab().save(QDir(folder).filePath(file + QStringLiteral(".png")));
         }
     }
 
@@ -267,7 +283,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ScreenWalkTest, EveryPageFitsAtBothSizes)
+TEST_P(ScreenWalkTest, EveryPageFitsAtBothSizes)
 {
     const struct {
         int index;
@@ -286,7 +302,7 @@ TEST_F(ScreenWalkTest, EveryPageFitsAtBothSizes)
     }
 }
 
-TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
+TEST_P(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
 {
     // Each opened through its own entrance; the task lives until its screen
     // is closed.
@@ -383,7 +399,7 @@ TEST_F(ScreenWalkTest, EveryDialogAndScreenFitsAtBothSizes)
     }
 }
 
-TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
+TEST_P(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
 {
     struct Form {
         const char* name;
@@ -446,7 +462,7 @@ TEST_F(ScreenWalkTest, NothingMovesWhenAValidationLineAppears)
     }
 }
 
-TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
+TEST_P(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
 {
     const store::Client client = *test::await(services().clients.getById("c1"));
     const store::Vehicle vehicle = *test::await(services().vehicles.getById("v1"));
@@ -520,7 +536,7 @@ TEST_F(ScreenWalkTest, TheWizardStepsFitAndHoldStillAsTheirErrorAndChipsAppear)
     }
 }
 
-TEST_F(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
+TEST_P(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
 {
     for (const WindowSize& size : kSizes) {
         resizeTo(size);
@@ -545,3 +561,11 @@ TEST_F(ScreenWalkTest, TheProtocolsToolbarHoldsStillAsTheSearchAndFilterChange)
         press("filter_all");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ScreenWalkTest,
+                         ::testing::Values("Liberation Sans", "DejaVu Sans"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });

@@ -50,6 +50,10 @@ void AppWindowFixture::start()
     await(app::startApp(*program_, std::move(seams)));
     ASSERT_FALSE(program_->startupError) << program_->startupError->toStdString();
     ASSERT_TRUE(mainWindow());
+    // The offscreen screen is 800 x 600, on which the window opens maximized;
+    // the tests are written for the default size, and resize it themselves.
+    mainWindow()->setWindowState(Qt::WindowNoState);
+    mainWindow()->setGeometry(QRect(QPoint(0, 0), shell::MainWindow::kDefaultSize));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
     // The pages not in sight are built in the idle turns after the first
     // frame; the tests start once every page is there, as a user would find it.

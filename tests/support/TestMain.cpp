@@ -5,6 +5,7 @@
 #include "services/AppServices.h"
 #include "sync/core/SyncRepository.h"
 #include "sync/ui/SyncPage.h"
+#include "views/theme/UiFont.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     welmora::app::WelmoraApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("WelmoraTests"));
     QApplication::setApplicationName(QStringLiteral("WelmoraTests"));
+    // Every layout test measures text in the same font, whatever fonts the
+    // machine has: the bundled one the program falls back to.
+    welmora::views::theme::useUiFamily(welmora::views::theme::bundledUiFamily());
     // The tests link the sync page itself; the module is loaded by the
     // program (tests/app/SyncModuleProbe.cpp).
     welmora::app::setSyncPageFactory([](welmora::services::AppServices& services,

@@ -10,6 +10,7 @@
 #include "fleet/ui/PhotoBox.h"
 #include "fleet/ui/ProtocolHistory.h"
 #include "fleet/ui/ScrollingColumn.h"
+#include "protocols/core/PhotoFileCheck.h"
 #include "services/AppServices.h"
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
@@ -322,6 +323,16 @@ QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
         this, QStringLiteral("Zdjęcie pojazdu"),
         QStringLiteral("Obrazy (*.png *.jpg *.jpeg *.webp)"));
     if (!self || !chosen) {
+        co_return;
+    }
+    // What photo import refuses is no vehicle photo either (a file gone
+    // meanwhile is told by the copy).
+    const protocols::PhotoFileKind kind = QFileInfo::exists(*chosen)
+                                              ? protocols::photoFileKindOfFile(*chosen)
+                                              : protocols::PhotoFileKind::photo;
+    if (kind != protocols::PhotoFileKind::photo) {
+        views::Snackbar::show(this,
+                              protocols::notAPhotoMessage(QFileInfo(*chosen).fileName(), kind));
         co_return;
     }
     QString failure;

@@ -1,8 +1,10 @@
 #include "protocols/core/PhotoFileCheck.h"
 
+#include "protocols/core/PictureDecoding.h"
 #include "store/records/PolishPlural.h"
+#include "store/records/StoreErrors.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 namespace welmora::protocols {
@@ -12,13 +14,39 @@ PhotoFileKind photoFileKind(const QByteArray& bytes)
     if (bytes.isEmpty()) {
         return PhotoFileKind::empty;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The readers look at the content's signature, not at a name.
-    QImageReader reader(&buffer);
+    // The readers look at the content's signature, not at a name, and a
+    // picture whose size they cannot tell is never decoded.
+    return measurePicture(bytes) ? PhotoFileKind::photo : PhotoFileKind::notImage;
+}
+
+PhotoFileKind photoFileKindOfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return PhotoFileKind::notImage;
+    }
+    if (file.size() == 0) {
+        return PhotoFileKind::empty;
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
-    return reader.canRead() ? PhotoFileKind::photo : PhotoFileKind::notImage;
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty() ? PhotoFileKind::photo : PhotoFileKind::notImage;
+}
+
+PhotoVerdict judgePhotoFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw store::FileSystemException(QStringLiteral("Nie udało się odczytać pliku"), path,
+                                         file.errorString());
+    }
+    const QByteArray bytes = file.readAll();
+    PhotoVerdict verdict{photoFileKind(bytes), std::nullopt};
+    if (verdict.kind == PhotoFileKind::photo) {
+        verdict.sharpness = analyzeSharpness(SharpnessParams{}, bytes);
+    }
+    return verdict;
 }
 
 QString notAPhotoMessage(const QString& fileName, PhotoFileKind kind)

@@ -1,7 +1,6 @@
 #include "protocols/core/Sharpness.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "protocols/core/PictureDecoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,18 +72,13 @@ std::optional<SharpnessResult> analyzeSharpness(const SharpnessParams& params, c
 std::optional<SharpnessResult> analyzeSharpness(const SharpnessParams& params,
                                                 const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kPhotoDecodeLimitMb);
-    // Photos are judged as they were shot, before any rotation tag.
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    // Photos are judged as they were shot, before any rotation tag; only the
+    // pixels the sampling takes are kept.
+    const std::optional<QImage> image = samplePicture(bytes, params.maxWidth);
+    if (!image) {
         return std::nullopt;
     }
-    return analyzeSharpness(params, image);
+    return analyzeSharpness(params, *image);
 }
 
 }  // namespace welmora::protocols

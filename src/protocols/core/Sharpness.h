@@ -18,11 +18,11 @@ struct SharpnessResult {
     bool isBlurry = false;
 };
 
-// Decodes the photo's bytes (any format Qt reads, at any size up to the
-// decoder limit below) and judges it. No verdict for data that does not
-// decode or an image of at most two pixels in either direction. Every image
-// is judged on 8-bit grey, whatever the depth of its file. Pure; meant for a
-// worker thread.
+// Decodes the photo's bytes (any format Qt reads; a large JPEG or PNG only
+// as far as the sampling below takes it, see samplePicture) and judges it.
+// No verdict for data that does not decode or an image of at most two pixels
+// in either direction. Every image is judged on 8-bit grey, whatever the
+// depth of its file. Pure; meant for a worker thread.
 std::optional<SharpnessResult> analyzeSharpness(const SharpnessParams& params,
                                                 const QByteArray& bytes);
 // The same for an image already decoded.
@@ -32,8 +32,5 @@ std::optional<SharpnessResult> analyzeSharpness(const SharpnessParams& params, c
 // image scaled to at most `maxWidth` by nearest-neighbour sampling and turned
 // grey; none for images of at most two pixels either way.
 std::optional<double> laplacianVariance(const QImage& image, int maxWidth);
-
-// The decoder's allocation limit in megabytes: enough for a 100-megapixel photo.
-inline constexpr int kPhotoDecodeLimitMb = 1024;
 
 }  // namespace welmora::protocols

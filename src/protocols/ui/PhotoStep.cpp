@@ -76,28 +76,14 @@ QWidget* wrapOf(const std::vector<QWidget*>& items, int gap)
     return holder;
 }
 
-// What the copy turned out to be.
-struct CopyVerdict {
-    PhotoFileKind kind = PhotoFileKind::photo;
-    std::optional<SharpnessResult> sharpness;  // for a photo; none without a verdict
-};
-
 // Reads the copy and judges it, on a worker thread of its own.
-QCoro::Task<CopyVerdict> judgeCopy(QString path)
+QCoro::Task<PhotoVerdict> judgeCopy(QString path)
 {
+    // Named, not a temporary of the co_await: GCC 12 mishandles those.
     auto work = [path] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("cannot read " + path.toStdString());
-        }
-        const QByteArray bytes = file.readAll();
-        CopyVerdict verdict{photoFileKind(bytes), std::nullopt};
-        if (verdict.kind == PhotoFileKind::photo) {
-            verdict.sharpness = analyzeSharpness(SharpnessParams{}, bytes);
-        }
-        return verdict;
+        return judgePhotoFile(path);
     };
-    CopyVerdict verdict = co_await store::runInBackground(std::move(work));
+    PhotoVerdict verdict = co_await store::runInBackground(std::move(work));
     co_return verdict;
 }
 
@@ -204,7 +190,7 @@ QCoro::Task<PhotoStep::ImportOutcome> PhotoStep::importOne(QString chosen, Photo
     try {
         QString copy = co_await fileStore.copyPhoto(protocolId, chosen, moment);
         outcome.copy = copy;
-        const CopyVerdict judged = co_await judgeCopy(copy);
+        const PhotoVerdict judged = co_await judgeCopy(copy);
         if (!self) {
             outcome.stopped = true;
             co_return outcome;

@@ -250,8 +250,14 @@ void SecuredProtocolScreen::backToProtocols()
 {
     services_.protocolsFilterRequest.set(store::ProtocolsFilter::all);
     services_.navigationRequest.set(services::pages::protocols);
-    if (views::Navigator* navigator = views::Navigator::of(this)) {
-        navigator->close(this, std::any{});
+    QPointer<views::Navigator> navigator = views::Navigator::of(this);
+    if (!navigator) {
+        return;
+    }
+    navigator->close(this, std::any{});
+    // The protocols page lies beneath every screen: those the closing was
+    // started from (a vehicle's or a client's details) go as well.
+    while (navigator && navigator->depth() > 0 && navigator->pop()) {
     }
 }
 

@@ -1,5 +1,6 @@
 #include "settings/ui/CompanyTab.h"
 
+#include "protocols/core/PhotoFileCheck.h"
 #include "services/AppServices.h"
 #include "settings/core/CompanyProfileRules.h"
 #include "settings/ui/SettingsSections.h"
@@ -46,24 +47,26 @@ using views::theme::TextRole;
 // paper's edge reads on the dark page.
 class LogoPreview : public QWidget {
 public:
-    explicit LogoPreview(QWidget* parent) : QWidget(parent)
+    LogoPreview(services::Thumbnails& thumbnails, QWidget* parent)
+        : QWidget(parent), thumbnails_(thumbnails)
     {
         setObjectName(QStringLiteral("logoPreview"));
         setFixedSize(140, 56);
     }
 
-    // The file to show; the image is read again only when the path changes.
+    // The file to show; the image is read again only when the path changes,
+    // off the window thread and only as large as the box shows it.
     void setFile(const QString& path)
     {
         if (path == path_) {
             return;
         }
         path_ = path;
-        image_ = QPixmap();
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            image_.load(path);
-        }
+        image_ = QImage();
         update();
+        if (!path.isEmpty() && QFileInfo(path).isFile()) {
+            views::spawn(this, load(path));
+        }
     }
     bool showsImage() const { return !image_.isNull(); }
 
@@ -84,17 +87,35 @@ protected:
                                 Glyph::image, QColor(0x6B, 0x72, 0x80));
             return;
         }
-        const QRectF area = QRectF(rect()).adjusted(6, 6, -6, -6);
+        const QRectF area = imageArea();
         QSizeF size = image_.deviceIndependentSize();
         size.scale(area.size(), Qt::KeepAspectRatio);
         const QRectF target(area.center().x() - size.width() / 2,
                             area.center().y() - size.height() / 2, size.width(), size.height());
-        p.drawPixmap(target, image_, QRectF(image_.rect()));
+        p.drawImage(target, image_, QRectF(image_.rect()));
     }
 
 private:
+    QRectF imageArea() const { return QRectF(rect()).adjusted(6, 6, -6, -6); }
+
+    QCoro::Task<void> load(QString path)
+    {
+        QPointer<LogoPreview> self(this);
+        const qreal ratio = devicePixelRatioF();
+        const QSize wanted = (imageArea().size() * ratio).toSize();
+        std::optional<QImage> image = co_await thumbnails_.load(path, wanted);
+        if (!self || path != path_ || !image) {
+            co_return;
+        }
+        // Covering the box one way, so it is fitted the other way when painted.
+        image_ = image->scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image_.setDevicePixelRatio(ratio);
+        update();
+    }
+
+    services::Thumbnails& thumbnails_;
     QString path_;
-    QPixmap image_;
+    QImage image_;
 };
 
 namespace {
@@ -221,7 +242,7 @@ CompanyTab::CompanyTab(services::AppServices& services, QWidget* parent)
     auto* logo = card();
     auto* logoRow = new QHBoxLayout;
     logoRow->setSpacing(16);
-    logoPreview_ = new LogoPreview(nullptr);
+    logoPreview_ = new LogoPreview(services_.thumbnails, nullptr);
     logoRow->addWidget(logoPreview_, 0, Qt::AlignVCenter);
     auto* logoTexts = new QVBoxLayout;
     logoTexts->setSpacing(4);
@@ -491,8 +512,17 @@ QCoro::Task<void> CompanyTab::pickLogo()
     if (!self || !picked) {
         co_return;
     }
-    if (QFileInfo(*picked).size() > kMaxLogoBytes) {
+    const QFileInfo file(*picked);
+    if (file.size() > kMaxLogoBytes) {
         showMessage(kLogoTooLarge);
+        co_return;
+    }
+    // What photo import refuses is no logo either: an empty file, or one that
+    // no image reader recognises whatever its name.
+    const protocols::PhotoFileKind kind =
+        file.exists() ? protocols::photoFileKindOfFile(*picked) : protocols::PhotoFileKind::photo;
+    if (kind != protocols::PhotoFileKind::photo) {
+        showMessage(protocols::notAPhotoMessage(file.fileName(), kind));
         co_return;
     }
     shownLogo_ = *picked;

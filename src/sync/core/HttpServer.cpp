@@ -17,6 +17,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace welmora::sync {
 
@@ -220,31 +225,55 @@ void HttpConnection::onReadyRead()
     feed();
 }
 
+void HttpConnection::refuseHeader()
+{
+    headerTooLarge_ = true;
+    headerTimer_.stop();
+    pending_.clear();
+    emit headerRefused();
+    if (!responded_) {
+        fail();
+    }
+}
+
 void HttpConnection::feed()
 {
     auto& parser = parser_->parser;
     while (!pending_.isEmpty() && !messageDone_ && !tooLarge_ && !failed_) {
+        // The parser's own limit counts only what one call is given, and the
+        // fields it has taken are forgotten: the header is measured here, and
+        // the parser is never offered more of it than the limit leaves.
+        auto offered = static_cast<std::size_t>(pending_.size());
+        if (!headerDone_) {
+            offered = std::min<std::size_t>(
+                offered, static_cast<std::size_t>(limits_.headerBytes - headerReceived_));
+        }
         boost::beast::error_code error;
-        const std::size_t used = parser.put(
-            boost::asio::buffer(pending_.constData(), static_cast<std::size_t>(pending_.size())),
-            error);
+        std::size_t used = 0;
+        try {
+            used = parser.put(boost::asio::buffer(pending_.constData(), offered), error);
+        } catch (const std::length_error&) {
+            // One field over what the parser can hold (64 KiB).
+            refuseHeader();
+            return;
+        }
+        if (!headerDone_ && !parser.is_header_done()) {
+            headerReceived_ += static_cast<qsizetype>(used);
+        }
         if (used >= static_cast<std::size_t>(pending_.size())) {
             pending_.clear();
         } else {
             pending_.remove(0, static_cast<qsizetype>(used));
         }
+        if (error == http::error::header_limit ||
+            (error == http::error::need_more &&
+             headerReceived_ + pending_.size() >= limits_.headerBytes)) {
+            // All the limit allows was offered and the header did not end in it.
+            refuseHeader();
+            return;
+        }
         if (error == http::error::need_more) {
             break;
-        }
-        if (error == http::error::header_limit) {
-            headerTooLarge_ = true;
-            headerTimer_.stop();
-            pending_.clear();
-            emit headerRefused();
-            if (!responded_) {
-                fail();
-            }
-            return;
         }
         if (error) {
             fail();
@@ -328,6 +357,11 @@ void HttpConnection::closeWhenDrained()
     // rest of an announced body (the connection closes as soon as it is in),
     // or whatever comes for a moment when the request cannot be parsed on.
     draining_ = true;
+    if (headerTooLarge_) {
+        // Nothing the peer still sends can be parsed: it is told at once
+        // that the reply is all, while its data is still read and dropped.
+        endSendingWhenWritten();
+    }
     if (!tooLarge_ && !headerTooLarge_ && headerDone_) {
         auto& body = parser_->parser.get().body();
         body.bytes = QByteArray();
@@ -339,6 +373,33 @@ void HttpConnection::closeWhenDrained()
     QTimer::singleShot(kDrainTime, this, [this] {
         if (!finished_) {
             socket_->disconnectFromHost();
+        }
+    });
+}
+
+void HttpConnection::endSendingWhenWritten()
+{
+    auto shutDown = [this] {
+        const qintptr descriptor = socket_->socketDescriptor();
+        if (descriptor < 0) {
+            return;
+        }
+#ifdef Q_OS_WIN
+        ::shutdown(static_cast<SOCKET>(descriptor), SD_SEND);
+#else
+        ::shutdown(static_cast<int>(descriptor), SHUT_WR);
+#endif
+    };
+    socket_->flush();
+    if (socket_->bytesToWrite() == 0) {
+        shutDown();
+        return;
+    }
+    auto written = std::make_shared<QMetaObject::Connection>();
+    *written = connect(socket_, &QTcpSocket::bytesWritten, this, [this, written, shutDown] {
+        if (socket_->bytesToWrite() == 0) {
+            disconnect(*written);
+            shutDown();
         }
     });
 }

@@ -106,9 +106,12 @@ private:
     void onReadyRead();
     void feed();
     void fail();
+    void refuseHeader();
     void finish();
     void dropBody();
     void closeWhenDrained();
+    // Half-closes the connection once the reply has left.
+    void endSendingWhenWritten();
 
     struct Parser;
     QTcpSocket* socket_;
@@ -116,6 +119,7 @@ private:
     HttpLimits limits_;
     std::unique_ptr<Parser> parser_;
     QByteArray pending_;
+    qsizetype headerReceived_ = 0;  // taken by the parser before the header ended
     HttpRequest request_;
     QTimer headerTimer_;
     bool headerDone_ = false;

@@ -3,6 +3,7 @@
 #include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
+#include "views/theme/UiFont.h"
 #include "views/widgets/Pickers.h"
 
 #include <QApplication>
@@ -274,9 +275,10 @@ QString rgba(const QColor& color, qreal alpha)
 QFont fontPx(qreal px, int weight, qreal letterSpacing)
 {
     QFont f = QApplication::font();
+    f.setFamily(uiFamily());
     // Widget fonts are resolved at 96 logical dots per inch, so 1 px is 0.75 pt.
     f.setPointSizeF(px * 0.75);
-    f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setWeight(static_cast<QFont::Weight>(drawnWeight(weight)));
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
 }

@@ -1,12 +1,11 @@
 #include "protocols/core/pdf/PdfResources.h"
 
+#include "protocols/core/PictureDecoding.h"
 #include "store/records/StoreErrors.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QMutex>
 #include <QRawFont>
 #include <QSet>
@@ -92,28 +91,14 @@ void registerFontOnce(const QByteArray& data, const QString& assetPath)
 }
 
 // Decodes `bytes` turned upright by their EXIF orientation, at the size
-// `scaledSize` asks of the reader (none: as stored); none when they are no
-// picture.
-std::optional<QImage> decodeImage(
-    const QByteArray& bytes,
-    const std::function<std::optional<QSize>(const QImageReader&)>& scaledSize)
+// `scaledSize` asks for the upright picture (none: as stored); none when
+// they are no picture.
+std::optional<QImage> decodeImage(const QByteArray& bytes,
+                                  std::function<std::optional<QSize>(QSize upright)> scaledSize)
 {
-    if (bytes.isEmpty()) {
-        return std::nullopt;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    if (const std::optional<QSize> size = scaledSize(reader)) {
-        reader.setScaledSize(*size);
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
+    PictureRequest request;
+    request.size = std::move(scaledSize);
+    return decodePicture(bytes, request);
 }
 
 }  // namespace
@@ -132,13 +117,9 @@ QCoro::Task<PdfFont> loadPdfFont(QString assetPath)
 
 std::optional<QImage> decodePdfImage(const QByteArray& bytes, int longSide)
 {
-    // The scaled size is that of the stored picture, before its orientation
-    // is applied; the long side is the same either way.
-    return decodeImage(bytes, [longSide](const QImageReader& reader) -> std::optional<QSize> {
-        const QSize stored = reader.size();
-        if (longSide > 0 && stored.isValid() &&
-            std::max(stored.width(), stored.height()) > longSide) {
-            return stored.scaled(longSide, longSide, Qt::KeepAspectRatio);
+    return decodeImage(bytes, [longSide](QSize upright) -> std::optional<QSize> {
+        if (longSide > 0 && std::max(upright.width(), upright.height()) > longSide) {
+            return upright.scaled(longSide, longSide, Qt::KeepAspectRatio);
         }
         return std::nullopt;
     });
@@ -164,21 +145,12 @@ QSize pdfPhotoPixelSize(QSize upright, QSizeF frame)
 
 std::optional<QImage> decodePdfPhoto(const QByteArray& bytes, QSizeF frame)
 {
-    // The scaled size is that of the stored picture, before its orientation
-    // is applied: a quarter turn swaps the sides.
-    return decodeImage(bytes, [frame](const QImageReader& reader) -> std::optional<QSize> {
-        const QSize stored = reader.size();
-        if (!stored.isValid()) {
-            return std::nullopt;
-        }
-        const bool turned =
-            reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        const QSize upright = turned ? stored.transposed() : stored;
+    return decodeImage(bytes, [frame](QSize upright) -> std::optional<QSize> {
         const QSize wanted = pdfPhotoPixelSize(upright, frame);
         if (wanted == upright) {
             return std::nullopt;
         }
-        return turned ? wanted.transposed() : wanted;
+        return wanted;
     });
 }
 

@@ -189,11 +189,13 @@ QString newDamageText(size_t count)
 void ProtocolDocument::addVehicleState()
 {
     const store::Protocol& protocol = data_.protocol;
-    const QString expected = protocol.expectedReturnAt() ? localText(*protocol.expectedReturnAt(),
-                                                                     QStringLiteral("d MMMM yyyy"))
-                                                         : QStringLiteral("nieustalony");
     const std::optional<store::Protocol>& issue = data_.issueProtocol;
     const bool compared = protocol.kind() == store::ProtocolKind::return_ && issue.has_value();
+    // The return was agreed at the handover; the return's own row keeps no date of it.
+    const std::optional<store::DateTime> agreed =
+        compared ? issue->expectedReturnAt() : protocol.expectedReturnAt();
+    const QString expected =
+        agreed ? localText(*agreed, QStringLiteral("d MMMM yyyy")) : QStringLiteral("nieustalony");
     // A return states the handover's values beside its own, in two columns.
     auto box = std::make_shared<LabelledBox>(
         compared ? QStringLiteral("Stan pojazdu: wydanie → zwrot") : QStringLiteral("Stan pojazdu"),
