@@ -36,12 +36,18 @@ namespace welmora::protocols { int page() { return closing() + welmora::views::t
     archive "$build" "$folder" "namespace welmora { int ${folder//\//_}() { return 3; } }"
   done
 }
-failures=0
+# Built once; each case starts from a copy.
+sound "$work/base"
+
 # expect <case> <expected: pass|fail> <text the report must hold> <extra folder> <extra source> [<change>]
 # <change>, when given, is a command run on the sound build before the check.
+# The cases run side by side; each writes its verdict to <case>.verdict.
 expect() {
+  run_case "$@" >"$work/$1.verdict" 2>&1 &
+}
+run_case() {
   local name=$1 expected=$2 text=$3 build="$work/$1" out rc
-  sound "$build"
+  cp -r "$work/base" "$build"
   [ -z "$4" ] || archive "$build" "$4" "$5"
   [ -z "${6:-}" ] || eval "$6"
   set +e
@@ -49,9 +55,9 @@ expect() {
   rc=$?
   set -e
   if [ "$expected" = pass ] && [ $rc -ne 0 ]; then
-    echo "FAIL $name: the sound layout was refused: $out"; failures=$((failures + 1))
+    echo "FAIL $name: the sound layout was refused: $out"
   elif [ "$expected" = fail ] && { [ $rc -eq 0 ] || ! grep -qF -- "$text" <<<"$out"; }; then
-    echo "FAIL $name: expected a refusal naming '$text', got rc=$rc: $out"; failures=$((failures + 1))
+    echo "FAIL $name: expected a refusal naming '$text', got rc=$rc: $out"
   else
     echo "ok   $name"
   fi
@@ -91,5 +97,8 @@ expect screen_uses_another_subsystems_core fail 'welmora_fleet_ui odwołuje się
 namespace welmora::fleet { int page() { return welmora::protocols::closing(); } }'
 expect missing_archive fail 'brak archiwum welmora_sync_ui' '' '' 'rm "$build/src/sync/ui/libwelmora_sync_ui.a"'
 
-[ $failures -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
+wait
+cat "$work"/*.verdict
+failures=$(cat "$work"/*.verdict | grep -c '^FAIL' || true)
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
 echo "all cases passed"
