@@ -113,18 +113,25 @@ done
 # statement type (comments left out).
 statement_headers='#[[:space:]]*include[[:space:]]*"store/(sql/(Database|Executor|DbWorker|SqliteConnection|RowWriter|RecordQueries)|schema/AppDatabase)\.h"'
 statement_types='(^|[^A-Za-z0-9_])(Database|AppDatabase|Executor|Transaction|SqliteConnection|DbWorker)([^A-Za-z0-9_]|$)'
+export statement_headers statement_types
 for entry in "${layers[@]}"; do
   folder=${entry% *}
   case ${entry##* } in 3|4|5) ;; *) continue ;; esac
   [ -d "$source_dir/src/$folder" ] || continue
-  while IFS= read -r -d '' file; do
-    found=$(sed 's://.*$::' "$file" | grep -nE -e "$statement_headers" -e "$statement_types" | head -3 || true)
-    if [ -n "$found" ]; then
+  mapfile -d '' files < <(find "$source_dir/src/$folder" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+  [ ${#files[@]} -gt 0 ] || continue
+  last=
+  while IFS=$'\t' read -r file text; do
+    if [ "$file" != "$last" ]; then
       echo "welmora_${folder//\//_} sięga po instrukcje bazy danych z pominięciem repozytoriów: ${file#"$source_dir"/}"
-      sed 's/^/    /' <<<"$found"
+      last=$file
       status=1
     fi
-  done < <(find "$source_dir/src/$folder" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+    echo "    $text"
+  done < <(awk '{ line = $0; sub(/\/\/.*$/, "", line) }
+                line ~ ENVIRON["statement_headers"] || line ~ ENVIRON["statement_types"] {
+                  if (found[FILENAME]++ < 3) print FILENAME "\t" FNR ":" line
+                }' "${files[@]}")
 done
 
 # Sizes, printed only: screens (the ui folders and the shell) over 400 lines,
