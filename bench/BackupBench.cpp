@@ -1,3 +1,4 @@
+#include "BenchLimits.h"
 #include "settings/core/BackupService.h"
 #include "store/platform/Clock.h"
 #include "store/schema/AppDatabase.h"
@@ -18,7 +19,8 @@ using namespace welmora;
 
 namespace {
 
-constexpr int kProtocols = 200;
+// The protocol folders backed up; two in a smoke run.
+const int kProtocols = bench::smokeRun() ? 2 : 200;
 constexpr int kPhotosPerProtocol = 6;
 constexpr qint64 kPhotoBytes = 1'700'000;  // 200 x 6 x 1.7 MB: about 2 GB
 constexpr int kAwaitMs = 30 * 60 * 1000;
@@ -27,7 +29,10 @@ void run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+    if (!process.waitForFinished(kAwaitMs)) {
+        qFatal("%s did not finish within %d min", qPrintable(program), kAwaitMs / 60000);
+    }
+    if (process.exitCode() != 0) {
         qFatal("%s failed", qPrintable(program));
     }
 }
@@ -149,7 +154,7 @@ void BM_BackupAndRestoreBesideCopyAndSync(benchmark::State& state)
 }
 BENCHMARK(BM_BackupAndRestoreBesideCopyAndSync)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(bench::iterations(3))
     ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWidget>
 
 #include <memory>
@@ -92,6 +93,11 @@ protected:
     {
         return window() ? window()->findChildren<T*>(objectName) : QList<T*>{};
     }
+
+    // Makes the main window the active one, so that keys sent to the widget
+    // with the focus reach it as they would a user's; fails the test when not.
+    void activateMainWindow();
+    static QWidget* focused() { return QApplication::focusWidget(); }
 
     // A left click in the middle of the widget.
     static void click(QWidget* widget);

@@ -167,6 +167,13 @@ SignatureStep::SignatureStep(const WizardStepContext& context, QWidget* parent)
     refresh();
 }
 
+void SignatureStep::focusEntry()
+{
+    QWidget* entry = confirm_ ? static_cast<QWidget*>(confirm_) : close_;
+    (entry && entry->isEnabled() ? entry : static_cast<QWidget*>(this))
+        ->setFocus(Qt::OtherFocusReason);
+}
+
 bool SignatureStep::asksForConfirmation() const
 {
     return state_.isReturn() && state_.issue().has_value();

@@ -1,5 +1,6 @@
 #include "views/theme/Theme.h"
 
+#include "views/theme/EnterPresses.h"
 #include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
@@ -250,6 +251,7 @@ void buildAppTheme(QApplication& app)
     icons::registerIconFont();
     QApplication::setStyle(new AppStyle);
     installFocusRings(app);
+    installEnterPresses(app);
     QApplication::setPalette(theme::palette());
     QApplication::setFont(theme::font(theme::TextRole::bodyMedium));
     app.setStyleSheet(theme::styleSheet());
