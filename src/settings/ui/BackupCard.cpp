@@ -291,7 +291,7 @@ QCoro::Task<void> BackupCard::createBackup()
     QString text;
     bool failed = true;
     try {
-        BackupResult result = co_await service.createBackup(*folder, services_.database);
+        BackupResult result = co_await services_.backups.createBackup(service, *folder);
         text = backupDoneText(result);
         failed = false;
     } catch (const BackupException& e) {
@@ -351,7 +351,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
     QString details;
     try {
         RestoreResult result =
-            co_await service.restoreInPlace(*folder, services_.database, services_.restoresBegun);
+            co_await services_.backups.restoreInPlace(service, *folder, services_.restoresBegun);
         restored = result;
     } catch (const BackupException& e) {
         text = (e.rollbackFailed() ? kRestoreAndRollbackFailed : kRestoreFailed) + e.message();
@@ -362,7 +362,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
     if (!self) {
         co_return;
     }
-    databaseGone_ = services_.database.isClosed();
+    databaseGone_ = services_.backups.databaseClosed();
     setBusy(false);
     if (!restored) {
         setMessage(text, true, details);
