@@ -1,7 +1,8 @@
 #pragma once
 
-#include "store/schema/AppDatabase.h"
+#include "BenchLimits.h"
 #include "store/files/DataDir.h"
+#include "store/schema/AppDatabase.h"
 #include "store/sql/SqliteConnection.h"
 #include "support/Await.h"
 
@@ -54,7 +55,7 @@ inline double residentMb()
 
 // Processes events, sleeping in between, until `done` holds (`timeoutMs` at most).
 template <class F>
-bool waitFor(F done, int timeoutMs = 120000)
+bool waitFor(F done, int timeoutMs = kWaitMs)
 {
     QEventLoop loop;
     QTimer poll;

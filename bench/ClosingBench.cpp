@@ -192,6 +192,6 @@ void BM_CloseProtocolWith20Photos(benchmark::State& state)
 BENCHMARK(BM_CloseProtocolWith20Photos)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(bench::iterations(3));
 
 }  // namespace

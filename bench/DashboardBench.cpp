@@ -7,6 +7,8 @@
 #include "shell/dashboard/FleetStatusPanel.h"
 #include "shell/dashboard/LoadingCard.h"
 #include "shell/dashboard/UpcomingReservationsPanel.h"
+#include "store/repositories/AuditLog.h"
+#include "store/repositories/ProtocolRepository.h"
 #include "store/sql/WatchShare.h"
 #include "support/FakeEntrances.h"
 #include "support/FakeSeams.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 using namespace welmora;
 
@@ -42,9 +45,9 @@ void settle()
 // The loop of waitForDeliveries while it runs: each counted delivery wakes it.
 QEventLoop* waitingLoop = nullptr;
 
-// Runs the event loop until `done` holds (60 s at most), looking again after
-// every counted delivery only: the loop sleeps in between and wakes for
-// nothing else, so that the thread's CPU time is the work alone.
+// Runs the event loop until `done` holds (bench::kWaitMs at most), looking
+// again after every counted delivery only: the loop sleeps in between and
+// wakes for nothing else, so that the thread's CPU time is the work alone.
 template <class F>
 bool waitForDeliveries(F done)
 {
@@ -52,13 +55,20 @@ bool waitForDeliveries(F done)
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(60000);
+    timeout.start(bench::kWaitMs);
     waitingLoop = &loop;
     while (!done() && timeout.isActive()) {
         loop.exec();
     }
     waitingLoop = nullptr;
     return done();
+}
+
+void wakeTheWait()
+{
+    if (waitingLoop) {
+        waitingLoop->quit();
+    }
 }
 
 // Counts the deliveries of a watch or a fleet stream.
@@ -68,21 +78,62 @@ int* countDeliveries(W* watch, QObject* owner)
     auto* count = new int(0);
     QObject::connect(watch, &W::changed, owner, [count] {
         ++*count;
-        if (waitingLoop) {
-            waitingLoop->quit();
-        }
+        wakeTheWait();
     });
     QObject::connect(owner, &QObject::destroyed, [count] { delete count; });
     return count;
 }
 
+// The delivery counts of the streams that one change reaches.
+using Followed = std::vector<int*>;
+
+std::vector<int> seenNow(const Followed& followed)
+{
+    std::vector<int> seen;
+    for (int* n : followed) {
+        seen.push_back(*n);
+    }
+    return seen;
+}
+
+// Every stream has delivered since `before` was seen.
+bool allPast(const Followed& followed, const std::vector<int>& before)
+{
+    for (size_t i = 0; i < followed.size(); ++i) {
+        if (*followed[i] == before[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lays out and paints whatever is dirty; while rows that came in still wait
+// for their clients and vehicles, waits for them and paints again.
+bool paintWithParties(shell::DashboardPage* page)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    while (page->parties().pending() > 0) {
+        if (!waitForDeliveries([page] { return page->parties().pending() == 0; })) {
+            return false;
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
 // The dashboard over a database of `protocols` protocols (100 handovers
-// still out), shown at 1280 x 800. One iteration changes one draft (its mileage)
-// and waits until every stream that this change reaches has been delivered
-// and shown: the page's own list of all protocols and its newest eight, and
-// the fleet stream, which the page and its two fleet panels share; then
-// whatever the change made dirty is laid out and painted. window_ms is the window thread's CPU time
-// for all of it, the write included; the wall clock includes the database worker's queries and the
+// still out), shown at 1280 x 800. One iteration changes one protocol so that
+// every panel changes with it: a return draft opened for a handover still out
+// (its car is back), and in the next iteration deleted again (the car is out
+// again). It waits until every stream that the change reaches has been
+// delivered: the page's list of all protocols, its newest eight, the
+// handovers still out, the fleet stream that the page and its two fleet panels
+// share, and after the opening the recent audit entries; then whatever the
+// change made dirty is laid out and painted, with the parties of a new row.
+// window_ms is the window thread's CPU time for all of it, the write
+// included; the wall clock includes the database worker's queries and the
 // snapshots built on the pool.
 void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
 {
@@ -104,72 +155,60 @@ void BM_DashboardUpdateAfterOneChange(benchmark::State& state)
     page->resize(1280 - 216, 800);
     page->show();
     QObject owner;
-    auto* all = page->watches()->get(services.protocols, &store::ProtocolRepository::watchAll);
-    auto* recent =
-        page->watches()->get(services.protocols, &store::ProtocolRepository::watchRecent);
-    int* allCount = countDeliveries(all, &owner);
-    int* recentCount = countDeliveries(recent, &owner);
-    std::vector<int*> fleetCounts = {countDeliveries(page->fleetStream(), &owner)};
+    QObject::connect(&page->parties(), &services::ProtocolParties::settled, &owner, wakeTheWait);
+    store::WatchShare* share = page->watches();
+    Followed both;  // reached by the opening and by the deletion
+    for (auto make : {&store::ProtocolRepository::watchAll, &store::ProtocolRepository::watchRecent,
+                      &store::ProtocolRepository::watchOpenHandovers}) {
+        both.push_back(countDeliveries(share->get(services.protocols, make), &owner));
+    }
+    both.push_back(countDeliveries(page->fleetStream(), &owner));
     for (auto* panel : page->findChildren<shell::FleetStatusPanel*>()) {
-        fleetCounts.push_back(countDeliveries(panel->stream(), &owner));
+        both.push_back(countDeliveries(panel->stream(), &owner));
     }
     for (auto* panel : page->findChildren<shell::UpcomingReservationsPanel*>()) {
-        fleetCounts.push_back(countDeliveries(panel->stream(), &owner));
+        both.push_back(countDeliveries(panel->stream(), &owner));
     }
-    const auto settled = [&] {
+    Followed opening = both;  // and the audit entry of the opening (the page shows six)
+    opening.push_back(
+        countDeliveries(share->get(services.auditLog, &store::AuditLog::watchRecent, 6), &owner));
+    const auto loaded = [&] {
         return page->findChildren<shell::LoadingCard*>().isEmpty() &&
-               page->fleetStream()->hasData();
+               page->fleetStream()->hasData() && page->parties().pending() == 0;
     };
-    if (!waitFor(settled)) {
-        state.SkipWithError("the dashboard did not load");
+    if (!waitFor(loaded)) {
+        state.SkipWithError(bench::notWithinWait("the dashboard did not load").c_str());
         delete page;
         return;
     }
-    const store::Protocol draft = test::await(
-        services.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
-    waitFor([&] { return recent->hasData() && recent->value().front().id() == draft.id(); });
-    // The new draft rebuilt the table of recent protocols: its rows still ask
-    // for their clients and vehicles and it is not painted yet. That is the
-    // tail of loading, not the update after a change, so it ends before the
-    // clock runs.
-    waitFor([&] { return page->parties().pending() == 0; });
     settle();
+    paintWithParties(page);
 
-    qint64 mileage = 1;
+    QString returnDraft;  // while there is one
     double windowMs = 0;
     for (auto _ : state) {
-        const int allBefore = *allCount;
-        const int recentBefore = *recentCount;
-        std::vector<int> fleetBefore;
-        for (int* n : fleetCounts) {
-            fleetBefore.push_back(*n);
-        }
+        const Followed& followed = returnDraft.isEmpty() ? opening : both;
+        const std::vector<int> before = seenNow(followed);
         const double cpuBefore = threadCpuMs();
-        store::DraftConditions change;
-        change.mileageKm = mileage++;
-        test::await(services.protocols.updateDraft(draft.id(), change));
-        const bool done = waitForDeliveries([&] {
-            if (*allCount == allBefore || *recentCount == recentBefore) {
-                return false;
-            }
-            for (size_t i = 0; i < fleetCounts.size(); ++i) {
-                if (*fleetCounts[i] == fleetBefore[i]) {
-                    return false;
-                }
-            }
-            return true;
-        });
-        // Whatever the change made dirty is laid out and painted now.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        if (returnDraft.isEmpty()) {
+            returnDraft = test::await(services.protocols.createReturnDraft(QStringLiteral("o0")),
+                                      bench::kWaitMs)
+                              .id();
+        } else {
+            test::await(services.protocols.deleteDraft(returnDraft), bench::kWaitMs);
+            returnDraft.clear();
+        }
+        const bool done =
+            waitForDeliveries([&] { return allPast(followed, before); }) && paintWithParties(page);
         windowMs += threadCpuMs() - cpuBefore;
         if (!done) {
-            state.SkipWithError("the dashboard did not follow the change");
+            state.SkipWithError(
+                bench::notWithinWait("the dashboard did not follow the change").c_str());
             break;
         }
     }
     state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
-    state.counters["fleet_streams"] = double(fleetCounts.size());
+    state.counters["fleet_streams"] = double(both.size() - 3);
     delete page;
 }
 BENCHMARK(BM_DashboardUpdateAfterOneChange)

@@ -107,8 +107,8 @@ BENCHMARK(BM_FleetSnapshotBuild)
 using bench::threadCpuMs;
 
 // Runs the event loop until the stream has delivered more than `before`
-// snapshots (60 s at most). The loop sleeps until an event comes and wakes
-// for nothing else, so that the thread's CPU time is the work alone.
+// snapshots (bench::kWaitMs at most). The loop sleeps until an event comes and
+// wakes for nothing else, so that the thread's CPU time is the work alone.
 bool waitForDelivery(fleet::FleetStream* stream, const int& deliveries, int before)
 {
     QEventLoop loop;
@@ -117,7 +117,7 @@ bool waitForDelivery(fleet::FleetStream* stream, const int& deliveries, int befo
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(60000);
+    timeout.start(bench::kWaitMs);
     while (deliveries <= before && timeout.isActive()) {
         loop.exec();
     }
@@ -126,10 +126,14 @@ bool waitForDelivery(fleet::FleetStream* stream, const int& deliveries, int befo
 
 // A fleet stream over a generated database of `protocols` protocols (100
 // handovers still out), as a screen makes it. One iteration changes one
-// draft (its mileage, as the autosave does) and waits until the stream has
-// delivered the snapshot that follows. window_ms is the window thread's CPU
-// time for all of it: the write, the protocol list's delivery, the hand-over
-// of the four lists to the build on the pool and the delivery of its result.
+// protocol so that the fleet changes with it: a return draft opened for a
+// handover still out (its car is back), and in the next iteration deleted
+// again (the car is out again); then it waits until the stream has delivered
+// the snapshot that follows. (A change that leaves the fleet as it was, such
+// as a draft's autosave, is not delivered at all.) window_ms is the window
+// thread's CPU time for all of it: the write, the protocol list's delivery,
+// the hand-over of the four lists to the build on the pool and the delivery
+// of its result.
 void BM_FleetWindowThreadPerChange(benchmark::State& state)
 {
     const bench::BenchData data(100, int(state.range(0)) / 2 - 50);
@@ -144,30 +148,28 @@ void BM_FleetWindowThreadPerChange(benchmark::State& state)
     QObject::connect(stream, &store::CombinedWatchBase::changed, &owner,
                      [&deliveries] { ++deliveries; });
     if (!waitForDelivery(stream, deliveries, 0) || stream->hasError()) {
-        state.SkipWithError("the fleet stream did not deliver");
+        state.SkipWithError(bench::notWithinWait("the fleet stream did not deliver").c_str());
         return;
     }
-    const int beforeDraft = deliveries;
-    const store::Protocol draft =
-        test::await(s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
-    waitForDelivery(stream, deliveries, beforeDraft);
-    // Whatever is still under way from the draft's creation ends before the clock runs.
-    QEventLoop quiet;
-    QTimer::singleShot(200, &quiet, &QEventLoop::quit);
-    quiet.exec();
 
-    qint64 mileage = 1;
+    QString returnDraft;  // while there is one
     double windowMs = 0;
     for (auto _ : state) {
         const int before = deliveries;
         const double cpuBefore = threadCpuMs();
-        store::DraftConditions change;
-        change.mileageKm = mileage++;
-        test::await(s.protocols.updateDraft(draft.id(), change));
+        if (returnDraft.isEmpty()) {
+            returnDraft =
+                test::await(s.protocols.createReturnDraft(QStringLiteral("o0")), bench::kWaitMs)
+                    .id();
+        } else {
+            test::await(s.protocols.deleteDraft(returnDraft), bench::kWaitMs);
+            returnDraft.clear();
+        }
         const bool done = waitForDelivery(stream, deliveries, before);
         windowMs += threadCpuMs() - cpuBefore;
         if (!done || stream->hasError()) {
-            state.SkipWithError("the fleet stream did not follow the change");
+            state.SkipWithError(
+                bench::notWithinWait("the fleet stream did not follow the change").c_str());
             break;
         }
     }

@@ -1,4 +1,5 @@
 // The protocol document with 20 photos of 12 megapixels: build time and size.
+#include "BenchLimits.h"
 #include "protocols/core/ProtocolPdfService.h"
 #include "protocols/core/pdf/PdfResources.h"
 #include "protocols/core/pdf/ProtocolDocument.h"
@@ -109,7 +110,10 @@ void BM_ProtocolPdfWith20Photos(benchmark::State& state)
     state.counters["pdf_MB"] = static_cast<double>(pdf.size()) / (1 << 20);
     state.counters["photos_MB"] = static_cast<double>(photoBytes) / (1 << 20);
 }
-BENCHMARK(BM_ProtocolPdfWith20Photos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ProtocolPdfWith20Photos)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(5));
 
 // The two parts of the build: reading and decoding the photos (several at a
 // time), then laying out and painting on one thread.
@@ -121,7 +125,10 @@ void BM_ProtocolPdfDecodePhotos(benchmark::State& state)
         benchmark::DoNotOptimize(protocols::pdf::preparePhotos(dataDir, bench.data));
     }
 }
-BENCHMARK(BM_ProtocolPdfDecodePhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ProtocolPdfDecodePhotos)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(5));
 
 void BM_ProtocolPdfPaint(benchmark::State& state)
 {
@@ -132,6 +139,9 @@ void BM_ProtocolPdfPaint(benchmark::State& state)
         benchmark::DoNotOptimize(protocols::pdf::renderProtocolPdf(bench.data, photos));
     }
 }
-BENCHMARK(BM_ProtocolPdfPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ProtocolPdfPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(5));
 
 }  // namespace

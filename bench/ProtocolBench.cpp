@@ -112,7 +112,7 @@ void BM_CreateAndFinalizeWith20Photos(benchmark::State& state)
 BENCHMARK(BM_CreateAndFinalizeWith20Photos)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(bench::iterations(3));
 
 // Verifying that protocol: its chain and every one of its 80 MB of photos.
 void BM_VerifyProtocolWith20Photos(benchmark::State& state)
@@ -142,8 +142,9 @@ double workerThreadCpuMs(store::Database& db)
     return test::await(db.run<double>(read));
 }
 
-// Waits until the watch has delivered once more than `before`. The event
-// loop sleeps while it waits, so this thread's CPU time is only its work.
+// Waits until the watch has delivered once more than `before` (bench::kWaitMs
+// at most). The event loop sleeps while it waits, so this thread's CPU time is
+// only its work.
 bool waitForEmission(store::WatchBase* watch, const int& emissions, int before)
 {
     const auto delivered = [&] {
@@ -154,7 +155,7 @@ bool waitForEmission(store::WatchBase* watch, const int& emissions, int before)
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(60000);
+    timeout.start(bench::kWaitMs);
     while (!delivered() && timeout.isActive()) {
         loop.exec();
     }
@@ -170,10 +171,16 @@ void BM_WatchAllReemission(benchmark::State& state)
     store::WatchBase* watch = s.protocols.watchAll(&owner);
     int emissions = 0;
     QObject::connect(watch, &store::WatchBase::changed, &owner, [&emissions] { ++emissions; });
-    waitForEmission(watch, emissions, 0);
+    if (!waitForEmission(watch, emissions, 0)) {
+        state.SkipWithError(bench::notWithinWait("watchAll did not deliver").c_str());
+        return;
+    }
     const store::Protocol draft =
         test::await(s.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
-    waitForEmission(watch, emissions, 1);
+    if (!waitForEmission(watch, emissions, 1)) {
+        state.SkipWithError(bench::notWithinWait("watchAll did not follow the new draft").c_str());
+        return;
+    }
     qint64 mileage = 1;
     double windowMs = 0;
     double workerMs = 0;
@@ -184,9 +191,13 @@ void BM_WatchAllReemission(benchmark::State& state)
         store::DraftConditions change;
         change.mileageKm = mileage++;
         test::await(s.protocols.updateDraft(draft.id(), change));
-        waitForEmission(watch, emissions, before);
+        const bool done = waitForEmission(watch, emissions, before);
         windowMs += threadCpuMs() - cpuBefore;
         workerMs += workerThreadCpuMs(*s.db) - workerBefore;
+        if (!done) {
+            state.SkipWithError(bench::notWithinWait("watchAll did not follow the change").c_str());
+            break;
+        }
     }
     // The CPU time of this (the window's) thread: the write and the delivery;
     // and of the database worker: the write, the query, mapping and comparing.
@@ -215,15 +226,23 @@ void BM_OpenHandoversReemission(benchmark::State& state)
     store::WatchBase* watch = s.protocols.watchOpenHandovers(&owner);
     int emissions = 0;
     QObject::connect(watch, &store::WatchBase::changed, &owner, [&emissions] { ++emissions; });
-    waitForEmission(watch, emissions, 0);
+    if (!waitForEmission(watch, emissions, 0)) {
+        state.SkipWithError(bench::notWithinWait("watchOpenHandovers did not deliver").c_str());
+        return;
+    }
     for (auto _ : state) {
         int before = emissions;
         const store::Protocol draft =
             test::await(s.protocols.createReturnDraft(QStringLiteral("o0")));
-        waitForEmission(watch, emissions, before);
+        bool done = waitForEmission(watch, emissions, before);
         before = emissions;
         test::await(s.protocols.deleteDraft(draft.id()));
-        waitForEmission(watch, emissions, before);
+        done = waitForEmission(watch, emissions, before) && done;
+        if (!done) {
+            state.SkipWithError(
+                bench::notWithinWait("watchOpenHandovers did not follow the change").c_str());
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }

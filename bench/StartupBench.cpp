@@ -65,12 +65,12 @@ std::pair<double, QString> timeToFirstWindow(const QString& program, const QStri
             }
             continue;
         }
-        if (!process.waitForReadyRead(30000)) {
+        if (!process.waitForReadyRead(bench::kWaitMs)) {
             break;
         }
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    process.waitForFinished(30000);
+    process.waitForFinished(bench::kWaitMs);
     return {ms, shown};
 }
 
@@ -114,7 +114,12 @@ void BM_StartupToFirstWindow(benchmark::State& state)
         for (int turn = 0; turn < count && !failed; ++turn) {
             Starter& starter = starters[(first + turn) % count];
             auto [took, window] = timeToFirstWindow(starter.program, starter.arguments, env);
-            if (window != starter.window) {
+            if (window.isEmpty()) {
+                state.SkipWithError(
+                    bench::notWithinWait(starter.program.toStdString() + " showed no window")
+                        .c_str());
+                failed = true;
+            } else if (window != starter.window) {
                 state.SkipWithError(
                     ("first window of " + starter.program + ": " + window).toStdString().c_str());
                 failed = true;
@@ -144,6 +149,6 @@ BENCHMARK(BM_StartupToFirstWindow)
     ->ArgName("protocols")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(bench::iterations(10));
 
 }  // namespace

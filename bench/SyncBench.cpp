@@ -1,3 +1,4 @@
+#include "BenchLimits.h"
 #include "store/files/ProtocolFileStore.h"
 #include "store/platform/Clock.h"
 #include "store/platform/DiskSync.h"
@@ -116,7 +117,7 @@ void BM_SyncExportAndImport1000RecordsAnd100Photos(benchmark::State& state)
 }
 BENCHMARK(BM_SyncExportAndImport1000RecordsAnd100Photos)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(bench::iterations(2));
 
 // A loopback HTTP endpoint that reads a request with its body into memory
 // and answers 200: the baseline that the sync upload is measured against.
@@ -216,7 +217,9 @@ void BM_PlainLoopbackHttpUpload4MB(benchmark::State& state)
     PlainHttpSink sink;
     uploadTo(sink, state);
 }
-BENCHMARK(BM_PlainLoopbackHttpUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainLoopbackHttpUpload4MB)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::minTime(2.0));
 
 // The same plain upload, stored on the disk as durably as the sync server
 // stores a photo before it answers.
@@ -226,7 +229,9 @@ void BM_PlainLoopbackHttpDurableUpload4MB(benchmark::State& state)
     PlainHttpSink sink(folder.path());
     uploadTo(sink, state);
 }
-BENCHMARK(BM_PlainLoopbackHttpDurableUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainLoopbackHttpDurableUpload4MB)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::minTime(2.0));
 
 // The same photo through the sync server: encrypted, authenticated, checked,
 // written to disk and stored as a row. The timed part is the one the
@@ -271,7 +276,7 @@ void BM_SyncPhotoUpload4MB(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kPhotoBytes);
 }
-BENCHMARK(BM_SyncPhotoUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SyncPhotoUpload4MB)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2.0));
 
 }  // namespace
 

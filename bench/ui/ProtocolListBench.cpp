@@ -94,7 +94,7 @@ void BM_ProtocolsPageScrolledToTheEnd(benchmark::State& state)
     page->show();
     if (!waitFor(
             [&] { return page->shownProtocols().size() == size_t(kOpenIssues + 2 * kPairs); })) {
-        state.SkipWithError("the page did not load");
+        state.SkipWithError(bench::notWithinWait("the page did not load").c_str());
         delete page;
         return;
     }
@@ -191,12 +191,15 @@ void BM_OneProtocolWrittenBesideBothPages(benchmark::State& state)
     if (!waitFor([&] {
             return protocolsPage->shownProtocols().size() == size_t(kOpenIssues + 2 * kPairs);
         })) {
-        state.SkipWithError("the page did not load");
+        state.SkipWithError(bench::notWithinWait("the page did not load").c_str());
         return;
     }
     const store::Protocol draft = test::await(
         program.services.protocols.createIssueDraft(QStringLiteral("c1"), QStringLiteral("v1")));
-    waitFor([&] { return protocolsPage->shownProtocols().front().id() == draft.id(); });
+    if (!waitFor([&] { return protocolsPage->shownProtocols().front().id() == draft.id(); })) {
+        state.SkipWithError(bench::notWithinWait("the page did not show the new draft").c_str());
+        return;
+    }
     settle(1000);
 
     qint64 mileage = 1;
@@ -207,7 +210,10 @@ void BM_OneProtocolWrittenBesideBothPages(benchmark::State& state)
         store::DraftConditions change;
         change.mileageKm = mileage++;
         test::await(program.services.protocols.updateDraft(draft.id(), change));
-        waitFor([&] { return deliveries.count > before; }, 60000);
+        if (!waitFor([&] { return deliveries.count > before; })) {
+            state.SkipWithError(bench::notWithinWait("no stream followed the change").c_str());
+            break;
+        }
         // Quiet: no delivery for 150 ms.
         int seen = -1;
         while (seen != deliveries.count) {
@@ -223,7 +229,7 @@ BENCHMARK(BM_OneProtocolWrittenBesideBothPages)
     ->Arg(1)
     ->Arg(2)
     ->ArgName("vehicles_shown")
-    ->Iterations(10)
+    ->Iterations(bench::iterations(10))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

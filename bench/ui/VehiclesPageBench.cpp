@@ -135,7 +135,7 @@ void BM_VehiclesPageSearchKeystroke(benchmark::State& state)
     delete page;
 }
 BENCHMARK(BM_VehiclesPageSearchKeystroke)
-    ->Iterations(6)
+    ->Iterations(bench::iterations(6))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -8,7 +8,6 @@
 #include "views/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -146,18 +145,6 @@ void NavigationItem::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
     setHovered(false);
-}
-
-// Space is the button's own; Enter picks the entry as well.
-void NavigationItem::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !(event->modifiers() & ~Qt::KeypadModifier)) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void NavigationItem::paintEvent(QPaintEvent*)

@@ -52,16 +52,7 @@ protected:
         test::typeText(focused(), text);
     }
 
-    // Whether the focus is on the widget named `name` or inside it.
-    static bool focusIn(const QString& name)
-    {
-        for (QWidget* w = focused(); w; w = w->parentWidget()) {
-            if (w->objectName() == name) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool focusIn(const QString& name) { return test::focusIsIn(name); }
 
     // Tab (or Shift+Tab) until the focus is in the widget named `name`.
     bool tabTo(const QString& name, bool forward = true)

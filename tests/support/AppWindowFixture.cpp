@@ -59,14 +59,17 @@ void AppWindowFixture::start()
     // frame; the tests start once every page is there, as a user would find it.
     // A sanitizer build on a loaded machine can take well over the usual
     // ten seconds for the seven of them.
-    ASSERT_TRUE(waitUntil([this] {
-        for (int i = 0; i < services::pages::count; ++i) {
-            if (!shell()->builtPage(i)) {
-                return false;
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            for (int i = 0; i < services::pages::count; ++i) {
+                if (!shell()->builtPage(i)) {
+                    return false;
+                }
             }
-        }
-        return true;
-    }, 60000)) << "the pages were not all built after the first frame";
+            return true;
+        },
+        60000))
+        << "the pages were not all built after the first frame";
 }
 
 void AppWindowFixture::stop()
@@ -104,6 +107,12 @@ views::Navigator* AppWindowFixture::navigator() const
 QWidget* AppWindowFixture::window() const
 {
     return program_ ? program_->window.get() : nullptr;
+}
+
+void AppWindowFixture::activateMainWindow()
+{
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
 }
 
 void AppWindowFixture::click(QWidget* widget)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWidget>
 
 #include <memory>
@@ -67,6 +68,8 @@ protected:
     const TempDataDir& dataDir() const { return dir_; }
     app::Program& program() { return *program_; }
     services::AppServices& services();
+    // The program's database, for checking what was stored.
+    store::AppDatabase& database() { return *program_->database; }
     shell::MainWindow* mainWindow() const;
     shell::HomeShell* shell() const;
     views::Navigator* navigator() const;
@@ -90,6 +93,11 @@ protected:
     {
         return window() ? window()->findChildren<T*>(objectName) : QList<T*>{};
     }
+
+    // Makes the main window the active one, so that keys sent to the widget
+    // with the focus reach it as they would a user's; fails the test when not.
+    void activateMainWindow();
+    static QWidget* focused() { return QApplication::focusWidget(); }
 
     // A left click in the middle of the widget.
     static void click(QWidget* widget);

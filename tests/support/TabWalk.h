@@ -27,6 +27,17 @@ inline QString focusName(const QWidget* widget)
     return QString::fromLatin1(widget->metaObject()->className());
 }
 
+// Whether the focus is on the widget named `name` or inside it.
+inline bool focusIsIn(const QString& name)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w->objectName() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Presses Tab from the control that has the focus (or `start` when none has)
 // until the focus leaves `scope` or comes back to where it began, and
 // records where it went, one name per press (at most `limit` presses).

@@ -45,7 +45,7 @@ void WorkshopWindowFixture::SetUp()
 
 void WorkshopWindowFixture::seedWorkshop()
 {
-    store::AppDatabase& db = services().database;
+    store::AppDatabase& db = database();
     const DateTime t0 = DateTime::local(2026, 1, 5, 9, 0);
     struct V {
         const char* id;

@@ -13,6 +13,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/SectionTitle.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,26 +77,37 @@ ClientVehicleStep::ClientVehicleStep(const WizardStepContext& context, QWidget* 
 
     ProtocolWizardState& state = context_.state;
     connect(clients_, &SearchablePicker::chosen, this, [this](const QString& id) {
-        context_.state.chooseClient(findById(context_.streams.clients, id));
+        report([&] { context_.state.chooseClient(findById(context_.streams.clients, id)); });
     });
     connect(clients_, &SearchablePicker::cleared, this,
-            [this] { context_.state.chooseClient(std::nullopt); });
+            [this] { report([this] { context_.state.chooseClient(std::nullopt); }); });
     connect(clients_, &SearchablePicker::createRequested, this,
             [this] { views::spawn(this, createClient()); });
     connect(vehicles_, &SearchablePicker::chosen, this, &ClientVehicleStep::chooseVehicle);
     connect(vehicles_, &SearchablePicker::cleared, this,
-            [this] { context_.state.chooseVehicle(std::nullopt); });
+            [this] { report([this] { context_.state.chooseVehicle(std::nullopt); }); });
     connect(vehicles_, &SearchablePicker::createRequested, this,
             [this] { views::spawn(this, createVehicle()); });
     connect(&state, &ProtocolWizardState::changed, this, [this] {
         showClients();
         showVehicles();
     });
+    // A list that arrives while the step holds the focus gives it on.
     if (context_.streams.clients) {
-        context_.streams.clients->listen(this, [this](const auto&) { showClients(); });
+        context_.streams.clients->listen(this, [this](const auto&) {
+            showClients();
+            if (views::focusIsFree(this)) {
+                focusEntry();
+            }
+        });
     }
     if (context_.streams.vehicles) {
-        context_.streams.vehicles->listen(this, [this](const auto&) { showVehicles(); });
+        context_.streams.vehicles->listen(this, [this](const auto&) {
+            showVehicles();
+            if (views::focusIsFree(this)) {
+                focusEntry();
+            }
+        });
     }
     if (context_.streams.statuses) {
         connect(context_.streams.statuses, &VehicleStatusBoard::changed, this,
@@ -103,6 +115,29 @@ ClientVehicleStep::ClientVehicleStep(const WizardStepContext& context, QWidget* 
     }
     showClients();
     showVehicles();
+}
+
+void ClientVehicleStep::focusEntry()
+{
+    QWidget* entry = nullptr;
+    if (!context_.state.client()) {
+        entry = clients_->entryControl();
+    } else if (!context_.state.vehicle()) {
+        entry = vehicles_->entryControl();
+    } else if (context_.focusNext && context_.focusNext()) {
+        return;
+    }
+    // While a list is still loading the step holds the focus itself.
+    (entry && entry->isEnabled() ? entry : this)->setFocus(Qt::OtherFocusReason);
+}
+
+void ClientVehicleStep::report(const std::function<void()>& change)
+{
+    const bool here = views::hasFocusWithin(this) || views::focusIsFree(this);
+    change();
+    if (here) {
+        focusEntry();
+    }
 }
 
 void ClientVehicleStep::showFailure(const store::WatchBase* watch, SearchablePicker* picker,
@@ -183,7 +218,7 @@ void ClientVehicleStep::chooseVehicle(const QString& id)
     const std::optional<store::VehicleFleetStatus> status =
         context_.streams.statuses ? context_.streams.statuses->statusOf(id) : std::nullopt;
     if (!status || *status == store::VehicleFleetStatus::available) {
-        context_.state.chooseVehicle(vehicle);
+        report([&] { context_.state.chooseVehicle(vehicle); });
         return;
     }
     views::spawn(this, confirmVehicle(*vehicle, *status));
@@ -205,7 +240,7 @@ QCoro::Task<void> ClientVehicleStep::confirmVehicle(store::Vehicle vehicle,
         co_return;
     }
     if (answer.value_or(false)) {
-        context_.state.chooseVehicle(vehicle);
+        report([&] { context_.state.chooseVehicle(vehicle); });
     }
 }
 
@@ -218,7 +253,7 @@ QCoro::Task<void> ClientVehicleStep::createClient()
         co_return;
     }
     if (created) {
-        context_.state.chooseClient(created);
+        report([&] { context_.state.chooseClient(created); });
     }
 }
 
@@ -232,7 +267,7 @@ QCoro::Task<void> ClientVehicleStep::createVehicle()
     }
     if (created) {
         // A vehicle made just now is chosen without the availability question.
-        context_.state.chooseVehicle(created);
+        report([&] { context_.state.chooseVehicle(created); });
     }
 }
 

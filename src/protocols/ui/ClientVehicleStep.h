@@ -1,9 +1,12 @@
 #pragma once
 
 #include "protocols/ui/WizardStepContext.h"
+#include "views/navigation/EntryFocus.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <functional>
 
 namespace welmora::protocols {
 
@@ -13,11 +16,16 @@ class SearchablePicker;
 // searchable lists or created on the spot. A vehicle that the fleet does not
 // show as available today is reported only once the user confirms it. Once
 // the draft exists the choices are shown without a way to change them.
-class ClientVehicleStep : public QWidget {
+//
+// The focus starts at the first party still to choose, and moves on as each
+// is chosen: the client's search, then the vehicle's, then "Dalej".
+class ClientVehicleStep : public QWidget, public views::EntryFocus {
     Q_OBJECT
 
 public:
     explicit ClientVehicleStep(const WizardStepContext& context, QWidget* parent = nullptr);
+
+    void focusEntry() override;
 
 private:
     void showClients();
@@ -26,6 +34,9 @@ private:
     void showFailure(const store::WatchBase* watch, SearchablePicker* picker, QWidget*& panel,
                      const QString& message, const QString& name);
     void chooseVehicle(const QString& id);
+    // Runs `change` (a choice reported to the state); the focus then moves on
+    // to the next party to choose when it was in this step or free.
+    void report(const std::function<void()>& change);
     QCoro::Task<void> confirmVehicle(store::Vehicle vehicle, store::VehicleFleetStatus status);
     QCoro::Task<void> createClient();
     QCoro::Task<void> createVehicle();

@@ -99,6 +99,11 @@ QLineEdit* makeMileageField(const QString& text, QWidget* parent)
 
 }  // namespace
 
+void ConditionStep::focusEntry()
+{
+    mileage_->setFocus(Qt::OtherFocusReason);
+}
+
 QPlainTextEdit* makeNotesField(const QString& text, const QString& placeholder, int lines,
                                QWidget* parent)
 {

@@ -2,6 +2,7 @@
 
 #include "store/records/DateTime.h"
 #include "store/records/Records.h"
+#include "views/navigation/EntryFocus.h"
 
 #include <QWidget>
 
@@ -44,7 +45,7 @@ struct ConditionStepInputs {
 // return, first what the handover recorded. The step edits the four texts
 // and reports them and the chosen return date; it saves nothing itself
 // (the damage map stores its markers as they are placed).
-class ConditionStep : public QWidget {
+class ConditionStep : public QWidget, public views::EntryFocus {
     Q_OBJECT
 
 public:
@@ -52,6 +53,9 @@ public:
                   QWidget* parent = nullptr);
     // The step of the wizard: built from its state, reporting into it.
     explicit ConditionStep(const WizardStepContext& context, QWidget* parent = nullptr);
+
+    // The mileage, the first field.
+    void focusEntry() override;
 
     QLineEdit* mileageField() const { return mileage_; }
     QLineEdit* fuelField() const { return fuel_; }

@@ -2,12 +2,17 @@
 
 #include "protocols/core/DamageVocabulary.h"
 #include "protocols/ui/DamageMarkerPin.h"
+#include "views/theme/FocusRing.h"
+#include "views/theme/ThemeColors.h"
 #include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/TapSurface.h"
 
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace welmora::protocols {
@@ -18,7 +23,7 @@ using store::DamageView;
 DamageDiagram::DamageDiagram(DamageView view, QWidget* parent) : QWidget(parent), view_(view)
 {
     setObjectName(QStringLiteral("damageDiagram"));
-    setAccessibleName(damageViewLabel(view));
+    describe();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -45,7 +50,8 @@ void DamageDiagram::setView(DamageView view)
         return;
     }
     view_ = view;
-    setAccessibleName(damageViewLabel(view));
+    cross_ = {0.5, 0.5};
+    describe();
     updateGeometry();
     rebuildPins();
     update();
@@ -69,6 +75,17 @@ void DamageDiagram::setTapAction(TapAction action)
 {
     tap_ = std::move(action);
     setCursor(tap_ ? Qt::CrossCursor : Qt::ArrowCursor);
+    setFocusPolicy(tap_ ? Qt::TabFocus : Qt::NoFocus);
+    describe();
+}
+
+void DamageDiagram::describe()
+{
+    setAccessibleName(QStringLiteral("Schemat pojazdu — ") + damageViewLabel(view_));
+    setAccessibleDescription(
+        tap_ ? QStringLiteral("Strzałki przesuwają krzyżyk, z klawiszem Shift szybciej. Enter lub "
+                              "spacja zaznacza uszkodzenie w miejscu krzyżyka.")
+             : QString());
 }
 
 void DamageDiagram::setEditAction(EditAction action)
@@ -209,6 +226,81 @@ void DamageDiagram::paintEvent(QPaintEvent*)
             views::RegistrationPlateBadge::naturalSize(*registration_, false, this);
         views::RegistrationPlateBadge::paint(p, fitCentred(natural, *box), *registration_, false);
     }
+    if (tap_ && views::showsFocusRing(this)) {
+        paintCross(p, f);
+    }
+}
+
+void DamageDiagram::paintCross(QPainter& p, const DiagramFit& f) const
+{
+    p.save();
+    // The drawing's frame says the drawing has the focus.
+    p.setPen(QPen(views::theme::colors::accent, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(f.drawing.adjusted(-4, -4, 4, 4), 6, 6);
+    // The cross, dark on a white outline so that it shows on every part of the drawing.
+    const QPointF c = markerCentre(f, cross_.x(), cross_.y());
+    constexpr double arm = 14;
+    const auto drawCross = [&](const QPen& pen) {
+        p.setPen(pen);
+        p.drawLine(c + QPointF(-arm, 0), c + QPointF(-4, 0));
+        p.drawLine(c + QPointF(4, 0), c + QPointF(arm, 0));
+        p.drawLine(c + QPointF(0, -arm), c + QPointF(0, -4));
+        p.drawLine(c + QPointF(0, 4), c + QPointF(0, arm));
+        p.drawEllipse(c, 2.5, 2.5);
+    };
+    drawCross(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+    drawCross(QPen(views::theme::colors::accentFill, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.restore();
+}
+
+void DamageDiagram::keyPressEvent(QKeyEvent* event)
+{
+    if (!tap_ || (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (views::isActivationKey(event->key())) {
+        event->accept();
+        TapAction action = tap_;
+        action(cross_.x(), cross_.y());
+        return;
+    }
+    const double step = event->modifiers() & Qt::ShiftModifier ? kCrossLargeStep : kCrossStep;
+    QPointF move;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        move = {-step, 0};
+        break;
+    case Qt::Key_Right:
+        move = {step, 0};
+        break;
+    case Qt::Key_Up:
+        move = {0, -step};
+        break;
+    case Qt::Key_Down:
+        move = {0, step};
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    cross_ = QPointF(std::clamp(cross_.x() + move.x(), 0.0, 1.0),
+                     std::clamp(cross_.y() + move.y(), 0.0, 1.0));
+    update();
+}
+
+void DamageDiagram::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DamageDiagram::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void DamageDiagram::mousePressEvent(QMouseEvent* event)

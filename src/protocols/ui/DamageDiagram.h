@@ -21,6 +21,10 @@ class DamageMarkerPin;
 // pin on the drawing's edge is never cut off; taps there count as taps on the
 // nearest edge. With a fixed drawing size (setDrawingSize) the widget takes
 // that size plus the bleed; without one, its height follows its width.
+//
+// With a tap action the drawing is a Tab stop of its own, before its pins.
+// While it has the keyboard focus it shows a cross, which the arrow keys
+// move (with Shift in larger steps); Enter or Space there is a tap on it.
 class DamageDiagram : public QWidget {
     Q_OBJECT
 
@@ -52,6 +56,11 @@ public:
     QRectF drawingRect() const;
     std::optional<QRectF> plateBox() const;
     QList<DamageMarkerPin*> pins() const;
+    // Where the cross stands, as a point of the drawing (0 to 1 each way).
+    QPointF crossPoint() const { return cross_; }
+    // Steps of the arrow keys, without and with Shift, in the same units.
+    static constexpr double kCrossStep = 0.02;
+    static constexpr double kCrossLargeStep = 0.1;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -65,10 +74,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void rebuildPins();
     void placePins();
+    void paintCross(QPainter& p, const DiagramFit& f) const;
+    void describe();
     QRectF areaRect() const;
 
     store::DamageView view_;
@@ -79,6 +93,7 @@ private:
     EditAction edit_;
     QSizeF drawingSize_;
     bool pressed_ = false;
+    QPointF cross_{0.5, 0.5};
     // Pins in drawing order, each with the marker it shows.
     std::vector<std::pair<DamageMarkerPin*, store::DamageMarker>> pins_;
 };

@@ -42,6 +42,8 @@ void DamageQuickPresets::setExpanded(bool expanded)
 {
     expanded_ = expanded;
     body_->setVisible(expanded);
+    // The chips have their places at once, for the reading order of the next Tab.
+    layout()->activate();
     header_->setIcon(views::icons::icon(
         expanded ? views::icons::Glyph::chevronUp : views::icons::Glyph::chevronDown,
         colors::textSecondary, 18));
@@ -77,6 +79,13 @@ void DamageQuickPresets::showFor(DamageView view, const std::vector<DamageMarker
             }
         });
         wrap->addWidget(chip);
+    }
+    // Made after the rest of the screen, the chips would join the end of the
+    // focus chain: they follow the toggle instead.
+    QWidget* previous = header_;
+    for (ChoiceChip* chip : chips()) {
+        QWidget::setTabOrder(previous, chip);
+        previous = chip;
     }
     if (focused >= 0) {
         const QList<ChoiceChip*> now = chips();

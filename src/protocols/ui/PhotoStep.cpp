@@ -1,20 +1,13 @@
 #include "protocols/ui/PhotoStep.h"
 
-#include "protocols/core/PhotoFileCheck.h"
 #include "protocols/core/ProtocolWizardState.h"
-#include "protocols/core/Sharpness.h"
 #include "protocols/ui/EmptyShotTile.h"
-#include "protocols/ui/PhotoImportDialogs.h"
 #include "protocols/ui/PhotoPicture.h"
 #include "protocols/ui/PhotoTile.h"
 #include "protocols/ui/ShotProgressRing.h"
 #include "protocols/ui/StepScrollPage.h"
 #include "protocols/ui/WizardStepContext.h"
 #include "services/AppServices.h"
-#include "store/files/PathGuards.h"
-#include "store/files/ProtocolFileStore.h"
-#include "store/files/StoredPath.h"
-#include "store/sql/Background.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -25,13 +18,15 @@
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 #include "views/widgets/WrapLayout.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+
+#include <algorithm>
 
 namespace welmora::protocols {
 
@@ -74,24 +69,6 @@ QWidget* wrapOf(const std::vector<QWidget*>& items, int gap)
         wrap->addWidget(item);
     }
     return holder;
-}
-
-// Reads the copy and judges it, on a worker thread of its own.
-QCoro::Task<PhotoVerdict> judgeCopy(QString path)
-{
-    // Named, not a temporary of the co_await: GCC 12 mishandles those.
-    auto work = [path] {
-        return judgePhotoFile(path);
-    };
-    PhotoVerdict verdict = co_await store::runInBackground(std::move(work));
-    co_return verdict;
-}
-
-void removeCopy(const QString& path)
-{
-    if (!path.isEmpty()) {
-        QFile::remove(path);
-    }
 }
 
 }  // namespace
@@ -178,132 +155,42 @@ QCoro::Task<void> PhotoStep::loadPhotos()
     render();
 }
 
-QCoro::Task<PhotoStep::ImportOutcome> PhotoStep::importOne(QString chosen, PhotoAngle angle)
-{
-    QPointer<PhotoStep> self(this);
-    // The services outlive every step; the step itself may go while this runs.
-    store::PhotoRepository& repository = services_.photos;
-    const store::ProtocolFileStore fileStore(services_.seams.dataDir);
-    const QString protocolId = inputs_.protocolId;
-    const store::DateTime moment = services_.clock.nowLocal();
-    ImportOutcome outcome;
-    try {
-        QString copy = co_await fileStore.copyPhoto(protocolId, chosen, moment);
-        outcome.copy = copy;
-        const PhotoVerdict judged = co_await judgeCopy(copy);
-        if (!self) {
-            outcome.stopped = true;
-            co_return outcome;
-        }
-        if (judged.kind != PhotoFileKind::photo) {
-            outcome.refusal = notAPhotoMessage(chosenFileName(chosen), judged.kind);
-            co_return outcome;
-        }
-        const std::optional<SharpnessResult>& verdict = judged.sharpness;
-        if (verdict && verdict->isBlurry) {
-            const QString message = blurryPhotoMessage(chosen);
-            const std::optional<bool> answer = co_await confirmBlurryPhoto(this, message);
-            if (!self) {
-                outcome.stopped = true;
-                co_return outcome;
-            }
-            if (!answer.value_or(false)) {
-                co_return outcome;
-            }
-        }
-        Photo added = co_await repository.addPhoto(angle, copy, protocolId);
-        outcome.added = true;
-        Q_UNUSED(added);
-    } catch (...) {
-        outcome.failed = true;
-    }
-    co_return outcome;
-}
-
-QCoro::Task<void> PhotoStep::importTask(PhotoAngle angle)
-{
-    if (busy_) {
-        co_return;
-    }
-    QPointer<PhotoStep> self(this);
-    const QString title = QStringLiteral("Wybierz zdjęcia");
-    const QString filter = QStringLiteral("Zdjęcia (*.jpg *.jpeg *.png *.heic *.webp)");
-    const std::optional<QStringList> files =
-        co_await services_.seams.fileDialogs->openFiles(this, title, filter);
-    if (!self || !files || files->isEmpty() || busy_) {
-        co_return;
-    }
-    const int count = static_cast<int>(files->size());
-    const bool confirmed = co_await confirmImport(this, count);
-    if (!self || !confirmed || busy_) {
-        co_return;
-    }
-    error_.reset();
-    setBusy(true);
-    render();
-    QStringList refusals;
-    std::optional<QString> lastFailure;
-    for (const QString& chosen : *files) {
-        const ImportOutcome outcome = co_await importOne(chosen, angle);
-        // A copy that no row names is not left behind.
-        if (!outcome.added) {
-            removeCopy(outcome.copy);
-        }
-        if (!self || outcome.stopped) {
-            co_return;
-        }
-        if (outcome.refusal) {
-            refusals.append(*outcome.refusal);
-        }
-        if (outcome.failed) {
-            lastFailure = QStringLiteral("Nie udało się dodać zdjęcia \"") +
-                          chosenFileName(chosen) +
-                          QStringLiteral(
-                              "\". Sprawdź, czy plik nie jest uszkodzony i czy na dysku jest "
-                              "wolne miejsce.");
-        }
-        if (outcome.refusal || outcome.failed) {
-            error_ = importErrorText(refusals, count, lastFailure);
-            render();
-        }
-    }
-    setBusy(false);
-    co_await loadPhotos();
-}
-
-QCoro::Task<void> PhotoStep::deleteTask(Photo photo)
-{
-    if (busy_) {
-        co_return;
-    }
-    QPointer<PhotoStep> self(this);
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        const QString photoId = photo.id();
-        co_await services_.photos.deletePhoto(photoId);
-        // The row goes first, so a file that cannot be removed leaves no row behind.
-        const store::DataDir& dataDir = services_.seams.dataDir;
-        const QString path = store::resolveStoredPath(dataDir, photo.filePath());
-        store::ensureInsideDataDirectory(dataDir, path);
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            throw std::runtime_error("cannot remove " + path.toStdString());
-        }
-    } catch (...) {
-        failure = QStringLiteral("Nie udało się usunąć zdjęcia: ") + views::currentExceptionText();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (failure) {
-        error_ = failure;
-    }
-    setBusy(false);
-    co_await loadPhotos();
-}
-
 void PhotoStep::render()
 {
+    // The focus stays with the step while its controls are made anew, and
+    // goes on to its entry once they are there.
+    const bool keepFocus = isVisible() && (views::hasFocusWithin(this) || views::focusIsFree(this));
+    if (keepFocus) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    build();
+    if (keepFocus) {
+        focusEntry();
+    }
+}
+
+void PhotoStep::focusEntry()
+{
+    QWidget* entry = detailButton_;
+    if (focusAfter_ != PhotoAngle::other && !emptySlots_.empty()) {
+        const auto order = [](PhotoAngle angle) {
+            return std::find(kRecommendedAngles.begin(), kRecommendedAngles.end(), angle) -
+                   kRecommendedAngles.begin();
+        };
+        const auto after = focusAfter_ ? order(*focusAfter_) : -1;
+        const auto next = std::find_if(emptySlots_.begin(), emptySlots_.end(),
+                                       [&](const auto& slot) { return order(slot.first) > after; });
+        entry = (next != emptySlots_.end() ? *next : emptySlots_.front()).second;
+    }
+    focusAfter_.reset();
+    (entry && entry->isEnabled() && !loading_ ? entry : static_cast<QWidget*>(this))
+        ->setFocus(Qt::OtherFocusReason);
+}
+
+void PhotoStep::build()
+{
+    emptySlots_.clear();
+    detailButton_ = nullptr;
     while (QLayoutItem* item = column_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -357,6 +244,7 @@ void PhotoStep::render()
     auto* detailButton = new views::IconTextButton(
         icons::Glyph::plus, QStringLiteral("Dodaj zdjęcie szczegółu"), addDetail);
     detailButton->setObjectName(QStringLiteral("addDetailPhoto"));
+    detailButton_ = detailButton;
     row->addWidget(detailButton);
     row->addWidget(muted(QStringLiteral("Np. zbliżenie rysy, wgniecenia albo uszkodzonej felgi.")),
                    1);
@@ -465,6 +353,7 @@ QWidget* PhotoStep::angleSlot(PhotoAngle angle, const std::vector<Photo>& photos
         auto* empty = new EmptyShotTile(photoAngleLabel(angle));
         empty->setEnabled(!busy_);
         connect(empty, &QAbstractButton::clicked, this, [this, angle] { importPhotos(angle); });
+        emptySlots_.emplace_back(angle, empty);
         row->addWidget(empty, 0, Qt::AlignTop);
         return holder;
     }

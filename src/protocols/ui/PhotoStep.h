@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocols/core/PhotoAngles.h"
+#include "views/navigation/EntryFocus.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -32,7 +33,11 @@ struct PhotoStepInputs {
 // enter only as files chosen by the user (marked as imported); each is
 // copied into the protocol's folder, judged for sharpness on a worker and
 // stored with its hash. Deleting removes the row and then the file.
-class PhotoStep : public QWidget {
+//
+// The focus starts at the first empty shot and, after an import, goes on to
+// the next empty one (back to the first when none follows; to "Dodaj
+// zdjęcie szczegółu" when every shot is taken or a detail was added).
+class PhotoStep : public QWidget, public views::EntryFocus {
     Q_OBJECT
 
 public:
@@ -50,6 +55,8 @@ public:
     void importPhotos(PhotoAngle angle);
     void deletePhoto(const Photo& photo);
     void reload();
+
+    void focusEntry() override;
 
 signals:
     // An import or a deletion started or ended; the wizard holds its buttons meanwhile.
@@ -69,6 +76,7 @@ private:
     QCoro::Task<void> deleteTask(Photo photo);
     void setBusy(bool busy);
     void render();
+    void build();
     QWidget* progressCard();
     QWidget* angleSlot(PhotoAngle angle, const std::vector<Photo>& photos,
                        const std::optional<Photo>& issuePhoto);
@@ -82,6 +90,11 @@ private:
     std::optional<QString> error_;
     double ringShown_ = 0;
     QVBoxLayout* column_;
+    // The empty shots as shown, in the order of the angles.
+    std::vector<std::pair<PhotoAngle, QWidget*>> emptySlots_;
+    QWidget* detailButton_ = nullptr;
+    // The angle of the import just ended: the focus goes on from there.
+    std::optional<PhotoAngle> focusAfter_;
 };
 
 }  // namespace welmora::protocols

@@ -1,6 +1,7 @@
 #include "protocols/ui/ProtocolWizard.h"
 
 #include "protocols/core/VehicleStatusBoard.h"
+#include "protocols/core/WizardRules.h"
 #include "protocols/ui/ClosingHandOff.h"
 #include "protocols/ui/LeaveDraftDialog.h"
 #include "protocols/ui/ProtocolPreviewPanel.h"
@@ -17,12 +18,14 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -186,6 +189,8 @@ ProtocolWizard::~ProtocolWizard() = default;
 void ProtocolWizard::refresh()
 {
     header_->showState(*state_);
+    // What a screen reader names while the wizard or its step holds the focus.
+    setAccessibleName(header_->titleLabel()->text());
     const std::optional<QString>& error = state_->error();
     errorBanner_->setVisible(error.has_value());
     errorText_->setText(error.value_or(QString()));
@@ -252,6 +257,30 @@ void ProtocolWizard::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void ProtocolWizard::focusEntry()
+{
+    setFocus(Qt::OtherFocusReason);
+    views::focusEntryOf(step_);
+}
+
+bool ProtocolWizard::focusNext()
+{
+    QPushButton* next = bottomBar_->nextButton();
+    if (!next->isVisible() || !next->isEnabled()) {
+        return false;
+    }
+    next->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool ProtocolWizard::focusNextPrevChild(bool next)
+{
+    // A step builds its controls as its data arrives, after the bottom bar:
+    // Tab follows what is shown, not the order the controls were made in.
+    views::setReadingTabOrder(this);
+    return QWidget::focusNextPrevChild(next);
+}
+
 void ProtocolWizard::showContent()
 {
     const int wanted = state_->showsOnlyProgress() ? kProgressContent : state_->step();
@@ -259,6 +288,12 @@ void ProtocolWizard::showContent()
         return;
     }
     shownContent_ = wanted;
+    // A new step takes the focus from the old one (or from "Dalej"), unless
+    // it is elsewhere: a dialog above, another screen.
+    const bool takeFocus = isVisible() && views::mayTakeFocus(this);
+    if (takeFocus) {
+        setFocus(Qt::OtherFocusReason);
+    }
     if (step_) {
         step_->hide();
         step_->deleteLater();
@@ -278,9 +313,15 @@ void ProtocolWizard::showContent()
         progress_->show();
         return;
     }
-    step_ = makeWizardStep(wanted, WizardStepContext{services_, *state_, streams_});
+    step_ = makeWizardStep(wanted, WizardStepContext{services_, *state_, streams_, [this] {
+                                                         return focusNext();
+                                                     }});
+    step_->setAccessibleName(wizardStepLabel(state_->kind(), wanted));
     contentLayout_->addWidget(step_);
     step_->show();
+    if (takeFocus) {
+        focusEntry();
+    }
 }
 
 void ProtocolWizard::closeScreen()

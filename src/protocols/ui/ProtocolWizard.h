@@ -2,6 +2,7 @@
 
 #include "protocols/core/ProtocolWizardState.h"
 #include "protocols/ui/WizardStepContext.h"
+#include "views/navigation/EntryFocus.h"
 #include "views/navigation/LeaveGuard.h"
 
 #include <QCoro/QCoroTask>
@@ -28,7 +29,11 @@ class WizardHeader;
 //
 // While a draft exists, leaving it any way (the close control, Escape, the
 // window closing) asks whether to keep or discard it.
-class ProtocolWizard : public QWidget, public views::LeaveGuard {
+//
+// Each step, as it comes, takes the focus at its first field or its main
+// control (the step's EntryFocus), and Tab goes through what the wizard shows
+// in reading order: the header, the step, then the bottom bar.
+class ProtocolWizard : public QWidget, public views::LeaveGuard, public views::EntryFocus {
     Q_OBJECT
 
 public:
@@ -45,16 +50,19 @@ public:
 
     bool hasUnsavedChanges() const override;
     QCoro::Task<bool> confirmLeave() override;
+    void focusEntry() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void refresh();
     void showContent();
     void reloadStreams();
     void closeScreen();
+    bool focusNext();
     void handOver(const store::Protocol& finalized);
     static QCoro::Task<std::optional<LeaveChoice>> askLeave(QPointer<QWidget> from,
                                                             QString documentNumber);

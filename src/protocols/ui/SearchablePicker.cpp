@@ -15,6 +15,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -148,6 +149,15 @@ void SearchablePicker::showItems(std::vector<PickerItem> items, bool loading,
 QString SearchablePicker::searchText() const
 {
     return searchText_;
+}
+
+QWidget* SearchablePicker::entryControl() const
+{
+    if (search_) {
+        return search_->lineEdit();
+    }
+    return content_ ? content_->findChild<QWidget*>(texts_.name + QStringLiteral("Create"))
+                    : nullptr;
 }
 
 QStringList SearchablePicker::optionIds() const
@@ -438,7 +448,12 @@ bool SearchablePicker::eventFilter(QObject* watched, QEvent* event)
     }
     switch (event->type()) {
     case QEvent::FocusIn:
-        showOptions(!shown_.empty());
+        // Tab or a click into the field opens the list; the focus a screen
+        // gives as it opens leaves it closed until the user types or presses
+        // Down, so that Escape there still leaves the screen.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason) {
+            showOptions(!shown_.empty());
+        }
         break;
     case QEvent::FocusOut:
         showOptions(false);

@@ -69,6 +69,9 @@ public:
                    bool readOnly);
 
     QString searchText() const;
+    // Where the user starts on it: the search field, or the create button
+    // while there is nothing to search; null while loading or chosen.
+    QWidget* entryControl() const;
     // The ids of the options shown for the current search text.
     QStringList optionIds() const;
     // The floating panel of the options, while the search field is shown.

@@ -167,6 +167,13 @@ SignatureStep::SignatureStep(const WizardStepContext& context, QWidget* parent)
     refresh();
 }
 
+void SignatureStep::focusEntry()
+{
+    QWidget* entry = confirm_ ? static_cast<QWidget*>(confirm_) : close_;
+    (entry && entry->isEnabled() ? entry : static_cast<QWidget*>(this))
+        ->setFocus(Qt::OtherFocusReason);
+}
+
 bool SignatureStep::asksForConfirmation() const
 {
     return state_.isReturn() && state_.issue().has_value();
@@ -379,9 +386,7 @@ QCoro::Task<void> SignatureStep::closeProtocol()
     services::AppServices& s = services_;
     // Held here so that a replaced seam lives as long as this closing.
     const std::shared_ptr<ClosingDocuments> documents = s.closingDocuments;
-    ClosingServices closing{s.database,      s.protocols,    s.photos,
-                            s.damageMarkers, s.reservations, s.companyProfile,
-                            *documents,      s.clock,        s.seams.dataDir};
+    const ClosingServices closing = s.closingServices(*documents);
     ClosingRequest request{draft_.id(), *png, state_.issuePhotos(), state_.issueMarkers(),
                            state_.issue()};
     const std::shared_ptr<ClosingMemory> memory = state_.closingMemory();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocols/ui/WizardStepContext.h"
+#include "views/navigation/EntryFocus.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -22,11 +23,14 @@ class SignaturePad;
 
 // Step 3: what the document will state, for a return the differences from
 // the handover with the confirmation, the client's signature and the closing.
-class SignatureStep : public QWidget {
+class SignatureStep : public QWidget, public views::EntryFocus {
     Q_OBJECT
 
 public:
     explicit SignatureStep(const WizardStepContext& context, QWidget* parent = nullptr);
+
+    // The return's confirmation, else the closing button while it can be pressed.
+    void focusEntry() override;
 
     SignaturePad* pad() const { return pad_; }
     bool isBusy() const { return busy_; }

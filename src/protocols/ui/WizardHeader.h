@@ -30,6 +30,7 @@ public:
 
     QToolButton* closeButton() const { return close_; }
     views::ElidedLabel* partiesLabel() const { return parties_; }
+    QLabel* titleLabel() const { return title_; }
 
 signals:
     void closeClicked();

@@ -31,10 +31,14 @@ struct WizardStreams {
 // (chooseClient, chooseVehicle, setExpectedReturn, the text setters,
 // setStepBusy, onClosed) and listens to its signals where it shows values
 // that change while it is on screen. A step saves no draft fields itself.
+// Each step is a views::EntryFocus: the wizard asks it for the focus as it
+// comes.
 struct WizardStepContext {
     services::AppServices& services;
     ProtocolWizardState& state;
     const WizardStreams& streams;
+    // Gives the focus to "Dalej"; false when it is not shown or not enabled.
+    std::function<bool()> focusNext;
 };
 
 }  // namespace welmora::protocols

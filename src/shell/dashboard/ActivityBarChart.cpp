@@ -1,6 +1,7 @@
 #include "shell/dashboard/ActivityBarChart.h"
 
 #include "shell/dashboard/DashboardWidgets.h"
+#include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/TextHelpers.h"
 
@@ -10,6 +11,8 @@
 #include <cmath>
 
 namespace welmora::shell {
+
+using views::theme::withAlpha;
 
 namespace c = views::theme::colors;
 

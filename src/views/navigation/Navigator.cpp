@@ -1,5 +1,6 @@
 #include "views/navigation/Navigator.h"
 
+#include "views/navigation/EntryFocus.h"
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -142,6 +143,11 @@ public:
 
     void focusFirst()
     {
+        // A page that knows where the user starts gives the focus there itself.
+        if (kind_ == Navigator::Kind::page && focusEntryOf(content_) &&
+            (content_->hasFocus() || content_->isAncestorOf(QApplication::focusWidget()))) {
+            return;
+        }
         QWidget* scope = card_ ? card_ : static_cast<QWidget*>(this);
         for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
             if (scope->isAncestorOf(w) && takesTabFocus(w)) {
@@ -473,12 +479,26 @@ void Navigator::focusTop()
 
 void Navigator::onFocusChanged(QWidget*, QWidget* now)
 {
+    if (!now && !destroying_ && !routes_.empty()) {
+        // The control with the focus went (a content rebuilt under it): the
+        // top route takes it again, so that keys still reach the screen.
+        QMetaObject::invokeMethod(this, &Navigator::refocusIfLost, Qt::QueuedConnection);
+        return;
+    }
     // Keyboard focus must not wander below the topmost route (Tab past its end).
     if (destroying_ || routes_.empty() || !now || !isAncestorOf(now)) {
         return;
     }
     Route* top = routes_.back();
     if (now != top && !top->isAncestorOf(now)) {
+        focusTop();
+    }
+}
+
+void Navigator::refocusIfLost()
+{
+    if (!destroying_ && !routes_.empty() && !QApplication::focusWidget() && isVisible() &&
+        window()->isActiveWindow()) {
         focusTop();
     }
 }

@@ -43,8 +43,12 @@ struct PageOptions {
 // or a sheet that no control inside took presses the focused button, else
 // the content's default button (QPushButton::setDefault) while it is
 // enabled. When a route closes, the focus goes back to the control that had
-// it before the route opened, while that is still shown. Nothing blocks:
-// the caller co_awaits the task, the event loop runs on.
+// it before the route opened, while that is still shown. A route that opens
+// gives the focus to its first control, a page that is an EntryFocus to its
+// entry; a control with the focus that goes away (a content rebuilt) hands
+// it back to the top route on the next turn, so that keys such as Escape
+// always reach it. Nothing blocks: the caller co_awaits the task, the event
+// loop runs on.
 //
 // The navigator owns what it shows. A closed route's content is deleted
 // shortly after it closed (deleteLater), so an awaiting caller still finds
@@ -114,6 +118,7 @@ private:
     void updateVisibility();
     void focusTop();
     void onFocusChanged(QWidget* old, QWidget* now);
+    void refocusIfLost();
     static void complete(const std::shared_ptr<Completion>& completion, std::any result);
 
     friend class Route;

@@ -1,5 +1,6 @@
 #include "views/theme/Theme.h"
 
+#include "views/theme/EnterPresses.h"
 #include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
@@ -118,15 +119,6 @@ private:
 QString hex(const QColor& c)
 {
     return c.name(QColor::HexRgb);
-}
-
-QString rgba(const QColor& c, qreal alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(qRound(alpha * 255));
 }
 
 // The stylesheet, written with @names for the theme colours.
@@ -262,12 +254,28 @@ void buildAppTheme(QApplication& app)
     QApplication::setStyle(new AppStyle);
     installFocusRings(app);
     installAccessibility();
+    installEnterPresses(app);
     QApplication::setPalette(theme::palette());
     QApplication::setFont(theme::font(theme::TextRole::bodyMedium));
     app.setStyleSheet(theme::styleSheet());
 }
 
 namespace theme {
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QString rgba(const QColor& color, qreal alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(qRound(alpha * 255));
+}
 
 QFont fontPx(qreal px, int weight, qreal letterSpacing)
 {

@@ -14,9 +14,10 @@ namespace welmora::views {
 
 // Sets up the one dark theme on the application: the Fusion style (with the
 // tool-tip delay of the theme), the palette, the stylesheet and the default
-// font, in the family of `theme::uiFamily()` (views/theme/UiFont.h). Used by
-// the main window and by the start-up error window alike; it changes no
-// locale.
+// font, in the family of `theme::uiFamily()` (views/theme/UiFont.h), with
+// the focus rings that follow the keyboard (FocusRing.h) and Enter on a
+// focused button (EnterPresses.h). Used by the main window and by the
+// start-up error window alike; it changes no locale.
 void buildAppTheme(QApplication& app);
 
 namespace theme {
@@ -67,6 +68,11 @@ QFrame* makeDivider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt:
 
 QPalette palette();
 QString styleSheet();
+
+// `color` with its opacity set to `alpha` (0 to 1): for painting.
+QColor withAlpha(QColor color, qreal alpha);
+// The stylesheet form of `color` at opacity `alpha` (0 to 1): "rgba(r, g, b, 0-255)".
+QString rgba(const QColor& color, qreal alpha);
 
 // Corner radii and the like shared by widgets that paint themselves.
 inline constexpr qreal cardRadius = 6;

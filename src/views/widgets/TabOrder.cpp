@@ -76,6 +76,12 @@ bool mayTakeFocus(const QWidget* scope)
            scope->isAncestorOf(focused);
 }
 
+bool focusIsFree(const QWidget* scope)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return !focused || focused == scope || focused->isAncestorOf(scope);
+}
+
 void focusNamed(QWidget* scope, const QString& name, const QList<QWidget*>& stale)
 {
     if (!name.isEmpty()) {

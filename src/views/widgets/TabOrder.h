@@ -28,6 +28,11 @@ bool hasFocusWithin(const QWidget* scope);
 // window) or nowhere.
 bool mayTakeFocus(const QWidget* scope);
 
+// Whether the focus waits for `scope` to give it on: it is on no control,
+// on `scope` itself or on what holds it, not on a control of its own nor
+// elsewhere (another route, another part of the screen).
+bool focusIsFree(const QWidget* scope);
+
 // Gives the focus to the control named `name` inside `scope` that Tab can
 // reach and is not one of `stale` (the controls of a content replaced since);
 // to `scope` itself when there is none, so that the focus is never lost.
