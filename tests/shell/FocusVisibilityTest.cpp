@@ -86,7 +86,10 @@ protected:
                 continue;
             }
             const QImage withFocus = lookOf(stop);
-            stop->clearFocus();
+            // The focus parked on the window: a screen that gives a lost
+            // focus back to its first control would undo a clear (and a
+            // form hands its own on to its first field).
+            stop->window()->setFocus(Qt::OtherFocusReason);
             const QImage without = lookOf(stop);
             if (withFocus == without) {
                 problems << name + QStringLiteral(": looks the same with the focus");
@@ -174,7 +177,7 @@ TEST_F(FocusVisibilityTest, AfterTheMouseTheFocusedControlShowsNoRing)
             return;  // a text field shows where typing goes
         }
         const QImage withFocus = lookOf(f);
-        f->clearFocus();
+        f->window()->setFocus(Qt::OtherFocusReason);
         if (lookOf(f) != withFocus) {
             rings << QString::fromStdString(after) + QStringLiteral(": ") + test::focusName(f);
         }
