@@ -3,6 +3,7 @@
 #include "store/repositories/ProtocolRepository.h"
 
 #include <QPointer>
+#include <QStringList>
 
 namespace welmora::services {
 
@@ -48,6 +49,22 @@ QString ProtocolParties::registrationText(const Fetch& fetch)
         return fetch.vehicle->registrationNumber();
     }
     return fetch.state == Fetch::State::failed ? QStringLiteral("—") : QStringLiteral("…");
+}
+
+QString ProtocolParties::spokenLine(const store::Protocol& protocol, const Fetch& fetch)
+{
+    const bool issue = protocol.kind() == store::ProtocolKind::issue;
+    const bool draft = protocol.status() == store::ProtocolStatus::draft;
+    const store::DateTime when = protocol.finalizedAt().value_or(protocol.createdAt());
+    QStringList parts{protocol.documentNumber(),
+                      issue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot")};
+    if (fetch.vehicle) {
+        parts << fetch.vehicle->registrationNumber().trimmed().toUpper();
+    }
+    parts << clientNameText(fetch)
+          << when.toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+          << (draft ? QStringLiteral("Szkic") : QStringLiteral("Zamknięty"));
+    return parts.join(QStringLiteral(", "));
 }
 
 void ProtocolParties::follow(QObject* context, const store::Protocol& protocol,

@@ -50,6 +50,10 @@ public:
     // number, "…" while pending and "—" once failed.
     static QString clientNameText(const Fetch& fetch);
     static QString registrationText(const Fetch& fetch);
+    // What a screen reader says for a line of a protocol: its number, kind,
+    // registration (when the vehicle is there), client, time (closing, else
+    // creation, "dd.MM.yyyy HH:mm") and state, joined by ", ".
+    static QString spokenLine(const store::Protocol& protocol, const Fetch& fetch);
 
     // Calls `show` with the protocol's fetch now, when it ends, and again
     // (pending, then ended) each time the cache is cleared, while `context`

@@ -226,7 +226,7 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     // The file is gone outside the program: the placeholder, and no "Usuń".
     QFile::remove(photo);
     execute("UPDATE vehicles SET notes = 'x'");
-    services->database.notifyChanged({"vehicles"});
+    db->notifyChanged({"vehicles"});
     ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
     EXPECT_EQ(shown<QPushButton>("pickPhotoButton")->text(), "Dodaj zdjęcie");
     EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));

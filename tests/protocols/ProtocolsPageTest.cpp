@@ -441,6 +441,13 @@ TEST_F(ProtocolsPageTest, TilesShowThePartiesAndTheRightTimeAndOpenTheDetails)
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(rowData(row, protocols::ProtocolListModel::PlateRole), "WX 12345");
     }
+    // A screen reader reads a tile as it shows: number, kind, plate, client, time, state.
+    EXPECT_EQ(rowData(0, Qt::AccessibleTextRole),
+              "WYD/2026/0002-0A1B2C3D, Wydanie, WX 12345, Jan Kowalski, 02.03.2026 09:03, Szkic");
+    EXPECT_EQ(rowData(1, Qt::AccessibleTextRole),
+              "ZWR/2026/0001-0A1B2C3D, Zwrot, WX 12345, Anna Nowak, 02.03.2026 09:02, Szkic");
+    EXPECT_EQ(rowData(2, Qt::AccessibleTextRole),
+              "WYD/2026/0001-0A1B2C3D, Wydanie, WX 12345, Anna Nowak, 03.03.2026 16:01, Zamknięty");
 
     clickTile(list(), "w1");
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w1"); }));
@@ -492,6 +499,8 @@ TEST_F(ProtocolsPageTest, AFailedPartiesFetchShowsADashAndTheTileStillOpens)
     ASSERT_TRUE(waitUntil([&] { return partiesArrived() && !shownIds().isEmpty(); }));
     EXPECT_TRUE(details().front().startsWith("—  ·  ")) << details().front().toStdString();
     EXPECT_EQ(rowData(0, protocols::ProtocolListModel::PlateRole), "");
+    EXPECT_EQ(rowData(0, Qt::AccessibleTextRole),
+              "WYD/2026/0009-0A1B2C3D, Wydanie, —, " + details().front().mid(6) + ", Szkic");
     clickTile(list(), "w9");
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w9"); }));
 }

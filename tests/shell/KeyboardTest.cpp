@@ -5,7 +5,7 @@
 #include "shell/MainWindow.h"
 #include "shell/NavigationSidebar.h"
 #include "shell/dashboard/DashboardPage.h"
-#include "support/AppWindowFixture.h"
+#include "support/KeyboardWindowFixture.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/FocusRing.h"
 
@@ -24,21 +24,8 @@ namespace pages = services::pages;
 namespace {
 
 // The whole window, driven from the keyboard.
-class KeyboardTest : public test::AppWindowFixture {
+class KeyboardTest : public test::KeyboardWindowFixture {
 protected:
-    void SetUp() override
-    {
-        test::AppWindowFixture::SetUp();
-        activateMainWindow();
-    }
-
-    // A key typed where the focus is (into the window when nothing has it).
-    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = focused() ? focused() : static_cast<QWidget*>(mainWindow());
-        QTest::keyClick(target, Qt::Key(key), modifiers);
-    }
-
     // Whether the focus is on `widget` or inside it.
     static bool focusIn(const QWidget* widget)
     {

@@ -85,7 +85,7 @@ protected:
 
     void seedWorkshop()
     {
-        store::AppDatabase& db = services().database;
+        store::AppDatabase& db = database();
         const DateTime t0 = DateTime::local(2026, 1, 5, 9, 0);
         struct V {
             const char* id;

@@ -44,6 +44,14 @@ struct SeedReservation {
 void seedProtocols(store::AppDatabase& db, std::span<const SeedProtocol> protocols,
                    std::optional<qint64> mileageKm = std::nullopt);
 
+// A register of `count` closed protocols written in one transaction, for
+// lists at a workshop's real size: protocol i (id "p<i>") is a handover when
+// i is even and a return when odd, number "WYD/2026/<i, five digits>" or
+// "ZWR/2026/...", of vehicle "v<i % 20>" ("WX 100<i % 20, two digits>") and
+// client "c<i % 20>" ("Klient <i % 20>"), made at `first` + i × 10 minutes and
+// closed 5 minutes later. The vehicles and clients are written too.
+void seedRegister(store::AppDatabase& db, int count, const store::DateTime& first);
+
 // Inserts the reservations, made and last changed at `madeAt`.
 void seedReservations(store::AppDatabase& db, std::span<const SeedReservation> reservations,
                       const store::DateTime& madeAt);

@@ -19,6 +19,8 @@
 
 namespace welmora::fleet {
 
+using views::theme::withAlpha;
+
 namespace c = views::theme::colors;
 
 namespace {

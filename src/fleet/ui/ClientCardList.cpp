@@ -4,12 +4,13 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/CardGridView.h"
+#include "views/widgets/CardSurface.h"
 #include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TextHelpers.h"
 
 #include <QPainter>
+#include <QStringList>
 
 namespace welmora::fleet {
 
@@ -27,9 +28,13 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const
         return client.fullName();
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole: {
-        const QString contact = clientContactLine(client);
-        return contact.isEmpty() ? client.fullName()
-                                 : client.fullName() + QStringLiteral(", ") + contact;
+        // The card's texts: the name, the contact line and the document pill.
+        QStringList parts{client.fullName(), index.data(ContactRole).toString()};
+        const QString document = index.data(DocumentRole).toString();
+        if (!document.isEmpty()) {
+            parts << document;
+        }
+        return parts.join(QStringLiteral(", "));
     }
     case IdRole:
         return client.id();

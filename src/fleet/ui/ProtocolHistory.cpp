@@ -39,6 +39,7 @@ ProtocolHistory::ProtocolHistory(services::AppServices& services,
     column->addWidget(empty_);
     list_ = services.protocolEntrances().createProtocolList(parties, this);
     list_->widget()->setObjectName(QStringLiteral("historyList"));
+    list_->widget()->setAccessibleName(texts_.title);
     column->addWidget(list_->widget());
     for (QWidget* part : {errorView_, busy_, static_cast<QWidget*>(empty_), list_->widget()}) {
         part->hide();

@@ -5,7 +5,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
-#include "views/widgets/CardGridView.h"
+#include "views/widgets/CardSurface.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/StatusPill.h"

@@ -10,8 +10,8 @@
 #include "fleet/ui/PhotoBox.h"
 #include "fleet/ui/ProtocolHistory.h"
 #include "fleet/ui/ScrollingColumn.h"
-#include "protocols/core/PhotoFileCheck.h"
 #include "services/AppServices.h"
+#include "services/PictureFiles.h"
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
 #include "store/records/Domain.h"
@@ -327,12 +327,8 @@ QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
     }
     // What photo import refuses is no vehicle photo either (a file gone
     // meanwhile is told by the copy).
-    const protocols::PhotoFileKind kind = QFileInfo::exists(*chosen)
-                                              ? protocols::photoFileKindOfFile(*chosen)
-                                              : protocols::PhotoFileKind::photo;
-    if (kind != protocols::PhotoFileKind::photo) {
-        views::Snackbar::show(this,
-                              protocols::notAPhotoMessage(QFileInfo(*chosen).fileName(), kind));
+    if (const std::optional<QString> refusal = services::notAPictureRefusal(*chosen)) {
+        views::Snackbar::show(this, *refusal);
         co_return;
     }
     QString failure;

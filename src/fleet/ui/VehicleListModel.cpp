@@ -30,6 +30,9 @@ QVariant VehicleListModel::data(const QModelIndex& index, int role) const
         return row.vehicle.registrationNumber() +
                (name.isEmpty() ? QString() : QStringLiteral(", ") + name) + QStringLiteral(", ") +
                vehicleStatusLabel(row.status) +
+               (row.mileage
+                    ? QStringLiteral(", ") + QString::number(*row.mileage) + QStringLiteral(" km")
+                    : QString()) +
                (vin.isEmpty() ? QString() : QStringLiteral(", VIN ") + vin);
     }
     case IdRole:

@@ -22,6 +22,8 @@
 
 namespace welmora::protocols {
 
+using views::theme::withAlpha;
+
 namespace theme = views::theme;
 namespace colors = views::theme::colors;
 
@@ -42,12 +44,6 @@ QPolygonF arcPolyline(const FuelGaugeGeometry& g, double upTo)
         line << g.pointAt(static_cast<double>(j) / kArcPoints * upTo, g.radius);
     }
     return line;
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
 }
 
 // A disc with a Gaussian-looking blur: rings of falling opacity out to

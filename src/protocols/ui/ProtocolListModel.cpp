@@ -29,6 +29,8 @@ QVariant ProtocolListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return protocol.documentNumber();
+    case Qt::AccessibleTextRole:
+        return services::ProtocolParties::spokenLine(protocol, parties_.request(protocol));
     case IdRole:
         return protocol.id();
     case IssueRole:
@@ -172,14 +174,15 @@ void ProtocolListModel::onSettled(const QString& id)
 {
     const int row = rowOf(id);
     if (row >= 0) {
-        emit dataChanged(index(row), index(row), {DetailRole, PlateRole});
+        emit dataChanged(index(row), index(row), {DetailRole, PlateRole, Qt::AccessibleTextRole});
     }
 }
 
 void ProtocolListModel::onPartiesReset()
 {
     if (!rows_.empty()) {
-        emit dataChanged(index(0), index(int(rows_.size()) - 1), {DetailRole, PlateRole});
+        emit dataChanged(index(0), index(int(rows_.size()) - 1),
+                         {DetailRole, PlateRole, Qt::AccessibleTextRole});
     }
 }
 

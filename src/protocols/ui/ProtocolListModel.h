@@ -18,7 +18,8 @@ namespace welmora::protocols {
 // asked for the first time the row is read (painted), so a list of thousands
 // fetches what has been in sight. A new list changes only the rows that differ:
 // removed and added rows are removed and inserted, a changed record emits
-// dataChanged for its row; arriving parties emit it for their row.
+// dataChanged for its row; arriving parties emit it for their row. A row's
+// accessible text is what its tile shows (ProtocolParties::spokenLine).
 class ProtocolListModel : public QAbstractListModel {
     Q_OBJECT
 

@@ -5,9 +5,11 @@
 #include "services/AppServices.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Motion.h"
+#include "views/widgets/CurrentItemFocus.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/TapSurface.h"
 
+#include <QFocusEvent>
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -144,6 +146,15 @@ void ProtocolListView::dataChanged(const QModelIndex& topLeft, const QModelIndex
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
+bool ProtocolListView::event(QEvent* event)
+{
+    // The focus ring came or went (a click after the keyboard): the tile repaints.
+    if (views::isFocusRingChange(event)) {
+        viewport()->update();
+    }
+    return QListView::event(event);
+}
+
 void ProtocolListView::keyPressEvent(QKeyEvent* event)
 {
     if (views::isActivationKey(event->key()) && currentIndex().isValid()) {
@@ -152,6 +163,26 @@ void ProtocolListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void ProtocolListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    views::announceCurrentItemAfterFocusIn(this);
+}
+
+QModelIndex ProtocolListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const int rows = sizing_ == Sizing::fitsRows && (action == MovePageUp || action == MovePageDown)
+                         ? views::rowsInSight(this, ProtocolTileDelegate::rowHeight())
+                         : 0;
+    if (rows == 0 || model_->rowCount() == 0) {
+        return QListView::moveCursor(action, modifiers);
+    }
+    // The list is as tall as its tiles: a page is what the column around it shows.
+    const int step = std::max(1, rows - 1) * (action == MovePageUp ? -1 : 1);
+    const int row = currentIndex().isValid() ? currentIndex().row() + step : 0;
+    return model_->index(std::clamp(row, 0, model_->rowCount() - 1));
 }
 
 void ProtocolListView::wheelEvent(QWheelEvent* event)

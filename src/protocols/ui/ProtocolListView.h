@@ -22,10 +22,14 @@ class ProtocolTileDelegate;
 
 // Protocols as tiles (`ProtocolTileDelegate` over a `ProtocolListModel`): only
 // the rows in sight are painted, a row costs its model entry. A click, Enter
-// or Space on a tile opens its protocol's details; the arrow keys move between
-// tiles. `scrolls`: the list fills its place and scrolls (the protocols page);
-// `fitsRows`: it is as tall as its rows and scrolls with the column that holds
-// it (a client's or vehicle's history).
+// or Space on a tile opens its protocol's details; the arrow keys, PageUp,
+// PageDown, Home and End move the current tile, which shows the focus ring
+// while the list has the focus from the keyboard. It is one Tab stop; to a
+// screen reader it is a list whose current item has the focus and reads as
+// its tile (the model's Qt::AccessibleTextRole). `scrolls`: the list fills
+// its place and scrolls (the protocols page); `fitsRows`: it is as tall as
+// its rows and scrolls with the column that holds it (a client's or vehicle's
+// history), which PageUp and PageDown page through.
 class ProtocolListView : public QListView, public services::ProtocolList {
     Q_OBJECT
 
@@ -51,8 +55,11 @@ protected:
     // (QListView would lay out all rows and repaint what is in sight).
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

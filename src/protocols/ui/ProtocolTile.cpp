@@ -1,6 +1,7 @@
 #include "protocols/ui/ProtocolTile.h"
 
 #include "protocols/ui/ProtocolListModel.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
@@ -272,7 +273,9 @@ void ProtocolTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     const bool issue = index.data(ProtocolListModel::IssueRole).toBool();
     const bool draft = index.data(ProtocolListModel::DraftRole).toBool();
-    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+    // The ring only for the keyboard's focus, not after a click.
+    const bool focused =
+        option.state.testFlag(QStyle::State_HasFocus) && views::showsFocusRing(option.widget);
     const bool lifted = focused || option.state.testFlag(QStyle::State_MouseOver);
     const QRect card = cardRect(option.rect).translated(0, lifted ? -1 : 0);
     const qreal ratio = p.device()->devicePixelRatioF();

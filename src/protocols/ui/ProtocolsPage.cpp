@@ -115,6 +115,7 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     list_ =
         new ProtocolListView(services_, *parties_, ProtocolListView::Sizing::scrolls, 32, results_);
     list_->setObjectName(QStringLiteral("protocolsScroll"));
+    list_->setAccessibleName(QStringLiteral("Protokoły"));
     results_->addWidget(list_);
     auto* noResultsBox = new QWidget(results_);
     auto* noResultsLayout = new QVBoxLayout(noResultsBox);

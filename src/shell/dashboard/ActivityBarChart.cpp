@@ -1,6 +1,7 @@
 #include "shell/dashboard/ActivityBarChart.h"
 
 #include "shell/dashboard/DashboardWidgets.h"
+#include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 
 #include <QPainter>
@@ -9,6 +10,8 @@
 #include <cmath>
 
 namespace welmora::shell {
+
+using views::theme::withAlpha;
 
 namespace c = views::theme::colors;
 

@@ -20,9 +20,6 @@ QWidget* panelError(const QString& message, const QString& details, int padding 
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
                    QWidget* parent = nullptr);
 
-// `colour` with the given opacity (0 to 1).
-QColor withAlpha(QColor colour, qreal alpha);
-
 // A tile whose whole area reacts to the pointer when it has an action.
 QWidget* tileFrame(QWidget* content, std::function<void()> onTap, QWidget* parent);
 

@@ -9,12 +9,17 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/CurrentItemFocus.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
+#include "views/widgets/TabOrder.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -134,6 +139,22 @@ RecentCells makeRecentCells()
     return cells;
 }
 
+// A screen reader reads the table as a list and its lines as the list's items.
+QAccessibleInterface* recentTableAccessible(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("welmora::shell::HoverRow")) {
+        return new QAccessibleWidget(widget, QAccessible::ListItem);
+    }
+    if (className == QLatin1String("welmora::shell::RecentProtocolsTable")) {
+        return new QAccessibleWidget(widget, QAccessible::List);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // One line of the table: kept while its protocol is listed, shown anew when
@@ -156,12 +177,15 @@ public:
         });
     }
 
+    const QString& protocolId() const { return protocol_->id(); }
+
     void setProtocol(const store::Protocol& protocol)
     {
         if (protocol_ && *protocol_ == protocol) {
             return;
         }
         protocol_ = protocol;
+        setAccessibleName(services::ProtocolParties::spokenLine(protocol, fetch_));
         cells_.number->setText(protocol.documentNumber());
         const bool isIssue = protocol.kind() == store::ProtocolKind::issue;
         cells_.kind->setText(isIssue ? QStringLiteral("Wydanie") : QStringLiteral("Zwrot"));
@@ -178,6 +202,8 @@ public:
 private:
     void showParties(const services::ProtocolParties::Fetch& fetch)
     {
+        fetch_ = fetch;
+        setAccessibleName(services::ProtocolParties::spokenLine(*protocol_, fetch));
         cells_.client->setText(services::ProtocolParties::clientNameText(fetch));
         if (!fetch.vehicle) {
             showVehicle(services::ProtocolParties::registrationText(fetch));
@@ -203,6 +229,7 @@ private:
 
     RecentCells cells_;
     std::optional<store::Protocol> protocol_;
+    services::ProtocolParties::Fetch fetch_;
     QString shownPlate_;
 };
 
@@ -210,7 +237,15 @@ RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
                                            services::ProtocolParties& parties, QWidget* parent)
     : QWidget(parent), services_(services), parties_(parties)
 {
+    // Before the name: naming it makes its accessible interface, when a
+    // screen reader listens.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&recentTableAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("recentProtocolsTable"));
+    setAccessibleName(QStringLiteral("Ostatnie protokoły"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new FramedBox;
@@ -226,6 +261,8 @@ RecentProtocolsTable::RecentProtocolsTable(services::AppServices& services,
 
 void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list)
 {
+    const bool hadFocus = views::hasFocusWithin(this);
+    const int wasAt = int(order_.indexOf(lines_.value(currentId_)));
     // Every item out of the column (lines kept, dividers dropped), then the
     // lines of the new list in its order.
     while (QLayoutItem* item = rows_->takeAt(0)) {
@@ -237,6 +274,7 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
     }
     QHash<QString, RecentProtocolRow*> kept;
     QHash<QString, QWidget*> keptItems;
+    order_.clear();
     for (size_t i = 0; i < list.size(); ++i) {
         const store::Protocol& protocol = list[i];
         RecentProtocolRow* line = lines_.take(protocol.id());
@@ -251,6 +289,7 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
             rows_->addWidget(views::theme::makeDivider());
         }
         rows_->addWidget(item);
+        order_.append(line);
         kept.insert(protocol.id(), line);
         keptItems.insert(protocol.id(), item);
     }
@@ -259,6 +298,82 @@ void RecentProtocolsTable::setProtocols(const std::vector<store::Protocol>& list
     }
     lines_ = std::move(kept);
     items_ = std::move(keptItems);
+    // The current line stays current while it is listed; else the line now
+    // in its place is, and takes the focus if the gone one had it.
+    int current = std::clamp(wasAt, 0, std::max(0, int(order_.size()) - 1));
+    for (int i = 0; i < order_.size(); ++i) {
+        if (order_[i]->protocolId() == currentId_) {
+            current = i;
+        }
+    }
+    makeCurrent(current, hadFocus && !views::hasFocusWithin(this));
+}
+
+QWidget* RecentProtocolsTable::currentLine() const
+{
+    return lines_.value(currentId_);
+}
+
+void RecentProtocolsTable::makeCurrent(int index, bool focus)
+{
+    if (order_.isEmpty()) {
+        currentId_.clear();
+        return;
+    }
+    for (int i = 0; i < order_.size(); ++i) {
+        order_[i]->setFocusPolicy(i == index ? Qt::TabFocus : Qt::NoFocus);
+    }
+    RecentProtocolRow* line = order_[index];
+    currentId_ = line->protocolId();
+    if (!focus) {
+        return;
+    }
+    line->setFocus(Qt::OtherFocusReason);
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(line, 0, 8);
+            break;
+        }
+    }
+}
+
+void RecentProtocolsTable::keyPressEvent(QKeyEvent* event)
+{
+    const int from = int(order_.indexOf(dynamic_cast<RecentProtocolRow*>(focusWidget())));
+    const int last = int(order_.size()) - 1;
+    const bool modified = !!(event->modifiers() & ~Qt::KeypadModifier);
+    if (from < 0 || modified) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int page =
+        std::max(1, views::rowsInSight(this, order_[from]->height() + 1) - 1);  // + divider
+    int to = from;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        to = from - 1;
+        break;
+    case Qt::Key_Down:
+        to = from + 1;
+        break;
+    case Qt::Key_PageUp:
+        to = from - page;
+        break;
+    case Qt::Key_PageDown:
+        to = from + page;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = last;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    makeCurrent(std::clamp(to, 0, last), true);
 }
 
 }  // namespace welmora::shell

@@ -1,7 +1,6 @@
 #include "sync/ui/SyncPage.h"
 
 #include "services/AppServices.h"
-#include "store/files/ProtocolFileStore.h"
 #include "store/records/ErrorText.h"
 #include "store/records/UserErrorText.h"
 #include "sync/ui/PairingQrCode.h"
@@ -160,8 +159,9 @@ private:
 
 }  // namespace
 
-SyncPage::SyncPage(services::AppServices& services, QWidget* parent)
-    : QWidget(parent), services_(services)
+SyncPage::SyncPage(services::AppServices& services, SyncRepositoryFactory repositories,
+                   QWidget* parent)
+    : QWidget(parent), services_(services), repositories_(std::move(repositories))
 {
     setObjectName(QStringLiteral("syncPage"));
     auto* column = new QVBoxLayout(this);
@@ -243,10 +243,7 @@ QCoro::Task<void> SyncPage::startPairing()
     try {
         const QString deviceId = co_await services_.deviceIdentity.deviceId();
         if (self) {
-            auto repository = std::make_shared<SyncRepository>(
-                services_.database, store::ProtocolFileStore(services_.seams.dataDir),
-                services_.clock);
-            server = new SyncServer(std::move(repository), deviceId, defaultComputerName(),
+            server = new SyncServer(repositories_(), deviceId, defaultComputerName(),
                                     services_.clock, this);
             PairingSession session =
                 co_await server->start(host, QHostAddress(QHostAddress::AnyIPv4));

@@ -120,15 +120,6 @@ QString hex(const QColor& c)
     return c.name(QColor::HexRgb);
 }
 
-QString rgba(const QColor& c, qreal alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(qRound(alpha * 255));
-}
-
 // The stylesheet, written with @names for the theme colours.
 const char* const kStyleTemplate = R"(
 QToolTip {
@@ -267,6 +258,21 @@ void buildAppTheme(QApplication& app)
 }
 
 namespace theme {
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QString rgba(const QColor& color, qreal alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(qRound(alpha * 255));
+}
 
 QFont fontPx(qreal px, int weight, qreal letterSpacing)
 {

@@ -1,13 +1,12 @@
 #include "views/widgets/CardGridView.h"
 
-#include "views/theme/Theme.h"
-#include "views/theme/ThemeColors.h"
+#include "views/theme/FocusRing.h"
+#include "views/widgets/CurrentItemFocus.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/TapSurface.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -38,7 +37,7 @@ qreal entranceOf(int row, qint64 elapsed)
 
 CardGridView::CardGridView(int minCellWidth, int maxCellWidth, int cellHeight, int gap,
                            QWidget* parent)
-    : QAbstractItemView(parent),
+    : QListView(parent),
       minCellWidth_(minCellWidth),
       maxCellWidth_(maxCellWidth),
       cellHeight_(cellHeight),
@@ -51,6 +50,7 @@ CardGridView::CardGridView(int minCellWidth, int maxCellWidth, int cellHeight, i
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::TabFocus);
+    setUniformItemSizes(true);
     setAutoScroll(false);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
@@ -192,11 +192,12 @@ QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
         next = current < 0 ? 0 : current + columns;
         break;
     case MovePageUp:
-        next = current - columns * 3;
+    case MovePageDown: {
+        // As many rows of cards as the page around the list shows.
+        const int rows = std::max(1, rowsInSight(this, cellHeight_ + gap_) - 1);
+        next = current + (action == MovePageUp ? -1 : 1) * columns * rows;
         break;
-    case MovePageDown:
-        next = current + columns * 3;
-        break;
+    }
     case MoveHome:
         next = 0;
         break;
@@ -211,6 +212,38 @@ QModelIndex CardGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 }
 
 void CardGridView::setSelection(const QRect&, QItemSelectionModel::SelectionFlags) {}
+
+void CardGridView::doItemsLayout()
+{
+    QAbstractItemView::doItemsLayout();
+}
+
+void CardGridView::updateGeometries()
+{
+    QAbstractItemView::updateGeometries();
+}
+
+void CardGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void CardGridView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void CardGridView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CardGridView::wheelEvent(QWheelEvent* event)
+{
+    // No scroll bar of its own: the page around it scrolls.
+    QAbstractItemView::wheelEvent(event);
+}
 
 QRegion CardGridView::visualRegionForSelection(const QItemSelection&) const
 {
@@ -284,6 +317,15 @@ bool CardGridView::viewportEvent(QEvent* event)
     return QAbstractItemView::viewportEvent(event);
 }
 
+bool CardGridView::event(QEvent* event)
+{
+    // The focus ring came or went (a click after the keyboard): the tile repaints.
+    if (views::isFocusRingChange(event)) {
+        viewport()->update();
+    }
+    return QListView::event(event);
+}
+
 void CardGridView::keyPressEvent(QKeyEvent* event)
 {
     if (views::isActivationKey(event->key()) && currentIndex().isValid()) {
@@ -300,6 +342,7 @@ void CardGridView::focusInEvent(QFocusEvent* event)
     if (!currentIndex().isValid() && rowCount() > 0) {
         setCurrentIndex(model()->index(0, 0, rootIndex()));
     }
+    announceCurrentItemAfterFocusIn(this);
     if (currentIndex().isValid()) {
         viewport()->update(visualRect(currentIndex()).adjusted(-2, -2, 2, 2));
     }
@@ -319,6 +362,7 @@ void CardGridView::currentChanged(const QModelIndex& current, const QModelIndex&
     viewport()->update(visualRect(current).adjusted(-2, -2, 2, 2));
     if (current.isValid() && hasFocus()) {
         scrollTo(current);
+        announceCurrentItem(this);
     }
 }
 
@@ -348,7 +392,7 @@ void CardGridView::paintEvent(QPaintEvent* event)
         if (index == QModelIndex(hovered_)) {
             option.state |= QStyle::State_MouseOver;
         }
-        if (hasFocus() && index == currentIndex()) {
+        if (index == currentIndex() && showsFocusRing(this)) {
             option.state |= QStyle::State_HasFocus;
         }
         const qreal progress = elapsed < kEntranceMs ? entranceOf(i, elapsed) : 1.0;
@@ -361,38 +405,6 @@ void CardGridView::paintEvent(QPaintEvent* event)
         itemDelegate()->paint(&painter, option, index);
         painter.restore();
     }
-}
-
-QRectF paintCardSurface(QPainter& painter, const QStyleOptionViewItem& option)
-{
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
-    // As a tappable card: 1 px from the top at rest, lifted to the top.
-    const QRectF card =
-        QRectF(option.rect)
-            .adjusted(0, (hovered || focused) ? 0 : 1, 0, (hovered || focused) ? -1 : 0);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (hovered || focused) {
-        for (int i = 1; i <= 4; ++i) {
-            QColor shade(0, 0, 0, 18 - i * 3);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(shade);
-            painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), theme::cardRadius + i,
-                                    theme::cardRadius + i);
-        }
-    }
-    const QRectF outer = card.adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(outer, theme::cardRadius, theme::cardRadius);
-    painter.fillPath(shape, theme::colors::card);
-    painter.setPen(QPen(hovered ? theme::colors::outlineBorder : theme::colors::border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
-    if (focused) {
-        painter.setPen(QPen(theme::colors::accent, 2));
-        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), theme::cardRadius, theme::cardRadius);
-    }
-    return card;
 }
 
 }  // namespace welmora::views

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QPersistentModelIndex>
 #include <QStyleOptionViewItem>
 
@@ -18,10 +18,16 @@ namespace welmora::views {
 // that cell alone.
 //
 // A cell under the pointer is hovered; the current cell, while the list has
-// the keyboard focus, carries the focus ring; the arrows, Home and End move
-// it. A click, Enter or Space opens the cell (`opened`). The first cells of a
-// list that appears fade in one after another, as StaggeredEntrance does.
-class CardGridView : public QAbstractItemView {
+// the focus from the keyboard, carries the focus ring; the arrows, PageUp,
+// PageDown, Home and End move it. A click, Enter or Space opens the cell
+// (`opened`). The first cells of a list that appears fade in one after
+// another, as StaggeredEntrance does.
+//
+// It is a QListView for what Qt gives a list beyond painting: the accessible
+// list whose items are the cells, named by their Qt::AccessibleTextRole, the
+// current one focused. The cells are laid out here, not by QListView: its own
+// layout of the items never runs.
+class CardGridView : public QListView {
     Q_OBJECT
 
 public:
@@ -54,10 +60,19 @@ protected:
     bool isIndexHidden(const QModelIndex&) const override { return false; }
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    // QAbstractItemView's, not QListView's: no layout of QListView's own.
+    void doItemsLayout() override;
+    void updateGeometries() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void wheelEvent(QWheelEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -78,10 +93,5 @@ private:
     QTimer* entranceFrames_;
     bool entered_ = false;
 };
-
-// The card of a cell as every card of the program looks (the card fill, a
-// 1 px border, corner radius 6), lifted by 1 px when hovered, with a blue
-// ring when it has the keyboard focus; returns the card's own rectangle.
-QRectF paintCardSurface(QPainter& painter, const QStyleOptionViewItem& option);
 
 }  // namespace welmora::views

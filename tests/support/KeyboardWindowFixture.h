@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/MainWindow.h"
+#include "support/AppWindowFixture.h"
+
+#include <QTest>
+
+namespace welmora::test {
+
+// The whole window, active, driven from the keyboard: keys go where the focus
+// is, as a person's do.
+class KeyboardWindowFixture : public AppWindowFixture {
+protected:
+    void SetUp() override
+    {
+        AppWindowFixture::SetUp();
+        activateMainWindow();
+    }
+
+    // A key typed where the focus is (into the window when nothing has it).
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = focused() ? focused() : static_cast<QWidget*>(mainWindow());
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+};
+
+}  // namespace welmora::test
