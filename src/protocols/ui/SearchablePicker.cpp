@@ -40,15 +40,6 @@ void discard(QPointer<W>& widget)
     widget.clear();
 }
 
-QWidget* makeColumn(QWidget* parent = nullptr)
-{
-    auto* column = new QWidget(parent);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    return column;
-}
-
 }  // namespace
 
 SearchablePicker::SearchablePicker(PickerTexts texts, QWidget* parent)
@@ -80,22 +71,24 @@ SearchablePicker::SearchablePicker(PickerTexts texts, QWidget* parent)
 
 QWidget* SearchablePicker::makeEntry()
 {
-    QWidget* entry = makeColumn();
+    auto* entry = new QWidget;
+    auto* column = new QVBoxLayout(entry);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
     // The create button, while the choice may change, sits in a slot at the
     // header's end.
     createSlot_ = new QWidget;
     auto* slot = new QHBoxLayout(createSlot_);
     slot->setContentsMargins(0, 0, 0, 0);
-    entry->layout()->addWidget(
-        new views::SectionHeader(texts_.glyph, texts_.title, {}, createSlot_));
+    column->addWidget(new views::SectionHeader(texts_.glyph, texts_.title, {}, createSlot_));
     hint_ = views::theme::makeLabel(texts_.emptyHint, TextRole::bodySmall);
     hint_->setObjectName(texts_.name + QStringLiteral("Hint"));
     views::theme::setTone(hint_, "muted");
-    entry->layout()->addWidget(hint_);
+    column->addWidget(hint_);
     search_ = new views::SearchField(QStringLiteral("Zacznij pisać, aby wyszukać…"), 10000);
     search_->setObjectName(texts_.name + QStringLiteral("Search"));
     search_->lineEdit()->installEventFilter(this);
-    entry->layout()->addWidget(search_);
+    column->addWidget(search_);
     connect(search_, &views::SearchField::textChanged, this, [this] { showOptions(true); });
     return entry;
 }
