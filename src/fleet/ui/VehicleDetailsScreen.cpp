@@ -1,9 +1,9 @@
 #include "fleet/ui/VehicleDetailsScreen.h"
 
-#include "fleet/core/Compliance.h"
 #include "fleet/core/FleetDates.h"
 #include "fleet/core/VehiclePhotoStore.h"
 #include "fleet/core/VehicleRules.h"
+#include "fleet/ui/ComplianceCard.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetButtons.h"
 #include "fleet/ui/FleetGlyphs.h"
@@ -91,7 +91,13 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
     pending_ = new QVBoxLayout;
     pending_->setContentsMargins(0, 0, 0, 0);
     body_->addLayout(pending_);
-    for (QWidget* card : {headerCard(), statsCard(), dataCard(), complianceCard()}) {
+    compliance_ = new ComplianceCard([this] {
+        if (vehicle()) {
+            views::spawn(this, ComplianceDatesDialog::show(this, services_, *vehicle()));
+        }
+    });
+    for (QWidget* card :
+         {headerCard(), statsCard(), dataCard(), static_cast<QWidget*>(compliance_)}) {
         body_->addWidget(card);
         cards_ << card;
     }
@@ -143,7 +149,7 @@ void VehicleDetailsScreen::showVehicle()
         showHeaderCard(*vehicle());
         showStats();
         showData(*vehicle());
-        showCompliance(*vehicle());
+        compliance_->showDates(*vehicle(), services_.clock.nowLocal());
         history_->showProtocols(*protocols_);
     }
     showHeader();
@@ -325,49 +331,6 @@ void VehicleDetailsScreen::showData(const store::Vehicle& vehicle)
     const QString notes = vehicle.notes().value_or(QString());
     notes_->setValue(notes);
     notes_->setVisible(!notes.isEmpty());
-}
-
-QWidget* VehicleDetailsScreen::complianceCard()
-{
-    auto* card = new views::SurfaceCard(nullptr, 18);
-    card->setObjectName(QStringLiteral("complianceCard"));
-    card->body()->setSpacing(10);
-    QPushButton* edit =
-        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"), [this] {
-            if (vehicle()) {
-                views::spawn(this, ComplianceDatesDialog::show(this, services_, *vehicle()));
-            }
-        });
-    card->body()->addWidget(
-        new views::SectionHeader(Glyph::shield, QStringLiteral("OC, AC i przegląd"), {}, edit));
-    const QString labels[] = {QStringLiteral("OC"), QStringLiteral("AC"),
-                              QStringLiteral("Przegląd techniczny")};
-    const char* const names[] = {"ocRow", "acRow", "inspectionRow"};
-    for (int i = 0; i < 3; ++i) {
-        auto* line = new QWidget;
-        line->setObjectName(QString::fromLatin1(names[i]));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(views::theme::makeLabel(labels[i], TextRole::bodyMedium), 1);
-        compliance_[i] = new views::StatusPill(QString(), store::StatusTone::neutral);
-        compliance_[i]->setObjectName(QStringLiteral("compliancePill"));
-        layout->addWidget(compliance_[i]);
-        card->body()->addWidget(line);
-    }
-    return card;
-}
-
-void VehicleDetailsScreen::showCompliance(const store::Vehicle& vehicle)
-{
-    const store::DateTime now = services_.clock.nowLocal();
-    const std::optional<store::DateTime> dates[] = {vehicle.ocExpiresAt(), vehicle.acExpiresAt(),
-                                                    vehicle.inspectionExpiresAt()};
-    for (int i = 0; i < 3; ++i) {
-        const ComplianceStatus status = complianceStatusOf(dates[i], now);
-        compliance_[i]->setText(complianceText(dates[i], now));
-        compliance_[i]->setTone(complianceTone(status));
-        compliance_[i]->setGlyph(complianceGlyph(status));
-    }
 }
 
 QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)

@@ -29,6 +29,7 @@ class StatusPill;
 
 namespace welmora::fleet {
 
+class ComplianceCard;
 class ProtocolHistory;
 class VehiclePhotoStore;
 
@@ -63,8 +64,6 @@ private:
     void showStats();
     QWidget* dataCard();
     void showData(const store::Vehicle& vehicle);
-    QWidget* complianceCard();
-    void showCompliance(const store::Vehicle& vehicle);
 
     QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
     QCoro::Task<void> removePhoto(store::Vehicle vehicle);
@@ -103,7 +102,7 @@ private:
     views::LabelValueRow* vin_ = nullptr;
     views::LabelValueRow* year_ = nullptr;
     views::LabelValueRow* notes_ = nullptr;
-    views::StatusPill* compliance_[3] = {};
+    ComplianceCard* compliance_ = nullptr;
 };
 
 }  // namespace welmora::fleet

@@ -16,7 +16,8 @@ namespace welmora::views {
 // places, rows inserted, and dataChanged for each kept row whose content
 // changed. A change of one record repaints one cell, or moves one row; the
 // current index and the selection of a view follow a moved row, which a
-// reset would lose. Only the rows that differ are copied.
+// reset would lose. Only the rows that differ are copied. A new order of
+// many rows at once (applyRowDiff's limit) resets the model instead.
 template <class Row>
 class RowListModel : public QAbstractListModel {
 public:
