@@ -4,7 +4,7 @@
 #include "store/records/Records.h"
 #include "views/widgets/SurfaceCard.h"
 
-#include <functional>
+class QPushButton;
 
 namespace welmora::views {
 class StatusPill;
@@ -12,16 +12,22 @@ class StatusPill;
 
 namespace welmora::fleet {
 
-// The card of a vehicle's due dates: OC, AC and the inspection, each with the
-// pill of where it stands, and "Edytuj" (`edit`). The same pills show each
-// new state of the vehicle.
+// The card "OC, AC i przegląd" of a vehicle's details: a row per date with
+// its state, and `edit` in its header; the same rows show each new state of
+// the vehicle (`showDates`). It is a stop of the Tab order of its own, which
+// reads the three dates, and shows its focus ring when the keyboard brought
+// the focus.
 class ComplianceCard : public views::SurfaceCard {
     Q_OBJECT
 
 public:
-    explicit ComplianceCard(std::function<void()> edit, QWidget* parent = nullptr);
+    explicit ComplianceCard(QPushButton* edit);
 
     void showDates(const store::Vehicle& vehicle, const store::DateTime& now);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     views::StatusPill* pills_[3] = {};

@@ -10,18 +10,16 @@
 #include "fleet/ui/PhotoBox.h"
 #include "fleet/ui/ProtocolHistory.h"
 #include "fleet/ui/ScrollingColumn.h"
+#include "fleet/ui/VehiclePhotoActions.h"
 #include "services/AppServices.h"
-#include "services/PictureFiles.h"
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
-#include "store/records/Domain.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
-#include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/DetailsFrame.h"
-#include "views/widgets/ErrorPanel.h"
+#include "views/widgets/KeptInView.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SectionHeader.h"
@@ -63,17 +61,6 @@ QWidget* statTile(Glyph glyph, const QString& name, QLabel** value, QLabel** cap
     return tile;
 }
 
-QString failureText(const QString& prefix)
-{
-    try {
-        throw;
-    } catch (const store::DomainValidationException& e) {
-        return e.message();
-    } catch (...) {
-        return prefix + views::currentExceptionText();
-    }
-}
-
 }  // namespace
 
 VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QString vehicleId,
@@ -85,17 +72,18 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
                                                   std::make_shared<store::SystemFileOps>()))
 {
     setObjectName(QStringLiteral("vehicleDetailsScreen"));
-    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
-                                     QMargins(20, 14, 28, 14), 12);
+    scroll_ = scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta pojazdu"));
+    header_ = views::addDetailsFrame(this, scroll_, QMargins(20, 14, 28, 14), 12);
     buildHeader();
     pending_ = new QVBoxLayout;
     pending_->setContentsMargins(0, 0, 0, 0);
     body_->addLayout(pending_);
-    compliance_ = new ComplianceCard([this] {
-        if (vehicle()) {
-            views::spawn(this, ComplianceDatesDialog::show(this, services_, *vehicle()));
-        }
-    });
+    compliance_ = new ComplianceCard(
+        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"), [this] {
+            if (vehicle()) {
+                views::spawn(this, editDates(*vehicle()));
+            }
+        }));
     for (QWidget* card :
          {headerCard(), statsCard(), dataCard(), static_cast<QWidget*>(compliance_)}) {
         body_->addWidget(card);
@@ -153,6 +141,11 @@ void VehicleDetailsScreen::showVehicle()
         history_->showProtocols(*protocols_);
     }
     showHeader();
+    focusSavedDates();
+    // The dates that have the focus stay in sight as the cards above change.
+    if (compliance_->hasFocus()) {
+        views::keepInView(compliance_, scroll_);
+    }
 }
 
 void VehicleDetailsScreen::buildHeader()
@@ -220,14 +213,14 @@ QWidget* VehicleDetailsScreen::headerCard()
     row->addWidget(name_, 1);
     pick_ = textButton(QString(), QStringLiteral("pickPhotoButton"), [this] {
         if (vehicle()) {
-            views::spawn(this, pickPhoto(*vehicle()));
+            views::spawn(this, pickVehiclePhoto(this, services_, photos_, vehicleId_));
         }
     });
     pick_->setIcon(views::icons::icon(Glyph::camera, c::accent, 16));
     row->addWidget(pick_);
     remove_ = textButton(QStringLiteral("Usuń"), QStringLiteral("removePhotoButton"), [this] {
         if (vehicle()) {
-            views::spawn(this, removePhoto(*vehicle()));
+            views::spawn(this, removeVehiclePhotoOf(this, services_, photos_, vehicleId_));
         }
     });
     row->addWidget(remove_);
@@ -333,44 +326,27 @@ void VehicleDetailsScreen::showData(const store::Vehicle& vehicle)
     notes_->setVisible(!notes.isEmpty());
 }
 
-QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
+QCoro::Task<void> VehicleDetailsScreen::editDates(store::Vehicle vehicle)
 {
     QPointer<VehicleDetailsScreen> self(this);
-    const std::optional<QString> chosen = co_await services_.seams.fileDialogs->openFile(
-        this, QStringLiteral("Zdjęcie pojazdu"),
-        QStringLiteral("Obrazy (*.png *.jpg *.jpeg *.webp)"));
-    if (!self || !chosen) {
+    const std::optional<ComplianceDates> saved =
+        co_await ComplianceDatesDialog::show(this, services_, std::move(vehicle));
+    if (!self || !saved) {
         co_return;
     }
-    // What photo import refuses is no vehicle photo either (a file gone
-    // meanwhile is told by the copy).
-    if (const std::optional<QString> refusal = services::notAPictureRefusal(*chosen)) {
-        views::Snackbar::show(this, *refusal);
-        co_return;
-    }
-    QString failure;
-    try {
-        co_await replaceVehiclePhoto(photos_, services_.vehicles, vehicle.id(), *chosen);
-    } catch (...) {
-        failure = failureText(QStringLiteral("Nie udało się zapisać zdjęcia: "));
-    }
-    if (self && !failure.isEmpty()) {
-        views::Snackbar::show(this, failure);
-    }
+    datesToFocus_ = saved;
+    focusSavedDates();
 }
 
-QCoro::Task<void> VehicleDetailsScreen::removePhoto(store::Vehicle vehicle)
+void VehicleDetailsScreen::focusSavedDates()
 {
-    QPointer<VehicleDetailsScreen> self(this);
-    QString failure;
-    try {
-        co_await removeVehiclePhoto(photos_, services_.vehicles, vehicle.id());
-    } catch (...) {
-        failure = failureText(QStringLiteral("Nie udało się usunąć zdjęcia: "));
+    if (!datesToFocus_ || !vehicle() ||
+        ComplianceDatesDialog::datesOf(*vehicle()) != *datesToFocus_) {
+        return;  // the card still shows the dates of before
     }
-    if (self && !failure.isEmpty()) {
-        views::Snackbar::show(this, failure);
-    }
+    datesToFocus_.reset();
+    compliance_->setFocus(Qt::OtherFocusReason);
+    views::keepInView(compliance_, scroll_);
 }
 
 QCoro::Task<void> VehicleDetailsScreen::open(QWidget* from, services::AppServices& services,

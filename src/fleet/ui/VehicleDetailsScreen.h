@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fleet/core/FleetModel.h"
+#include "fleet/ui/ComplianceDatesDialog.h"
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
 
@@ -15,6 +16,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace welmora::services {
@@ -64,9 +66,10 @@ private:
     void showStats();
     QWidget* dataCard();
     void showData(const store::Vehicle& vehicle);
-
-    QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
-    QCoro::Task<void> removePhoto(store::Vehicle vehicle);
+    QCoro::Task<void> editDates(store::Vehicle vehicle);
+    // Once the card shows the dates just saved, it takes the focus and is
+    // scrolled into view.
+    void focusSavedDates();
 
     services::AppServices& services_;
     QString vehicleId_;
@@ -79,6 +82,8 @@ private:
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    std::optional<ComplianceDates> datesToFocus_;
     // The error or the spinner while the vehicle is not there.
     QVBoxLayout* pending_ = nullptr;
     // What the vehicle shows, hidden while it is not there.
