@@ -12,15 +12,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace welmora;
 
 namespace {
 
-// The protocol folders backed up; two in a smoke run.
-const int kProtocols = bench::smokeRun() ? 2 : 200;
 constexpr int kPhotosPerProtocol = 6;
 constexpr qint64 kPhotoBytes = 1'700'000;  // 200 x 6 x 1.7 MB: about 2 GB
 constexpr int kAwaitMs = 30 * 60 * 1000;
@@ -37,8 +37,8 @@ void run(const QString& program, const QStringList& arguments)
     }
 }
 
-// A support directory of 200 closed protocols' folders (photos, signature),
-// a logo and the database, on the disk the backups go to.
+// A support directory of closed protocols' folders (photos, signature), a
+// logo and the database, on the disk the backups go to.
 struct BackupData {
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/welmora-backup-bench-XXXXXX")};
     store::DataDir support{root.filePath(QStringLiteral("support"))};
@@ -46,7 +46,7 @@ struct BackupData {
     std::unique_ptr<store::AppDatabase> db;
     qint64 files = 0;
 
-    BackupData()
+    explicit BackupData(int protocols)
     {
         QByteArray photo(kPhotoBytes, Qt::Uninitialized);
         std::mt19937_64 random(7);
@@ -54,7 +54,7 @@ struct BackupData {
             const quint64 word = random();
             memcpy(photo.data() + i, &word, 8);
         }
-        for (int p = 0; p < kProtocols; ++p) {
+        for (int p = 0; p < protocols; ++p) {
             const QString folder = support.filePath(
                 QStringLiteral("photos/2026/protokol-%1").arg(p, 3, 10, QLatin1Char('0')));
             QDir().mkpath(folder);
@@ -100,14 +100,21 @@ double seconds(const QElapsedTimer& timer)
 
 // One iteration: the same tree copied by `cp -a` and `sync`, backed up, and
 // restored from that backup, each from a flushed disk. The iteration time is
-// the backup's; the counters hold all three and the two ratios.
+// the backup's; the counters hold all three, the two ratios and their
+// smallest and largest value over the iterations. The removal of the data a
+// restore replaced, which runs after the restore has answered, is waited for
+// and flushed outside the measured time (`removal_s`: from the answer to its end).
 void BM_BackupAndRestoreBesideCopyAndSync(benchmark::State& state)
 {
-    BackupData data;
+    // Two protocol folders in a smoke run.
+    BackupData data(bench::smokeRun() ? 2 : static_cast<int>(state.range(0)));
     settings::BackupService service(data.support, data.clock);
     double copyTotal = 0;
     double backupTotal = 0;
     double restoreTotal = 0;
+    double removalTotal = 0;
+    std::vector<double> backupRatios;
+    std::vector<double> restoreRatios;
     for (auto _ : state) {
         const QString copy = data.target(QStringLiteral("cp-kopia"));
         const QString backup = data.target(QStringLiteral("kopia"));
@@ -132,6 +139,10 @@ void BM_BackupAndRestoreBesideCopyAndSync(benchmark::State& state)
         timer.restart();
         test::await(service.restore(backup), kAwaitMs);
         const double restored = seconds(timer);
+        timer.restart();
+        settings::BackupService::waitForLeftoverRemoval();
+        removalTotal += seconds(timer);
+        run(QStringLiteral("sync"), {});
         QFile::remove(data.support.filePath(QStringLiteral("restore-pending.txt")));
         data.clear(backup);
         data.db = std::make_unique<store::AppDatabase>(data.support);
@@ -143,8 +154,19 @@ void BM_BackupAndRestoreBesideCopyAndSync(benchmark::State& state)
         copyTotal += copied;
         backupTotal += backedUp;
         restoreTotal += restored;
+        backupRatios.push_back(backedUp / copied);
+        restoreRatios.push_back(restored / copied);
     }
     const double n = static_cast<double>(state.iterations());
+    const auto [backupLow, backupHigh] =
+        std::minmax_element(backupRatios.begin(), backupRatios.end());
+    const auto [restoreLow, restoreHigh] =
+        std::minmax_element(restoreRatios.begin(), restoreRatios.end());
+    state.counters["backup_x_min"] = *backupLow;
+    state.counters["backup_x_max"] = *backupHigh;
+    state.counters["restore_x_min"] = *restoreLow;
+    state.counters["restore_x_max"] = *restoreHigh;
+    state.counters["removal_s"] = removalTotal / n;
     state.counters["files"] = static_cast<double>(data.files);
     state.counters["cp_sync_s"] = copyTotal / n;
     state.counters["backup_s"] = backupTotal / n;
@@ -152,9 +174,14 @@ void BM_BackupAndRestoreBesideCopyAndSync(benchmark::State& state)
     state.counters["backup_x"] = backupTotal / copyTotal;
     state.counters["restore_x"] = restoreTotal / copyTotal;
 }
+// 50 protocols (about 0.5 GB) for a quick comparison, 200 (about 2 GB) as a
+// workshop's few years.
 BENCHMARK(BM_BackupAndRestoreBesideCopyAndSync)
+    ->ArgName("protocols")
+    ->Arg(50)
+    ->Arg(200)
     ->UseManualTime()
-    ->Iterations(bench::iterations(3))
+    ->Iterations(bench::iterations(5))
     ->Unit(benchmark::kSecond);
 
 }  // namespace

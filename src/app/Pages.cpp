@@ -22,7 +22,8 @@ const char* const kObjectNames[pages::count] = {
 
 }  // namespace
 
-QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
+QWidget* createPage(int index, services::AppServices& services, store::Database& database,
+                    QWidget* parent)
 {
     if (index < 0 || index >= pages::count) {
         throw std::out_of_range("no page of this index");
@@ -45,7 +46,7 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
         page = new fleet::VehiclesPage(services, parent);
         break;
     case pages::sync:
-        page = createSyncPage(services, parent);
+        page = createSyncPage(services, database, parent);
         break;
     case pages::settings:
         page = new settings::SettingsPage(services, parent);
@@ -55,6 +56,13 @@ QWidget* createPage(int index, services::AppServices& services, QWidget* parent)
         page->setObjectName(QString::fromLatin1(kObjectNames[index]));
     }
     return page;
+}
+
+services::PageFactory pageFactory(store::Database& database)
+{
+    return [&database](int index, services::AppServices& services, QWidget* parent) {
+        return createPage(index, services, database, parent);
+    };
 }
 
 }  // namespace welmora::app

@@ -100,7 +100,8 @@ void showMainWindow(Program& program)
 {
     applyLook(program);
     installPolishLocaleOnce();
-    program.window = std::make_unique<shell::MainWindow>(*program.services, createPage);
+    program.window =
+        std::make_unique<shell::MainWindow>(*program.services, pageFactory(*program.database));
     program.window->show();
 }
 

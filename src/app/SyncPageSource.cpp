@@ -77,21 +77,22 @@ QWidget* unavailablePage(const QString& reason, QWidget* parent)
 }  // namespace
 
 QWidget* createSyncPageFromModule(const QString& folder, services::AppServices& services,
-                                  QWidget* parent)
+                                  store::Database& database, QWidget* parent)
 {
     const LoadedModule& module = moduleIn(folder);
     if (!module.entry) {
         return unavailablePage(module.error, parent);
     }
-    return module.entry(&services, parent);
+    return module.entry(&services, &database, parent);
 }
 
-QWidget* createSyncPage(services::AppServices& services, QWidget* parent)
+QWidget* createSyncPage(services::AppServices& services, store::Database& database, QWidget* parent)
 {
     if (linkedFactory) {
-        return linkedFactory(services, parent);
+        return linkedFactory(services, database, parent);
     }
-    return createSyncPageFromModule(QCoreApplication::applicationDirPath(), services, parent);
+    return createSyncPageFromModule(QCoreApplication::applicationDirPath(), services, database,
+                                    parent);
 }
 
 void setSyncPageFactory(SyncPageFactory factory)

@@ -6,8 +6,7 @@ namespace welmora::services {
 
 AppServices::AppServices(store::AppDatabase& db, AppSeams s,
                          store::FirstProtocolMarker& firstProtocolMarker)
-    : database(db),
-      seams(std::move(s)),
+    : seams(std::move(s)),
       clock(*seams.clock),
       deviceIdentity(seams.dataDir),
       deviceKeys(*seams.secretStore),
@@ -21,8 +20,17 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s,
       auditLog(db, clock),
       companyProfile(db),
       pdf(seams.dataDir),
-      closingDocuments(std::make_shared<protocols::StoreClosingDocuments>(seams.dataDir, pdf))
+      closingDocuments(std::make_shared<protocols::StoreClosingDocuments>(seams.dataDir, pdf)),
+      backups(db),
+      database_(db)
 {
+}
+
+protocols::ClosingServices AppServices::closingServices(protocols::ClosingDocuments& documents)
+{
+    return protocols::ClosingServices{database_,     protocols,    photos,
+                                      damageMarkers, reservations, companyProfile,
+                                      documents,     clock,        seams.dataDir};
 }
 
 void AppServices::setEntrances(std::unique_ptr<ProtocolEntrances> protocolScreens,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "protocols/core/ClosingDocuments.h"
+#include "protocols/core/ProtocolClosing.h"
 #include "protocols/core/ProtocolPdfService.h"
 #include "services/AppSeams.h"
 #include "services/FleetEntrances.h"
 #include "services/ProtocolEntrances.h"
 #include "services/Thumbnails.h"
+#include "settings/core/DatabaseBackups.h"
 #include "store/files/DataDir.h"
 #include "store/integrity/DeviceIdentity.h"
 #include "store/integrity/DeviceKeyStore.h"
@@ -30,7 +32,9 @@
 namespace welmora::services {
 
 // The services every screen works with, made once at start-up and passed by
-// reference to every page, pushed screen and dialog.
+// reference to every page, pushed screen and dialog. The database itself is
+// not among them: a screen reads and writes through the repositories and the
+// services below, which the composition root builds over it.
 class AppServices {
 public:
     // `firstProtocolMarker` is told after every closed protocol; it outlives this object.
@@ -39,7 +43,6 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    store::AppDatabase& database;
     const AppSeams seams;
     const store::Clock& clock;
 
@@ -63,6 +66,11 @@ public:
     std::shared_ptr<protocols::ClosingDocuments> closingDocuments;
     // The small pictures of stored photos that cards and tiles show.
     Thumbnails thumbnails;
+    // The backup and the restore of the open database.
+    settings::DatabaseBackups backups;
+
+    // What a closing of a protocol works with, writing through `documents`.
+    protocols::ClosingServices closingServices(protocols::ClosingDocuments& documents);
 
     // A page index (0 "Pulpit" to 6 "Ustawienia") asked for by a screen; the
     // main window takes it and sets it back to empty.
@@ -83,6 +91,7 @@ public:
     FleetEntrances& fleetEntrances() const;
 
 private:
+    store::AppDatabase& database_;
     std::unique_ptr<ProtocolEntrances> protocolEntrances_;
     std::unique_ptr<FleetEntrances> fleetEntrances_;
 };

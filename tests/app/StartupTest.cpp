@@ -28,14 +28,14 @@
 #include "shell/MainWindow.h"
 #include "shell/dashboard/DashboardPage.h"
 #include "shell/dashboard/LoadingCard.h"
-#include "views/widgets/ElidedLabel.h"
-#include "views/widgets/RegistrationPlateBadge.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BrandLogoTile.h"
+#include "views/widgets/ElidedLabel.h"
 #include "views/widgets/ErrorPanel.h"
+#include "views/widgets/RegistrationPlateBadge.h"
 
 #include <sqlite3.h>
 
@@ -201,8 +201,8 @@ TEST(Startup, ASyncModuleThatCannotBeLoadedLeavesAPageThatSaysSo)
     test::TempDataDir empty;
     for (const QString& folder : {empty.path(), notAModule.path()}) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            std::unique_ptr<QWidget> page(
-                app::createSyncPageFromModule(folder, *program.services, nullptr));
+            std::unique_ptr<QWidget> page(app::createSyncPageFromModule(
+                folder, *program.services, *program.database, nullptr));
             ASSERT_TRUE(page);
             auto* error = page->findChild<views::ErrorPanel*>();
             ASSERT_TRUE(error) << folder.toStdString();
@@ -580,4 +580,3 @@ TEST(Startup, TheFirstFrameComesBeforeTheProtocolsAreReadAndTheDashboardFillsAft
     }));
     shot(*program.window, "first-frame-then-dashboard");
 }
-

@@ -347,7 +347,7 @@ TEST_F(ClientScreensTest, ALongListFollowsEachChangeByItsRowAlone)
 
     // Kept in its place (the order follows the time of the last change).
     execute("UPDATE clients SET phone = '700 800 900' WHERE id = 'c0300'");
-    services->database.notifyChanged({"clients"});
+    db->notifyChanged({"clients"});
     const int row = model->rowOf("c0300");
     ASSERT_TRUE(waitUntil([&] { return changed.size() == 1; }));
     EXPECT_EQ(changed[0][0].toModelIndex().row(), row);

@@ -91,7 +91,7 @@ TEST_F(FleetModelTest, EveryChangeOfAnInputGivesANewSnapshot)
 
     seen = announcements;
     execute("UPDATE clients SET full_name = 'Anna Kowalska'");
-    services->database.notifyChanged({"clients"});
+    db->notifyChanged({"clients"});
     waitPast(seen);
     EXPECT_EQ(stream->value().events[0].subtitle, "Anna Kowalska");
 
@@ -136,14 +136,14 @@ TEST_F(FleetModelTest, AnInputErrorIsTheStreamsErrorUntilTheNextData)
 
     int seen = announcements;
     execute("ALTER TABLE clients RENAME TO clients_away");
-    services->database.notifyChanged({"clients"});
+    db->notifyChanged({"clients"});
     ASSERT_TRUE(waitUntil([&] { return announcements > seen; }));
     EXPECT_TRUE(stream->hasError());
     EXPECT_TRUE(stream->errorText().contains("clients")) << stream->errorText().toStdString();
 
     seen = announcements;
     execute("ALTER TABLE clients_away RENAME TO clients");
-    services->database.notifyChanged({"clients"});
+    db->notifyChanged({"clients"});
     waitPast(seen);
     EXPECT_EQ(stream->value().vehicles.size(), 1u);
 }

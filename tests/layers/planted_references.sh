@@ -19,9 +19,10 @@ archive() {
   ar rcs "$build/src/$folder/lib$name.a" "$build/src/$folder/$name.o"
 }
 
-# A sound layout: each library uses only what lies below it.
+# A sound layout: each library uses only what lies below it, and every
+# library has its archive.
 sound() {
-  local build=$1
+  local build=$1 folder
   archive "$build" store 'namespace welmora::store { int rowCount() { return 1; } }'
   archive "$build" protocols/core 'namespace welmora::store { int rowCount(); }
 namespace welmora::protocols { int closing() { return welmora::store::rowCount(); } }'
@@ -31,21 +32,32 @@ namespace welmora::fleet { int statuses() { return welmora::store::rowCount(); }
   archive "$build" protocols/ui 'namespace welmora::protocols { int closing(); }
 namespace welmora::views { int theme(); }
 namespace welmora::protocols { int page() { return closing() + welmora::views::theme(); } }'
+  for folder in settings/core sync/core services settings/ui fleet/ui sync/ui shell app; do
+    archive "$build" "$folder" "namespace welmora { int ${folder//\//_}() { return 3; } }"
+  done
 }
+# Built once; each case starts from a copy.
+sound "$work/base"
 
-failures=0
-expect() { # <case> <expected: pass|fail> <text the report must hold> <extra folder> <extra source>
+# expect <case> <expected: pass|fail> <text the report must hold> <extra folder> <extra source> [<change>]
+# <change>, when given, is a command run on the sound build before the check.
+# The cases run side by side; each writes its verdict to <case>.verdict.
+expect() {
+  run_case "$@" >"$work/$1.verdict" 2>&1 &
+}
+run_case() {
   local name=$1 expected=$2 text=$3 build="$work/$1" out rc
-  sound "$build"
+  cp -r "$work/base" "$build"
   [ -z "$4" ] || archive "$build" "$4" "$5"
+  [ -z "${6:-}" ] || eval "$6"
   set +e
-  out=$(bash "$check" "$build" 2>&1)
+  out=$(bash "$check" "$build" "$build" 2>&1)
   rc=$?
   set -e
   if [ "$expected" = pass ] && [ $rc -ne 0 ]; then
-    echo "FAIL $name: the sound layout was refused: $out"; failures=$((failures + 1))
+    echo "FAIL $name: the sound layout was refused: $out"
   elif [ "$expected" = fail ] && { [ $rc -eq 0 ] || ! grep -qF -- "$text" <<<"$out"; }; then
-    echo "FAIL $name: expected a refusal naming '$text', got rc=$rc: $out"; failures=$((failures + 1))
+    echo "FAIL $name: expected a refusal naming '$text', got rc=$rc: $out"
   else
     echo "ok   $name"
   fi
@@ -70,6 +82,23 @@ namespace welmora::fleet { int page() { return sqlite3_exec(nullptr, "SELECT 1",
 expect screen_runs_a_statement fail 'welmora_shell wykonuje SQL' shell \
   'namespace welmora::store { struct Database { int select(int); }; }
 namespace welmora::shell { int panel(welmora::store::Database& db) { return db.select(1); } }'
+# A call through Executor& is virtual: it leaves no symbol, and only the
+# source shows it.
+expect screen_calls_a_virtual_statement fail 'welmora_fleet_ui sięga po instrukcje bazy danych' fleet/ui \
+  'namespace welmora::store { struct Executor { virtual int select(const char*) = 0; }; }
+namespace welmora::fleet { int page(welmora::store::Executor& e) { return e.select("DELETE FROM clients"); } }'
+expect view_includes_a_statement_header fail 'welmora_views sięga po instrukcje bazy danych z pominięciem repozytoriów: src/views/Panel.h' '' '' \
+  'printf "%s\n" "#include \"store/sql/Database.h\"" >"$build/src/views/Panel.h"'
+expect a_comment_naming_the_database_passes pass '' shell \
+  '// The panel shows what the Database holds, read through the repositories.
+namespace welmora::shell { int panel() { return 4; } }'
+expect screen_uses_another_subsystems_core fail 'welmora_fleet_ui odwołuje się do rdzenia innego podsystemu welmora_protocols_core' fleet/ui \
+  'namespace welmora::protocols { int closing(); }
+namespace welmora::fleet { int page() { return welmora::protocols::closing(); } }'
+expect missing_archive fail 'brak archiwum welmora_sync_ui' '' '' 'rm "$build/src/sync/ui/libwelmora_sync_ui.a"'
 
-[ $failures -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
+wait
+cat "$work"/*.verdict
+failures=$(cat "$work"/*.verdict | grep -c '^FAIL' || true)
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
 echo "all cases passed"

@@ -137,10 +137,7 @@ protected:
 
     store::Protocol closeThroughSequence(const store::Protocol& draft)
     {
-        services::AppServices& s = *services;
-        ClosingServices closing{s.database,          s.protocols,    s.photos,
-                                s.damageMarkers,     s.reservations, s.companyProfile,
-                                *s.closingDocuments, s.clock,        s.seams.dataDir};
+        const ClosingServices closing = services->closingServices(*services->closingDocuments);
         const QByteArray png = *exportSignaturePng({{QPointF(1, 1), QPointF(30, 20)}});
         return await(closeProtocolSequence(closing, ClosingRequest{draft.id(), png, {}, {}},
                                            std::make_shared<ClosingMemory>()));

@@ -44,13 +44,7 @@ protected:
         clock->set(clock->now().addDays(2));
     }
 
-    ClosingServices closingServices()
-    {
-        services::AppServices& s = *services;
-        return ClosingServices{s.database,      s.protocols,    s.photos,
-                               s.damageMarkers, s.reservations, s.companyProfile,
-                               *documents,      s.clock,        s.seams.dataDir};
-    }
+    ClosingServices closingServices() { return services->closingServices(*documents); }
 
     store::Protocol close(std::shared_ptr<ClosingMemory> memory = nullptr)
     {

@@ -286,7 +286,7 @@ TEST_F(KeyboardWizardTest, AHandoverWithAPresetAndAMarkerPlacedByKeysEndsSealed)
     const store::Protocol stored = await(services().protocols.getById(id));
     EXPECT_EQ(stored.status(), store::ProtocolStatus::finalized);
     EXPECT_EQ(stored.mileageKm(), 15300);
-    const store::SqlRows seals = await(services().database.select(
+    const store::SqlRows seals = await(database().select(
         QStringLiteral("SELECT COUNT(*) AS n FROM protocol_seals WHERE protocol_id = ?"), {id}));
     EXPECT_EQ(seals.at(0).integer(u"n"), 1) << "sealed";
     const std::vector<store::DamageMarker> markers = storedMarkers(id);

@@ -100,8 +100,7 @@ TEST_F(WizardWindowCloseTest, StayingKeepsBothAndDiscardingDeletesTheDraft)
     closeAndExpectQuestion();
     clickOn(QStringLiteral("leaveDiscard"));
     ASSERT_EVENTUALLY(!mainWindow()->isVisible());
-    EXPECT_TRUE(test::await(services().database.select(QStringLiteral("SELECT id FROM protocols")))
-                    .empty());
+    EXPECT_TRUE(test::await(database().select(QStringLiteral("SELECT id FROM protocols"))).empty());
 }
 
 TEST_F(WizardWindowCloseTest, BeforeThereIsADraftTheWindowClosesWithoutAQuestion)

@@ -27,7 +27,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             await(services->auditLog.record(
-                services->database, store::AuditAction::backedUp, QStringLiteral("Backup"),
+                *db, store::AuditAction::backedUp, QStringLiteral("Backup"),
                 QStringLiteral("/media/kopia-%1").arg(i), QStringLiteral("Zdjęć: %1").arg(i)));
             clock->advanceSecs(60);
         }

@@ -337,6 +337,7 @@ TEST_F(BackupCardTest, ABackupRefusedAtItsCheckLeavesTheDatabaseOpen)
         const char* what;
         QString (*spoil)(const QString& backup, const QString& support);
         const char* starts;
+        const char* details = "";  // the engine's words, shown only below the message
     };
     const Case cases[] = {
         {"newer schema",
@@ -345,6 +346,16 @@ TEST_F(BackupCardTest, ABackupRefusedAtItsCheckLeavesTheDatabaseOpen)
              return backup;
          },
          "Ta kopia zapasowa pochodzi z nowszej wersji Welmora (schemat 8)"},
+        {"not a database",
+         [](const QString& backup, const QString&) {
+             QFile file(backup + "/app.db");
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(4096, 'x'));
+             return backup;
+         },
+         "Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać odtworzony (plik nie jest "
+         "bazą danych programu). Spróbuj wskazać wcześniejszą kopię.",
+         "file is not a database"},
         {"empty database",
          [](const QString& backup, const QString&) {
              QFile file(backup + "/app.db");
@@ -376,6 +387,14 @@ TEST_F(BackupCardTest, ABackupRefusedAtItsCheckLeavesTheDatabaseOpen)
         EXPECT_TRUE(card->message().startsWith(QString::fromUtf8(c.starts)))
             << card->message().toStdString();
         EXPECT_FALSE(card->message().contains(QStringLiteral("URUCHOM PONOWNIE")));
+        const QString details = QString::fromUtf8(c.details);
+        EXPECT_EQ(card->details(), details);
+        auto* detailsLabel = find<QLabel>(QStringLiteral("backupMessageDetails"));
+        EXPECT_EQ(detailsLabel->isVisible(), !details.isEmpty());
+        if (!details.isEmpty()) {
+            EXPECT_FALSE(card->message().contains(details));
+            EXPECT_TRUE(detailsLabel->text().contains(details));
+        }
         EXPECT_EQ(navigator->depth(), 0);  // nothing to confirm
         EXPECT_FALSE(db->isClosed());
         EXPECT_TRUE(find<QPushButton>(QStringLiteral("backupButton"))->isEnabled());

@@ -1,6 +1,9 @@
+#include "settings/core/LeftoverRemoval.h"
 #include "support/BackupFixture.h"
 
 #include <sqlite3.h>
+
+#include <thread>
 
 using namespace welmora;
 using settings::BackupException;
@@ -34,7 +37,13 @@ struct RestoreFixture : BackupFixture {
         files->clearLog();
     }
 
-    settings::RestoreResult restore() { return test::await(service.restore(backupFolder)); }
+    // The restore, and the removal of what it replaced that follows it.
+    settings::RestoreResult restore()
+    {
+        const settings::RestoreResult result = test::await(service.restore(backupFolder));
+        BackupService::waitForLeftoverRemoval();
+        return result;
+    }
     void checkSource() { service.checkRestoreSource(backupFolder); }
 
     // The live entries below `folder` ("photos") as a tree of their own.
@@ -239,6 +248,8 @@ TEST(BackupServiceRestore, FailedRollbackIsReportedAndRepairedAtTheNextStart)
     EXPECT_EQ(test::readBytes(f.live("app.db")), f.liveBefore.value("app.db"));
 
     BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+
+    BackupService::waitForLeftoverRemoval();
     auto after = test::snapshotTree(f.dir.path());
     for (const QString& key : after.keys()) {
         if (key.contains(".restoring")) {
@@ -250,6 +261,7 @@ TEST(BackupServiceRestore, FailedRollbackIsReportedAndRepairedAtTheNextStart)
     // A new attempt goes through and clears every work name.
     BackupService again(f.dir.dataDir(), f.clock);
     EXPECT_EQ(test::await(again.restore(f.backupFolder)).photoFiles, 3);
+    BackupService::waitForLeftoverRemoval();
     EXPECT_TRUE(f.workNames().isEmpty());
 }
 
@@ -262,6 +274,8 @@ TEST(BackupServiceRestore, InterruptedRestoreIsRepairedBeforeTheNextOne)
         ASSERT_TRUE(QDir().rename(f.live(name), f.live(name + ".przed-odtworzeniem")));
 
         f.service.recoverInterruptedWork();
+
+        BackupService::waitForLeftoverRemoval();
         EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
 
         ASSERT_TRUE(QDir().rename(f.live(name), f.live(name + ".przed-odtworzeniem")));
@@ -379,6 +393,7 @@ TEST(BackupServiceRestore, ProcessEndedAtAnyStepIsAllOldOrAllNewAfterTheNextStar
             endedAtRename += step.startsWith("rename ") ? 1 : 0;
             // The next start, before its database opens.
             BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+            BackupService::waitForLeftoverRemoval();
             const Outcome outcome = outcomeOf(f);
             EXPECT_NE(outcome, Outcome::mixed);
             seen.insert(outcome);
@@ -418,6 +433,8 @@ TEST(BackupServiceRestore, SwapUndoneHalfwayIsUndoneAtTheNextStart)
     ASSERT_TRUE(QFile::exists(f.live("restore-journal.txt")));
 
     BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+
+    BackupService::waitForLeftoverRemoval();
     EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
 }
 
@@ -550,7 +567,42 @@ TEST(BackupServiceRestore, LeftoversOfAnInterruptedRestoreGoAtTheNextStart)
         test::writeBytes(f.live(name), "left over");
     }
     BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+    BackupService::waitForLeftoverRemoval();
     EXPECT_EQ(test::snapshotTree(f.dir.path()), f.liveBefore);
+}
+
+TEST(BackupServiceRestore, ReplacedDataGoesAfterTheAnswerAndWhatAQuitLeavesGoesAtTheNextStart)
+{
+    RestoreFixture f;
+    const QString previous = f.live("photos.przed-odtworzeniem");
+    // The removal of the replaced photos waits at its first file.
+    f.files->pauseAt(FileOpKind::Remove, previous + "/");
+
+    const settings::RestoreResult result = test::await(f.service.restore(f.backupFolder));
+
+    // The restore has answered, done, while the removal has not begun.
+    EXPECT_EQ(result.photoFiles, 3);
+    const QMap<QString, QByteArray> restored = restoredTree(f);
+    auto after = test::snapshotTree(f.dir.path());
+    EXPECT_EQ(f.subtree(after, "photos"), f.subtree(restored, "photos"));
+    EXPECT_EQ(after.value("restore-pending.txt"), restored.value("restore-pending.txt"));
+    EXPECT_FALSE(QFile::exists(f.live("restore-journal.txt")));
+    ASSERT_TRUE(test::waitUntil([&] { return f.files->paused(); }));
+    EXPECT_EQ(f.subtree(after, "photos.przed-odtworzeniem"), f.subtree(f.liveBefore, "photos"));
+
+    // The application quits: the removal stops after the file it is at.
+    std::thread quitting([] { settings::LeftoverRemoval::instance().stop(); });
+    ASSERT_TRUE(test::waitUntil([] { return settings::LeftoverRemoval::instance().stopping(); }));
+    f.files->resume();
+    quitting.join();
+    after = test::snapshotTree(f.dir.path());
+    const qsizetype left = f.subtree(after, "photos.przed-odtworzeniem").size();
+    EXPECT_EQ(left, f.subtree(f.liveBefore, "photos").size() - 1);
+
+    // The next start: the rest goes while the program runs.
+    BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+    BackupService::waitForLeftoverRemoval();
+    EXPECT_EQ(test::snapshotTree(f.dir.path()), restored);
 }
 
 TEST(BackupServiceRestore, InPlaceTheSyncIsToldToStopBeforeTheDatabaseClosesWhateverTheOutcome)

@@ -237,6 +237,7 @@ TEST(BackupService, ProcessEndedAtAnyStepLeavesTheEarlierBackupOrTheNewOne)
             renames += step.startsWith("rename ") ? 1 : 0;
             // The next start clears up the folder its note names.
             BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
+            BackupService::waitForLeftoverRemoval();
             const Outcome outcome = f.outcome();
             EXPECT_NE(outcome, Outcome::mixed);
             seen.insert(outcome);
@@ -296,6 +297,49 @@ TEST(BackupService, TargetInTheSupportDirectoryIsRefused)
     EXPECT_EQ(test::snapshotTree(f.dir.path()), before);
 }
 
+TEST(BackupService, ADamagedBackupIsRefusedInPolishWithTheEnginesWordsOnlyInTheDetails)
+{
+    BackupFixture f;
+    const QString good = f.target(QStringLiteral("dobra"));
+    f.backup(good);
+    QByteArray torn = test::readBytes(good + "/app.db");
+    // The pages of the tables overwritten, the header kept: the file opens.
+    for (qsizetype i = 4096; i < torn.size(); i += 97) {
+        torn[i] = char(0x5a);
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;   // in the message
+        const char* details;  // what the engine said, in the details only
+    };
+    const Case cases[] = {
+        {"not a database", QByteArray(4096, 'x'), "(plik nie jest bazą danych programu)",
+         "file is not a database"},
+        {"pages overwritten", torn, "(plik bazy danych jest uszkodzony)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString copy = folder.filePath("app.db");
+        test::writeBytes(copy, c.bytes);
+        try {
+            BackupService::verifyBackupDatabase(copy);
+            ADD_FAILURE() << "accepted";
+        } catch (const BackupException& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                "Plik bazy w kopii zapasowej jest uszkodzony i nie może zostać odtworzony "))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason)))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.details().isEmpty());
+            EXPECT_TRUE(e.details().contains(QString::fromUtf8(c.details)))
+                << e.details().toStdString();
+            EXPECT_FALSE(e.message().contains(e.details())) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
 {
     const QString damaged =
@@ -348,7 +392,7 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
         {"not a database",
          {},
          QByteArray(4096, 'x'),
-         damaged + "(file is not a database). Spróbuj wskazać wcześniejszą kopię."},
+         damaged + "(plik nie jest bazą danych programu). Spróbuj wskazać wcześniejszą kopię."},
         // SQLite builds a trigger from the statement text, whatever the row's type says.
         {"a trigger whose type is written in capitals",
          "CREATE TRIGGER trg_extra AFTER INSERT ON clients BEGIN DELETE FROM vehicles; END; "
@@ -361,7 +405,7 @@ TEST(BackupService, CheckOfABackupDatabaseRefusesWhatCannotBeRestoredSafely)
          "PRAGMA writable_schema = ON; "
          "UPDATE sqlite_master SET type = 'table' WHERE name = 'trg_extra';",
          {},
-         damaged + "(malformed database schema (trg_extra)). Spróbuj wskazać wcześniejszą kopię."},
+         damaged + "(plik bazy danych jest uszkodzony). Spróbuj wskazać wcześniejszą kopię."},
         {"a table missing",
          "DROP TABLE damage_markers",
          {},

@@ -38,7 +38,7 @@ protected:
 
     void seedFullWorkshop()
     {
-        store::AppDatabase& db = services().database;
+        store::AppDatabase& db = database();
         const DateTime t0 = DateTime::local(2026, 1, 5, 9, 0);
         const QStringList plates = {"WX 1001A", "WX 2002B", "WE 3003C", "WI 4004D",
                                     "WZ 5005E", "KR 6006F", "PO 7007G", "GD 8008H"};

@@ -188,17 +188,17 @@ TEST_F(HomeShellTest, BackToProtocolsFromAReturnStartedOnTheVehicleDetailsShowsT
 {
     using store::DateTime;
     const DateTime t0 = DateTime::local(2026, 3, 1, 9, 0);
-    test::await(store::insertRow(services().database,
-                                 store::VehiclesCompanion::insert("v1", t0, t0, "WX 2002B")));
-    test::await(store::insertRow(services().database,
-                                 store::ClientsCompanion::insert("c1", t0, t0, "Anna Nowak")));
+    test::await(
+        store::insertRow(database(), store::VehiclesCompanion::insert("v1", t0, t0, "WX 2002B")));
+    test::await(
+        store::insertRow(database(), store::ClientsCompanion::insert("c1", t0, t0, "Anna Nowak")));
     const test::SeedProtocol protocols[] = {
         {"p1", "v1", "c1", store::ProtocolKind::issue, store::ProtocolStatus::finalized, t0,
          DateTime::local(2026, 3, 9, 9, 0)},
         {"p2", "v1", "c1", store::ProtocolKind::return_, store::ProtocolStatus::finalized,
          DateTime::local(2026, 3, 8, 9, 0), std::nullopt, "p1"},
     };
-    test::seedProtocols(services().database, protocols, 12000);
+    test::seedProtocols(database(), protocols, 12000);
     services().navigationRequest.set(services::pages::vehicles);
 
     auto details = services().fleetEntrances().openVehicleDetails(shell(), QStringLiteral("v1"));

@@ -50,8 +50,8 @@ protected:
     }
     QStringList storedNames()
     {
-        const store::SqlRows rows = test::await(services().database.select(
-            QStringLiteral("SELECT company_name FROM company_profiles")));
+        const store::SqlRows rows = test::await(
+            database().select(QStringLiteral("SELECT company_name FROM company_profiles")));
         QStringList names;
         for (const store::SqlRow& row : rows) {
             names << row.text(u"company_name");

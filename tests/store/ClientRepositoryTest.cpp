@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <functional>
 
 using namespace welmora::store;
@@ -273,4 +275,67 @@ TEST(ClientRepository, TheErasureEntryWarnsOfEarlierEntriesOnlyWhenOneNamesTheCl
         EXPECT_EQ(audit.back().details(),
                   kReservationsDetail + (earlierEntry ? kEarlierEntriesNote : QString()));
     }
+}
+
+namespace {
+
+// How often each text occurs in the raw bytes of the database file and its
+// journals (write-ahead log, its index), as UTF-8.
+QStringList textsInDatabaseFiles(const RepositoryFixture& f, const QStringList& texts)
+{
+    QStringList found;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString path = f.dir.filePath(QStringLiteral("app.db") + QLatin1String(suffix));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        for (const QString& text : texts) {
+            if (const qsizetype n = bytes.count(text.toUtf8())) {
+                found << QStringLiteral("%1 in app.db%2 (%3)")
+                             .arg(text, QLatin1String(suffix))
+                             .arg(n);
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(ClientRepository, ErasedTextsLeaveNoByteInTheDatabaseFilesWhileOpenAndAfterClosing)
+{
+    ClientFixture f;
+    const QStringList named{"Krzysztof Kamiński", "604500600", "kk@example.pl", "GHI111222",
+                            "zna tylko klucz z pilotem"};
+    const QStringList unnamed{"Zofia Wiśniewska", "501222333", "zofia.w@example.pl", "DEF987654",
+                              "dzwonić po 16"};
+    const Client kept = await(f.clients.create("Adam Zostaje", "700800900"));
+    const Client a = await(f.clients.create(named[0], named[1], named[2], named[3], named[4]));
+    const Client b =
+        await(f.clients.create(unnamed[0], unnamed[1], unnamed[2], unnamed[3], unnamed[4]));
+    f.addVehicle("v1", "WX 1");
+    f.addProtocol("p1", a.id(), "v1", ProtocolStatus::finalized);
+    ReservationRepository reservations{f.db, f.clock};
+    await(reservations.create("v1", ReservationKind::reservation, DateTime::local(2026, 4, 1, 9, 0),
+                              std::nullopt, named[0], a.id()));
+    // Into the file itself, and once more into the write-ahead log beside it.
+    await(f.db.select("PRAGMA wal_checkpoint(TRUNCATE)"));
+    await(f.clients.create("Ewa Później"));
+    const QStringList erased = named + unnamed;
+    ASSERT_GE(textsInDatabaseFiles(f, erased).size(), erased.size()) << "the fixture stores them";
+    EXPECT_EQ(await(f.db.select("PRAGMA secure_delete")).at(0).integer(u"secure_delete"), 1);
+
+    EXPECT_EQ(await(f.clients.erase(a.id())), ClientErasureResult::anonymized);
+    EXPECT_EQ(await(f.clients.erase(b.id())), ClientErasureResult::hardDeleted);
+
+    QStringList left = textsInDatabaseFiles(f, erased);
+    EXPECT_TRUE(left.isEmpty()) << left.join("; ").toStdString();
+    // What was not erased is still there, readable as before.
+    EXPECT_EQ(await(f.clients.getById(kept.id()))->phone(), std::optional<QString>("700800900"));
+    EXPECT_FALSE(textsInDatabaseFiles(f, {"Adam Zostaje"}).isEmpty());
+    await(f.db.close());
+    left = textsInDatabaseFiles(f, erased);
+    EXPECT_TRUE(left.isEmpty()) << left.join("; ").toStdString();
 }

@@ -1,6 +1,7 @@
 #include "store/files/FileOps.h"
 #include "store/records/ErrorText.h"
 #include "store/records/StoreErrors.h"
+#include "support/FaultyFileOps.h"
 #include "support/SqliteFile.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace welmora;
 
@@ -123,4 +126,99 @@ TEST(SystemFileOps, RemovesALargeFolderButNothingItsLinksPointTo)
     EXPECT_EQ(read(outside.filePath("kept.jpg")), "kept");
     EXPECT_EQ(read(outside.filePath("folder/also-kept.jpg")), "kept");
     EXPECT_NO_THROW(files.remove(folder));  // already gone
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+}  // namespace
+
+TEST(SystemFileOps, EveryFailedCopyClosesBothFilesAndLeavesNoPartialTarget)
+{
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fd"))) {
+        GTEST_SKIP() << "no /proc/self/fd here";
+    }
+    QTemporaryDir dir;
+    put(dir.filePath("a.jpg"), QByteArray(3 * 1024 * 1024, 'a'));
+    QDir().mkpath(dir.filePath("folder"));
+    const auto noSpace = std::make_error_code(std::errc::no_space_on_device);
+    const auto ioError = std::make_error_code(std::errc::io_error);
+    struct Case {
+        const char* what;
+        QString from;
+        QString to;
+        std::optional<store::CopyStep> step;
+        std::error_code error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"source missing",
+         dir.filePath("missing.jpg"),
+         dir.filePath("t.jpg"),
+         {},
+         {},
+         "Nie ma takiego pliku"},
+        {"source is a folder", dir.filePath("folder"), dir.filePath("t.jpg"), {}, {}, ""},
+        {"target folder missing",
+         dir.filePath("a.jpg"),
+         dir.filePath("none/t.jpg"),
+         {},
+         {},
+         "Nie ma takiego pliku"},
+        {"source opened", dir.filePath("a.jpg"), dir.filePath("t.jpg"), store::CopyStep::OpenSource,
+         ioError, "Błąd odczytu"},
+        {"source read", dir.filePath("a.jpg"), dir.filePath("t.jpg"),
+         store::CopyStep::ReadSourceStatus, ioError, "Błąd odczytu"},
+        {"target opened", dir.filePath("a.jpg"), dir.filePath("t.jpg"), store::CopyStep::OpenTarget,
+         noSpace, "Brak miejsca"},
+        {"content written", dir.filePath("a.jpg"), dir.filePath("t.jpg"),
+         store::CopyStep::CopyContent, noSpace, "Brak miejsca"},
+        {"target closed", dir.filePath("a.jpg"), dir.filePath("t.jpg"),
+         store::CopyStep::CloseTarget, ioError, "Błąd odczytu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store::SystemFileOps files(
+            [&c](store::CopyStep step) { return c.step == step ? c.error : std::error_code(); });
+        const int before = openDescriptors();
+        try {
+            files.copyFile(c.from, c.to);
+            ADD_FAILURE() << "copied";
+        } catch (const store::FileSystemException& e) {
+            EXPECT_TRUE(store::errorText(e).contains(QString::fromUtf8(c.reason)))
+                << store::errorText(e).toStdString();
+        }
+        EXPECT_EQ(openDescriptors(), before);
+        EXPECT_FALSE(QFileInfo::exists(c.to));
+    }
+
+    // A real full disk, and one planted through the seam the backup tests use.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        store::SystemFileOps files;
+        const int before = openDescriptors();
+        EXPECT_THROW(files.copyFile(dir.filePath("a.jpg"), QStringLiteral("/dev/full")),
+                     store::FileSystemException);
+        EXPECT_EQ(openDescriptors(), before);
+    }
+    test::FaultyFileOps faulty;
+    faulty.failWith(store::FileOpKind::Copy, 2, noSpace);
+    const int before = openDescriptors();
+    faulty.copyFile(dir.filePath("a.jpg"), dir.filePath("first.jpg"));
+    try {
+        faulty.copyFile(dir.filePath("a.jpg"), dir.filePath("second.jpg"));
+        ADD_FAILURE() << "copied";
+    } catch (const store::FileSystemException& e) {
+        EXPECT_TRUE(store::errorText(e).contains(QStringLiteral("Brak miejsca na dysku")));
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(read(dir.filePath("first.jpg")), read(dir.filePath("a.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("second.jpg")));
+    faulty.copyFile(dir.filePath("a.jpg"), dir.filePath("third.jpg"));  // the fault is spent
+    EXPECT_EQ(openDescriptors(), before);
 }

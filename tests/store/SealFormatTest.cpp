@@ -1,11 +1,17 @@
-#include "store/records/Companions.h"
 #include "store/integrity/Ed25519KeyPair.h"
-#include "store/records/PolishPlural.h"
 #include "store/integrity/SealChainService.h"
+#include "store/records/Companions.h"
+#include "store/records/PolishPlural.h"
+#include "support/Await.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -271,4 +277,35 @@ TEST(SealFormat, CountedWordFollowsPolishPlurals)
                   QString::fromUtf8(c.word))
             << c.n;
     }
+}
+
+// A seal covers the files as they are: a file that is gone, a stored path
+// that leads nowhere and no stored path at all each count as empty content,
+// and the photos keep the order of their paths.
+TEST(SealFormat, StoredFilesAreDigestedAsTheyAreNowAndMissingOnesAsEmpty)
+{
+    const welmora::test::TempDataDir dir;
+    const auto write = [&dir](const QString& relative, const QByteArray& bytes) {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString front = write(QStringLiteral("photos/p1/front.jpg"), "zdjęcie przód");
+    const QString back = write(QStringLiteral("photos/p1/back.jpg"), "zdjęcie tył");
+    const QString logo = write(QStringLiteral("branding/logo.png"), kLogo);
+    const QString gone = dir.filePath(QStringLiteral("photos/p1/gone.jpg"));
+
+    const FileDigests digests = welmora::test::await(
+        digestStoredFiles(dir.dataDir(), {back, gone, QStringLiteral("/etc/passwd"), front},
+                          std::nullopt, logo, false));
+    EXPECT_EQ(digests.photos,
+              (QStringList{kBackPhotoHash, emptyDigest(), emptyDigest(), kFrontPhotoHash}));
+    EXPECT_EQ(digests.signature, emptyDigest());
+    EXPECT_EQ(digests.logo, sha256Hex(kLogo));
+    EXPECT_TRUE(digests.earlierLogos.isEmpty());
+    EXPECT_EQ(emptyDigest(),
+              QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 }

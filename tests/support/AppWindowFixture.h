@@ -68,6 +68,8 @@ protected:
     const TempDataDir& dataDir() const { return dir_; }
     app::Program& program() { return *program_; }
     services::AppServices& services();
+    // The program's database, for checking what was stored.
+    store::AppDatabase& database() { return *program_->database; }
     shell::MainWindow* mainWindow() const;
     shell::HomeShell* shell() const;
     views::Navigator* navigator() const;

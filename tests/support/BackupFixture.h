@@ -54,6 +54,8 @@ struct BackupFixture {
     std::unique_ptr<store::AppDatabase> db = std::make_unique<store::AppDatabase>(dir.dataDir());
 
     BackupFixture() { EXPECT_FALSE(await(store::probeDatabase(*db))); }
+    // A restore's leftovers go on their own thread: not into a removed folder.
+    ~BackupFixture() { settings::BackupService::waitForLeftoverRemoval(); }
 
     QString live(const QString& relative) const { return dir.filePath(relative); }
     QString target(const QString& name = QStringLiteral("kopia")) const

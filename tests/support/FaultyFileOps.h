@@ -5,8 +5,12 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
+
+#include <optional>
 
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace welmora::test {
@@ -28,7 +32,8 @@ public:
     }
     // The same, failing as the system does with `reason` (a full disk:
     // std::errc::no_space_on_device), its reason worded as the real file
-    // operations word it.
+    // operations word it. A copy fails inside the real one, once its content
+    // is written: with both files open, as when the disk fills up.
     void failWith(store::FileOpKind kind, int nth, std::error_code reason, QString pathPart = {})
     {
         QMutexLocker lock(&mutex_);
@@ -45,6 +50,28 @@ public:
         endAt_ = nth;
         endAfter_ = afterTheCall;
     }
+    // Holds the first call of `kind` whose log line contains `pathPart` before
+    // it does anything, until resume(); the calls of other threads go on.
+    void pauseAt(store::FileOpKind kind, QString pathPart)
+    {
+        QMutexLocker lock(&mutex_);
+        pause_ = Pause{kind, std::move(pathPart), false, false};
+    }
+    // Whether a call waits at the pause now.
+    bool paused() const
+    {
+        QMutexLocker lock(&mutex_);
+        return pause_ && pause_->waiting;
+    }
+    void resume()
+    {
+        QMutexLocker lock(&mutex_);
+        if (pause_) {
+            pause_->released = true;
+        }
+        resumed_.wakeAll();
+    }
+
     // Whether syncWritten reaches the disk (it does unless a test says otherwise).
     void setRealSync(bool real)
     {
@@ -107,7 +134,12 @@ public:
     {
         const bool endAfter = enter(store::FileOpKind::Copy,
                                     QStringLiteral("copy ") + from + QStringLiteral(" -> ") + to);
-        real_.copyFile(from, to);
+        try {
+            real_.copyFile(from, to);
+        } catch (...) {
+            takeCopyFault(store::CopyStep::CopyContent);  // one that an earlier step preempted
+            throw;
+        }
         leave(endAfter);
     }
     void rename(const QString& from, const QString& to) override
@@ -172,6 +204,14 @@ private:
         }
         ++calls_;
         log_ << line;
+        if (pause_ && !pause_->released && pause_->kind == kind &&
+            line.contains(pause_->pathPart)) {
+            pause_->waiting = true;
+            while (!pause_->released) {
+                resumed_.wait(&mutex_);
+            }
+            pause_->waiting = false;
+        }
         if (calls_ == endAt_) {
             if (!endAfter_) {
                 ended_ = true;
@@ -188,6 +228,10 @@ private:
             if (++fault.seen == fault.nth) {
                 ++failures_;
                 log_.last() += QStringLiteral(" [failed]");
+                if (fault.reason && kind == store::FileOpKind::Copy) {
+                    copyFault_ = fault.reason;
+                    return false;
+                }
                 if (fault.reason) {
                     throw store::FileSystemException(QStringLiteral("Planted failure"), line,
                                                      store::fileErrorReason(fault.reason));
@@ -209,8 +253,30 @@ private:
         throw ProcessEnded{};
     }
 
+    // The failure the real copy under way meets once its content is written.
+    std::error_code takeCopyFault(store::CopyStep step)
+    {
+        QMutexLocker lock(&mutex_);
+        if (step != store::CopyStep::CopyContent) {
+            return {};
+        }
+        return std::exchange(copyFault_, {});
+    }
+
+    struct Pause {
+        store::FileOpKind kind;
+        QString pathPart;
+        bool waiting;
+        bool released;
+    };
+
     mutable QMutex mutex_;
-    store::SystemFileOps real_;
+    QWaitCondition resumed_;
+    std::optional<Pause> pause_;
+    std::error_code copyFault_;
+    store::SystemFileOps real_{[this](store::CopyStep step) {
+        return takeCopyFault(step);
+    }};
     std::vector<Fault> faults_;
     QStringList log_;
     int failures_ = 0;

@@ -2,6 +2,8 @@
 
 #include "app/ErrorHandlers.h"
 #include "app/SyncPageSource.h"
+#include "services/AppServices.h"
+#include "sync/core/SyncRepository.h"
 #include "sync/ui/SyncPage.h"
 #include "views/theme/UiFont.h"
 
@@ -17,10 +19,14 @@ int main(int argc, char** argv)
     welmora::views::theme::useUiFamily(welmora::views::theme::bundledUiFamily());
     // The tests link the sync page itself; the module is loaded by the
     // program (tests/app/SyncModuleProbe.cpp).
-    welmora::app::setSyncPageFactory(
-        [](welmora::services::AppServices& services, QWidget* parent) -> QWidget* {
-            return new welmora::sync::SyncPage(services, parent);
-        });
+    welmora::app::setSyncPageFactory([](welmora::services::AppServices& services,
+                                        welmora::store::Database& database,
+                                        QWidget* parent) -> QWidget* {
+        return new welmora::sync::SyncPage(
+            services,
+            welmora::sync::syncRepositoryOver(database, services.seams.dataDir, services.clock),
+            parent);
+    });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "support/PageFixture.h"
 #include "support/PhoneClient.h"
 #include "support/TextFit.h"
+#include "support/Timers.h"
 #include "sync/core/NetworkAddresses.h"
 #include "sync/ui/PairingQrCode.h"
 #include "sync/ui/SyncPage.h"
@@ -41,7 +42,8 @@ class SyncPageTest : public test::PageFixture {
 protected:
     SyncPage* makePage(std::vector<NetworkAddressCandidate> candidates)
     {
-        page = host(new SyncPage(*services));
+        page = host(new SyncPage(
+            *services, syncRepositoryOver(*db, services->seams.dataDir, services->clock)));
         EXPECT_TRUE(waitUntil([this] { return page->addressesListed(); }));
         page->setCandidates(std::move(candidates));
         return page;
@@ -178,7 +180,7 @@ TEST_F(SyncPageTest, RunsTheServerShowsTheCodeAndFollowsThePhone)
     shot("sync-running");
 
     clock->advanceSecs(1);
-    QTest::qWait(1100);
+    test::fireNow(page->ticker());
     EXPECT_EQ(pillText(), "Kod ważny jeszcze 4:59");
 
     // The phone pairs over the loopback address.
@@ -193,7 +195,7 @@ TEST_F(SyncPageTest, RunsTheServerShowsTheCodeAndFollowsThePhone)
 
     // After five minutes the code reads expired, though the phone stays paired.
     clock->advanceSecs(300);
-    QTest::qWait(1100);
+    test::fireNow(page->ticker());
     EXPECT_EQ(pillText(), "Kod wygasł — zatrzymaj i uruchom ponownie");
     EXPECT_EQ(await(phone.hello()).status, 200);
 

@@ -3,10 +3,13 @@
 #include "fleet/core/FleetEvent.h"
 #include "fleet/ui/CalendarUi.h"
 #include "views/theme/Motion.h"
+#include "views/theme/Theme.h"
 
 #include <algorithm>
 
 namespace welmora::fleet {
+
+using views::theme::withAlpha;
 
 namespace {
 

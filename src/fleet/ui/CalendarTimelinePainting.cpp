@@ -20,6 +20,8 @@
 
 namespace welmora::fleet {
 
+using views::theme::withAlpha;
+
 namespace c = views::theme::colors;
 using views::icons::Glyph;
 

@@ -18,15 +18,6 @@ using views::icons::Glyph;
 
 namespace {
 
-QString rgba(const QColor& color, qreal alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha);
-}
-
 QLabel* wrappedLabel(const QString& text, qreal px, int weight, QColor color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -85,12 +76,6 @@ Glyph reservationKindGlyph(store::ReservationKind kind)
         break;
     }
     return eventKindGlyph(FleetEventKind::reservation);
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
 }
 
 QColor toneDotColor(store::StatusTone tone)
@@ -154,7 +139,8 @@ QPushButton* dangerOutlinedButton(const QString& text, const QString& objectName
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; }"
                                          "QPushButton:hover { background-color: %3; }")
-                              .arg(c::error.name(), rgba(c::error, 0.4), rgba(c::error, 0.1)));
+                              .arg(c::error.name(), views::theme::rgba(c::error, 0.4),
+                                   views::theme::rgba(c::error, 0.1)));
     QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
     return button;
 }

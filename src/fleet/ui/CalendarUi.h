@@ -25,7 +25,6 @@ inline QColor rgb(quint32 value)
 {
     return QColor::fromRgb(value);
 }
-QColor withAlpha(QColor color, qreal alpha);
 
 // The colour of a status dot of the calendar: muted grey for neutral,
 // otherwise the tone's own colour.

@@ -5,6 +5,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/WrapLayout.h"
 
@@ -21,6 +22,8 @@
 #include <cmath>
 
 namespace welmora::protocols {
+
+using views::theme::withAlpha;
 
 namespace theme = views::theme;
 namespace colors = views::theme::colors;
@@ -42,12 +45,6 @@ QPolygonF arcPolyline(const FuelGaugeGeometry& g, double upTo)
         line << g.pointAt(static_cast<double>(j) / kArcPoints * upTo, g.radius);
     }
     return line;
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
 }
 
 // A disc with a Gaussian-looking blur: rings of falling opacity out to
@@ -237,7 +234,7 @@ FuelLevelSelector::FuelLevelSelector(QLineEdit* fuelField, QWidget* parent)
         theme::makeLabel(QStringLiteral("POZIOM PALIWA"), theme::TextRole::labelSmall, this);
     header->addWidget(caption);
     auto* info = new views::IconView(views::icons::Glyph::info, colors::textMuted, 14, this);
-    info->setToolTip(QStringLiteral("Odczytaj ze wskaźnika w aucie i ustaw tutaj."));
+    views::setIconTip(info, QStringLiteral("Odczytaj ze wskaźnika w aucie i ustaw tutaj."));
     header->addWidget(info);
     header->addStretch(1);
     pill_ = new views::StatusPill(QString(), store::StatusTone::neutral, views::icons::Glyph::fuel,

@@ -386,9 +386,7 @@ QCoro::Task<void> SignatureStep::closeProtocol()
     services::AppServices& s = services_;
     // Held here so that a replaced seam lives as long as this closing.
     const std::shared_ptr<ClosingDocuments> documents = s.closingDocuments;
-    ClosingServices closing{s.database,      s.protocols,    s.photos,
-                            s.damageMarkers, s.reservations, s.companyProfile,
-                            *documents,      s.clock,        s.seams.dataDir};
+    const ClosingServices closing = s.closingServices(*documents);
     ClosingRequest request{draft_.id(), *png, state_.issuePhotos(), state_.issueMarkers(),
                            state_.issue()};
     const std::shared_ptr<ClosingMemory> memory = state_.closingMemory();

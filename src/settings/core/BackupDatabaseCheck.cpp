@@ -1,6 +1,7 @@
 #include "settings/core/BackupDatabaseCheck.h"
 
 #include "settings/core/BackupService.h"
+#include "store/records/UserErrorText.h"
 #include "store/schema/AppDatabase.h"
 
 #include <QFileInfo>
@@ -38,8 +39,21 @@ QString sqliteMessage(sqlite3* db, int rc)
 }
 
 struct QueryError {
+    int code;
     QString message;
 };
+
+// The program's Polish reason of an engine failure, to stand in brackets
+// within a sentence; the engine's own words go to the details.
+QString reasonOf(int code)
+{
+    QString reason = store::sqliteErrorReason(code);
+    if (reason.isEmpty()) {
+        return QStringLiteral("błąd bazy danych");
+    }
+    reason[0] = reason[0].toLower();
+    return reason;
+}
 
 // The rows of a statement that takes no values, each cell as text (a null
 // cell as a null QString).
@@ -49,7 +63,7 @@ std::vector<QStringList> queryText(sqlite3* db, const QString& sql)
     const QByteArray text = sql.toUtf8();
     int rc = sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
-        throw QueryError{sqliteMessage(db, rc)};
+        throw QueryError{rc, sqliteMessage(db, rc)};
     }
     std::vector<QStringList> rows;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -62,7 +76,7 @@ std::vector<QStringList> queryText(sqlite3* db, const QString& sql)
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
-        throw QueryError{sqliteMessage(db, rc)};
+        throw QueryError{rc, sqliteMessage(db, rc)};
     }
     return rows;
 }
@@ -72,7 +86,7 @@ std::vector<QStringList> queryOrDamaged(sqlite3* db, const QString& sql)
     try {
         return queryText(db, sql);
     } catch (const QueryError& e) {
-        throw BackupException(kDamaged.arg(e.message));
+        throw BackupException(kDamaged.arg(reasonOf(e.code)), e.message);
     }
 }
 
@@ -82,7 +96,8 @@ void checkIntegrity(sqlite3* db)
         queryOrDamaged(db, QStringLiteral("PRAGMA integrity_check"));
     const QString verdict = rows.empty() || rows.front().isEmpty() ? QString() : rows.front()[0];
     if (verdict != u"ok") {
-        throw BackupException(kDamaged.arg(QStringLiteral("integrity_check: ") + verdict));
+        throw BackupException(kDamaged.arg(reasonOf(SQLITE_CORRUPT)),
+                              QStringLiteral("integrity_check: ") + verdict);
     }
 }
 
@@ -183,12 +198,13 @@ sqlite3* openImmutable(const QString& databaseFile)
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK && !QFileInfo(databaseFile).isFile()) {
         sqlite3_close_v2(db);
-        throw BackupException(kCannotOpen.arg(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN))));
+        throw BackupException(kCannotOpen.arg(reasonOf(SQLITE_CANTOPEN)),
+                              QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
     }
     if (rc != SQLITE_OK) {
         const QString reason = sqliteMessage(db, rc);
         sqlite3_close_v2(db);
-        throw BackupException(kCannotOpen.arg(reason));
+        throw BackupException(kCannotOpen.arg(reasonOf(rc)), reason);
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

@@ -1,6 +1,7 @@
 #include "settings/core/BackupService.h"
 
 #include "settings/core/BackupDatabaseCheck.h"
+#include "settings/core/LeftoverRemoval.h"
 
 #include "store/files/InstanceLock.h"
 #include "store/files/PathGuards.h"
@@ -19,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <utility>
@@ -538,13 +540,39 @@ void undoSwap(store::FileOps& files, const SwapJournal& journal, const LivePaths
     files.remove(live.journal);
 }
 
-void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live)
+// Removes a file or a folder: at once without `stop`, otherwise file by file
+// until `stop` is set; what is left then is removed the next time.
+void removeUnlessStopped(store::FileOps& files, const QString& path, const std::atomic_bool* stop)
+{
+    if (!exists(path)) {
+        return;
+    }
+    if (stop && isRealFolder(path)) {
+        for (const QString& relative : files.listFiles(path)) {
+            if (*stop) {
+                return;
+            }
+            files.remove(joined(path, relative));
+        }
+    }
+    if (!stop || !*stop) {
+        files.remove(path);
+    }
+}
+
+// The work copies of a restore and the data it replaced, once no swap is
+// under way: nothing reads them any more.
+void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live,
+                            const std::atomic_bool* stop = nullptr)
 {
     for (const QString& path : {live.database, live.photos, live.branding}) {
-        files.remove(path + kStaging);
-        if (exists(path) && exists(path + kPrevious)) {
-            files.remove(path + kPrevious);
+        removeUnlessStopped(files, path + kStaging, stop);
+        if (exists(path)) {
+            removeUnlessStopped(files, path + kPrevious, stop);
         }
+    }
+    if (stop && *stop) {
+        return;
     }
     for (const QString& suffix : kJournalSuffixes) {
         files.remove(live.database + kStaging + suffix);
@@ -553,10 +581,20 @@ void removeRestoreLeftovers(store::FileOps& files, const LivePaths& live)
     files.remove(live.pending + kWriteTemporary);
 }
 
+// The leftovers removed on the removal's thread: nobody waits for them.
+void removeRestoreLeftoversLater(std::shared_ptr<store::FileOps> files, const LivePaths& live)
+{
+    LeftoverRemoval::instance().start(
+        [files = std::move(files), live](const std::atomic_bool& stop) {
+            removeRestoreLeftovers(*files, live, &stop);
+        });
+}
+
 // A swap the journal says was under way is finished from the staged copies,
 // which were complete and durable before it began, unless it was being
 // undone or a staged copy is gone; then it is undone. Without a journal, a
-// previous copy whose live entry is missing goes back in place. Work copies go.
+// previous copy whose live entry is missing goes back in place. Renames
+// only: the work copies are left to removeRestoreLeftovers.
 void recoverRestore(store::FileOps& files, const LivePaths& live)
 {
     if (exists(live.journal)) {
@@ -576,7 +614,6 @@ void recoverRestore(store::FileOps& files, const LivePaths& live)
             files.rename(path + kPrevious, path);
         }
     }
-    removeRestoreLeftovers(files, live);
 }
 
 // A backup cut short by the end of the process: its folder, noted in the
@@ -631,8 +668,11 @@ qint64 restoreNow(store::FileOps& files, const store::DataDir& dataDir, const Li
                   const QString& folder, const QString& momentUtc)
 {
     checkSourceFolder(dataDir, folder);
+    // The leftovers of an earlier restore may still be going away.
+    LeftoverRemoval::instance().wait();
     files.makePath(live.root);
     recoverRestore(files, live);
+    removeRestoreLeftovers(files, live);
 
     std::vector<Entry> entries{
         {kDatabaseName, live.database, joined(folder, kDatabaseName), false}};
@@ -734,12 +774,9 @@ qint64 restoreNow(store::FileOps& files, const store::DataDir& dataDir, const Li
         throw BackupException(kSwapFailed.arg(reason));
     }
 
-    // 3. Done: the journal and the previous data can go. What cannot be
-    // removed now is removed at the next start.
+    // 3. Done: the journal can go. The previous data goes once the restore
+    // has answered (removeRestoreLeftoversLater), or at the next start.
     removeQuietly(files, live.journal);
-    for (const Entry& entry : entries) {
-        removeQuietly(files, entry.previous());
-    }
     return photoFiles;
 }
 
@@ -823,8 +860,7 @@ void BackupService::checkRestoreSource(const QString& folder) const
     verifyBackupDatabase(joined(folder, kDatabaseName));
 }
 
-QCoro::Task<RestoreResult> BackupService::restoreInPlace(QString folder,
-                                                         store::Database& database,
+QCoro::Task<RestoreResult> BackupService::restoreInPlace(QString folder, store::Database& database,
                                                          store::Notifier<int>& restoresBegun)
 {
     restoresBegun.set(restoresBegun.value() + 1);
@@ -845,6 +881,9 @@ QCoro::Task<RestoreResult> BackupService::restore(QString folder)
         return restoreNow(*files, dataDir, live, folder, momentUtc);
     };
     const qint64 photoFiles = co_await store::runInBackground(std::move(work));
+    // Removing gigabytes takes longer than copying them on many disks: the
+    // user does not wait for it.
+    removeRestoreLeftoversLater(files_, live);
     co_return RestoreResult{photoFiles};
 }
 
@@ -858,6 +897,12 @@ void BackupService::recoverInterruptedWork()
     } catch (...) {
         // The backup folder may be out of reach now; the next backup into it clears it up.
     }
+    removeRestoreLeftoversLater(files_, live);
+}
+
+void BackupService::waitForLeftoverRemoval()
+{
+    LeftoverRemoval::instance().wait();
 }
 std::optional<PendingRestore> BackupService::takePendingRestore()
 {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace welmora::store {
 class AppDatabase;
@@ -48,6 +49,15 @@ public:
         : DataException(message), rollbackFailed_(rollbackFailed)
     {
     }
+    // With the engine's or the system's own words behind the message.
+    BackupException(const QString& message, QString details)
+        : DataException(message), details_(std::move(details)), rollbackFailed_(false)
+    {
+    }
+
+    // What the database engine or the system said, for the technical details
+    // and the error log; empty when the message says everything.
+    const QString& details() const { return details_; }
 
     // True only when a restore failed while it swapped the data in and putting
     // the previous data back failed too: the live data may then be partly the
@@ -56,6 +66,7 @@ public:
     bool rollbackFailed() const { return rollbackFailed_; }
 
 private:
+    QString details_;
     bool rollbackFailed_;
 };
 
@@ -118,9 +129,11 @@ public:
     // beside the live data and the copied database checked first, the copies
     // made durable, then swapped in by renames under a journal (undone when
     // one fails, finished or undone at the next start when the process ends
-    // in between), then "restore-pending.txt" is written and the previous data
-    // deleted. The application's database must be closed before, and the
-    // process must end after success.
+    // in between), then "restore-pending.txt" is written. The previous data,
+    // renamed aside in the swap, is removed after the restore has answered,
+    // on a thread of its own (LeftoverRemoval); what an end of the process
+    // leaves of it is removed at the next start. The application's database
+    // must be closed before, and the process must end after success.
     QCoro::Task<RestoreResult> restore(QString folder);
 
     // The restore of `folder` once the user has confirmed it, as one
@@ -135,9 +148,13 @@ public:
 
     // Start-up, before the database opens: finishes or undoes a swap that a
     // journal says was under way, puts back a previous copy whose live entry
-    // is missing, and removes the work copies of an interrupted restore and of
-    // an interrupted backup. Synchronous: a few renames at most.
+    // is missing, and removes the work copies of an interrupted backup.
+    // Synchronous: a few renames at most. The work copies and the replaced
+    // data of a restore are then removed on the removal's thread, while the
+    // program runs.
     void recoverInterruptedWork();
+    // Waits until the removal of a restore's leftovers that runs now has ended.
+    static void waitForLeftoverRemoval();
 
     // Reads and removes "restore-pending.txt"; none when there is none or it
     // cannot be read. Raises when the file cannot be removed, so that a

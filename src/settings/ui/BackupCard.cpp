@@ -51,14 +51,28 @@ public:
         text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text_->setFont(views::theme::fontPx(13));
         text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        row->addWidget(text_, 1);
+        details_ = new QLabel(this);
+        details_->setObjectName(QStringLiteral("backupMessageDetails"));
+        details_->setTextFormat(Qt::PlainText);
+        details_->setWordWrap(true);
+        details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        details_->setFont(views::theme::fontPx(12));
+        views::theme::setTone(details_, "secondary");
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        texts->addWidget(text_);
+        texts->addWidget(details_);
+        row->addLayout(texts, 1);
         hide();
     }
 
-    void show(const QString& text, bool error)
+    // `details`: what the engine or the system said, below the message.
+    void show(const QString& text, bool error, const QString& details = {})
     {
         setTone(error ? views::StatusTone::danger : views::StatusTone::success);
         text_->setText(text);
+        details_->setText(QStringLiteral("Szczegóły techniczne: ") + details);
+        details_->setVisible(!details.isEmpty());
         icon_->setGlyph(error ? Glyph::warning : Glyph::checkCircle);
         icon_->setFilled(true);
         icon_->setColor(error ? c::error : c::success);
@@ -73,6 +87,7 @@ public:
 private:
     views::IconView* icon_;
     QLabel* text_;
+    QLabel* details_;
 };
 
 namespace {
@@ -200,18 +215,18 @@ BackupCard::BackupCard(services::AppServices& services, std::shared_ptr<store::F
 
 BackupCard::~BackupCard() = default;
 
-QCoro::Task<std::optional<QString>> BackupCard::checkedSource(const BackupService& service,
-                                                              QString folder)
+QCoro::Task<std::optional<BackupException>> BackupCard::checkedSource(const BackupService& service,
+                                                                      QString folder)
 {
-    auto check = [service, folder]() -> std::optional<QString> {
+    auto check = [service, folder]() -> std::optional<BackupException> {
         try {
             service.checkRestoreSource(folder);
             return std::nullopt;
         } catch (const BackupException& e) {
-            return e.message();
+            return e;
         }
     };
-    std::optional<QString> refusal = co_await store::runInBackground(std::move(check));
+    std::optional<BackupException> refusal = co_await store::runInBackground(std::move(check));
     co_return refusal;
 }
 
@@ -242,16 +257,18 @@ void BackupCard::setBusy(bool busy)
     }
 }
 
-void BackupCard::setMessage(const QString& text, bool error)
+void BackupCard::setMessage(const QString& text, bool error, const QString& details)
 {
     message_ = text;
+    details_ = details;
     error_ = error;
-    messageBox_->show(text, error);
+    messageBox_->show(text, error, details);
 }
 
 void BackupCard::clearMessage()
 {
     message_.clear();
+    details_.clear();
     error_ = false;
     messageBox_->hide();
 }
@@ -274,7 +291,7 @@ QCoro::Task<void> BackupCard::createBackup()
     QString text;
     bool failed = true;
     try {
-        BackupResult result = co_await service.createBackup(*folder, services_.database);
+        BackupResult result = co_await services_.backups.createBackup(service, *folder);
         text = backupDoneText(result);
         failed = false;
     } catch (const BackupException& e) {
@@ -308,13 +325,13 @@ QCoro::Task<void> BackupCard::restoreBackup()
     // still open: a refused backup costs nothing.
     setBusy(true);
     BackupService service = makeService();
-    std::optional<QString> refusal = co_await checkedSource(service, *folder);
+    std::optional<BackupException> refusal = co_await checkedSource(service, *folder);
     if (!self) {
         co_return;
     }
     setBusy(false);
     if (refusal) {
-        setMessage(*refusal, true);
+        setMessage(refusal->message(), true, refusal->details());
         co_return;
     }
     views::Navigator* navigator = views::Navigator::of(this);
@@ -331,22 +348,24 @@ QCoro::Task<void> BackupCard::restoreBackup()
 
     std::optional<RestoreResult> restored;
     QString text;
+    QString details;
     try {
         RestoreResult result =
-            co_await service.restoreInPlace(*folder, services_.database, services_.restoresBegun);
+            co_await services_.backups.restoreInPlace(service, *folder, services_.restoresBegun);
         restored = result;
     } catch (const BackupException& e) {
         text = (e.rollbackFailed() ? kRestoreAndRollbackFailed : kRestoreFailed) + e.message();
+        details = e.details();
     } catch (...) {
         text = kRestoreFailed + store::userErrorTextLogged(std::current_exception());
     }
     if (!self) {
         co_return;
     }
-    databaseGone_ = services_.database.isClosed();
+    databaseGone_ = services_.backups.databaseClosed();
     setBusy(false);
     if (!restored) {
-        setMessage(text, true);
+        setMessage(text, true, details);
         co_return;
     }
     navigator = views::Navigator::of(this);

@@ -49,16 +49,18 @@ public:
     bool isBusy() const { return busy_; }
     // The message of the last action ("" when none) and its tone.
     QString message() const { return message_; }
+    // The technical details shown below the message ("" when none).
+    QString details() const { return details_; }
     bool isError() const { return error_; }
 
 private:
     BackupService makeService() const;
     // The refusal of `folder` by BackupService::checkRestoreSource, checked on
     // a pool thread; none when it may be restored.
-    static QCoro::Task<std::optional<QString>> checkedSource(const BackupService& service,
-                                                             QString folder);
+    static QCoro::Task<std::optional<BackupException>> checkedSource(const BackupService& service,
+                                                                     QString folder);
     void setBusy(bool busy);
-    void setMessage(const QString& text, bool error);
+    void setMessage(const QString& text, bool error, const QString& details = {});
     void clearMessage();
 
     services::AppServices& services_;
@@ -70,6 +72,7 @@ private:
     bool databaseGone_ = false;
     bool error_ = false;
     QString message_;
+    QString details_;
     QPushButton* backupButton_;
     QPushButton* restoreButton_;
     views::ButtonBusyIcon* backupBusy_;

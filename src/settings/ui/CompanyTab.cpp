@@ -1,7 +1,7 @@
 #include "settings/ui/CompanyTab.h"
 
-#include "protocols/core/PhotoFileCheck.h"
 #include "services/AppServices.h"
+#include "services/PictureFiles.h"
 #include "settings/core/CompanyProfileRules.h"
 #include "settings/ui/SettingsSections.h"
 #include "settings/ui/SettingsText.h"
@@ -519,10 +519,8 @@ QCoro::Task<void> CompanyTab::pickLogo()
     }
     // What photo import refuses is no logo either: an empty file, or one that
     // no image reader recognises whatever its name.
-    const protocols::PhotoFileKind kind =
-        file.exists() ? protocols::photoFileKindOfFile(*picked) : protocols::PhotoFileKind::photo;
-    if (kind != protocols::PhotoFileKind::photo) {
-        showMessage(protocols::notAPhotoMessage(file.fileName(), kind));
+    if (const std::optional<QString> refusal = services::notAPictureRefusal(*picked)) {
+        showMessage(*refusal);
         co_return;
     }
     shownLogo_ = *picked;

@@ -10,6 +10,8 @@
 
 namespace welmora::shell {
 
+using views::theme::withAlpha;
+
 namespace c = views::theme::colors;
 
 CounterTile::CounterTile(int total, int today, QWidget* parent) : QWidget(parent)

@@ -22,9 +22,6 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
 // The text colour of a plainLabel; the same colour again costs nothing.
 void setPlainLabelColour(QLabel* label, const QColor& colour);
 
-// `colour` with the given opacity (0 to 1).
-QColor withAlpha(QColor colour, qreal alpha);
-
 // A tile whose whole area reacts to the pointer when it has an action.
 QWidget* tileFrame(QWidget* content, std::function<void()> onTap, QWidget* parent);
 

@@ -1,6 +1,7 @@
 #include "shell/dashboard/TapArea.h"
 
 #include "shell/dashboard/DashboardWidgets.h"
+#include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <utility>
 
 namespace welmora::shell {
+
+using views::theme::withAlpha;
 
 namespace c = views::theme::colors;
 

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <filesystem>
+#include <utility>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -203,6 +204,11 @@ QString fileErrorReason(const std::error_code& error)
     return QString::fromLocal8Bit(error.message());
 }
 
+std::error_code SystemFileOps::planted(CopyStep step) const
+{
+    return copyFault_ ? copyFault_(step) : std::error_code();
+}
+
 void SystemFileOps::copyFile(const QString& from, const QString& to)
 {
     const QString failure = QStringLiteral("Nie udało się skopiować pliku");
@@ -218,30 +224,47 @@ void SystemFileOps::copyFile(const QString& from, const QString& to)
         fail(failure, from, QStringLiteral("do %1: %2").arg(to, fileErrorReason(error)));
     }
 #else
+    // Both descriptors are closed on every way out: a target left open keeps
+    // its disk from being unmounted and, once removed, its space taken.
     Descriptor in{::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) {
-        fail(failure, from, fileErrorReason(lastError()));
-    }
+    std::error_code error = in.fd < 0 ? lastError() : planted(CopyStep::OpenSource);
     struct stat source {};
-    if (::fstat(in.fd, &source) != 0) {
-        fail(failure, from, fileErrorReason(lastError()));
+    if (!error && ::fstat(in.fd, &source) != 0) {
+        error = lastError();
+    }
+    if (!error) {
+        error = planted(CopyStep::ReadSourceStatus);
+    }
+    if (error) {
+        fail(failure, from, fileErrorReason(error));
     }
     const QByteArray target = QFile::encodeName(to);
     Descriptor out{::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                           source.st_mode & 0777)};
-    if (out.fd < 0) {
-        fail(failure, from, QStringLiteral("do %1: %2").arg(to, fileErrorReason(lastError())));
+    error = out.fd < 0 ? lastError() : planted(CopyStep::OpenTarget);
+    if (!error) {
+        error = copyContent(in.fd, out.fd);
     }
-    std::error_code error = copyContent(in.fd, out.fd);
-    if (!error && ::close(out.fd) != 0) {
-        error = lastError();
+    if (!error) {
+        error = planted(CopyStep::CopyContent);
     }
-    out.fd = -1;
-    if (error) {
-        struct stat written {};
-        if (::lstat(target.constData(), &written) == 0 && S_ISREG(written.st_mode)) {
-            ::unlink(target.constData());
+    if (out.fd >= 0) {
+        // The close reports what the disk refused of the last writes.
+        const bool closed = ::close(std::exchange(out.fd, -1)) == 0;
+        if (!error && !closed) {
+            error = lastError();
         }
+        if (!error) {
+            error = planted(CopyStep::CloseTarget);
+        }
+        if (error) {
+            struct stat written {};
+            if (::lstat(target.constData(), &written) == 0 && S_ISREG(written.st_mode)) {
+                ::unlink(target.constData());
+            }
+        }
+    }
+    if (error) {
         fail(failure, from, QStringLiteral("do %1: %2").arg(to, fileErrorReason(error)));
     }
 #endif

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <system_error>
 
 namespace welmora::store {
@@ -38,9 +39,19 @@ public:
     virtual void syncWritten(const QString& root, const QStringList& files) = 0;
 };
 
+// The steps of SystemFileOps::copyFile at which a test can plant a failure.
+enum class CopyStep { OpenSource, ReadSourceStatus, OpenTarget, CopyContent, CloseTarget };
+// Asked after each step of a copy has run: an error makes that step fail with
+// it, as though the system had answered so; none lets the copy go on.
+using CopyFault = std::function<std::error_code(CopyStep)>;
+
 // The real file system.
 class SystemFileOps final : public FileOps {
 public:
+    SystemFileOps() = default;
+    // With failures planted in the steps of the copy.
+    explicit SystemFileOps(CopyFault fault) : copyFault_(std::move(fault)) {}
+
     void copyFile(const QString& from, const QString& to) override;
     void rename(const QString& from, const QString& to) override;
     void remove(const QString& path) override;
@@ -48,6 +59,11 @@ public:
     void writeFile(const QString& path, const QByteArray& content) override;
     QStringList listFiles(const QString& root) override;
     void syncWritten(const QString& root, const QStringList& files) override;
+
+private:
+    std::error_code planted(CopyStep step) const;
+
+    CopyFault copyFault_;
 };
 
 // The reason of a failed file operation as a user reads it: a full disk (or

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/files/DataDir.h"
+#include "store/integrity/SealPayload.h"
 #include "store/platform/Clock.h"
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
@@ -32,37 +33,6 @@ struct IntegrityReport {
     // seals. The protocol's PDF prints its beginning as the content signature.
     std::optional<QString> firstPayloadHash;
 };
-
-// "x.xxxx": the closest value with four decimals, ties to the larger one.
-QString formatMarkerCoordinate(double value);
-// "view|kind|x.xxxx|y.xxxx"; the note is not sealed.
-QString markerPayloadLine(const DamageMarker& marker);
-// "2026-03-05T09:41:07.000Z"
-QString sealTimestampText(const DateTime& moment);
-// "protocol-seal|v1|id|sequence|kind|prev|payload|timestamp|publicKey"
-QString sealNodeText(const QString& protocolId, qint64 sequence, SealKind kind,
-                     const QString& prevHash, const QString& payloadHash,
-                     const QString& timestampText, const QString& publicKeyBase64);
-// The canonical payload text and its SHA-256 (64 lower-case hex digits).
-QString protocolPayloadText(const Client& client, const Vehicle& vehicle, const Protocol& protocol,
-                            const std::vector<Photo>& photos,
-                            const std::vector<DamageMarker>& markers,
-                            const std::optional<QByteArray>& signaturePng,
-                            const std::optional<QByteArray>& logo,
-                            const std::optional<Amendment>& amendment = std::nullopt,
-                            const std::vector<DamageMarker>& additionalMarkers = {});
-QString protocolPayloadHash(const Client& client, const Vehicle& vehicle, const Protocol& protocol,
-                            const std::vector<Photo>& photos,
-                            const std::vector<DamageMarker>& markers,
-                            const std::optional<QByteArray>& signaturePng,
-                            const std::optional<QByteArray>& logo,
-                            const std::optional<Amendment>& amendment = std::nullopt,
-                            const std::vector<DamageMarker>& additionalMarkers = {});
-
-// The whole content of the file when it exists, else none. Reads on the
-// calling thread; a file that exists but cannot be read raises
-// FileSystemException.
-std::optional<QByteArray> readFileIfExists(const QString& path);
 
 // Appends signed seals to a protocol's hash chain and verifies the chain
 // against the protocol's current data and files.

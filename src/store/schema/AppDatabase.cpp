@@ -279,6 +279,10 @@ void AppDatabase::openConnection(SqliteConnection& c)
 
     // A pragma that SQLite ignores inside a transaction.
     c.executeScript(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Deleted and overwritten content is zeroed in the file, not merely
+    // marked free: an erased client's data must not stay readable on the
+    // disk. Some builds of SQLite do so by default, not all.
+    c.executeScript(QStringLiteral("PRAGMA secure_delete = ON"));
 
     // Creation or upgrade, triggers and version as one change of the file: a
     // failure anywhere leaves the file as it was.

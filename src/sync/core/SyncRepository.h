@@ -8,11 +8,14 @@
 #include "store/sql/RecordQueries.h"
 #include "sync/core/SerialGate.h"
 #include "sync/core/SyncMessages.h"
+#include "sync/core/SyncRecordFields.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -110,11 +113,10 @@ QCoro::Task<std::optional<R>> SyncRepository::findById(QString id)
     co_return row;
 }
 
-// The photo file extension to store: with a leading point, in lower case,
-// one of .jpg .jpeg .png .webp .heic, else ".jpg".
-QString normalisedPhotoExtension(const QString& extension);
-// The extension of a stored file path: its last component from its last
-// point on, or empty when there is none or only a leading one.
-QString fileExtensionOf(const QString& path);
+// A new repository over the database at each call: the sync page starts
+// each server with one.
+using SyncRepositoryFactory = std::function<std::shared_ptr<SyncRepository>()>;
+SyncRepositoryFactory syncRepositoryOver(store::Database& db, store::DataDir dataDir,
+                                         const store::Clock& clock);
 
 }  // namespace welmora::sync

@@ -1,7 +1,6 @@
 #include "sync/ui/SyncPage.h"
 
 #include "services/AppServices.h"
-#include "store/files/ProtocolFileStore.h"
 #include "store/records/ErrorText.h"
 #include "store/records/UserErrorText.h"
 #include "sync/ui/PairingQrCode.h"
@@ -13,6 +12,7 @@
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/PageHeader.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
@@ -160,8 +160,9 @@ private:
 
 }  // namespace
 
-SyncPage::SyncPage(services::AppServices& services, QWidget* parent)
-    : QWidget(parent), services_(services)
+SyncPage::SyncPage(services::AppServices& services, SyncRepositoryFactory repositories,
+                   QWidget* parent)
+    : QWidget(parent), services_(services), repositories_(std::move(repositories))
 {
     setObjectName(QStringLiteral("syncPage"));
     auto* column = new QVBoxLayout(this);
@@ -182,6 +183,7 @@ SyncPage::SyncPage(services::AppServices& services, QWidget* parent)
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll_, QStringLiteral("Synchronizacja"));
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
 
@@ -243,10 +245,7 @@ QCoro::Task<void> SyncPage::startPairing()
     try {
         const QString deviceId = co_await services_.deviceIdentity.deviceId();
         if (self) {
-            auto repository = std::make_shared<SyncRepository>(
-                services_.database, store::ProtocolFileStore(services_.seams.dataDir),
-                services_.clock);
-            server = new SyncServer(std::move(repository), deviceId, defaultComputerName(),
+            server = new SyncServer(repositories_(), deviceId, defaultComputerName(),
                                     services_.clock, this);
             PairingSession session =
                 co_await server->start(host, QHostAddress(QHostAddress::AnyIPv4));

@@ -2,6 +2,7 @@
 
 #include "sync/core/NetworkAddresses.h"
 #include "sync/core/SyncMessages.h"
+#include "sync/core/SyncRepository.h"
 #include "sync/core/SyncServer.h"
 
 #include <QCoro/QCoroTask>
@@ -32,7 +33,9 @@ class SyncPage : public QWidget {
 public:
     static constexpr int kMaxEvents = 200;
 
-    explicit SyncPage(services::AppServices& services, QWidget* parent = nullptr);
+    // Each server the page starts works over a repository from `repositories`.
+    SyncPage(services::AppServices& services, SyncRepositoryFactory repositories,
+             QWidget* parent = nullptr);
     ~SyncPage() override;
 
     QCoro::Task<void> loadAddresses();
@@ -49,6 +52,8 @@ public:
     SyncServer* server() const { return server_; }
     // The address list, for tests of the idle view.
     void setCandidates(std::vector<NetworkAddressCandidate> candidates);
+    // Refreshes the code's remaining time every second while the server runs.
+    QTimer* ticker() { return &ticker_; }
 
 private:
     void rebuild();
@@ -62,6 +67,7 @@ private:
     bool hasPairedEvent() const;
 
     services::AppServices& services_;
+    SyncRepositoryFactory repositories_;
     QPointer<SyncServer> server_;
     std::optional<PairingSession> session_;
     QMetaObject::Connection eventSubscription_;

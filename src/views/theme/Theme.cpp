@@ -5,6 +5,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
 #include "views/theme/UiFont.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/Pickers.h"
 
 #include <QApplication>
@@ -120,15 +121,6 @@ QString hex(const QColor& c)
     return c.name(QColor::HexRgb);
 }
 
-QString rgba(const QColor& c, qreal alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(qRound(alpha * 255));
-}
-
 // The stylesheet, written with @names for the theme colours.
 const char* const kStyleTemplate = R"(
 QToolTip {
@@ -174,6 +166,7 @@ QToolButton[variant="icon"] {
 }
 QToolButton[variant="icon"]:hover { background-color: @hover; }
 QToolButton[variant="icon"]:pressed { background-color: @pressed; }
+QToolButton[variant="icon"][focusRing="true"]:focus { border: 2px solid @accent; padding: 0px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
     background-color: @surface; color: @text; border: 1px solid @outlineBorder; border-radius: 6px;
@@ -260,6 +253,7 @@ void buildAppTheme(QApplication& app)
     icons::registerIconFont();
     QApplication::setStyle(new AppStyle);
     installFocusRings(app);
+    installAccessibility();
     installEnterPresses(app);
     QApplication::setPalette(theme::palette());
     QApplication::setFont(theme::font(theme::TextRole::bodyMedium));
@@ -267,6 +261,21 @@ void buildAppTheme(QApplication& app)
 }
 
 namespace theme {
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QString rgba(const QColor& color, qreal alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(qRound(alpha * 255));
+}
 
 QFont fontPx(qreal px, int weight, qreal letterSpacing)
 {

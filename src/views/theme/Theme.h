@@ -69,6 +69,11 @@ QFrame* makeDivider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt:
 QPalette palette();
 QString styleSheet();
 
+// `color` with its opacity set to `alpha` (0 to 1): for painting.
+QColor withAlpha(QColor color, qreal alpha);
+// The stylesheet form of `color` at opacity `alpha` (0 to 1): "rgba(r, g, b, 0-255)".
+QString rgba(const QColor& color, qreal alpha);
+
 // Corner radii and the like shared by widgets that paint themselves.
 inline constexpr qreal cardRadius = 6;
 inline constexpr qreal dialogRadius = 10;

@@ -6,19 +6,6 @@
 #include <QPushButton>
 
 namespace welmora::views {
-namespace {
-
-QString rgba(const QColor& color, qreal alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha);
-}
-
-}  // namespace
-
 // The application stylesheet gives the shape of each variant; these rules
 // only change its colours, and a widget's own rules win over it.
 QPushButton* makeDangerTextButton(const QString& text)
@@ -27,11 +14,12 @@ QPushButton* makeDangerTextButton(const QString& text)
     auto* button = new QPushButton(text);
     views::theme::setVariant(button, "text");
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }"
-                                         "QPushButton:hover, QPushButton:focus { background-color: "
-                                         "%2; }"
-                                         "QPushButton:disabled { color: %3; }")
-                              .arg(c::error.name(), rgba(c::error, 0.10), c::textMuted.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; }"
+                       "QPushButton:hover, QPushButton:focus { background-color: "
+                       "%2; }"
+                       "QPushButton:disabled { color: %3; }")
+            .arg(c::error.name(), views::theme::rgba(c::error, 0.10), c::textMuted.name()));
     return button;
 }
 
