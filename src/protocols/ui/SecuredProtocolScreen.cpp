@@ -33,7 +33,6 @@ namespace welmora::protocols {
 
 namespace c = views::theme::colors;
 namespace theme = views::theme;
-using views::StatusTone;
 using views::icons::Glyph;
 
 namespace {
@@ -251,8 +250,8 @@ QWidget* SecuredProtocolScreen::banner()
     layout->addWidget(title);
     if (integrity_) {
         if (integrity_->status == store::ProtocolIntegrityStatus::valid) {
-            auto* pill = new views::StatusPill(QStringLiteral("Zweryfikowano"), StatusTone::success,
-                                               Glyph::shield);
+            auto* pill = new views::StatusPill(QStringLiteral("Zweryfikowano"),
+                                               views::StatusTone::success, Glyph::shield);
             pill->setObjectName(QStringLiteral("securedVerified"));
             layout->addWidget(pill, 0, Qt::AlignHCenter);
         } else {
@@ -260,7 +259,7 @@ QWidget* SecuredProtocolScreen::banner()
             warning->setObjectName(QStringLiteral("securedIntegrityWarning"));
             warning->setWordWrap(true);
             warning->setAlignment(Qt::AlignCenter);
-            const views::ToneColors tone = views::toneColors(StatusTone::warning);
+            const views::ToneColors tone = views::toneColors(views::StatusTone::warning);
             warning->setStyleSheet(
                 QStringLiteral(
                     "QLabel { background: %1; color: %2; border-radius: 6px; padding: 8px 12px; }")
