@@ -14,6 +14,7 @@
 #include "support/Timers.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
+#include "views/theme/FocusRing.h"
 #include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -713,6 +715,79 @@ TEST_F(VehicleScreensTest, TheKeyboardAloneSetsAndClearsDueDates)
              "FROM vehicles"),
         QStringList{QStringLiteral("1|1|%1").arg(
             DateTime::local(tomorrow.year(), tomorrow.month(), tomorrow.day()).secsSinceEpoch())});
+
+    // The focus is on the dates just saved, which say the new date, and the
+    // whole card is in sight.
+    ASSERT_TRUE(waitUntil([&] { return focused() == "complianceCard"; }))
+        << focused().toStdString();
+    QWidget* card = QApplication::focusWidget();
+    EXPECT_TRUE(views::showsFocusRing(card));
+    EXPECT_TRUE(card->accessibleName().startsWith("OC, AC i przegląd: OC: "))
+        << card->accessibleName().toStdString();
+    EXPECT_TRUE(card->accessibleName().contains(
+        card->findChild<QWidget*>("inspectionRow")->findChild<views::StatusPill*>()->text()));
+    // (The card may be made anew as the screen's streams report; the focus
+    // stays on it.)
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* now = QApplication::focusWidget();
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = now; w && !scroll; w = w->parentWidget()) {
+            scroll = qobject_cast<QScrollArea*>(w);
+        }
+        if (!scroll || now->objectName() != "complianceCard") {
+            return false;
+        }
+        const QRect inView(now->mapTo(scroll->viewport(), QPoint()), now->size());
+        return scroll->viewport()->rect().contains(inView);
+    }));
+    shot(QStringLiteral("due-dates-saved-focus"));
+}
+
+TEST_F(VehicleScreensTest, TheDueDatesDialogTabsInTheOrderItIsRead)
+{
+    addVehicle("v1", "WX 1");
+    execute(QStringLiteral("UPDATE vehicles SET oc_expires_at = %1")
+                .arg(DateTime::local(2026, 5, 1).secsSinceEpoch()));
+    details();
+    press("editDatesButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("complianceDatesDialog") != nullptr; }));
+    QWidget* dialog = shown("complianceDatesDialog");
+    ASSERT_TRUE(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+    // Each row from left to right, the rows from the top, then the actions;
+    // round again, and back the same way.
+    const auto where = [dialog](QWidget* w) {
+        for (const char* row : {"ocRow", "acRow", "inspectionRow"}) {
+            if (dialog->findChild<QWidget*>(row)->isAncestorOf(w)) {
+                return QString::fromLatin1(row) + '>' + w->objectName();
+            }
+        }
+        return w->objectName();
+    };
+    const QStringList order{"ocRow>clearDate",        "ocRow>pickDate", "acRow>pickDate",
+                            "inspectionRow>pickDate", "cancelButton",   "saveButton"};
+    QStringList forward;
+    QStringList backward;
+    for (int i = 0; i < 2 * order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << where(QApplication::focusWidget());
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        backward.prepend(where(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+    const qsizetype first = forward.indexOf(order.front());
+    ASSERT_GE(first, 0) << forward.join(", ").toStdString();
+    EXPECT_EQ(forward.mid(first, order.size()), order) << forward.join(", ").toStdString();
+    QStringList round = order.mid(order.indexOf(forward.last()) + 1) +
+                        order.mid(0, order.indexOf(forward.last()) + 1);
+    EXPECT_EQ(backward, round) << backward.join(", ").toStdString();
+
+    // The first "Wybierz" with the focus, for a look.
+    while (where(QApplication::focusWidget()) != "ocRow>pickDate") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(views::showsFocusRing(QApplication::focusWidget()));
+    shot(QStringLiteral("due-dates-focus"));
 }
 
 TEST_F(VehicleScreensTest, TabFollowsTheReadingOrderOfThePage)

@@ -296,9 +296,10 @@ TEST_F(ProtocolKeyboardTest, TabGoesThroughTheDetailsInReadingOrder)
     navigator->findChild<QWidget*>(QStringLiteral("detailsBack"))->setFocus(Qt::TabFocusReason);
     const QStringList order = test::walkTabOrder(screen, screen);
     // The title bar from left to right, then the body (it scrolls by keys)
-    // and the client's copy button in it.
-    EXPECT_EQ(order, (QStringList{"copyButton", "startReturnButton", "amendButton",
-                                  "protocolDetailsScreen>QScrollArea", "copyButton"}))
+    // and the client's copy button in it, and round to the back arrow.
+    EXPECT_EQ(order,
+              (QStringList{"copyButton", "startReturnButton", "amendButton",
+                           "protocolDetailsScreen>QScrollArea", "copyButton", "detailsBack"}))
         << order.join(", ").toStdString();
 }
 

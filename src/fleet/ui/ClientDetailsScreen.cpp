@@ -83,8 +83,9 @@ ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QStrin
     : QWidget(parent), services_(services), clientId_(std::move(clientId))
 {
     setObjectName(QStringLiteral("clientDetailsScreen"));
-    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
-                                     QMargins(20, 14, 28, 14), 12);
+    header_ = views::addDetailsFrame(
+        this, scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta klienta")),
+        QMargins(20, 14, 28, 14), 12);
 
     client_ = services_.clients.watchById(this, clientId_);
     protocols_ = services_.protocols.watchForClient(this, clientId_);

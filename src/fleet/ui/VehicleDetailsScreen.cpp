@@ -1,9 +1,9 @@
 #include "fleet/ui/VehicleDetailsScreen.h"
 
-#include "fleet/core/Compliance.h"
 #include "fleet/core/FleetDates.h"
 #include "fleet/core/VehiclePhotoStore.h"
 #include "fleet/core/VehicleRules.h"
+#include "fleet/ui/ComplianceCard.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetButtons.h"
 #include "fleet/ui/FleetGlyphs.h"
@@ -22,12 +22,14 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
+#include "views/widgets/KeptInView.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TabOrder.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -85,8 +87,8 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
                                                   std::make_shared<store::SystemFileOps>()))
 {
     setObjectName(QStringLiteral("vehicleDetailsScreen"));
-    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
-                                     QMargins(20, 14, 28, 14), 12);
+    scroll_ = scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta pojazdu"));
+    header_ = views::addDetailsFrame(this, scroll_, QMargins(20, 14, 28, 14), 12);
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
     protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
@@ -115,10 +117,25 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
 
 void VehicleDetailsScreen::rebuild()
 {
+    {
+        // The control that had the focus has it again in the new content.
+        const views::FocusKeeper keep(this);
+        rebuildContent();
+    }
+    focusSavedDates();
+    // The dates that have the focus, made anew, stay in sight.
+    if (complianceCard_ && complianceCard_->hasFocus()) {
+        views::keepInView(complianceCard_, scroll_);
+    }
+}
+
+void VehicleDetailsScreen::rebuildContent()
+{
     // The history stays and follows the protocols in place; the rest is made anew.
     body_->removeWidget(history_);
     views::clearLayout(header_);
     views::clearLayout(body_);
+    complianceCard_ = nullptr;
     if (views::addPendingState(body_, *vehicle_, vehicle_->hasData() && vehicle_->value(),
                                QStringLiteral("Nie udało się wczytać danych pojazdu."),
                                QStringLiteral("vehicleError"))) {
@@ -284,36 +301,33 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
 
 QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
 {
-    auto* card = new views::SurfaceCard(nullptr, 18);
-    card->setObjectName(QStringLiteral("complianceCard"));
-    card->body()->setSpacing(10);
-    QPushButton* edit =
-        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"), [this, vehicle] {
-            views::spawn(this, ComplianceDatesDialog::show(this, services_, vehicle));
-        });
-    card->body()->addWidget(
-        new views::SectionHeader(Glyph::shield, QStringLiteral("OC, AC i przegląd"), {}, edit));
-    const store::DateTime now = services_.clock.nowLocal();
-    const std::pair<QString, std::optional<store::DateTime>> rows[] = {
-        {QStringLiteral("OC"), vehicle.ocExpiresAt()},
-        {QStringLiteral("AC"), vehicle.acExpiresAt()},
-        {QStringLiteral("Przegląd techniczny"), vehicle.inspectionExpiresAt()},
-    };
-    const char* const names[] = {"ocRow", "acRow", "inspectionRow"};
-    for (int i = 0; i < 3; ++i) {
-        auto* line = new QWidget;
-        line->setObjectName(QString::fromLatin1(names[i]));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(views::theme::makeLabel(rows[i].first, TextRole::bodyMedium), 1);
-        const ComplianceStatus status = complianceStatusOf(rows[i].second, now);
-        auto* pill = new views::StatusPill(complianceText(rows[i].second, now),
-                                           complianceTone(status), complianceGlyph(status));
-        pill->setObjectName(QStringLiteral("compliancePill"));
-        layout->addWidget(pill);
-        card->body()->addWidget(line);
+    QPushButton* edit = textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"),
+                                   [this, vehicle] { views::spawn(this, editDates(vehicle)); });
+    complianceCard_ = new ComplianceCard(vehicle, services_.clock.nowLocal(), edit);
+    return complianceCard_;
+}
+
+QCoro::Task<void> VehicleDetailsScreen::editDates(store::Vehicle vehicle)
+{
+    QPointer<VehicleDetailsScreen> self(this);
+    const std::optional<ComplianceDates> saved =
+        co_await ComplianceDatesDialog::show(this, services_, std::move(vehicle));
+    if (!self || !saved) {
+        co_return;
     }
-    return card;
+    datesToFocus_ = saved;
+    focusSavedDates();
+}
+
+void VehicleDetailsScreen::focusSavedDates()
+{
+    if (!datesToFocus_ || !complianceCard_ || !vehicle_->hasData() || !vehicle_->value() ||
+        ComplianceDatesDialog::datesOf(*vehicle_->value()) != *datesToFocus_) {
+        return;  // the card still shows the dates of before
+    }
+    datesToFocus_.reset();
+    complianceCard_->setFocus(Qt::OtherFocusReason);
+    views::keepInView(complianceCard_, scroll_);
 }
 
 QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)

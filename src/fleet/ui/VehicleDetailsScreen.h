@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fleet/core/FleetModel.h"
+#include "fleet/ui/ComplianceDatesDialog.h"
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace welmora::services {
@@ -44,12 +46,17 @@ public:
 
 private:
     void rebuild();
+    void rebuildContent();
     void buildHeader(const std::optional<store::Vehicle>& vehicle);
     void buildBody(const store::Vehicle& vehicle);
     QWidget* headerCard(const store::Vehicle& vehicle);
     QWidget* statsCard();
     QWidget* dataCard(const store::Vehicle& vehicle);
     QWidget* complianceCard(const store::Vehicle& vehicle);
+    QCoro::Task<void> editDates(store::Vehicle vehicle);
+    // Once the card shows the dates just saved, it takes the focus and is
+    // scrolled into view.
+    void focusSavedDates();
 
     QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
     QCoro::Task<void> removePhoto(store::Vehicle vehicle);
@@ -65,6 +72,9 @@ private:
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* complianceCard_ = nullptr;
+    std::optional<ComplianceDates> datesToFocus_;
 };
 
 }  // namespace welmora::fleet

@@ -16,11 +16,13 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/ScrollBarRoom.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
 
@@ -55,6 +57,7 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     setObjectName(QStringLiteral("protocolDetailsScreen"));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll_, QStringLiteral("Protokół"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
@@ -150,8 +153,7 @@ void ProtocolDetailsScreen::buildContent()
     views::theme::setVariant(back, "icon");
     back->setIcon(views::icons::icon(Glyph::arrowLeft, c::text, 20));
     back->setIconSize(QSize(20, 20));
-    back->setToolTip(QStringLiteral("Wstecz"));
-    back->setAccessibleName(QStringLiteral("Wstecz"));
+    views::setIconTip(back, QStringLiteral("Wstecz"));
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] { views::popNoResult(this); });
     header_->addWidget(back);

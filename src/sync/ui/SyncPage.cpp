@@ -12,6 +12,7 @@
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/PageHeader.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
@@ -182,6 +183,7 @@ SyncPage::SyncPage(services::AppServices& services, SyncRepositoryFactory reposi
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll_, QStringLiteral("Synchronizacja"));
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
 

@@ -72,6 +72,11 @@ Route::Route(Navigator* navigator, Navigator::Kind kind, QWidget* content, Overl
                   : kind == Navigator::Kind::dialog ? QStringLiteral("dialogRoute")
                                                     : QStringLiteral("sheetRoute"));
     setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus while none of its controls does; a screen
+    // reader names it by what it is.
+    setAccessibleName(kind == Navigator::Kind::page     ? QStringLiteral("Ekran")
+                      : kind == Navigator::Kind::dialog ? QStringLiteral("Okno dialogowe")
+                                                        : QStringLiteral("Panel boczny"));
     auto* holder = new QVBoxLayout;
     holder->setContentsMargins(0, 0, 0, 0);
     holder->setSpacing(0);
@@ -139,6 +144,25 @@ void Route::focusFirst()
         }
     }
     setFocus(Qt::OtherFocusReason);
+}
+
+bool Route::focusNextPrevChild(bool next)
+{
+    QWidget* scope = card_ ? card_ : static_cast<QWidget*>(this);
+    QList<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (scope->isAncestorOf(w) && takesTabFocus(w) && !w->focusProxy()) {
+            stops << w;
+        }
+    }
+    if (stops.isEmpty()) {
+        return true;
+    }
+    const qsizetype count = stops.size();
+    const qsizetype at = stops.indexOf(window()->focusWidget());
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool Route::eventFilter(QObject* watched, QEvent* event)

@@ -32,6 +32,10 @@ public:
     void focusFirst();
 
 protected:
+    // Tab and Shift+Tab go round the route's own controls in the order of
+    // the focus chain; the route itself, which holds the focus only while
+    // nothing else does, is no stop, and nothing below the route is reached.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
