@@ -1,8 +1,6 @@
 #include "protocols/core/ProtocolWizardState.h"
 
 #include "protocols/core/WizardRules.h"
-#include "store/files/PathGuards.h"
-#include "store/files/ProtocolFileStore.h"
 #include "store/platform/Clock.h"
 #include "store/records/Domain.h"
 #include "store/records/ErrorText.h"
@@ -10,10 +8,7 @@
 #include "store/repositories/DamageMarkerRepository.h"
 #include "store/repositories/PhotoRepository.h"
 #include "store/repositories/ProtocolRepository.h"
-#include "store/sql/Background.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 

@@ -6,11 +6,9 @@
 #include "store/files/ProtocolFileStore.h"
 #include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
-#include "store/records/ChangedRows.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
-#include "store/records/StreamRowsAgain.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/sql/Background.h"
 #include "store/sql/Database.h"
@@ -20,8 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <QSet>
-#include <algorithm>
 #include <limits>
 
 namespace welmora::store {

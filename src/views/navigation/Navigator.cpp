@@ -1,21 +1,11 @@
 #include "views/navigation/Navigator.h"
 
-#include "views/navigation/EntryFocus.h"
 #include "views/navigation/Route.h"
 #include "views/navigation/Snackbar.h"
-#include "views/theme/Theme.h"
-#include "views/theme/ThemeColors.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 namespace welmora::views {
 
