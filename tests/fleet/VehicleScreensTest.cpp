@@ -18,11 +18,13 @@
 #include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
+#include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/StatusPill.h"
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -232,6 +234,49 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
     EXPECT_EQ(shown<QPushButton>("pickPhotoButton")->text(), "Dodaj zdjęcie");
     EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));
+}
+
+// A change of the vehicle or of its protocols (the wizard's autosave of a
+// mileage) writes the new texts into the widgets shown: the same labels and
+// buttons, and the control with the focus keeps it.
+TEST_F(VehicleScreensTest, AChangedVehicleIsShownInTheSameWidgetsAndTheFocusStays)
+{
+    addVehicle("v1", "WX 1", "Skoda", "Octavia");
+    details();
+    const QPointer<QLabel> name = shown<QLabel>("vehicleName");
+    const QPointer<views::RegistrationPlateBadge> plate =
+        shown<views::RegistrationPlateBadge>("registrationPlate");
+    const QPointer<QWidget> data = shown("vehicleDataCard");
+    ASSERT_TRUE(name && plate && data);
+    QList<QPointer<QLabel>> stats;
+    for (QLabel* label : navigator->findChildren<QLabel*>("statValue")) {
+        stats << label;
+    }
+    EXPECT_EQ(texts("statValue"), (QStringList{"—", "0", "—"}));
+    const QPointer<QWidget> print = shown("qrLabelButton");
+    print->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(print->window()->focusWidget(), print.data());
+
+    execute(
+        "UPDATE vehicles SET model = 'Superb', registration_number = 'WX 2', "
+        "vin = 'TMBJJ7NE0F0123456' WHERE id = 'v1'");
+    db->notifyChanged({"vehicles"});
+    ASSERT_TRUE(waitUntil([&] { return name && name->text() == "Skoda Superb"; }));
+    ASSERT_TRUE(plate && data);
+    EXPECT_EQ(plate->displayText(), "WX 2");
+    EXPECT_EQ(shown("vehicleDataCard"), data.data());
+    EXPECT_TRUE(data->findChildren<QLabel*>("rowValue").size() > 1 &&
+                data->findChildren<QLabel*>("rowValue")[1]->text() == "TMBJJ7NE0F0123456");
+    EXPECT_EQ(print->window()->focusWidget(), print.data());
+
+    addProtocol("h1", ProtocolKind::issue, ProtocolStatus::draft, std::nullopt, 45210);
+    ASSERT_TRUE(waitUntil([&] { return texts("statValue").value(0) == "45210 km"; }));
+    for (const QPointer<QLabel>& stat : stats) {
+        EXPECT_TRUE(stat && stat->isVisibleTo(navigator.get()));
+    }
+    EXPECT_EQ(texts("statValue").value(1), "1");
+    EXPECT_EQ(shown<QLabel>("vehicleName"), name.data());
+    EXPECT_EQ(print->window()->focusWidget(), print.data());
 }
 
 // The label itself is written and opened by the protocol documents

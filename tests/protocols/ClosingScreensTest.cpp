@@ -1,5 +1,6 @@
 #include "protocols/core/ClosingAnimation.h"
 #include "protocols/core/ProtocolWizardState.h"
+#include "protocols/core/VehicleStatusBoard.h"
 #include "protocols/ui/ClosingSuccessBanner.h"
 #include "protocols/ui/DamageDiagram.h"
 #include "protocols/ui/ProtocolWizard.h"
@@ -8,6 +9,7 @@
 #include "protocols/ui/SignatureStep.h"
 #include "store/files/ProtocolFileStore.h"
 #include "support/FaultyClosingDocuments.h"
+#include "support/PartyPicker.h"
 #include "support/PdfReadBack.h"
 #include "support/TestPictures.h"
 #include "support/Timers.h"
@@ -48,24 +50,20 @@ protected:
     // vehicle that the fleet shows as not available today.
     void chooseByKeys(const QString& prefix, const QString& text, bool confirmAnyway = false)
     {
-        QLineEdit* search = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            auto* field = navigator->findChild<QWidget*>(prefix + QStringLiteral("Search"));
-            search = field ? field->findChild<QLineEdit*>() : nullptr;
-            return search != nullptr;
-        }));
-        QApplication::setActiveWindow(navigator.get());
-        search->setFocus();
-        QTest::keyClicks(search, text);
-        QTest::qWait(50);
-        QTest::keyClick(search, Qt::Key_Down);
-        QTest::keyClick(search, Qt::Key_Return);
+        QPointer<QLineEdit> field;
+        test::typeInPicker(navigator.get(), prefix, text, field);
+        ASSERT_FALSE(HasFatalFailure());
+        if (confirmAnyway) {
+            // The question comes from the fleet's statuses, which may arrive
+            // while the search is typed in.
+            ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
+        }
+        test::takeFirstOptionByKeys(field);
+        ASSERT_FALSE(HasFatalFailure());
         if (confirmAnyway) {
             clickWhenShown(QStringLiteral("unavailableAnyway"));
         }
-        ASSERT_TRUE(waitUntil([&] {
-            return navigator->findChild<QWidget*>(prefix + QStringLiteral("Chosen")) != nullptr;
-        }));
+        ASSERT_TRUE(waitUntil([&] { return test::pickerShowsChoice(navigator.get(), prefix); }));
     }
 
     void nextAndWait(int step)

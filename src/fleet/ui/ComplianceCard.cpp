@@ -17,35 +17,49 @@ namespace welmora::fleet {
 
 using views::theme::TextRole;
 
-ComplianceCard::ComplianceCard(const store::Vehicle& vehicle, const store::DateTime& now,
-                               QPushButton* edit)
-    : views::SurfaceCard(nullptr, 18)
+namespace {
+
+const QString& dateLabel(int i)
+{
+    static const QString labels[] = {QStringLiteral("OC"), QStringLiteral("AC"),
+                                     QStringLiteral("Przegląd techniczny")};
+    return labels[i];
+}
+
+}  // namespace
+
+ComplianceCard::ComplianceCard(QPushButton* edit) : views::SurfaceCard(nullptr, 18)
 {
     setObjectName(QStringLiteral("complianceCard"));
     setFocusPolicy(Qt::TabFocus);
     body()->setSpacing(10);
     body()->addWidget(new views::SectionHeader(views::icons::Glyph::shield,
                                                QStringLiteral("OC, AC i przegląd"), {}, edit));
-    const std::pair<QString, std::optional<store::DateTime>> rows[] = {
-        {QStringLiteral("OC"), vehicle.ocExpiresAt()},
-        {QStringLiteral("AC"), vehicle.acExpiresAt()},
-        {QStringLiteral("Przegląd techniczny"), vehicle.inspectionExpiresAt()},
-    };
     const char* const names[] = {"ocRow", "acRow", "inspectionRow"};
-    QStringList said;
     for (int i = 0; i < 3; ++i) {
         auto* line = new QWidget;
         line->setObjectName(QString::fromLatin1(names[i]));
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(views::theme::makeLabel(rows[i].first, TextRole::bodyMedium), 1);
-        const ComplianceStatus status = complianceStatusOf(rows[i].second, now);
-        auto* pill = new views::StatusPill(complianceText(rows[i].second, now),
-                                           complianceTone(status), complianceGlyph(status));
-        pill->setObjectName(QStringLiteral("compliancePill"));
-        layout->addWidget(pill);
+        layout->addWidget(views::theme::makeLabel(dateLabel(i), TextRole::bodyMedium), 1);
+        pills_[i] = new views::StatusPill(QString(), store::StatusTone::neutral);
+        pills_[i]->setObjectName(QStringLiteral("compliancePill"));
+        layout->addWidget(pills_[i]);
         body()->addWidget(line);
-        said << rows[i].first + QStringLiteral(": ") + pill->text();
+    }
+}
+
+void ComplianceCard::showDates(const store::Vehicle& vehicle, const store::DateTime& now)
+{
+    const std::optional<store::DateTime> dates[] = {vehicle.ocExpiresAt(), vehicle.acExpiresAt(),
+                                                    vehicle.inspectionExpiresAt()};
+    QStringList said;
+    for (int i = 0; i < 3; ++i) {
+        const ComplianceStatus status = complianceStatusOf(dates[i], now);
+        pills_[i]->setText(complianceText(dates[i], now));
+        pills_[i]->setTone(complianceTone(status));
+        pills_[i]->setGlyph(complianceGlyph(status));
+        said << dateLabel(i) + QStringLiteral(": ") + pills_[i]->text();
     }
     setAccessibleName(QStringLiteral("OC, AC i przegląd: ") + said.join(QStringLiteral(", ")));
 }

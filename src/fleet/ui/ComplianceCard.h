@@ -6,21 +6,31 @@
 
 class QPushButton;
 
+namespace welmora::views {
+class StatusPill;
+}
+
 namespace welmora::fleet {
 
 // The card "OC, AC i przegląd" of a vehicle's details: a row per date with
-// its state at `now`, and `edit` in its header. It is a stop of the Tab
-// order of its own, which reads the three dates, and shows its focus ring
-// when the keyboard brought the focus.
+// its state, and `edit` in its header; the same rows show each new state of
+// the vehicle (`showDates`). It is a stop of the Tab order of its own, which
+// reads the three dates, and shows its focus ring when the keyboard brought
+// the focus.
 class ComplianceCard : public views::SurfaceCard {
     Q_OBJECT
 
 public:
-    ComplianceCard(const store::Vehicle& vehicle, const store::DateTime& now, QPushButton* edit);
+    explicit ComplianceCard(QPushButton* edit);
+
+    void showDates(const store::Vehicle& vehicle, const store::DateTime& now);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    views::StatusPill* pills_[3] = {};
 };
 
 }  // namespace welmora::fleet

@@ -26,7 +26,6 @@
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -257,9 +256,9 @@ QPushButton* ProtocolDetailsScreen::actionButton(const QString& text, const QStr
     button->setIcon(
         views::icons::icon(static_cast<Glyph>(glyph), primary ? c::onAccent : c::text, 16));
     button->setCursor(Qt::PointingHandCursor);
-    button->setEnabled(!busy_);
+    button->setEnabled(!busy_.isBusy());
     connect(button, &QPushButton::clicked, this,
-            [this, action] { views::spawn(this, runAction(action)); });
+            [this, action] { views::spawn(this, busy_.run(action)); });
     if (!actions_.isEmpty()) {
         header_->addSpacing(8);
     }
@@ -268,44 +267,10 @@ QPushButton* ProtocolDetailsScreen::actionButton(const QString& text, const QStr
     return button;
 }
 
-void ProtocolDetailsScreen::setBusy(bool busy)
+void ProtocolDetailsScreen::showBusy(bool busy)
 {
-    busy_ = busy;
     for (QPushButton* button : actions_) {
         button->setEnabled(!busy);
-    }
-}
-
-QCoro::Task<void> ProtocolDetailsScreen::runAction(std::function<QCoro::Task<void>()> action)
-{
-    QPointer<ProtocolDetailsScreen> self(this);
-    if (busy_) {
-        co_return;
-    }
-    // The pressed button goes off while its action runs: the focus waits on
-    // the screen (not on the next control, nor lost) and goes back to the
-    // button of that name, in whatever content the action left.
-    const bool hadFocus = views::hasFocusWithin(this);
-    const QString focusName = hadFocus ? QApplication::focusWidget()->objectName() : QString();
-    if (hadFocus) {
-        setFocus(Qt::OtherFocusReason);
-    }
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> running = action();
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        setBusy(false);
-        if (hadFocus && isVisible() && views::mayTakeFocus(this)) {
-            views::focusNamed(this, focusName);
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 
