@@ -44,6 +44,30 @@ using views::icons::Glyph;
 namespace {
 constexpr int kRecentAuditEvents = 6;
 constexpr int kPanelGap = 24;
+
+// A section of the column: its title above its content.
+QVBoxLayout* titledSection(const QString& title, QWidget* content)
+{
+    auto* section = new QVBoxLayout;
+    section->setSpacing(10);
+    section->addWidget(new views::SectionTitle(title));
+    section->addWidget(content);
+    return section;
+}
+
+// The page's scrolling column.
+QScrollArea* scrollingColumn(QWidget* column)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(column);
+    // The column itself shows no focus; Tab goes to the controls in it.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    return scroll;
+}
 }  // namespace
 
 DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
@@ -92,38 +116,35 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
     columns->setObjectName(QStringLiteral("dashboardColumns"));
     panels->addWidget(columns);
 
-    auto* recentSection = new QVBoxLayout;
-    recentSection->setSpacing(10);
-    recentSection->addWidget(new views::SectionTitle(QStringLiteral("Ostatnie protokoły")));
     recentSlot_ = new ContentSlot;
     recentSlot_->setObjectName(QStringLiteral("recentProtocols"));
-    recentSection->addWidget(recentSlot_);
-    panels->addLayout(recentSection);
-
-    auto* quickSection = new QVBoxLayout;
-    quickSection->setSpacing(10);
-    quickSection->addWidget(new views::SectionTitle(QStringLiteral("Szybkie akcje")));
-    quickSection->addWidget(new QuickActionsPanel(services));
-    panels->addLayout(quickSection);
+    panels->addLayout(titledSection(QStringLiteral("Ostatnie protokoły"), recentSlot_));
+    panels->addLayout(
+        titledSection(QStringLiteral("Szybkie akcje"), new QuickActionsPanel(services)));
 
     chartCard_ = new ActivityChartCard(services, protocols, tally);
     panels->addWidget(chartCard_);
     panels->addWidget(new UpcomingReservationsPanel(services, fleet_));
     panels->addStretch(1);
 
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(column);
-    // The column itself shows no focus; Tab goes to the controls in it.
-    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_ = scrollingColumn(column);
     page->addWidget(scroll_, 1);
 
     recentSlot_->setContent(new LoadingCard);
     recent->listen(this, [this](const ProtocolsWatch&) { showRecentProtocols(); });
     protocols->listen(this, [this](const ProtocolsWatch&) { updateChartSection(); });
+    forgetPartiesOnChange(clients, vehicles);
+
+    minuteTimer_ = new QTimer(this);
+    minuteTimer_->setSingleShot(true);
+    connect(minuteTimer_, &QTimer::timeout, this, &DashboardPage::onMinute);
+    timeState_ = timeState();
+    scheduleMinute();
+}
+
+void DashboardPage::forgetPartiesOnChange(store::Watch<std::vector<store::Client>>* clients,
+                                          store::Watch<std::vector<store::Vehicle>>* vehicles)
+{
     // A client or vehicle changed (renamed, erased): the lines read their
     // parties again. The first list of each tells nothing new.
     auto clearAfterFirst = [this](bool& seen) {
@@ -143,12 +164,6 @@ DashboardPage::DashboardPage(services::AppServices& services, QWidget* parent)
                              clearAfterFirst(vehiclesSeen_);
                          }
                      });
-
-    minuteTimer_ = new QTimer(this);
-    minuteTimer_->setSingleShot(true);
-    connect(minuteTimer_, &QTimer::timeout, this, &DashboardPage::onMinute);
-    timeState_ = timeState();
-    scheduleMinute();
 }
 
 bool DashboardPage::focusNextPrevChild(bool next)

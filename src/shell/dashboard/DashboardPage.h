@@ -66,6 +66,8 @@ private:
     void onMinute();
     void scheduleMinute();
     void showRecentProtocols();
+    void forgetPartiesOnChange(store::Watch<std::vector<store::Client>>* clients,
+                               store::Watch<std::vector<store::Vehicle>>* vehicles);
     void updateChartSection();
 
     services::AppServices& services_;
