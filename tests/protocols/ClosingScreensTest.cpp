@@ -9,6 +9,7 @@
 #include "store/files/ProtocolFileStore.h"
 #include "support/FaultyClosingDocuments.h"
 #include "support/PdfReadBack.h"
+#include "support/Pickers.h"
 #include "support/TestPictures.h"
 #include "support/Timers.h"
 #include "support/WizardFixture.h"
@@ -57,7 +58,7 @@ protected:
         QApplication::setActiveWindow(navigator.get());
         search->setFocus();
         QTest::keyClicks(search, text);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([&] { return test::pickerOffers(navigator.get(), prefix); }));
         QTest::keyClick(search, Qt::Key_Down);
         QTest::keyClick(search, Qt::Key_Return);
         if (confirmAnyway) {

@@ -5,6 +5,7 @@
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/SignaturePad.h"
 #include "protocols/ui/SignatureStep.h"
+#include "support/Pickers.h"
 #include "support/TabWalk.h"
 #include "support/Typing.h"
 #include "support/WizardFixture.h"
@@ -94,7 +95,7 @@ protected:
         QWidget* edit = field->findChild<QLineEdit*>();
         edit->setFocus(Qt::TabFocusReason);
         typeText(text);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([&] { return test::pickerOffers(navigator.get(), prefix); }));
         type(Qt::Key_Down);
         type(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return navigator->findChild<QWidget*>(prefix + "Chosen"); }));

@@ -7,6 +7,7 @@
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
 #include "support/AppWindowFixture.h"
+#include "support/Motion.h"
 #include "support/TextFit.h"
 #include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"
@@ -170,7 +171,7 @@ protected:
     // moved or changed its size between two looks, or three seconds passed.
     void settle() const
     {
-        QTest::qWait(250);
+        test::waitUntil([this] { return test::motionDone(mainWindow()); }, 3000);
         const auto look = [this] {
             std::vector<QRect> where;
             for (const QWidget* w : mainWindow()->findChildren<QWidget*>()) {
