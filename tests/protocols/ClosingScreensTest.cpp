@@ -1,5 +1,6 @@
 #include "protocols/core/ClosingAnimation.h"
 #include "protocols/core/ProtocolWizardState.h"
+#include "protocols/core/VehicleStatusBoard.h"
 #include "protocols/ui/ClosingSuccessBanner.h"
 #include "protocols/ui/DamageDiagram.h"
 #include "protocols/ui/ProtocolWizard.h"
@@ -58,7 +59,12 @@ protected:
         QApplication::setActiveWindow(navigator.get());
         search->setFocus();
         QTest::keyClicks(search, text);
-        ASSERT_TRUE(waitUntil([&] { return test::pickerOffers(navigator.get(), prefix); }));
+        // The question about a car needs the fleet's statuses of today.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* board = navigator->findChild<VehicleStatusBoard*>();
+            return test::pickerOffers(navigator.get(), prefix) &&
+                   (!confirmAnyway || (board && board->isKnown()));
+        }));
         QTest::keyClick(search, Qt::Key_Down);
         QTest::keyClick(search, Qt::Key_Return);
         if (confirmAnyway) {
