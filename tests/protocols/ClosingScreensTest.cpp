@@ -56,15 +56,17 @@ protected:
             search = field ? field->findChild<QLineEdit*>() : nullptr;
             return search != nullptr;
         }));
+        // The question about a car needs the fleet's statuses of today, and
+        // the picker lists the cars again once they have come.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* board = navigator->findChild<VehicleStatusBoard*>();
+            return !confirmAnyway || (board && board->isKnown());
+        }));
+        test::deliverPosted();
         QApplication::setActiveWindow(navigator.get());
         search->setFocus();
         QTest::keyClicks(search, text);
-        // The question about a car needs the fleet's statuses of today.
-        ASSERT_TRUE(waitUntil([&] {
-            const auto* board = navigator->findChild<VehicleStatusBoard*>();
-            return test::pickerOffers(navigator.get(), prefix) &&
-                   (!confirmAnyway || (board && board->isKnown()));
-        }));
+        ASSERT_TRUE(waitUntil([&] { return test::pickerOffers(navigator.get(), prefix); }));
         QTest::keyClick(search, Qt::Key_Down);
         QTest::keyClick(search, Qt::Key_Return);
         if (confirmAnyway) {

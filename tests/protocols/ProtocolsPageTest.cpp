@@ -377,6 +377,7 @@ TEST_F(ProtocolsPageTest, AChangedRecordRepaintsItsTileAlone)
     protocols::ProtocolListView* view = list();
     ASSERT_TRUE(waitUntil([&] { return partiesArrived(); }));
     ASSERT_TRUE(waitUntil([&] { return !view->isEntering(); }));
+    test::deliverPosted();  // the entrance's last repaint
     PaintedRegion painted;
     view->viewport()->installEventFilter(&painted);
     const int row = view->listModel()->rowOf("p37");
