@@ -4,6 +4,7 @@
 #include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,8 @@ NavigationItem::NavigationItem(const NavigationEntry& entry, bool selected,
       label_(new views::ElidedLabel(entry.label, 1, this)),
       animation_(new QVariantAnimation(this))
 {
+    // Marked first: the text below already makes the interface a reader sees.
+    views::setAccessibleSelected(this, selected);
     setText(entry.label);
     setAccessibleName(entry.label);
     // In the Tab order; a click does not take the focus from the page.
@@ -93,6 +96,7 @@ void NavigationItem::setSelected(bool selected)
         return;
     }
     selected_ = selected;
+    views::setAccessibleSelected(this, selected);
     applyState();
 }
 

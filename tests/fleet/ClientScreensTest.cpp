@@ -19,9 +19,11 @@
 #include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
+#include "views/widgets/LabelValueRow.h"
 #include "views/widgets/SearchField.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -497,11 +499,11 @@ TEST_F(ClientScreensTest, TheHistoryFollowsTheProtocolsInPlace)
     ASSERT_TRUE(waitUntil([&] { return list->listModel()->rowCount() == 2; }));
     EXPECT_EQ(shown("historyList"), list);
     EXPECT_EQ(shown("clientContactCard"), card);
-    EXPECT_EQ(list->listModel()->protocolAt(0).id(), "h2");
+    EXPECT_EQ(list->listModel()->rowAt(0).id(), "h2");
     // The list grows once its layout has run, after the row arrived.
-    EXPECT_TRUE(waitUntil(
-        [&] { return list->height() == 2 * protocols::ProtocolTileDelegate::rowHeight(); }))
-        << list->height();
+    EXPECT_TRUE(waitUntil([&] {
+        return list->height() == 2 * protocols::ProtocolTileDelegate::rowHeight();
+    })) << list->height();
     QStringList titles;
     for (auto* label : navigator->findChildren<QLabel*>("sectionTitleText")) {
         titles << label->text();
@@ -519,6 +521,50 @@ TEST_F(ClientScreensTest, TheHistoryFollowsTheProtocolsInPlace)
 
 }  // namespace
 
+// A change of the client or of its protocols (a phone's sync, the wizard's
+// autosave) writes the new texts into the widgets shown, so the control with
+// the focus and what a screen reader follows stay as they are.
+TEST_F(ClientScreensTest, AChangedClientIsShownInTheSameWidgetsAndTheFocusStays)
+{
+    addClient("c1", "Anna Nowak", QStringLiteral("600 100 200"));
+    openDetails("c1");
+    const QPointer<QLabel> name = shown<QLabel>("clientName");
+    const QPointer<QWidget> contact = shown("clientContactCard");
+    ASSERT_TRUE(name && contact);
+    const QList<views::LabelValueRow*> lines = contact->findChildren<views::LabelValueRow*>();
+    ASSERT_GE(lines.size(), 3);
+    const QPointer<QLabel> phone = lines[0]->valueLabel();
+    EXPECT_EQ(phone->text(), "600 100 200");
+    EXPECT_TRUE(lines[0]->copyButton());
+    QPointer<QWidget> erase = shown("eraseButton");
+    erase->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(erase->window()->focusWidget(), erase.data());
+
+    execute(
+        "UPDATE clients SET full_name = 'Anna Kowalska', phone = NULL, "
+        "notes = 'Stały klient' WHERE id = 'c1'");
+    db->notifyChanged({"clients"});
+    ASSERT_TRUE(waitUntil([&] { return name && name->text() == "Anna Kowalska"; }));
+    EXPECT_EQ(shown<QLabel>("clientName"), name.data());
+    EXPECT_EQ(shown("clientContactCard"), contact.data());
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->text(), "—");
+    EXPECT_FALSE(lines[0]->copyButton());
+    EXPECT_TRUE(contact->findChildren<QLabel*>("rowValue").size() == 4 &&
+                contact->findChildren<QLabel*>("rowValue")[3]->isVisibleTo(contact) &&
+                contact->findChildren<QLabel*>("rowValue")[3]->text() == "Stały klient");
+    EXPECT_EQ(shown("eraseButton"), erase.data());
+    EXPECT_EQ(erase->window()->focusWidget(), erase.data());
+
+    // A handover written for the client: the pill and the return come, the
+    // focus stays on the erasure.
+    addProtocol("p1", ProtocolKind::issue, ProtocolStatus::finalized);
+    ASSERT_TRUE(waitUntil([&] { return shown("carOutPill") != nullptr; }));
+    EXPECT_TRUE(shown("returnButton"));
+    EXPECT_EQ(shown<QLabel>("clientName"), name.data());
+    EXPECT_EQ(erase->window()->focusWidget(), erase.data());
+}
+
 TEST_F(ClientScreensTest, TheKeyboardAloneErasesAClient)
 {
     addClient("c1", "Anna Nowak");
@@ -526,6 +572,9 @@ TEST_F(ClientScreensTest, TheKeyboardAloneErasesAClient)
     QWidget* screen = shown("clientDetailsScreen");
     ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
     // Tab reaches the header's button, in reading order, and Space presses it.
+    // The walk starts on the screen itself (it opens with the focus on its
+    // scrolling body, the last stop, which the data arriving leaves there).
+    screen->setFocus(Qt::OtherFocusReason);
     const QStringList order = test::walkTabOrder(screen, screen);
     EXPECT_EQ(order.mid(0, 3),
               (QStringList{"backButton", "eraseButton", "clientDetailsScreen>QScrollArea"}))
@@ -541,7 +590,7 @@ TEST_F(ClientScreensTest, TheKeyboardAloneErasesAClient)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !shown("erasureDialog"); }));
     EXPECT_EQ(rows("SELECT count(*) FROM clients"), QStringList{"1"});
-    // The header was made anew; the focus is on its new button.
+    // The button is back when the dialog has gone, and so is the focus.
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shown("eraseButton"); }))
         << test::focusName(QApplication::focusWidget()).toStdString();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

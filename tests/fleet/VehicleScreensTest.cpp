@@ -14,15 +14,19 @@
 #include "support/Timers.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
+#include "views/theme/FocusRing.h"
 #include "views/widgets/CardGridView.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/EmptyState.h"
+#include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/StatusPill.h"
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -228,6 +232,49 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
     EXPECT_EQ(shown<QPushButton>("pickPhotoButton")->text(), "Dodaj zdjęcie");
     EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));
+}
+
+// A change of the vehicle or of its protocols (the wizard's autosave of a
+// mileage) writes the new texts into the widgets shown: the same labels and
+// buttons, and the control with the focus keeps it.
+TEST_F(VehicleScreensTest, AChangedVehicleIsShownInTheSameWidgetsAndTheFocusStays)
+{
+    addVehicle("v1", "WX 1", "Skoda", "Octavia");
+    details();
+    const QPointer<QLabel> name = shown<QLabel>("vehicleName");
+    const QPointer<views::RegistrationPlateBadge> plate =
+        shown<views::RegistrationPlateBadge>("registrationPlate");
+    const QPointer<QWidget> data = shown("vehicleDataCard");
+    ASSERT_TRUE(name && plate && data);
+    QList<QPointer<QLabel>> stats;
+    for (QLabel* label : navigator->findChildren<QLabel*>("statValue")) {
+        stats << label;
+    }
+    EXPECT_EQ(texts("statValue"), (QStringList{"—", "0", "—"}));
+    const QPointer<QWidget> print = shown("qrLabelButton");
+    print->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(print->window()->focusWidget(), print.data());
+
+    execute(
+        "UPDATE vehicles SET model = 'Superb', registration_number = 'WX 2', "
+        "vin = 'TMBJJ7NE0F0123456' WHERE id = 'v1'");
+    db->notifyChanged({"vehicles"});
+    ASSERT_TRUE(waitUntil([&] { return name && name->text() == "Skoda Superb"; }));
+    ASSERT_TRUE(plate && data);
+    EXPECT_EQ(plate->displayText(), "WX 2");
+    EXPECT_EQ(shown("vehicleDataCard"), data.data());
+    EXPECT_TRUE(data->findChildren<QLabel*>("rowValue").size() > 1 &&
+                data->findChildren<QLabel*>("rowValue")[1]->text() == "TMBJJ7NE0F0123456");
+    EXPECT_EQ(print->window()->focusWidget(), print.data());
+
+    addProtocol("h1", ProtocolKind::issue, ProtocolStatus::draft, std::nullopt, 45210);
+    ASSERT_TRUE(waitUntil([&] { return texts("statValue").value(0) == "45210 km"; }));
+    for (const QPointer<QLabel>& stat : stats) {
+        EXPECT_TRUE(stat && stat->isVisibleTo(navigator.get()));
+    }
+    EXPECT_EQ(texts("statValue").value(1), "1");
+    EXPECT_EQ(shown<QLabel>("vehicleName"), name.data());
+    EXPECT_EQ(print->window()->focusWidget(), print.data());
 }
 
 // The label itself is written and opened by the protocol documents
@@ -714,6 +761,79 @@ TEST_F(VehicleScreensTest, TheKeyboardAloneSetsAndClearsDueDates)
              "FROM vehicles"),
         QStringList{QStringLiteral("1|1|%1").arg(
             DateTime::local(tomorrow.year(), tomorrow.month(), tomorrow.day()).secsSinceEpoch())});
+
+    // The focus is on the dates just saved, which say the new date, and the
+    // whole card is in sight.
+    ASSERT_TRUE(waitUntil([&] { return focused() == "complianceCard"; }))
+        << focused().toStdString();
+    QWidget* card = QApplication::focusWidget();
+    EXPECT_TRUE(views::showsFocusRing(card));
+    EXPECT_TRUE(card->accessibleName().startsWith("OC, AC i przegląd: OC: "))
+        << card->accessibleName().toStdString();
+    EXPECT_TRUE(card->accessibleName().contains(
+        card->findChild<QWidget*>("inspectionRow")->findChild<views::StatusPill*>()->text()));
+    // (The card may be made anew as the screen's streams report; the focus
+    // stays on it.)
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* now = QApplication::focusWidget();
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = now; w && !scroll; w = w->parentWidget()) {
+            scroll = qobject_cast<QScrollArea*>(w);
+        }
+        if (!scroll || now->objectName() != "complianceCard") {
+            return false;
+        }
+        const QRect inView(now->mapTo(scroll->viewport(), QPoint()), now->size());
+        return scroll->viewport()->rect().contains(inView);
+    }));
+    shot(QStringLiteral("due-dates-saved-focus"));
+}
+
+TEST_F(VehicleScreensTest, TheDueDatesDialogTabsInTheOrderItIsRead)
+{
+    addVehicle("v1", "WX 1");
+    execute(QStringLiteral("UPDATE vehicles SET oc_expires_at = %1")
+                .arg(DateTime::local(2026, 5, 1).secsSinceEpoch()));
+    details();
+    press("editDatesButton");
+    ASSERT_TRUE(waitUntil([&] { return shown("complianceDatesDialog") != nullptr; }));
+    QWidget* dialog = shown("complianceDatesDialog");
+    ASSERT_TRUE(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+    // Each row from left to right, the rows from the top, then the actions;
+    // round again, and back the same way.
+    const auto where = [dialog](QWidget* w) {
+        for (const char* row : {"ocRow", "acRow", "inspectionRow"}) {
+            if (dialog->findChild<QWidget*>(row)->isAncestorOf(w)) {
+                return QString::fromLatin1(row) + '>' + w->objectName();
+            }
+        }
+        return w->objectName();
+    };
+    const QStringList order{"ocRow>clearDate",        "ocRow>pickDate", "acRow>pickDate",
+                            "inspectionRow>pickDate", "cancelButton",   "saveButton"};
+    QStringList forward;
+    QStringList backward;
+    for (int i = 0; i < 2 * order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << where(QApplication::focusWidget());
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        backward.prepend(where(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+    const qsizetype first = forward.indexOf(order.front());
+    ASSERT_GE(first, 0) << forward.join(", ").toStdString();
+    EXPECT_EQ(forward.mid(first, order.size()), order) << forward.join(", ").toStdString();
+    QStringList round = order.mid(order.indexOf(forward.last()) + 1) +
+                        order.mid(0, order.indexOf(forward.last()) + 1);
+    EXPECT_EQ(backward, round) << backward.join(", ").toStdString();
+
+    // The first "Wybierz" with the focus, for a look.
+    while (where(QApplication::focusWidget()) != "ocRow>pickDate") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(views::showsFocusRing(QApplication::focusWidget()));
+    shot(QStringLiteral("due-dates-focus"));
 }
 
 TEST_F(VehicleScreensTest, TabFollowsTheReadingOrderOfThePage)

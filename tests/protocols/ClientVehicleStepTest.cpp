@@ -1,6 +1,7 @@
 #include "protocols/core/VehicleStatusBoard.h"
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/SearchablePicker.h"
+#include "support/PartyPicker.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
 #include "views/widgets/ErrorPanel.h"
@@ -36,39 +37,16 @@ protected:
                                                        QStringLiteral("Picker"));
     }
 
-    // The picker's search field on screen; a rebuilt picker's old field may
-    // still wait for its deletion.
+    // The picker's search field on screen.
     QLineEdit* search(const char* prefix) const
     {
-        const QString name = QString::fromLatin1(prefix) + QStringLiteral("Search");
-        for (auto* field : navigator->findChildren<QWidget*>(name)) {
-            if (field->isVisible()) {
-                return field->findChild<QLineEdit*>();
-            }
-        }
-        return nullptr;
+        return test::pickerSearch(navigator.get(), QString::fromLatin1(prefix));
     }
 
     // Types `text` into the picker and clicks its first option.
     void pick(const char* prefix, const QString& text)
     {
-        ASSERT_TRUE(waitUntil([&] { return search(prefix) != nullptr; }));
-        QApplication::setActiveWindow(navigator.get());
-        search(prefix)->setFocus();
-        QTest::keyClicks(search(prefix), text);
-        QWidget* option = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (auto* row : navigator->findChildren<QWidget*>(QStringLiteral("pickerOption"))) {
-                if (row->isVisible()) {
-                    option = row;
-                    return true;
-                }
-            }
-            return false;
-        }));
-        QTest::mouseClick(option, Qt::LeftButton);
-        // The row hands on its choice once the click is done with it.
-        QCoreApplication::processEvents();
+        test::pickByClick(navigator.get(), QString::fromLatin1(prefix), text);
     }
 
     // The confirmation dialog on screen; a dialog of an earlier round may

@@ -9,8 +9,8 @@
 #include "protocols/ui/SignatureStep.h"
 #include "store/files/ProtocolFileStore.h"
 #include "support/FaultyClosingDocuments.h"
+#include "support/PartyPicker.h"
 #include "support/PdfReadBack.h"
-#include "support/Pickers.h"
 #include "support/TestPictures.h"
 #include "support/Timers.h"
 #include "support/WizardFixture.h"
@@ -50,31 +50,20 @@ protected:
     // vehicle that the fleet shows as not available today.
     void chooseByKeys(const QString& prefix, const QString& text, bool confirmAnyway = false)
     {
-        QLineEdit* search = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            auto* field = navigator->findChild<QWidget*>(prefix + QStringLiteral("Search"));
-            search = field ? field->findChild<QLineEdit*>() : nullptr;
-            return search != nullptr;
-        }));
-        // The question about a car needs the fleet's statuses of today, and
-        // the picker lists the cars again once they have come.
-        ASSERT_TRUE(waitUntil([&] {
-            const auto* board = navigator->findChild<VehicleStatusBoard*>();
-            return !confirmAnyway || (board && board->isKnown());
-        }));
-        test::deliverPosted();
-        QApplication::setActiveWindow(navigator.get());
-        search->setFocus();
-        QTest::keyClicks(search, text);
-        ASSERT_TRUE(waitUntil([&] { return test::pickerOffers(navigator.get(), prefix); }));
-        QTest::keyClick(search, Qt::Key_Down);
-        QTest::keyClick(search, Qt::Key_Return);
+        QPointer<QLineEdit> field;
+        test::typeInPicker(navigator.get(), prefix, text, field);
+        ASSERT_FALSE(HasFatalFailure());
+        if (confirmAnyway) {
+            // The question comes from the fleet's statuses, which may arrive
+            // while the search is typed in.
+            ASSERT_TRUE(waitUntil([&] { return wizard()->streams().statuses->isKnown(); }));
+        }
+        test::takeFirstOptionByKeys(field);
+        ASSERT_FALSE(HasFatalFailure());
         if (confirmAnyway) {
             clickWhenShown(QStringLiteral("unavailableAnyway"));
         }
-        ASSERT_TRUE(waitUntil([&] {
-            return navigator->findChild<QWidget*>(prefix + QStringLiteral("Chosen")) != nullptr;
-        }));
+        ASSERT_TRUE(waitUntil([&] { return test::pickerShowsChoice(navigator.get(), prefix); }));
     }
 
     void nextAndWait(int step)

@@ -5,7 +5,7 @@
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/SignaturePad.h"
 #include "protocols/ui/SignatureStep.h"
-#include "support/Pickers.h"
+#include "support/PartyPicker.h"
 #include "support/TabWalk.h"
 #include "support/Typing.h"
 #include "support/WizardFixture.h"
@@ -88,17 +88,15 @@ protected:
     // Types into a picker's search and takes its first option with the arrow and Enter.
     void pick(const QString& prefix, const QString& text)
     {
-        ASSERT_TRUE(waitUntil([&] { return navigator->findChild<QWidget*>(prefix + "Search"); }));
         // The search takes the focus as its screen gives it; Tab does not reach
         // it reliably here yet (see the picker's focus chain).
-        auto* field = navigator->findChild<QWidget*>(prefix + "Search");
-        QWidget* edit = field->findChild<QLineEdit*>();
-        edit->setFocus(Qt::TabFocusReason);
-        typeText(text);
-        ASSERT_TRUE(waitUntil([&] { return test::pickerOffers(navigator.get(), prefix); }));
+        QPointer<QLineEdit> field;
+        test::typeInPicker(navigator.get(), prefix, text, field, Qt::TabFocusReason);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(focused(), field.data());
         type(Qt::Key_Down);
         type(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return navigator->findChild<QWidget*>(prefix + "Chosen"); }));
+        ASSERT_TRUE(waitUntil([&] { return test::pickerShowsChoice(navigator.get(), prefix); }));
     }
 
     static void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons held)
@@ -297,9 +295,10 @@ TEST_F(ProtocolKeyboardTest, TabGoesThroughTheDetailsInReadingOrder)
     navigator->findChild<QWidget*>(QStringLiteral("detailsBack"))->setFocus(Qt::TabFocusReason);
     const QStringList order = test::walkTabOrder(screen, screen);
     // The title bar from left to right, then the body (it scrolls by keys)
-    // and the client's copy button in it.
-    EXPECT_EQ(order, (QStringList{"copyButton", "startReturnButton", "amendButton",
-                                  "protocolDetailsScreen>QScrollArea", "copyButton"}))
+    // and the client's copy button in it, and round to the back arrow.
+    EXPECT_EQ(order,
+              (QStringList{"copyButton", "startReturnButton", "amendButton",
+                           "protocolDetailsScreen>QScrollArea", "copyButton", "detailsBack"}))
         << order.join(", ").toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "protocols/ui/ProtocolWizard.h"
 #include "protocols/ui/ReturnVehiclePickerDialog.h"
+#include "support/PartyPicker.h"
 #include "support/WizardFixture.h"
 #include "views/async/Spawn.h"
 
@@ -28,29 +29,9 @@ protected:
     // Types into the picker's search field and clicks the first option.
     void choose(const QString& prefix, const QString& text)
     {
-        QLineEdit* search = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            auto* field = navigator->findChild<QWidget*>(prefix + QStringLiteral("Search"));
-            search = field ? field->findChild<QLineEdit*>() : nullptr;
-            return search != nullptr;
-        }));
-        QApplication::setActiveWindow(navigator.get());
-        search->setFocus();
-        QTest::keyClicks(search, text);
-        QWidget* option = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (auto* row : navigator->findChildren<QWidget*>(QStringLiteral("pickerOption"))) {
-                if (row->isVisible()) {
-                    option = row;
-                    return true;
-                }
-            }
-            return false;
-        }));
-        QTest::mouseClick(option, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] {
-            return navigator->findChild<QWidget*>(prefix + QStringLiteral("Chosen")) != nullptr;
-        }));
+        test::pickByClick(navigator.get(), prefix, text);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitUntil([&] { return test::pickerShowsChoice(navigator.get(), prefix); }));
     }
 
     void nextAndWait(int step)

@@ -51,9 +51,13 @@ protected:
         return false;
     }
 
+    // Tab as a person presses it: each press after the window has handled
+    // what came before (a control just added to a shown screen appears on a
+    // later turn, and until then it is no stop).
     bool tabTo(const QString& name)
     {
         for (int i = 0; i < 120 && !focusIn(name); ++i) {
+            QCoreApplication::processEvents();
             type(Qt::Key_Tab);
         }
         return focusIn(name);
@@ -224,9 +228,9 @@ TEST_F(ListKeyboardTest, AVehicleAndAClientAreOpenedFromTheirListsByKeys)
     type(Qt::Key_Space);
     fleet::ClientDetailsScreen* client = nullptr;
     ASSERT_EVENTUALLY(client = shownScreen<fleet::ClientDetailsScreen>());
-    QLabel* name = nullptr;
-    ASSERT_EVENTUALLY(name = client->findChild<QLabel*>("clientName"));
-    EXPECT_EQ(name->text(), card.data(Qt::DisplayRole).toString());
+    QLabel* name = client->findChild<QLabel*>("clientName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EVENTUALLY(name->text() == card.data(Qt::DisplayRole).toString());
 
     // The client's history (500 protocols) is one stop too; Enter opens a protocol.
     protocols::ProtocolListView* history = nullptr;

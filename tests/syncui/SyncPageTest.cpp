@@ -10,6 +10,8 @@
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/SectionHeader.h"
+#include "views/theme/Theme.h"
+#include "views/theme/UiFont.h"
 #include "views/widgets/StatusPill.h"
 
 #define ZX_USE_UTF8 1
@@ -322,6 +324,30 @@ TEST_F(SyncPageTest, LongTextsWrapInsideTheCardsOfTheSmallestWindow)
     }
     test::expectNoTextCut(page, "sync page");
     shot("sync-long-texts-1100");
+}
+
+// In a face wider than the bundled one the expired code's sentence does not
+// fit the pairing card on one line: the pill wraps it inside the card.
+TEST_F(SyncPageTest, TheExpiredCodesSentenceWrapsInsideThePairingCardInAWideFont)
+{
+    views::theme::useUiFamily(QStringLiteral("DejaVu Sans"));
+    views::buildAppTheme(*qApp);
+    makePage({kWifi});
+    navigator->resize(1100 - 216, 680);
+    startAndWait();
+    clock->advanceSecs(301);
+    test::fireNow(page->ticker());
+    ASSERT_EQ(pillText(), "Kod wygasł — zatrzymaj i uruchom ponownie");
+    auto* pill = find<views::StatusPill>("expiryPill");
+    QWidget* card = find<QWidget>("syncPairingCard");
+    ASSERT_TRUE(waitUntil([&] { return pill->size() == pill->sizeHint(); }));
+    const QRect shown(pill->mapTo(card, QPoint(0, 0)), pill->size());
+    EXPECT_TRUE(card->contentsRect().contains(shown))
+        << shown.right() << " past " << card->contentsRect().right();
+    EXPECT_GT(pill->height(), views::StatusPill::sizeFor(QStringLiteral("Kod"), false).height());
+    shot("sync-expired-dejavu");
+    views::theme::useUiFamily(views::theme::bundledUiFamily());
+    views::buildAppTheme(*qApp);
 }
 
 TEST_F(SyncPageTest, KeepsTheNewest200Events)

@@ -212,9 +212,10 @@ ScaleSwitch::ScaleSwitch(QWidget* parent) : QWidget(parent)
             " color: %3; padding: 4px 16px; border-radius: 6px; font-weight: 500;"
             " min-height: 0; }"
             "#scaleSwitch QPushButton:checked { background-color: %4; color: %5; font-weight: 600;"
-            " border: 1px solid %2; }")
+            " border: 1px solid %2; }"
+            "#scaleSwitch QPushButton[focusRing=\"true\"]:focus { border: 1px solid %6; }")
             .arg(c::background.name(), c::border.name(), c::textMuted.name(), c::card.name(),
-                 c::text.name()));
+                 c::text.name(), c::accent.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(2);

@@ -6,6 +6,7 @@
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/DangerButtons.h"
 #include "views/widgets/SectionTitle.h"
 
@@ -158,7 +159,7 @@ CalendarFilterPanel::CalendarFilterPanel(const CalendarFilter& filter, QWidget* 
                     1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeFilters"));
-    close->setToolTip(QStringLiteral("Zamknij"));
+    views::setIconTip(close, QStringLiteral("Zamknij"));
     close->setIcon(views::icons::icon(views::icons::Glyph::close, c::textSecondary, 18));
     views::theme::setVariant(close, "icon");
     connect(close, &QToolButton::clicked, this, [this] { views::popNoResult(this); });

@@ -7,6 +7,7 @@
 #include "views/async/Spawn.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SectionTitle.h"
@@ -156,7 +157,7 @@ QWidget* CalendarSidePanel::header(const CalendarSelection& selection)
     row->addLayout(texts, 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("closePanel"));
-    close->setToolTip(QStringLiteral("Zamknij panel"));
+    views::setIconTip(close, QStringLiteral("Zamknij panel"));
     close->setIcon(views::icons::icon(Glyph::close, c::textSecondary, 17));
     close->setIconSize(QSize(17, 17));
     views::theme::setVariant(close, "icon");

@@ -24,7 +24,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 protected:
-    QString idOf(const store::Client& client) const override { return client.id(); }
+    const QString& idOf(const store::Client& client) const override { return client.id(); }
 };
 
 // Paints a client's card: the initials, the name, the contact line (or "Brak

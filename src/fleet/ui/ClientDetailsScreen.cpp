@@ -19,12 +19,10 @@
 #include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/SectionHeader.h"
-#include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 #include "views/widgets/TabOrder.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -83,8 +81,14 @@ ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QStrin
     : QWidget(parent), services_(services), clientId_(std::move(clientId))
 {
     setObjectName(QStringLiteral("clientDetailsScreen"));
-    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
-                                     QMargins(20, 14, 28, 14), 12);
+    header_ = views::addDetailsFrame(
+        this, scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta klienta")),
+        QMargins(20, 14, 28, 14), 12);
+    buildHeader();
+    pending_ = new QVBoxLayout;
+    pending_->setContentsMargins(0, 0, 0, 0);
+    body_->addLayout(pending_);
+    body_->addWidget(buildContactCard());
 
     client_ = services_.clients.watchById(this, clientId_);
     protocols_ = services_.protocols.watchForClient(this, clientId_);
@@ -94,102 +98,115 @@ ClientDetailsScreen::ClientDetailsScreen(services::AppServices& services, QStrin
         {QStringLiteral("Historia protokołów"), QStringLiteral("Brak protokołów dla tego klienta"),
          QStringLiteral("Gdy wydasz temu klientowi pojazd zastępczy, protokół pojawi się tutaj.")},
         this);
-    history_->hide();
-    connect(client_, &store::WatchBase::changed, this, &ClientDetailsScreen::rebuild);
+    body_->addWidget(history_);
+    body_->addStretch(1);
+    connect(client_, &store::WatchBase::changed, this, &ClientDetailsScreen::showClient);
     connect(protocols_, &store::WatchBase::changed, this, &ClientDetailsScreen::onProtocols);
-    rebuild();
+    showClient();
 }
 
 bool ClientDetailsScreen::focusNextPrevChild(bool next)
 {
-    // The header is made anew as the data changes, and new controls join the
-    // end of the focus chain: Tab follows what the screen shows now.
+    // Tab follows the screen in reading order, whatever was made first.
     views::setReadingTabOrder(this);
     return QWidget::focusNextPrevChild(next);
+}
+
+const store::Client* ClientDetailsScreen::client() const
+{
+    return client_->hasData() && client_->value() ? &*client_->value() : nullptr;
+}
+
+std::optional<store::Protocol> ClientDetailsScreen::openIssue() const
+{
+    return protocols_->hasData() ? findOpenIssue(protocols_->value()) : std::nullopt;
 }
 
 void ClientDetailsScreen::onProtocols()
 {
     // The header follows the open handover; the history follows in place.
     history_->showProtocols(*protocols_);
-    if (client_->hasData() && client_->value()) {
-        const views::FocusKeeper keeper(this);
-        views::clearLayout(header_);
-        buildHeader(*client_->value());
-    }
+    showHeader();
 }
 
-void ClientDetailsScreen::rebuild()
+void ClientDetailsScreen::showClient()
 {
-    // The history stays; the header and the contact card are made anew.
-    const views::FocusKeeper keeper(this);
-    body_->removeWidget(history_);
-    views::clearLayout(header_);
-    views::clearLayout(body_);
-    if (views::addPendingState(body_, *client_, client_->hasData() && client_->value(),
-                               QStringLiteral("Nie udało się wczytać danych klienta."),
-                               QStringLiteral("clientError"))) {
-        history_->hide();
-        body_->addStretch(1);
-        buildHeader(std::nullopt);
-        return;
+    // The same widgets throughout, with the texts of the record now: a
+    // control that has the focus keeps it.
+    views::clearLayout(pending_);
+    const bool pending = views::addPendingState(
+        pending_, *client_, client() != nullptr,
+        QStringLiteral("Nie udało się wczytać danych klienta."), QStringLiteral("clientError"));
+    contact_->setVisible(!pending);
+    history_->setVisible(!pending);
+    if (!pending) {
+        showContact(*client());
+        history_->showProtocols(*protocols_);
     }
-    const store::Client& client = *client_->value();
-    buildHeader(client);
-    body_->addWidget(contactCard(client));
-    body_->addWidget(history_);
-    history_->showProtocols(*protocols_);
-    history_->show();
-    body_->addStretch(1);
+    showHeader();
 }
 
-void ClientDetailsScreen::buildHeader(const std::optional<store::Client>& client)
+void ClientDetailsScreen::buildHeader()
 {
     QToolButton* back = backButton(nullptr);
     connect(back, &QToolButton::clicked, this, [this] { views::popNoResult(this); });
     header_->addWidget(back);
-    if (!client) {
-        header_->addWidget(views::theme::makeLabel(QStringLiteral("Klient"), TextRole::titleLarge));
-        header_->addStretch(1);
-        return;
-    }
-    header_->addWidget(new views::InitialsAvatar(client->fullName(), 40));
-    QLabel* name = views::theme::makeLabel(client->fullName(), TextRole::titleLarge);
-    name->setObjectName(QStringLiteral("clientName"));
-    header_->addWidget(name);
-    const std::optional<store::Protocol> openIssue =
-        protocols_->hasData() ? findOpenIssue(protocols_->value()) : std::nullopt;
-    if (openIssue) {
-        auto* pill = new views::StatusPill(QStringLiteral("Auto u klienta"),
-                                           store::StatusTone::warning, Glyph::vehicles);
-        pill->setObjectName(QStringLiteral("carOutPill"));
-        header_->addWidget(pill);
-    }
+    placeholder_ = views::theme::makeLabel(QStringLiteral("Klient"), TextRole::titleLarge);
+    header_->addWidget(placeholder_);
+    avatar_ = new views::InitialsAvatar(QString(), 40);
+    header_->addWidget(avatar_);
+    name_ = views::theme::makeLabel(QString(), TextRole::titleLarge);
+    name_->setObjectName(QStringLiteral("clientName"));
+    header_->addWidget(name_);
+    carOut_ = new views::StatusPill(QStringLiteral("Auto u klienta"), store::StatusTone::warning,
+                                    Glyph::vehicles);
+    carOut_->setObjectName(QStringLiteral("carOutPill"));
+    header_->addWidget(carOut_);
     header_->addStretch(1);
-    if (busy_) {
-        return;
-    }
-    if (openIssue) {
-        const QString issueId = openIssue->id();
-        header_->addWidget(filledButton(
-            QStringLiteral("Przyjmij zwrot"), QStringLiteral("returnButton"), [this, issueId] {
-                views::spawn(this, runBusy([this, issueId] {
-                                 return services_.protocolEntrances().openReturnWizard(this,
-                                                                                       issueId);
-                             }));
+    return_ =
+        filledButton(QStringLiteral("Przyjmij zwrot"), QStringLiteral("returnButton"), [this] {
+            const std::optional<store::Protocol> issue = openIssue();
+            if (!issue) {
+                return;
+            }
+            const QString issueId = issue->id();
+            views::spawn(this, busy_.run([this, issueId] {
+                return services_.protocolEntrances().openReturnWizard(this, issueId);
             }));
-    }
-    QPushButton* erase = views::makeDangerFilledButton(QStringLiteral("Usuń dane (RODO)"));
-    erase->setObjectName(QStringLiteral("eraseButton"));
-    const store::Client copy = *client;
-    const bool out = openIssue.has_value();
-    connect(erase, &QPushButton::clicked, this, [this, copy, out] {
-        views::spawn(this, runBusy([this, copy, out] { return confirmClientErasure(copy, out); }));
+        });
+    header_->addWidget(return_);
+    erase_ = views::makeDangerFilledButton(QStringLiteral("Usuń dane (RODO)"));
+    erase_->setObjectName(QStringLiteral("eraseButton"));
+    connect(erase_, &QPushButton::clicked, this, [this] {
+        if (!client()) {
+            return;
+        }
+        const store::Client copy = *client();
+        const bool out = openIssue().has_value();
+        views::spawn(this,
+                     busy_.run([this, copy, out] { return confirmClientErasure(copy, out); }));
     });
-    header_->addWidget(erase);
+    header_->addWidget(erase_);
 }
 
-QWidget* ClientDetailsScreen::contactCard(const store::Client& client)
+void ClientDetailsScreen::showHeader()
+{
+    const store::Client* shown = client();
+    placeholder_->setVisible(!shown);
+    avatar_->setVisible(shown);
+    name_->setVisible(shown);
+    if (shown) {
+        avatar_->setName(shown->fullName());
+        name_->setText(shown->fullName());
+    }
+    const bool out = shown && openIssue();
+    carOut_->setVisible(out);
+    // The actions go while one of them runs.
+    return_->setVisible(out && !busy_.isBusy());
+    erase_->setVisible(shown && !busy_.isBusy());
+}
+
+QWidget* ClientDetailsScreen::buildContactCard()
 {
     auto* card = new views::SurfaceCard(nullptr, 18);
     card->setObjectName(QStringLiteral("clientContactCard"));
@@ -197,50 +214,25 @@ QWidget* ClientDetailsScreen::contactCard(const store::Client& client)
     card->body()->addWidget(
         new views::SectionHeader(Glyph::person, QStringLiteral("Dane kontaktowe")));
     card->body()->addSpacing(4);
-    card->body()->addWidget(new views::LabelValueRow(QStringLiteral("Telefon"),
-                                                     client.phone().value_or(QString()), true));
-    card->body()->addWidget(new views::LabelValueRow(QStringLiteral("E-mail"),
-                                                     client.email().value_or(QString()), true));
-    card->body()->addWidget(new views::LabelValueRow(
-        QStringLiteral("Dokument"), client.idDocumentNumber().value_or(QString()), true));
-    if (client.notes() && !client.notes()->isEmpty()) {
-        card->body()->addWidget(new views::LabelValueRow(QStringLiteral("Uwagi"), *client.notes()));
+    phone_ = new views::LabelValueRow(QStringLiteral("Telefon"), QString(), true);
+    email_ = new views::LabelValueRow(QStringLiteral("E-mail"), QString(), true);
+    document_ = new views::LabelValueRow(QStringLiteral("Dokument"), QString(), true);
+    notes_ = new views::LabelValueRow(QStringLiteral("Uwagi"), QString());
+    for (views::LabelValueRow* row : {phone_, email_, document_, notes_}) {
+        card->body()->addWidget(row);
     }
+    contact_ = card;
     return card;
 }
 
-QCoro::Task<void> ClientDetailsScreen::runBusy(std::function<QCoro::Task<void>()> action)
+void ClientDetailsScreen::showContact(const store::Client& client)
 {
-    QPointer<ClientDetailsScreen> self(this);
-    if (busy_) {
-        co_return;
-    }
-    // The buttons go while the action runs: the focus waits on the screen
-    // and goes back to the button of that name after.
-    const bool hadFocus = views::hasFocusWithin(this);
-    const QString focusName = hadFocus ? QApplication::focusWidget()->objectName() : QString();
-    if (hadFocus) {
-        setFocus(Qt::OtherFocusReason);
-    }
-    busy_ = true;
-    rebuild();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> task = action();
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        busy_ = false;
-        rebuild();
-        if (hadFocus && isVisible() && views::mayTakeFocus(this)) {
-            views::focusNamed(this, focusName);
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    phone_->setValue(client.phone().value_or(QString()));
+    email_->setValue(client.email().value_or(QString()));
+    document_->setValue(client.idDocumentNumber().value_or(QString()));
+    const QString notes = client.notes().value_or(QString());
+    notes_->setValue(notes);
+    notes_->setVisible(!notes.isEmpty());
 }
 
 QCoro::Task<void> ClientDetailsScreen::confirmClientErasure(store::Client client,

@@ -2,21 +2,28 @@
 
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
+#include "views/widgets/BusyAction.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace welmora::services {
 class AppServices;
 class ProtocolParties;
 }  // namespace welmora::services
+namespace welmora::views {
+class InitialsAvatar;
+class LabelValueRow;
+class StatusPill;
+}  // namespace welmora::views
 
 namespace welmora::fleet {
 
@@ -32,7 +39,7 @@ public:
     ClientDetailsScreen(services::AppServices& services, QString clientId,
                         QWidget* parent = nullptr);
 
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return busy_.isBusy(); }
 
     static QCoro::Task<void> open(QWidget* from, services::AppServices& services, QString clientId);
 
@@ -40,12 +47,15 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void rebuild();
+    // The client shown, none while it is loading or failed.
+    const store::Client* client() const;
+    std::optional<store::Protocol> openIssue() const;
+    void showClient();
     void onProtocols();
-    void buildHeader(const std::optional<store::Client>& client);
-    QWidget* contactCard(const store::Client& client);
-    // Runs an action of the screen with its buttons away; one at a time.
-    QCoro::Task<void> runBusy(std::function<QCoro::Task<void>()> action);
+    void buildHeader();
+    void showHeader();
+    QWidget* buildContactCard();
+    void showContact(const store::Client& client);
     QCoro::Task<void> confirmClientErasure(store::Client client, bool hasOpenHandover);
 
     services::AppServices& services_;
@@ -55,9 +65,25 @@ private:
     // The client and vehicle of each listed protocol, read once per protocol.
     services::ProtocolParties* parties_ = nullptr;
     ProtocolHistory* history_ = nullptr;
-    bool busy_ = false;
+    // One action at a time; the header's buttons are away meanwhile.
+    views::BusyAction busy_{this, [this](bool) {
+                                showHeader();
+                            }};
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;
+    // The error or the spinner while the client is not there.
+    QVBoxLayout* pending_ = nullptr;
+    QLabel* placeholder_ = nullptr;
+    views::InitialsAvatar* avatar_ = nullptr;
+    QLabel* name_ = nullptr;
+    views::StatusPill* carOut_ = nullptr;
+    QPushButton* return_ = nullptr;
+    QPushButton* erase_ = nullptr;
+    QWidget* contact_ = nullptr;
+    views::LabelValueRow* phone_ = nullptr;
+    views::LabelValueRow* email_ = nullptr;
+    views::LabelValueRow* document_ = nullptr;
+    views::LabelValueRow* notes_ = nullptr;
 };
 
 }  // namespace welmora::fleet

@@ -60,6 +60,7 @@ ClientFormDialog::ClientFormDialog(services::AppServices& services, QWidget* par
     layout->addWidget(notesCaption);
     notes_ = new QPlainTextEdit;
     notes_->setObjectName(QStringLiteral("clientNotes"));
+    notesCaption->setBuddy(notes_);
     notes_->setTabChangesFocus(true);
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 20);
     layout->addWidget(notes_);

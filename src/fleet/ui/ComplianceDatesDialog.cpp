@@ -11,6 +11,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/Pickers.h"
 
@@ -60,6 +61,7 @@ public:
         column->addWidget(views::theme::makeLabel(heading, TextRole::titleLarge, this));
         calendar_ = views::makeCalendar(this);
         calendar_->setObjectName(QStringLiteral("calendar"));
+        calendar_->setAccessibleName(heading);
         calendar_->setMinimumDate(first);
         calendar_->setMaximumDate(last);
         calendar_->setSelectedDate(std::clamp(initial, first, last));
@@ -91,8 +93,7 @@ ComplianceDatesDialog::ComplianceDatesDialog(services::AppServices& services,
     : QWidget(parent), services_(services), vehicle_(std::move(vehicle))
 {
     setObjectName(QStringLiteral("complianceDatesDialog"));
-    dates_ = {dateOf(vehicle_.ocExpiresAt()), dateOf(vehicle_.acExpiresAt()),
-              dateOf(vehicle_.inspectionExpiresAt())};
+    dates_ = datesOf(vehicle_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +118,7 @@ ComplianceDatesDialog::ComplianceDatesDialog(services::AppServices& services,
         layout->addLayout(texts, 1);
         clears_[row] = new QToolButton(line);
         clears_[row]->setObjectName(QStringLiteral("clearDate"));
-        clears_[row]->setToolTip(QStringLiteral("Wyczyść"));
+        views::setIconTip(clears_[row], QStringLiteral("Wyczyść"));
         clears_[row]->setIcon(views::icons::icon(views::icons::Glyph::close, c::textSecondary, 18));
         views::theme::setVariant(clears_[row], "icon");
         connect(clears_[row], &QToolButton::clicked, this, [this, row] { setDate(row, {}); });
@@ -219,17 +220,28 @@ QCoro::Task<void> ComplianceDatesDialog::save()
     views::Snackbar::show(this, failure);
 }
 
-QCoro::Task<void> ComplianceDatesDialog::show(QWidget* from, services::AppServices& services,
-                                              store::Vehicle vehicle)
+ComplianceDates ComplianceDatesDialog::datesOf(const store::Vehicle& vehicle)
+{
+    return {dateOf(vehicle.ocExpiresAt()), dateOf(vehicle.acExpiresAt()),
+            dateOf(vehicle.inspectionExpiresAt())};
+}
+
+QCoro::Task<std::optional<ComplianceDates>> ComplianceDatesDialog::show(
+    QWidget* from, services::AppServices& services, store::Vehicle vehicle)
 {
     views::Navigator* navigator = views::Navigator::of(from);
     if (!navigator) {
-        co_return;
+        co_return std::nullopt;
     }
-    auto* dialog = new ComplianceDatesDialog(services, std::move(vehicle));
+    QPointer<ComplianceDatesDialog> dialog =
+        new ComplianceDatesDialog(services, std::move(vehicle));
     views::OverlayOptions options;
     options.width = 380;
-    co_await navigator->showDialog<bool>(dialog, options);
+    const std::optional<bool> saved = co_await navigator->showDialog<bool>(dialog, options);
+    if (!saved || !dialog) {
+        co_return std::nullopt;
+    }
+    co_return dialog->dates();
 }
 
 }  // namespace welmora::fleet

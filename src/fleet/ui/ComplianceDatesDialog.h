@@ -19,6 +19,9 @@ class AppServices;
 
 namespace welmora::fleet {
 
+// The OC, AC and inspection dates of a vehicle, each set or not.
+using ComplianceDates = std::array<std::optional<QDate>, 3>;
+
 // The dialog "Terminy ważności": the OC, AC and inspection dates of one
 // vehicle, each picked or cleared, written together by "Zapisz".
 class ComplianceDatesDialog : public QWidget {
@@ -29,12 +32,16 @@ public:
                           QWidget* parent = nullptr);
 
     // The dates as edited (OC, AC, inspection).
-    const std::array<std::optional<QDate>, 3>& dates() const { return dates_; }
+    const ComplianceDates& dates() const { return dates_; }
     void setDate(int row, std::optional<QDate> date);
     bool isBusy() const { return busy_; }
 
-    static QCoro::Task<void> show(QWidget* from, services::AppServices& services,
-                                  store::Vehicle vehicle);
+    // The dates as saved; none when the dialog was closed without saving.
+    static QCoro::Task<std::optional<ComplianceDates>> show(QWidget* from,
+                                                            services::AppServices& services,
+                                                            store::Vehicle vehicle);
+    // The dates a vehicle has now.
+    static ComplianceDates datesOf(const store::Vehicle& vehicle);
 
 private:
     QCoro::Task<void> pick(int row);
@@ -44,7 +51,7 @@ private:
 
     services::AppServices& services_;
     store::Vehicle vehicle_;
-    std::array<std::optional<QDate>, 3> dates_;
+    ComplianceDates dates_;
     std::array<QLabel*, 3> values_{};
     std::array<QToolButton*, 3> clears_{};
     QPushButton* cancel_ = nullptr;

@@ -3,6 +3,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -43,7 +44,7 @@ QToolButton* backButton(QWidget* parent)
 {
     auto* back = new QToolButton(parent);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Wstecz"));
+    views::setIconTip(back, QStringLiteral("Wstecz"));
     back->setIcon(views::icons::icon(Glyph::arrowLeft, c::text, 20));
     back->setIconSize(QSize(20, 20));
     views::theme::setVariant(back, "icon");

@@ -13,6 +13,7 @@
 #include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/PageHeader.h"
@@ -345,8 +346,8 @@ void FleetCalendarScreen::rebuild()
 {
     const CalendarRange current = range();
     today_->setEnabled(!current.containsNow(now_));
-    previous_->setToolTip(stepTooltip(scale_, true));
-    next_->setToolTip(stepTooltip(scale_, false));
+    views::setIconTip(previous_, stepTooltip(scale_, true));
+    views::setIconTip(next_, stepTooltip(scale_, false));
     title_->setText(current.title());
     scaleSwitch_->setScale(scale_);
     const int active = filter_.activeCount();

@@ -5,6 +5,7 @@
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/PageHeader.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,7 +23,10 @@ ListPageFrame addListPageFrame(QWidget* page, QWidget* header, int maxWidth, int
     outer->addWidget(header);
     QVBoxLayout* column = nullptr;
     ListPageFrame frame{};
-    frame.scroll = scrollingColumn(column, maxWidth, spacing, page);
+    // Named after the page, as its header says.
+    const auto* heading = qobject_cast<views::PageHeader*>(header);
+    frame.scroll = scrollingColumn(column, maxWidth, spacing, page,
+                                   heading ? heading->titleLabel()->text() : QString());
     outer->addWidget(frame.scroll, 1);
     frame.stateBox = new QVBoxLayout;
     column->addLayout(frame.stateBox);

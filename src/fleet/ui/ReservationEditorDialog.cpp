@@ -13,6 +13,7 @@
 #include "views/navigation/Navigator.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/DetailsFrame.h"
 
 #include <QCheckBox>
@@ -160,10 +161,14 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
     layout->addWidget(kindSelector());
 
     layout->addSpacing(20);
-    layout->addWidget(fieldCaption(QStringLiteral("Pojazd"), column));
+    QLabel* vehicleCaption = fieldCaption(QStringLiteral("Pojazd"), column);
+    layout->addWidget(vehicleCaption);
     layout->addSpacing(6);
     vehiclePicker_ = new ColumnPicker(column);
     vehiclePicker_->setObjectName(QStringLiteral("vehiclePicker"));
+    // Labelled by its caption; the choice is its value.
+    vehicleCaption->setBuddy(vehiclePicker_);
+    vehiclePicker_->setAccessibleName(QStringLiteral("Pojazd"));
     layout->addWidget(vehiclePicker_);
     layout->addSpacing(8);
     freeLine_ = views::theme::makeLabel({}, TextRole::bodySmall, column);
@@ -175,8 +180,11 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
     auto* clientColumn = new QVBoxLayout(clientBox_);
     clientColumn->setContentsMargins(0, 16, 0, 0);
     clientColumn->setSpacing(6);
-    clientColumn->addWidget(fieldCaption(QStringLiteral("Klient (opcjonalnie)"), clientBox_));
+    QLabel* clientCaption = fieldCaption(QStringLiteral("Klient (opcjonalnie)"), clientBox_);
+    clientColumn->addWidget(clientCaption);
     clientPicker_ = new ColumnPicker(clientBox_);
+    clientCaption->setBuddy(clientPicker_);
+    clientPicker_->setAccessibleName(QStringLiteral("Klient (opcjonalnie)"));
     clientPicker_->setObjectName(QStringLiteral("clientPicker"));
     clientColumn->addWidget(clientPicker_);
     clientHint_ = views::theme::makeLabel({}, TextRole::bodySmall, clientBox_);
@@ -216,9 +224,9 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
     openEnd_->setFont(views::theme::fontPx(13));
     switchRow->addWidget(openEnd_);
     auto* info = new views::IconView(views::icons::Glyph::info, c::textMuted, 15, column);
-    info->setToolTip(
-        QStringLiteral("Auto zajęte „do odwołania\" — blokuje wszystkie późniejsze "
-                       "terminy, dopóki rezerwacja nie zostanie zakończona."));
+    views::setIconTip(info,
+                      QStringLiteral("Auto zajęte „do odwołania\" — blokuje wszystkie późniejsze "
+                                     "terminy, dopóki rezerwacja nie zostanie zakończona."));
     switchRow->addWidget(info);
     switchRow->addStretch(1);
     layout->addLayout(switchRow);
@@ -234,11 +242,15 @@ ReservationEditorDialog::ReservationEditorDialog(services::AppServices& services
         description_->setText(input_.event->title);
     }
     layout->addWidget(description_);
+    // The captions above the fields name them for a screen reader.
+    descriptionLabel_->setBuddy(description_);
     layout->addSpacing(16);
-    layout->addWidget(fieldCaption(QStringLiteral("Uwagi"), column));
+    QLabel* notesCaption = fieldCaption(QStringLiteral("Uwagi"), column);
+    layout->addWidget(notesCaption);
     layout->addSpacing(6);
     notes_ = new QPlainTextEdit(column);
     notes_->setObjectName(QStringLiteral("reservationNotes"));
+    notesCaption->setBuddy(notes_);
     notes_->setTabChangesFocus(true);
     notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + 18);
     layout->addWidget(notes_);
@@ -391,10 +403,11 @@ void ReservationEditorDialog::refresh()
         kinds_[i]->setStyleSheet(
             QStringLiteral(
                 "QToolButton { border: %1px solid %2; border-radius: 6px; color: %3;"
-                " font-size: 12px; font-weight: %4; background: transparent; padding: 6px; }")
+                " font-size: 12px; font-weight: %4; background: transparent; padding: 6px; }"
+                "QToolButton[focusRing=\"true\"]:focus { border: 2px solid %5; padding: 5px; }")
                 .arg(chosen ? QStringLiteral("1.4") : QStringLiteral("1"),
                      (chosen ? c::accent : c::border).name(), color.name(),
-                     chosen ? QStringLiteral("600") : QStringLiteral("500")));
+                     chosen ? QStringLiteral("600") : QStringLiteral("500"), c::text.name()));
     }
     const std::vector<VehicleAvailability> availability =
         vehicleAvailability(input_.vehicles, input_.events, form_, editedId_);

@@ -1,4 +1,5 @@
 #include "fleet/ui/ScrollingColumn.h"
+#include "views/widgets/ScrollFocus.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -6,10 +7,12 @@
 
 namespace welmora::fleet {
 
-QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QWidget* parent)
+QScrollArea* scrollingColumn(QVBoxLayout*& column, int maxWidth, int spacing, QWidget* parent,
+                             const QString& name)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll, name);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;

@@ -1,31 +1,28 @@
 #include "fleet/ui/VehicleDetailsScreen.h"
 
-#include "fleet/core/Compliance.h"
 #include "fleet/core/FleetDates.h"
 #include "fleet/core/VehiclePhotoStore.h"
 #include "fleet/core/VehicleRules.h"
+#include "fleet/ui/ComplianceCard.h"
 #include "fleet/ui/ComplianceDatesDialog.h"
 #include "fleet/ui/FleetButtons.h"
 #include "fleet/ui/FleetGlyphs.h"
 #include "fleet/ui/PhotoBox.h"
 #include "fleet/ui/ProtocolHistory.h"
 #include "fleet/ui/ScrollingColumn.h"
+#include "fleet/ui/VehiclePhotoActions.h"
 #include "services/AppServices.h"
-#include "services/PictureFiles.h"
 #include "services/ProtocolParties.h"
 #include "store/files/FileOps.h"
-#include "store/records/Domain.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
-#include "views/navigation/Snackbar.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/DetailsFrame.h"
-#include "views/widgets/ErrorPanel.h"
+#include "views/widgets/KeptInView.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SectionHeader.h"
-#include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
 
@@ -46,7 +43,8 @@ using views::theme::TextRole;
 
 namespace {
 
-QWidget* statTile(Glyph glyph, const QString& value, const QString& label, const QString& name)
+// A statistic: its icon, its value (`*value`, set later) and its caption (`*caption`).
+QWidget* statTile(Glyph glyph, const QString& name, QLabel** value, QLabel** caption)
 {
     auto* tile = new QWidget;
     tile->setObjectName(name);
@@ -54,24 +52,13 @@ QWidget* statTile(Glyph glyph, const QString& value, const QString& label, const
     column->setContentsMargins(12, 4, 12, 4);
     column->setSpacing(4);
     column->addWidget(new views::IconView(glyph, c::textSecondary, 18));
-    QLabel* valueLabel = views::theme::makeLabel(value, TextRole::titleLarge);
-    valueLabel->setObjectName(QStringLiteral("statValue"));
-    column->addWidget(valueLabel);
-    QLabel* caption = views::theme::makeLabel(label, TextRole::bodySmall);
-    caption->setObjectName(QStringLiteral("statLabel"));
-    column->addWidget(caption);
+    *value = views::theme::makeLabel(QString(), TextRole::titleLarge);
+    (*value)->setObjectName(QStringLiteral("statValue"));
+    column->addWidget(*value);
+    *caption = views::theme::makeLabel(QString(), TextRole::bodySmall);
+    (*caption)->setObjectName(QStringLiteral("statLabel"));
+    column->addWidget(*caption);
     return tile;
-}
-
-QString failureText(const QString& prefix)
-{
-    try {
-        throw;
-    } catch (const store::DomainValidationException& e) {
-        return e.message();
-    } catch (...) {
-        return prefix + views::currentExceptionText();
-    }
 }
 
 }  // namespace
@@ -85,8 +72,23 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
                                                   std::make_shared<store::SystemFileOps>()))
 {
     setObjectName(QStringLiteral("vehicleDetailsScreen"));
-    header_ = views::addDetailsFrame(this, scrollingColumn(body_, 880, 16, this),
-                                     QMargins(20, 14, 28, 14), 12);
+    scroll_ = scrollingColumn(body_, 880, 16, this, QStringLiteral("Karta pojazdu"));
+    header_ = views::addDetailsFrame(this, scroll_, QMargins(20, 14, 28, 14), 12);
+    buildHeader();
+    pending_ = new QVBoxLayout;
+    pending_->setContentsMargins(0, 0, 0, 0);
+    body_->addLayout(pending_);
+    compliance_ = new ComplianceCard(
+        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"), [this] {
+            if (vehicle()) {
+                views::spawn(this, editDates(*vehicle()));
+            }
+        }));
+    for (QWidget* card :
+         {headerCard(), statsCard(), dataCard(), static_cast<QWidget*>(compliance_)}) {
+        body_->addWidget(card);
+        cards_ << card;
+    }
 
     vehicle_ = services_.vehicles.watchById(this, vehicleId_);
     protocols_ = services_.protocols.watchForVehicle(this, vehicleId_);
@@ -97,156 +99,188 @@ VehicleDetailsScreen::VehicleDetailsScreen(services::AppServices& services, QStr
          QStringLiteral("Brak protokołów dla tego pojazdu"),
          QStringLiteral("Gdy ten pojazd zostanie komuś wydany, protokół pojawi się tutaj.")},
         this);
-    history_->hide();
+    body_->addWidget(history_);
+    cards_ << history_;
+    body_->addStretch(1);
     const FleetModel model(services_.vehicles, services_.protocols, services_.clients,
                            services_.reservations, services_.clock);
     fleet_ = model.watch(this);
-    connect(vehicle_, &store::WatchBase::changed, this, &VehicleDetailsScreen::rebuild);
-    connect(protocols_, &store::WatchBase::changed, this, &VehicleDetailsScreen::rebuild);
+    connect(vehicle_, &store::WatchBase::changed, this, &VehicleDetailsScreen::showVehicle);
+    connect(protocols_, &store::WatchBase::changed, this, &VehicleDetailsScreen::showVehicle);
     // The fleet status shows only in the header.
-    connect(fleet_, &store::CombinedWatchBase::changed, this, [this] {
-        if (vehicle_->hasData() && vehicle_->value()) {
-            views::clearLayout(header_);
-            buildHeader(vehicle_->value());
-        }
-    });
-    rebuild();
+    connect(fleet_, &store::CombinedWatchBase::changed, this, &VehicleDetailsScreen::showHeader);
+    showVehicle();
 }
 
-void VehicleDetailsScreen::rebuild()
+const store::Vehicle* VehicleDetailsScreen::vehicle() const
 {
-    // The history stays and follows the protocols in place; the rest is made anew.
-    body_->removeWidget(history_);
-    views::clearLayout(header_);
-    views::clearLayout(body_);
-    if (views::addPendingState(body_, *vehicle_, vehicle_->hasData() && vehicle_->value(),
-                               QStringLiteral("Nie udało się wczytać danych pojazdu."),
-                               QStringLiteral("vehicleError"))) {
-        history_->hide();
-        body_->addStretch(1);
-        buildHeader(std::nullopt);
-        return;
-    }
-    buildHeader(vehicle_->value());
-    buildBody(*vehicle_->value());
+    return vehicle_->hasData() && vehicle_->value() ? &*vehicle_->value() : nullptr;
 }
 
-void VehicleDetailsScreen::buildHeader(const std::optional<store::Vehicle>& vehicle)
+std::vector<store::Protocol> VehicleDetailsScreen::protocols() const
+{
+    return protocols_->hasData() ? protocols_->value() : std::vector<store::Protocol>{};
+}
+
+void VehicleDetailsScreen::showVehicle()
+{
+    // The same widgets throughout, with the texts of the record now: a
+    // control that has the focus keeps it.
+    views::clearLayout(pending_);
+    const bool pending = views::addPendingState(
+        pending_, *vehicle_, vehicle() != nullptr,
+        QStringLiteral("Nie udało się wczytać danych pojazdu."), QStringLiteral("vehicleError"));
+    for (QWidget* card : std::as_const(cards_)) {
+        card->setVisible(!pending);
+    }
+    if (!pending) {
+        showHeaderCard(*vehicle());
+        showStats();
+        showData(*vehicle());
+        compliance_->showDates(*vehicle(), services_.clock.nowLocal());
+        history_->showProtocols(*protocols_);
+    }
+    showHeader();
+    focusSavedDates();
+    // The dates that have the focus stay in sight as the cards above change.
+    if (compliance_->hasFocus()) {
+        views::keepInView(compliance_, scroll_);
+    }
+}
+
+void VehicleDetailsScreen::buildHeader()
 {
     QToolButton* back = backButton(nullptr);
     connect(back, &QToolButton::clicked, this, [this] { views::popNoResult(this); });
     header_->addWidget(back);
-    if (!vehicle) {
-        header_->addWidget(views::theme::makeLabel(QStringLiteral("Pojazd"), TextRole::titleLarge));
-        header_->addStretch(1);
-        return;
-    }
-    header_->addWidget(new views::RegistrationPlateBadge(vehicle->registrationNumber()));
+    placeholder_ = views::theme::makeLabel(QStringLiteral("Pojazd"), TextRole::titleLarge);
+    header_->addWidget(placeholder_);
+    plate_ = new views::RegistrationPlateBadge(QString());
+    header_->addWidget(plate_);
+    status_ = new views::StatusPill(QString(), store::StatusTone::neutral);
+    status_->setObjectName(QStringLiteral("fleetStatusPill"));
+    header_->addWidget(status_);
+    header_->addStretch(1);
+    return_ =
+        filledButton(QStringLiteral("Przyjmij zwrot"), QStringLiteral("returnButton"), [this] {
+            if (const std::optional<store::Protocol> issue = findOpenIssue(protocols())) {
+                views::spawn(this,
+                             services_.protocolEntrances().openReturnWizard(this, issue->id()));
+            }
+        });
+    header_->addWidget(return_);
+    issue_ = filledButton(QStringLiteral("Wydaj pojazd"), QStringLiteral("issueButton"), [this] {
+        views::spawn(this, services_.protocolEntrances().openIssueWizard(this, vehicleId_));
+    });
+    header_->addWidget(issue_);
+}
 
-    const std::vector<store::Protocol> list =
-        protocols_->hasData() ? protocols_->value() : std::vector<store::Protocol>{};
-    const std::optional<store::Protocol> openIssue = findOpenIssue(list);
+void VehicleDetailsScreen::showHeader()
+{
+    const store::Vehicle* shown = vehicle();
+    placeholder_->setVisible(!shown);
+    plate_->setVisible(shown);
+    if (shown) {
+        plate_->setRegistration(shown->registrationNumber());
+    }
     std::optional<VehicleFleetStatus> status;
-    if (fleet_->hasData()) {
+    if (shown && fleet_->hasData()) {
         status = vehicleFleetStatusAt(eventsOfVehicle(fleet_->value(), vehicleId_),
                                       services_.clock.nowLocal());
-        auto* pill = new views::StatusPill(vehicleStatusLabel(*status), vehicleStatusTone(*status),
-                                           vehicleStatusGlyph(*status));
-        pill->setObjectName(QStringLiteral("fleetStatusPill"));
-        header_->addWidget(pill);
+        status_->setText(vehicleStatusLabel(*status));
+        status_->setTone(vehicleStatusTone(*status));
+        status_->setGlyph(vehicleStatusGlyph(*status));
     }
-    header_->addStretch(1);
-    if (openIssue) {
-        const QString issueId = openIssue->id();
-        header_->addWidget(filledButton(
-            QStringLiteral("Przyjmij zwrot"), QStringLiteral("returnButton"), [this, issueId] {
-                views::spawn(this, services_.protocolEntrances().openReturnWizard(this, issueId));
-            }));
-    } else if (status == VehicleFleetStatus::available) {
-        header_->addWidget(
-            filledButton(QStringLiteral("Wydaj pojazd"), QStringLiteral("issueButton"), [this] {
-                views::spawn(this, services_.protocolEntrances().openIssueWizard(this, vehicleId_));
-            }));
-    }
+    status_->setVisible(status.has_value());
+    const bool out = shown && findOpenIssue(protocols()).has_value();
+    return_->setVisible(out);
+    issue_->setVisible(shown && !out && status == VehicleFleetStatus::available);
 }
 
-void VehicleDetailsScreen::buildBody(const store::Vehicle& vehicle)
-{
-    body_->addWidget(headerCard(vehicle));
-    body_->addWidget(statsCard());
-    body_->addWidget(dataCard(vehicle));
-    body_->addWidget(complianceCard(vehicle));
-    body_->addWidget(history_);
-    history_->showProtocols(*protocols_);
-    history_->show();
-    body_->addStretch(1);
-}
-
-QWidget* VehicleDetailsScreen::headerCard(const store::Vehicle& vehicle)
+QWidget* VehicleDetailsScreen::headerCard()
 {
     auto* card = new views::SurfaceCard(nullptr, 0);
     card->setObjectName(QStringLiteral("vehicleHeaderCard"));
     card->body()->setSpacing(0);
-    const bool hasPhoto = vehicle.photoPath() && QFileInfo(*vehicle.photoPath()).isFile();
-    card->body()->addWidget(photoBox(services_.thumbnails,
-                                     hasPhoto ? vehicle.photoPath() : std::nullopt, 0, 200, 6, 64));
-
+    photoBox_ = new QVBoxLayout;
+    photoBox_->setContentsMargins(0, 0, 0, 0);
+    card->body()->addLayout(photoBox_);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    const QString name = vehicleName(vehicle);
-    QLabel* title = views::theme::makeLabel(
-        name.isEmpty() ? QStringLiteral("Marka i model nieustawione") : name, TextRole::titleLarge);
-    title->setObjectName(QStringLiteral("vehicleName"));
-    if (name.isEmpty()) {
-        views::theme::setTone(title, "muted");
-    }
-    row->addWidget(title, 1);
-    QPushButton* pick =
-        textButton(hasPhoto ? QStringLiteral("Zmień zdjęcie") : QStringLiteral("Dodaj zdjęcie"),
-                   QStringLiteral("pickPhotoButton"),
-                   [this, vehicle] { views::spawn(this, pickPhoto(vehicle)); });
-    pick->setIcon(views::icons::icon(Glyph::camera, c::accent, 16));
-    row->addWidget(pick);
-    if (hasPhoto) {
-        row->addWidget(textButton(QStringLiteral("Usuń"), QStringLiteral("removePhotoButton"),
-                                  [this, vehicle] { views::spawn(this, removePhoto(vehicle)); }));
-    }
+    name_ = views::theme::makeLabel(QString(), TextRole::titleLarge);
+    name_->setObjectName(QStringLiteral("vehicleName"));
+    row->addWidget(name_, 1);
+    pick_ = textButton(QString(), QStringLiteral("pickPhotoButton"), [this] {
+        if (vehicle()) {
+            views::spawn(this, pickVehiclePhoto(this, services_, photos_, vehicleId_));
+        }
+    });
+    pick_->setIcon(views::icons::icon(Glyph::camera, c::accent, 16));
+    row->addWidget(pick_);
+    remove_ = textButton(QStringLiteral("Usuń"), QStringLiteral("removePhotoButton"), [this] {
+        if (vehicle()) {
+            views::spawn(this, removeVehiclePhotoOf(this, services_, photos_, vehicleId_));
+        }
+    });
+    row->addWidget(remove_);
     card->body()->addLayout(row);
     return card;
+}
+
+void VehicleDetailsScreen::showHeaderCard(const store::Vehicle& vehicle)
+{
+    const bool hasPhoto = vehicle.photoPath() && QFileInfo(*vehicle.photoPath()).isFile();
+    const std::optional<QString> photo = hasPhoto ? vehicle.photoPath() : std::nullopt;
+    // The picture alone is made anew, when it is another one.
+    if (!photoShown_ || *photoShown_ != photo) {
+        views::clearLayout(photoBox_);
+        photoBox_->addWidget(photoBox(services_.thumbnails, photo, 0, 200, 6, 64));
+        photoShown_ = photo;
+    }
+    const QString name = vehicleName(vehicle);
+    name_->setText(name.isEmpty() ? QStringLiteral("Marka i model nieustawione") : name);
+    views::theme::setTone(name_, name.isEmpty() ? "muted" : "");
+    pick_->setText(hasPhoto ? QStringLiteral("Zmień zdjęcie") : QStringLiteral("Dodaj zdjęcie"));
+    remove_->setVisible(hasPhoto);
 }
 
 QWidget* VehicleDetailsScreen::statsCard()
 {
-    const std::vector<store::Protocol> list =
-        protocols_->hasData() ? protocols_->value() : std::vector<store::Protocol>{};
-    const std::optional<qint64> mileage = latestProtocolMileage(list);
     auto* card = new views::SurfaceCard(nullptr, QMargins(8, 12, 8, 12));
     card->setObjectName(QStringLiteral("vehicleStatsCard"));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    QLabel* caption = nullptr;
+    row->addWidget(statTile(Glyph::speedometer, QStringLiteral("mileageStat"), &mileage_, &caption),
+                   1);
+    caption->setText(QStringLiteral("Aktualny przebieg"));
+    row->addWidget(views::theme::makeDivider(nullptr, Qt::Vertical));
     row->addWidget(
-        statTile(Glyph::speedometer,
-                 mileage ? QString::number(*mileage) + QStringLiteral(" km") : QStringLiteral("—"),
-                 QStringLiteral("Aktualny przebieg"), QStringLiteral("mileageStat")),
+        statTile(Glyph::protocols, QStringLiteral("protocolCountStat"), &count_, &countCaption_),
         1);
     row->addWidget(views::theme::makeDivider(nullptr, Qt::Vertical));
     row->addWidget(
-        statTile(Glyph::protocols, QString::number(list.size()),
-                 list.size() == 1 ? QStringLiteral("Protokół") : QStringLiteral("Protokoły"),
-                 QStringLiteral("protocolCountStat")),
-        1);
-    row->addWidget(views::theme::makeDivider(nullptr, Qt::Vertical));
-    row->addWidget(
-        statTile(Glyph::history,
-                 list.empty() ? QStringLiteral("—") : formatShortDate(list.front().createdAt()),
-                 QStringLiteral("Ostatnia aktywność"), QStringLiteral("lastActivityStat")),
-        1);
+        statTile(Glyph::history, QStringLiteral("lastActivityStat"), &lastActivity_, &caption), 1);
+    caption->setText(QStringLiteral("Ostatnia aktywność"));
     card->body()->addLayout(row);
     return card;
 }
 
-QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
+void VehicleDetailsScreen::showStats()
+{
+    const std::vector<store::Protocol> list = protocols();
+    const std::optional<qint64> mileage = latestProtocolMileage(list);
+    mileage_->setText(mileage ? QString::number(*mileage) + QStringLiteral(" km")
+                              : QStringLiteral("—"));
+    count_->setText(QString::number(list.size()));
+    countCaption_->setText(list.size() == 1 ? QStringLiteral("Protokół")
+                                            : QStringLiteral("Protokoły"));
+    lastActivity_->setText(list.empty() ? QStringLiteral("—")
+                                        : formatShortDate(list.front().createdAt()));
+}
+
+QWidget* VehicleDetailsScreen::dataCard()
 {
     auto* card = new views::SurfaceCard(nullptr, 18);
     card->setObjectName(QStringLiteral("vehicleDataCard"));
@@ -254,21 +288,20 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
     card->body()->addWidget(
         new views::SectionHeader(Glyph::vehicles, QStringLiteral("Dane pojazdu")));
     card->body()->addSpacing(4);
-    card->body()->addWidget(
-        new views::LabelValueRow(QStringLiteral("Marka i model"), vehicleName(vehicle)));
-    card->body()->addWidget(
-        new views::LabelValueRow(QStringLiteral("VIN"), vehicle.vin().value_or(QString())));
-    card->body()->addWidget(new views::LabelValueRow(
-        QStringLiteral("Rok produkcji"),
-        vehicle.productionYear() ? QString::number(*vehicle.productionYear()) : QString()));
-    if (vehicle.notes() && !vehicle.notes()->isEmpty()) {
-        card->body()->addWidget(
-            new views::LabelValueRow(QStringLiteral("Uwagi"), *vehicle.notes()));
+    makeModel_ = new views::LabelValueRow(QStringLiteral("Marka i model"), QString());
+    vin_ = new views::LabelValueRow(QStringLiteral("VIN"), QString());
+    year_ = new views::LabelValueRow(QStringLiteral("Rok produkcji"), QString());
+    notes_ = new views::LabelValueRow(QStringLiteral("Uwagi"), QString());
+    for (views::LabelValueRow* row : {makeModel_, vin_, year_, notes_}) {
+        card->body()->addWidget(row);
     }
     card->body()->addSpacing(6);
-    QPushButton* print = textButton(
-        QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"), [this, vehicle] {
-            views::spawn(this, services_.protocolEntrances().printVehicleQrLabel(this, vehicle));
+    QPushButton* print =
+        textButton(QStringLiteral("Drukuj etykietę QR"), QStringLiteral("qrLabelButton"), [this] {
+            if (vehicle()) {
+                views::spawn(this,
+                             services_.protocolEntrances().printVehicleQrLabel(this, *vehicle()));
+            }
         });
     print->setIcon(views::icons::icon(Glyph::qrCode, c::accent, 16));
     card->body()->addWidget(print, 0, Qt::AlignLeft);
@@ -282,78 +315,38 @@ QWidget* VehicleDetailsScreen::dataCard(const store::Vehicle& vehicle)
     return card;
 }
 
-QWidget* VehicleDetailsScreen::complianceCard(const store::Vehicle& vehicle)
+void VehicleDetailsScreen::showData(const store::Vehicle& vehicle)
 {
-    auto* card = new views::SurfaceCard(nullptr, 18);
-    card->setObjectName(QStringLiteral("complianceCard"));
-    card->body()->setSpacing(10);
-    QPushButton* edit =
-        textButton(QStringLiteral("Edytuj"), QStringLiteral("editDatesButton"), [this, vehicle] {
-            views::spawn(this, ComplianceDatesDialog::show(this, services_, vehicle));
-        });
-    card->body()->addWidget(
-        new views::SectionHeader(Glyph::shield, QStringLiteral("OC, AC i przegląd"), {}, edit));
-    const store::DateTime now = services_.clock.nowLocal();
-    const std::pair<QString, std::optional<store::DateTime>> rows[] = {
-        {QStringLiteral("OC"), vehicle.ocExpiresAt()},
-        {QStringLiteral("AC"), vehicle.acExpiresAt()},
-        {QStringLiteral("Przegląd techniczny"), vehicle.inspectionExpiresAt()},
-    };
-    const char* const names[] = {"ocRow", "acRow", "inspectionRow"};
-    for (int i = 0; i < 3; ++i) {
-        auto* line = new QWidget;
-        line->setObjectName(QString::fromLatin1(names[i]));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(views::theme::makeLabel(rows[i].first, TextRole::bodyMedium), 1);
-        const ComplianceStatus status = complianceStatusOf(rows[i].second, now);
-        auto* pill = new views::StatusPill(complianceText(rows[i].second, now),
-                                           complianceTone(status), complianceGlyph(status));
-        pill->setObjectName(QStringLiteral("compliancePill"));
-        layout->addWidget(pill);
-        card->body()->addWidget(line);
-    }
-    return card;
+    makeModel_->setValue(vehicleName(vehicle));
+    vin_->setValue(vehicle.vin().value_or(QString()));
+    year_->setValue(vehicle.productionYear() ? QString::number(*vehicle.productionYear())
+                                             : QString());
+    const QString notes = vehicle.notes().value_or(QString());
+    notes_->setValue(notes);
+    notes_->setVisible(!notes.isEmpty());
 }
 
-QCoro::Task<void> VehicleDetailsScreen::pickPhoto(store::Vehicle vehicle)
+QCoro::Task<void> VehicleDetailsScreen::editDates(store::Vehicle vehicle)
 {
     QPointer<VehicleDetailsScreen> self(this);
-    const std::optional<QString> chosen = co_await services_.seams.fileDialogs->openFile(
-        this, QStringLiteral("Zdjęcie pojazdu"),
-        QStringLiteral("Obrazy (*.png *.jpg *.jpeg *.webp)"));
-    if (!self || !chosen) {
+    const std::optional<ComplianceDates> saved =
+        co_await ComplianceDatesDialog::show(this, services_, std::move(vehicle));
+    if (!self || !saved) {
         co_return;
     }
-    // What photo import refuses is no vehicle photo either (a file gone
-    // meanwhile is told by the copy).
-    if (const std::optional<QString> refusal = services::notAPictureRefusal(*chosen)) {
-        views::Snackbar::show(this, *refusal);
-        co_return;
-    }
-    QString failure;
-    try {
-        co_await replaceVehiclePhoto(photos_, services_.vehicles, vehicle.id(), *chosen);
-    } catch (...) {
-        failure = failureText(QStringLiteral("Nie udało się zapisać zdjęcia: "));
-    }
-    if (self && !failure.isEmpty()) {
-        views::Snackbar::show(this, failure);
-    }
+    datesToFocus_ = saved;
+    focusSavedDates();
 }
 
-QCoro::Task<void> VehicleDetailsScreen::removePhoto(store::Vehicle vehicle)
+void VehicleDetailsScreen::focusSavedDates()
 {
-    QPointer<VehicleDetailsScreen> self(this);
-    QString failure;
-    try {
-        co_await removeVehiclePhoto(photos_, services_.vehicles, vehicle.id());
-    } catch (...) {
-        failure = failureText(QStringLiteral("Nie udało się usunąć zdjęcia: "));
+    if (!datesToFocus_ || !vehicle() ||
+        ComplianceDatesDialog::datesOf(*vehicle()) != *datesToFocus_) {
+        return;  // the card still shows the dates of before
     }
-    if (self && !failure.isEmpty()) {
-        views::Snackbar::show(this, failure);
-    }
+    datesToFocus_.reset();
+    compliance_->setFocus(Qt::OtherFocusReason);
+    views::keepInView(compliance_, scroll_);
 }
 
 QCoro::Task<void> VehicleDetailsScreen::open(QWidget* from, services::AppServices& services,

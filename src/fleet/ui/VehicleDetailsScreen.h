@@ -1,10 +1,12 @@
 #pragma once
 
 #include "fleet/core/FleetModel.h"
+#include "fleet/ui/ComplianceDatesDialog.h"
 #include "store/records/Records.h"
 #include "store/sql/Watch.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QWidget>
 
 #include <memory>
@@ -12,15 +14,24 @@
 #include <vector>
 
 class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace welmora::services {
 class AppServices;
 class ProtocolParties;
 }  // namespace welmora::services
+namespace welmora::views {
+class LabelValueRow;
+class RegistrationPlateBadge;
+class StatusPill;
+}  // namespace welmora::views
 
 namespace welmora::fleet {
 
+class ComplianceCard;
 class ProtocolHistory;
 class VehiclePhotoStore;
 
@@ -43,16 +54,22 @@ public:
                                   QString vehicleId);
 
 private:
-    void rebuild();
-    void buildHeader(const std::optional<store::Vehicle>& vehicle);
-    void buildBody(const store::Vehicle& vehicle);
-    QWidget* headerCard(const store::Vehicle& vehicle);
+    // The vehicle shown, none while it is loading or failed.
+    const store::Vehicle* vehicle() const;
+    std::vector<store::Protocol> protocols() const;
+    void showVehicle();
+    void buildHeader();
+    void showHeader();
+    QWidget* headerCard();
+    void showHeaderCard(const store::Vehicle& vehicle);
     QWidget* statsCard();
-    QWidget* dataCard(const store::Vehicle& vehicle);
-    QWidget* complianceCard(const store::Vehicle& vehicle);
-
-    QCoro::Task<void> pickPhoto(store::Vehicle vehicle);
-    QCoro::Task<void> removePhoto(store::Vehicle vehicle);
+    void showStats();
+    QWidget* dataCard();
+    void showData(const store::Vehicle& vehicle);
+    QCoro::Task<void> editDates(store::Vehicle vehicle);
+    // Once the card shows the dates just saved, it takes the focus and is
+    // scrolled into view.
+    void focusSavedDates();
 
     services::AppServices& services_;
     QString vehicleId_;
@@ -65,6 +82,32 @@ private:
     FleetStream* fleet_ = nullptr;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    std::optional<ComplianceDates> datesToFocus_;
+    // The error or the spinner while the vehicle is not there.
+    QVBoxLayout* pending_ = nullptr;
+    // What the vehicle shows, hidden while it is not there.
+    QList<QWidget*> cards_;
+    QLabel* placeholder_ = nullptr;
+    views::RegistrationPlateBadge* plate_ = nullptr;
+    views::StatusPill* status_ = nullptr;
+    QPushButton* return_ = nullptr;
+    QPushButton* issue_ = nullptr;
+    QVBoxLayout* photoBox_ = nullptr;
+    // The photo the box shows (none: no photo); unset before the first.
+    std::optional<std::optional<QString>> photoShown_;
+    QLabel* name_ = nullptr;
+    QPushButton* pick_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QLabel* mileage_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* countCaption_ = nullptr;
+    QLabel* lastActivity_ = nullptr;
+    views::LabelValueRow* makeModel_ = nullptr;
+    views::LabelValueRow* vin_ = nullptr;
+    views::LabelValueRow* year_ = nullptr;
+    views::LabelValueRow* notes_ = nullptr;
+    ComplianceCard* compliance_ = nullptr;
 };
 
 }  // namespace welmora::fleet

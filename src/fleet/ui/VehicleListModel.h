@@ -56,7 +56,7 @@ public:
     void setPixelRatio(qreal ratio);
 
 protected:
-    QString idOf(const VehicleCardRow& row) const override { return row.vehicle.id(); }
+    const QString& idOf(const VehicleCardRow& row) const override { return row.vehicle.id(); }
     void rowsArrived() override;
 
 private:

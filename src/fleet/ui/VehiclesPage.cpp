@@ -15,6 +15,7 @@
 #include "store/records/Domain.h"
 #include "store/sql/Background.h"
 #include "views/async/Spawn.h"
+#include "views/theme/FocusRing.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
 #include "views/widgets/BusyIndicator.h"
@@ -24,6 +25,7 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StaggeredEntrance.h"
@@ -108,6 +110,12 @@ protected:
         p.setPen(QPen(isChecked() ? color_ : c::border, 1));
         p.setBrush(fill);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        if (views::showsFocusRing(this)) {
+            const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+            p.setPen(QPen(c::accent, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(color_);
         p.drawEllipse(QPointF(16, height() / 2.0), 3.5, 3.5);
@@ -403,6 +411,7 @@ void VehiclesPage::showAlerts(const std::vector<store::Vehicle>& vehicles,
     scroll->setFixedHeight(60 + 12);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll, QStringLiteral("Wymaga uwagi"));
     auto* rowBox = new QWidget;
     auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(0, 0, 0, 0);
@@ -446,6 +455,7 @@ QWidget* VehiclesPage::chipBar()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(32 + 12);
+    views::makeKeyScrollable(scroll, QStringLiteral("Filtr stanu pojazdów"));
     scroll->setWidget(bar);
     return scroll;
 }

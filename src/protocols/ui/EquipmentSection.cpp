@@ -62,6 +62,14 @@ EquipmentSection::EquipmentSection(QPlainTextEdit* field, QWidget* parent)
     header_->setCursor(Qt::PointingHandCursor);
     header_->setFocusPolicy(Qt::TabFocus);
     header_->setAccessibleName(QStringLiteral("Wyposażenie"));
+    // Its ring shows when the keyboard brings the focus; the transparent
+    // border keeps the content still.
+    header_->setAttribute(Qt::WA_StyledBackground);
+    header_->setStyleSheet(QStringLiteral("#equipmentHeader { border: 2px solid transparent;"
+                                          " border-radius: 6px; }"
+                                          "#equipmentHeader[focusRing=\"true\"]:focus {"
+                                          " border-color: %1; }")
+                               .arg(colors::accent.name()));
     header_->installEventFilter(this);
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 4, 0, 4);

@@ -5,6 +5,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/WrapLayout.h"
 
@@ -233,7 +234,7 @@ FuelLevelSelector::FuelLevelSelector(QLineEdit* fuelField, QWidget* parent)
         theme::makeLabel(QStringLiteral("POZIOM PALIWA"), theme::TextRole::labelSmall, this);
     header->addWidget(caption);
     auto* info = new views::IconView(views::icons::Glyph::info, colors::textMuted, 14, this);
-    info->setToolTip(QStringLiteral("Odczytaj ze wskaźnika w aucie i ustaw tutaj."));
+    views::setIconTip(info, QStringLiteral("Odczytaj ze wskaźnika w aucie i ustaw tutaj."));
     header->addWidget(info);
     header->addStretch(1);
     pill_ = new views::StatusPill(QString(), store::StatusTone::neutral, views::icons::Glyph::fuel,

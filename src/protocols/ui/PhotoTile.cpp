@@ -4,6 +4,7 @@
 #include "protocols/ui/PhotoPicture.h"
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/ElidedLabel.h"
 
 #include <QToolButton>
@@ -32,8 +33,7 @@ PhotoTile::PhotoTile(const store::Photo& photo, services::AppServices& services,
     if (onDelete) {
         auto* button = new QToolButton(picture_);
         button->setObjectName(QStringLiteral("photoDeleteButton"));
-        button->setToolTip(QStringLiteral("Usuń zdjęcie"));
-        button->setAccessibleName(QStringLiteral("Usuń zdjęcie"));
+        views::setIconTip(button, QStringLiteral("Usuń zdjęcie"));
         button->setIcon(icons::icon(icons::Glyph::close, colors::text, 14));
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedSize(24, 24);

@@ -16,15 +16,16 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/DetailsFrame.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/ScrollBarRoom.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/TabOrder.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +56,7 @@ ProtocolDetailsScreen::ProtocolDetailsScreen(services::AppServices& services, QS
     setObjectName(QStringLiteral("protocolDetailsScreen"));
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll_, QStringLiteral("Protokół"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
@@ -150,8 +152,7 @@ void ProtocolDetailsScreen::buildContent()
     views::theme::setVariant(back, "icon");
     back->setIcon(views::icons::icon(Glyph::arrowLeft, c::text, 20));
     back->setIconSize(QSize(20, 20));
-    back->setToolTip(QStringLiteral("Wstecz"));
-    back->setAccessibleName(QStringLiteral("Wstecz"));
+    views::setIconTip(back, QStringLiteral("Wstecz"));
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] { views::popNoResult(this); });
     header_->addWidget(back);
@@ -255,9 +256,9 @@ QPushButton* ProtocolDetailsScreen::actionButton(const QString& text, const QStr
     button->setIcon(
         views::icons::icon(static_cast<Glyph>(glyph), primary ? c::onAccent : c::text, 16));
     button->setCursor(Qt::PointingHandCursor);
-    button->setEnabled(!busy_);
+    button->setEnabled(!busy_.isBusy());
     connect(button, &QPushButton::clicked, this,
-            [this, action] { views::spawn(this, runAction(action)); });
+            [this, action] { views::spawn(this, busy_.run(action)); });
     if (!actions_.isEmpty()) {
         header_->addSpacing(8);
     }
@@ -266,44 +267,10 @@ QPushButton* ProtocolDetailsScreen::actionButton(const QString& text, const QStr
     return button;
 }
 
-void ProtocolDetailsScreen::setBusy(bool busy)
+void ProtocolDetailsScreen::showBusy(bool busy)
 {
-    busy_ = busy;
     for (QPushButton* button : actions_) {
         button->setEnabled(!busy);
-    }
-}
-
-QCoro::Task<void> ProtocolDetailsScreen::runAction(std::function<QCoro::Task<void>()> action)
-{
-    QPointer<ProtocolDetailsScreen> self(this);
-    if (busy_) {
-        co_return;
-    }
-    // The pressed button goes off while its action runs: the focus waits on
-    // the screen (not on the next control, nor lost) and goes back to the
-    // button of that name, in whatever content the action left.
-    const bool hadFocus = views::hasFocusWithin(this);
-    const QString focusName = hadFocus ? QApplication::focusWidget()->objectName() : QString();
-    if (hadFocus) {
-        setFocus(Qt::OtherFocusReason);
-    }
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> running = action();
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        setBusy(false);
-        if (hadFocus && isVisible() && views::mayTakeFocus(this)) {
-            views::focusNamed(this, focusName);
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocols/core/ProtocolDetailsData.h"
+#include "views/widgets/BusyAction.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -36,7 +37,7 @@ public:
                                   QString protocolId);
 
     bool isLoading() const { return loading_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return busy_.isBusy(); }
     const std::optional<ProtocolDetailsData>& data() const { return data_; }
 
     // (Re)loads everything and redraws.
@@ -47,7 +48,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<void> runAction(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> continueDraft();
     QCoro::Task<void> startReturn();
     QCoro::Task<void> openPdf();
@@ -58,7 +58,8 @@ private:
     void buildTitleBar(const ProtocolDetailsData& data);
     QPushButton* actionButton(const QString& text, const QString& objectName, bool primary,
                               int glyph, std::function<QCoro::Task<void>()> action);
-    void setBusy(bool busy);
+    // The actions off while one of them runs.
+    void showBusy(bool busy);
     // Keeps the document number whole in a narrow window: while the title
     // bar does not fit its width, the actions show only their icon, the
     // secondary ones first, with their text as the tooltip.
@@ -69,7 +70,9 @@ private:
     std::optional<ProtocolDetailsData> data_;
     std::optional<QString> error_;
     bool loading_ = true;
-    bool busy_ = false;
+    views::BusyAction busy_{this, [this](bool busy) {
+                                showBusy(busy);
+                            }};
 
     QHBoxLayout* header_;
     QVBoxLayout* body_;

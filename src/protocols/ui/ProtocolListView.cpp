@@ -100,7 +100,7 @@ qreal ProtocolListView::entranceOf(int row) const
 
 void ProtocolListView::setProtocols(std::vector<store::Protocol> protocols)
 {
-    model_->setProtocols(protocols);
+    model_->setRows(protocols);
 }
 
 QRect ProtocolListView::tileRect(const QString& protocolId) const

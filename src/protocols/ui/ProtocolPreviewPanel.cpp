@@ -10,6 +10,7 @@
 #include "views/widgets/IconLabel.h"
 #include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/RegistrationPlateBadge.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
@@ -151,6 +152,7 @@ ProtocolPreviewPanel::ProtocolPreviewPanel(QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll, QStringLiteral("Podgląd protokołu"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* canvas = new QWidget;
     column_ = new QVBoxLayout(canvas);

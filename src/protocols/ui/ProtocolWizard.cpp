@@ -16,6 +16,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/TabOrder.h"
 
@@ -122,7 +123,7 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     bannerRow->addWidget(errorText_, 1);
     auto* dismiss = new QToolButton;
     dismiss->setObjectName(QStringLiteral("wizardErrorClose"));
-    dismiss->setToolTip(QStringLiteral("Zamknij"));
+    views::setIconTip(dismiss, QStringLiteral("Zamknij"));
     dismiss->setIcon(views::icons::icon(Glyph::close, c::error, 16));
     dismiss->setCursor(Qt::PointingHandCursor);
     views::theme::setVariant(dismiss, "icon");

@@ -258,7 +258,7 @@ void ProtocolsPage::showState()
 
 const std::vector<store::Protocol>& ProtocolsPage::shownProtocols() const
 {
-    return list_->listModel()->protocols();
+    return list_->listModel()->rows();
 }
 
 void ProtocolsPage::updateList(bool newList)
@@ -280,10 +280,10 @@ void ProtocolsPage::updateList(bool newList)
     const std::vector<store::Protocol>& shown = everything ? all : filtered;
     const bool none = shown.empty();
     if (newList) {
-        list_->listModel()->resetProtocols(shown);
+        list_->listModel()->resetRows(shown);
         list_->scrollToTop();
     } else {
-        list_->listModel()->setProtocols(shown);
+        list_->listModel()->setRows(shown);
     }
     results_->setCurrentIndex(none ? 1 : 0);
 }

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "views/theme/Icons.h"
+#include "protocols/ui/PickerItem.h"
 
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
 #include <optional>
 #include <vector>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace welmora::views {
@@ -20,45 +19,24 @@ class SearchField;
 
 namespace welmora::protocols {
 
-// One entry of a picker, in the texts it shows.
-struct PickerItem {
-    QString id;
-    QString label;
-    QString subtitle;
-    // Shown as a plate before the item instead of an avatar of the label.
-    QString plate;
-    QStringList tags;
-
-    bool operator==(const PickerItem&) const = default;
-};
-
-// The texts of one picker.
-struct PickerTexts {
-    views::icons::Glyph glyph;
-    QString title;
-    QString hint;
-    QString emptyHint;
-    QString createLabel;
-    QString name;  // object name prefix
-};
+class PickerChoice;
+class PickerOptionsPanel;
 
 // A searchable list of one kind of record in a card: loading, nothing chosen
 // (header with its create button, hint, search field and options) or the
 // chosen item with "Wybrano" and "Zmień". It only reports: chosen(id),
 // cleared() and createRequested().
 //
-// The options float in a panel under the search field, over whatever lies
-// below it (inside the nearest scroll area's viewport, else the window), so
-// opening them moves nothing. The focus stays in the field: Down and Up move
-// the highlight through the options, Enter takes the highlighted one, Escape
-// closes the panel.
+// The search field and its options live as long as the picker: a new list
+// updates the options in place, so what the user is typing (the text, the
+// cursor, the selection, the focus, the open options) stays as it was.
+// The options float in a panel under the search field (PickerOptionsPanel).
+// The focus stays in the field: Down and Up move the highlight through the
+// options, Enter takes the highlighted one, Escape closes the panel.
 class SearchablePicker : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kOptionsWidth = 520;
-    static constexpr int kOptionsHeight = 260;
-
     explicit SearchablePicker(PickerTexts texts, QWidget* parent = nullptr);
     ~SearchablePicker() override;
 
@@ -74,8 +52,8 @@ public:
     QWidget* entryControl() const;
     // The ids of the options shown for the current search text.
     QStringList optionIds() const;
-    // The floating panel of the options, while the search field is shown.
-    QFrame* optionsPanel() const { return panel_; }
+    // The floating panel of the options.
+    QFrame* optionsPanel() const;
 
 signals:
     void chosen(const QString& id);
@@ -86,15 +64,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild();
-    void rebuildOptions(bool focused);
-    // Opens the options panel as tall as its rows (at most its maximum), or closes it.
-    void showOptions(bool open);
-    void highlight(int index);
-    // Puts the panel under the search field, in the widget it floats over.
-    void placeOptions();
-    // Follows (or stops following) the moves of the field and what holds it.
-    void trackField(bool on);
+    QWidget* makeEntry();
+    // Shows the look of the current state, with the buttons it allows.
+    void showLook();
+    void showCreate();
+    void showChoice();
+    // Filters the items by the search text into the panel; `typed` when the
+    // text changed, else the items did and the panel stays as it was.
+    void showOptions(bool typed);
+    // The picker's controls follow it in the Tab order, right behind it.
+    void chainTabOrder();
+    bool handleKey(QKeyEvent* key);
 
     PickerTexts texts_;
     std::vector<PickerItem> items_;
@@ -102,18 +82,18 @@ private:
     bool loading_ = true;
     bool built_ = false;
     bool readOnly_ = false;
+    QWidget* card_;
     QVBoxLayout* body_;
-    QWidget* content_ = nullptr;
+    QWidget* loadingRow_;
+    QWidget* entry_;
+    QWidget* createSlot_ = nullptr;
+    QPointer<QWidget> create_;
+    QLabel* hint_ = nullptr;
     views::SearchField* search_ = nullptr;
-    QString searchText_;
-    // The panel lives outside this widget while it floats; it goes with the
-    // content it belongs to.
-    QPointer<QFrame> panel_;
-    QScrollArea* options_ = nullptr;
-    QList<QPointer<QWidget>> tracked_;
-    QVBoxLayout* optionRows_ = nullptr;
+    QPointer<PickerChoice> choice_;
+    // The panel lives outside this widget while it floats.
+    QPointer<PickerOptionsPanel> panel_;
     std::vector<size_t> shown_;
-    int highlighted_ = -1;
 };
 
 }  // namespace welmora::protocols

@@ -2,6 +2,7 @@
 
 #include "views/theme/Theme.h"
 #include "views/widgets/ScrollBarRoom.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SurfaceCard.h"
 
 #include <QLabel>
@@ -18,6 +19,7 @@ QVBoxLayout* makeStepScrollPage(QWidget* step, int maxWidth, QMargins margins)
     scroll->setObjectName(QStringLiteral("stepScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll, QStringLiteral("Treść kroku"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
 

@@ -7,6 +7,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/ElidedLabel.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/StatusPill.h"
@@ -71,7 +72,7 @@ WizardHeader::WizardHeader(QWidget* parent) : QWidget(parent)
     top->addWidget(saved_, 0, Qt::AlignTop);
     close_ = new QToolButton;
     close_->setObjectName(QStringLiteral("wizardClose"));
-    close_->setToolTip(QStringLiteral("Zamknij kreator"));
+    views::setIconTip(close_, QStringLiteral("Zamknij kreator"));
     close_->setIcon(views::icons::icon(Glyph::close, c::textSecondary, 20));
     close_->setIconSize(QSize(20, 20));
     close_->setCursor(Qt::PointingHandCursor);

@@ -14,10 +14,8 @@
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/Callout.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/widgets/TabOrder.h"
 #include "views/widgets/TextHelpers.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -235,26 +233,12 @@ BackupService BackupCard::makeService() const
     return BackupService(services_.seams.dataDir, services_.clock, files_);
 }
 
-void BackupCard::setBusy(bool busy)
+void BackupCard::showBusy(bool busy)
 {
-    if (busy && !busy_ && views::hasFocusWithin(this)) {
-        // The buttons go off: the focus waits on the card, not on whatever
-        // control follows them, and comes back to the button after.
-        focusBeforeBusy_ = QApplication::focusWidget();
-        setFocus(Qt::OtherFocusReason);
-    }
-    busy_ = busy;
     // Once the database is closed for good only a restart is left.
     backupButton_->setEnabled(!busy && !databaseGone_);
     restoreButton_->setEnabled(!busy && !databaseGone_);
     backupBusy_->setBusy(busy);
-    if (!busy && focusBeforeBusy_) {
-        QPointer<QWidget> before = std::exchange(focusBeforeBusy_, nullptr);
-        if (isVisible() && views::mayTakeFocus(this)) {
-            (before->isEnabled() ? before.data() : static_cast<QWidget*>(this))
-                ->setFocus(Qt::OtherFocusReason);
-        }
-    }
 }
 
 void BackupCard::setMessage(const QString& text, bool error, const QString& details)
@@ -275,7 +259,7 @@ void BackupCard::clearMessage()
 
 QCoro::Task<void> BackupCard::createBackup()
 {
-    if (busy_ || databaseGone_) {
+    if (busy_.isBusy() || databaseGone_) {
         co_return;
     }
     QPointer<BackupCard> self(this);
@@ -284,7 +268,7 @@ QCoro::Task<void> BackupCard::createBackup()
     if (!self || !folder) {
         co_return;
     }
-    setBusy(true);
+    busy_.setBusy(true);
     clearMessage();
 
     BackupService service = makeService();
@@ -302,13 +286,13 @@ QCoro::Task<void> BackupCard::createBackup()
     if (!self) {
         co_return;
     }
-    setBusy(false);
+    busy_.setBusy(false);
     setMessage(text, failed);
 }
 
 QCoro::Task<void> BackupCard::restoreBackup()
 {
-    if (busy_ || databaseGone_) {
+    if (busy_.isBusy() || databaseGone_) {
         co_return;
     }
     QPointer<BackupCard> self(this);
@@ -323,13 +307,13 @@ QCoro::Task<void> BackupCard::restoreBackup()
     }
     // Everything that can refuse the backup is checked while the database is
     // still open: a refused backup costs nothing.
-    setBusy(true);
+    busy_.setBusy(true);
     BackupService service = makeService();
     std::optional<BackupException> refusal = co_await checkedSource(service, *folder);
     if (!self) {
         co_return;
     }
-    setBusy(false);
+    busy_.setBusy(false);
     if (refusal) {
         setMessage(refusal->message(), true, refusal->details());
         co_return;
@@ -343,7 +327,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
     if (!self || !confirmed || !*confirmed) {
         co_return;
     }
-    setBusy(true);
+    busy_.setBusy(true);
     clearMessage();
 
     std::optional<RestoreResult> restored;
@@ -363,7 +347,7 @@ QCoro::Task<void> BackupCard::restoreBackup()
         co_return;
     }
     databaseGone_ = services_.backups.databaseClosed();
-    setBusy(false);
+    busy_.setBusy(false);
     if (!restored) {
         setMessage(text, true, details);
         co_return;

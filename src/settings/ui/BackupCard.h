@@ -2,9 +2,9 @@
 
 #include "settings/core/BackupService.h"
 #include "store/files/FileOps.h"
+#include "views/widgets/BusyAction.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -46,7 +46,7 @@ public:
     QCoro::Task<void> createBackup();
     QCoro::Task<void> restoreBackup();
 
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return busy_.isBusy(); }
     // The message of the last action ("" when none) and its tone.
     QString message() const { return message_; }
     // The technical details shown below the message ("" when none).
@@ -59,15 +59,16 @@ private:
     // a pool thread; none when it may be restored.
     static QCoro::Task<std::optional<BackupException>> checkedSource(const BackupService& service,
                                                                      QString folder);
-    void setBusy(bool busy);
+    // The buttons and the spinner as the busy state is.
+    void showBusy(bool busy);
     void setMessage(const QString& text, bool error, const QString& details = {});
     void clearMessage();
 
     services::AppServices& services_;
     std::shared_ptr<store::FileOps> files_;
-    bool busy_ = false;
-    // What had the focus in the card when it went busy.
-    QPointer<QWidget> focusBeforeBusy_;
+    views::BusyAction busy_{this, [this](bool busy) {
+                                showBusy(busy);
+                            }};
     // Closed by a restore that then failed: the program must be restarted.
     bool databaseGone_ = false;
     bool error_ = false;

@@ -71,6 +71,8 @@ RestoreConfirmDialog::RestoreConfirmDialog(QWidget* parent) : QWidget(parent)
     field_->setObjectName(QStringLiteral("restoreConfirmEdit"));
     // A hint, not the word itself: an empty field must not look filled in.
     field_->setPlaceholderText(QStringLiteral("Wpisz tutaj słowo z polecenia"));
+    // The prompt above names the field for a screen reader.
+    prompt->setBuddy(field_);
     layout->addWidget(field_);
 
     auto* buttons = new QHBoxLayout;

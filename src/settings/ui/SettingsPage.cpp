@@ -14,6 +14,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/BusyIndicator.h"
 #include "views/widgets/PageHeader.h"
 #include "views/widgets/PanelStates.h"
@@ -38,6 +39,8 @@ class SettingsTabButton : public QAbstractButton {
 public:
     SettingsTabButton(const QString& label, QWidget* parent) : QAbstractButton(parent)
     {
+        // Marked first: the text below already makes the interface a reader sees.
+        views::setAccessibleSelected(this, false);
         setText(label);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -48,6 +51,7 @@ public:
     void setSelected(bool selected)
     {
         selected_ = selected;
+        views::setAccessibleSelected(this, selected);
         update();
     }
     bool hasDot() const { return dot_; }

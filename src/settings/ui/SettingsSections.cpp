@@ -1,6 +1,7 @@
 #include "settings/ui/SettingsSections.h"
 
 #include "views/widgets/ScrollBarRoom.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/SurfaceCard.h"
 
@@ -39,6 +40,7 @@ QWidget* scrollingColumn(const QList<QWidget*>& sections, const QString& name)
     auto* scroll = new QScrollArea;
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll, QStringLiteral("Ustawienia"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;

@@ -3,6 +3,7 @@
 #include "shell/dashboard/DashboardWidgets.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,14 +21,43 @@ ActivityBarChart::ActivityBarChart(QWidget* parent) : GrowingChart(kDurationMs, 
     setObjectName(QStringLiteral("activityBarChart"));
     setFixedHeight(140);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Protokoły dziennie — ostatnie 14 dni"));
 }
 
-void ActivityBarChart::setCounts(const DailyCounts& counts)
+void ActivityBarChart::setCounts(const DailyCounts& counts, QDate firstDay)
 {
+    firstDay_ = firstDay;
     if (counts != counts_) {
         counts_ = counts;
         update();
     }
+}
+
+QStringList ActivityBarChart::partNames() const
+{
+    QStringList names;
+    for (int i = 0; i < kChartDays; ++i) {
+        const int n = counts_[size_t(i)];
+        names << firstDay_.addDays(i).toString(QStringLiteral("dd.MM")) + QStringLiteral(": ") +
+                     QString::number(n) + QLatin1Char(' ') +
+                     views::polishPlural(n, QStringLiteral("protokół"), QStringLiteral("protokoły"),
+                                         QStringLiteral("protokołów"));
+    }
+    return names;
+}
+
+QRect ActivityBarChart::partRect(int index) const
+{
+    const std::vector<ChartSlot> days = chartSlots(counts_, width(), height(), 1.0);
+    if (index < 0 || index >= int(days.size())) {
+        return {};
+    }
+    const ChartSlot& slot = days[size_t(index)];
+    if (slot.bar) {
+        return slot.rect.toAlignedRect();
+    }
+    const int r = 4;
+    return QRect(slot.point.toPoint() - QPoint(r, r), QSize(2 * r, 2 * r));
 }
 
 void ActivityBarChart::paintEvent(QPaintEvent*)

@@ -84,7 +84,7 @@ void ActivityChartCard::rebuild()
         new views::SectionHeader(Glyph::history, QStringLiteral("Ruch w warsztacie"),
                                  QStringLiteral("Protokoły dziennie — ostatnie 14 dni."), counter));
     firstDay_->setText(chartFirstDay(now).toString(QStringLiteral("dd.MM")));
-    chart_->setCounts(counts);
+    chart_->setCounts(counts, chartFirstDay(now));
 }
 
 }  // namespace welmora::shell

@@ -16,10 +16,12 @@ FleetDonut::FleetDonut(QWidget* parent) : GrowingChart(kDurationMs, parent)
 {
     setObjectName(QStringLiteral("fleetDonut"));
     setFixedSize(kSide, kSide);
+    setAccessibleName(QStringLiteral("Stan floty"));
 }
 
-void FleetDonut::setFigures(const std::vector<DonutSegment>& segments, int total)
+void FleetDonut::setFigures(const std::vector<DonutSegment>& segments, int total, QStringList names)
 {
+    names_ = std::move(names);
     if (segments != segments_ || total != total_) {
         segments_ = segments;
         total_ = total;

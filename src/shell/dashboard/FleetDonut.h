@@ -17,7 +17,10 @@ public:
 
     explicit FleetDonut(QWidget* parent = nullptr);
     const std::vector<DonutSegment>& segments() const { return segments_; }
-    void setFigures(const std::vector<DonutSegment>& segments, int total);
+    // The segments, the number in the centre and what a reader says of each segment.
+    void setFigures(const std::vector<DonutSegment>& segments, int total, QStringList names);
+
+    QStringList partNames() const override { return names_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +28,7 @@ protected:
 private:
     std::vector<DonutSegment> segments_;
     int total_ = 0;
+    QStringList names_;
 };
 
 }  // namespace welmora::shell

@@ -13,6 +13,7 @@
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SurfaceCard.h"
+#include "views/widgets/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +139,16 @@ void FleetStatusPanel::showSnapshot(const fleet::FleetSnapshot& snapshot)
                                  share ? utilisationCard(*share) : nullptr));
     card->body()->addSpacing(24);
     auto* donut = new FleetDonut;
-    donut->setFigures(donutSegments(counts), total);
+    QStringList said;
+    for (int i = 0; i < kFleetStatusCount; ++i) {
+        if (const int n = counts[size_t(i)]; n > 0) {
+            said << fleetStatusStyle(static_cast<VehicleFleetStatus>(i)).label +
+                        QStringLiteral(": ") + QString::number(n) + QLatin1Char(' ') +
+                        views::polishPlural(n, QStringLiteral("pojazd"), QStringLiteral("pojazdy"),
+                                            QStringLiteral("pojazdów"));
+        }
+    }
+    donut->setFigures(donutSegments(counts), total, said);
     auto* legend = new QWidget;
     legend->setObjectName(QStringLiteral("fleetLegend"));
     auto* rows = new QVBoxLayout(legend);

@@ -1,5 +1,7 @@
 #include "shell/dashboard/GrowingChart.h"
 
+#include "shell/dashboard/ChartAccessible.h"
+
 #include <QEasingCurve>
 #include <QVariantAnimation>
 
@@ -19,6 +21,7 @@ QEasingCurve easeOutCubic()
 GrowingChart::GrowingChart(int durationMs, QWidget* parent)
     : QWidget(parent), growth_(new QVariantAnimation(this))
 {
+    installChartAccessibility();
     growth_->setDuration(durationMs);
     growth_->setStartValue(0.0);
     growth_->setEndValue(1.0);

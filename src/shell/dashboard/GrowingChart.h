@@ -16,6 +16,11 @@ public:
     // Jumps to the end (tests, screenshots).
     void finishGrowth();
 
+    // The painted parts (a bar, a segment) as a screen reader reads them:
+    // one name each, with its value, and where the part stands.
+    virtual QStringList partNames() const { return {}; }
+    virtual QRect partRect(int) const { return rect(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void setProgress(qreal progress);

@@ -12,6 +12,7 @@
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/LabelValueRow.h"
 #include "views/widgets/PageHeader.h"
+#include "views/widgets/ScrollFocus.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
 #include "views/widgets/StatusPill.h"
@@ -33,6 +34,10 @@ using views::icons::Glyph;
 using views::theme::TextRole;
 
 namespace {
+
+// The pairing card on the left: its width and its padding at the sides.
+constexpr int kPairingCardWidth = 340;
+constexpr int kPairingCardPadding = 4;
 
 const QString kInstructions[] = {
     QStringLiteral("Upewnij się, że telefon i ten komputer są w tej samej sieci Wi-Fi."),
@@ -182,6 +187,7 @@ SyncPage::SyncPage(services::AppServices& services, SyncRepositoryFactory reposi
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    views::makeKeyScrollable(scroll_, QStringLiteral("Synchronizacja"));
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
 
@@ -436,9 +442,10 @@ QWidget* SyncPage::buildRunning()
     layout->setContentsMargins(32, 24, 32, 32);
     layout->setSpacing(24);
 
-    auto* left = new views::SurfaceCard(nullptr, QMargins(4, 16, 4, 16));
+    auto* left = new views::SurfaceCard(
+        nullptr, QMargins(kPairingCardPadding, 16, kPairingCardPadding, 16));
     left->setObjectName(QStringLiteral("syncPairingCard"));
-    left->setFixedWidth(340);
+    left->setFixedWidth(kPairingCardWidth);
     left->body()->setSpacing(12);
     qrBox_ = new QrBox(renderPairingQr(session_->qrText()));
     pairedIcon_ = new QLabel;
@@ -519,6 +526,8 @@ void SyncPage::refreshRunning()
     if (!pill) {
         pill = new views::StatusPill(text, tone);
         pill->setObjectName(QStringLiteral("expiryPill"));
+        // The expiry's sentence is longer than the card is wide in a wide font.
+        pill->setWrapWidth(kPairingCardWidth - 2 * kPairingCardPadding - 8);
         pillHost_->layout()->addWidget(pill);
         static_cast<QHBoxLayout*>(pillHost_->layout())->addStretch(1);
     }

@@ -77,6 +77,11 @@ public:
                       : kind == Navigator::Kind::dialog ? QStringLiteral("dialogRoute")
                                                         : QStringLiteral("sheetRoute"));
         setFocusPolicy(Qt::StrongFocus);
+        // It holds the focus while none of its controls does; a screen
+        // reader names it by what it is.
+        setAccessibleName(kind == Navigator::Kind::page     ? QStringLiteral("Ekran")
+                          : kind == Navigator::Kind::dialog ? QStringLiteral("Okno dialogowe")
+                                                            : QStringLiteral("Panel boczny"));
         auto* holder = new QVBoxLayout;
         holder->setContentsMargins(0, 0, 0, 0);
         holder->setSpacing(0);
@@ -157,6 +162,29 @@ public:
     }
 
 protected:
+    // Tab and Shift+Tab go round the route's own controls in the order of
+    // the focus chain; the route itself, which holds the focus only while
+    // nothing else does, is no stop, and nothing below the route is reached.
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget* scope = card_ ? card_ : static_cast<QWidget*>(this);
+        QList<QWidget*> stops;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (scope->isAncestorOf(w) && takesTabFocus(w) && !w->focusProxy()) {
+                stops << w;
+            }
+        }
+        if (stops.isEmpty()) {
+            return true;
+        }
+        const qsizetype count = stops.size();
+        const qsizetype at = stops.indexOf(window()->focusWidget());
+        const qsizetype to =
+            at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+        stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == card_ && event->type() == QEvent::LayoutRequest) {

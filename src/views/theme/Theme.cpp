@@ -5,6 +5,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/ThemeColors.h"
 #include "views/theme/UiFont.h"
+#include "views/widgets/Accessibility.h"
 #include "views/widgets/Pickers.h"
 
 #include <QApplication>
@@ -165,6 +166,7 @@ QToolButton[variant="icon"] {
 }
 QToolButton[variant="icon"]:hover { background-color: @hover; }
 QToolButton[variant="icon"]:pressed { background-color: @pressed; }
+QToolButton[variant="icon"][focusRing="true"]:focus { border: 2px solid @accent; padding: 0px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
     background-color: @surface; color: @text; border: 1px solid @outlineBorder; border-radius: 6px;
@@ -251,6 +253,7 @@ void buildAppTheme(QApplication& app)
     icons::registerIconFont();
     QApplication::setStyle(new AppStyle);
     installFocusRings(app);
+    installAccessibility();
     installEnterPresses(app);
     QApplication::setPalette(theme::palette());
     QApplication::setFont(theme::font(theme::TextRole::bodyMedium));

@@ -13,6 +13,7 @@ public:
     explicit CopyButton(const QString& text, int iconSize = 16, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
+    void setText(const QString& text) { text_ = text; }
 
 private:
     void copy();

@@ -17,6 +17,15 @@ InitialsAvatar::InitialsAvatar(const QString& name, int size, bool checked, QWid
     setFixedSize(size + 1, size + 1);
 }
 
+void InitialsAvatar::setName(const QString& name)
+{
+    const QString initials = initialsOf(name);
+    if (initials != initials_) {
+        initials_ = initials;
+        update();
+    }
+}
+
 void InitialsAvatar::setChecked(bool checked)
 {
     checked_ = checked;

@@ -17,6 +17,7 @@ public:
                    QWidget* parent = nullptr);
 
     QString initials() const { return initials_; }
+    void setName(const QString& name);
     bool isChecked() const { return checked_; }
     void setChecked(bool checked);
 

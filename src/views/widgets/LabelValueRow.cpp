@@ -1,7 +1,7 @@
 #include "views/widgets/LabelValueRow.h"
 
-#include "views/widgets/CopyButton.h"
 #include "views/theme/Theme.h"
+#include "views/widgets/CopyButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +24,7 @@ LabelValueRow::LabelValueRow(const QString& label, const QString& value, bool co
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(name, 0, Qt::AlignTop);
 
-    const bool empty = value.trimmed().isEmpty();
-    value_ =
-        theme::makeLabel(empty ? QStringLiteral("—") : value, theme::TextRole::bodyMedium, this);
+    value_ = theme::makeLabel(QString(), theme::TextRole::bodyMedium, this);
     value_->setObjectName(QStringLiteral("rowValue"));
     QFont f = value_->font();
     f.setWeight(QFont::DemiBold);
@@ -36,9 +34,25 @@ LabelValueRow::LabelValueRow(const QString& label, const QString& value, bool co
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value_, 1, Qt::AlignTop);
 
-    if (copyable && !empty) {
+    if (copyable) {
         copy_ = new CopyButton(value, 17, this);
         row->addWidget(copy_, 0, Qt::AlignTop);
+    }
+    setValue(value);
+}
+
+CopyButton* LabelValueRow::copyButton() const
+{
+    return copy_ && !copy_->isHidden() ? copy_ : nullptr;
+}
+
+void LabelValueRow::setValue(const QString& value)
+{
+    const bool empty = value.trimmed().isEmpty();
+    value_->setText(empty ? QStringLiteral("—") : value);
+    if (copy_) {
+        copy_->setText(value);
+        copy_->setVisible(!empty);
     }
 }
 

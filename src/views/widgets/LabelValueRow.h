@@ -22,7 +22,11 @@ public:
                   QWidget* parent = nullptr);
 
     QLabel* valueLabel() const { return value_; }
-    CopyButton* copyButton() const { return copy_; }
+    // Another value in the same row: the same label, the copy button shown
+    // while there is something to copy.
+    void setValue(const QString& value);
+    // None while the value is empty.
+    CopyButton* copyButton() const;
 
 private:
     QLabel* value_;

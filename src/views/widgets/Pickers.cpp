@@ -3,6 +3,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -175,14 +176,19 @@ void dressCalendar(QCalendarWidget* calendar)
     header.setBackground(c::surface);
     header.setFontWeight(QFont::DemiBold);
     calendar->setHeaderTextFormat(header);
+    // Named for a screen reader; an owner may name the calendar after its date.
+    calendar->setAccessibleName(QStringLiteral("Kalendarz"));
+    if (auto* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"))) {
+        days->setAccessibleName(QStringLiteral("Dni miesiąca"));
+    }
     if (auto* previous =
             calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"))) {
         previous->setIcon(icons::icon(icons::Glyph::chevronLeft, c::text, 18));
-        previous->setToolTip(QStringLiteral("Poprzedni miesiąc"));
+        setIconTip(previous, QStringLiteral("Poprzedni miesiąc"));
     }
     if (auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"))) {
         next->setIcon(icons::icon(icons::Glyph::chevronRight, c::text, 18));
-        next->setToolTip(QStringLiteral("Następny miesiąc"));
+        setIconTip(next, QStringLiteral("Następny miesiąc"));
     }
 }
 

@@ -85,6 +85,18 @@ RegistrationPlateBadge::RegistrationPlateBadge(const QString& registration, bool
     setToolTip(text_);
 }
 
+void RegistrationPlateBadge::setRegistration(const QString& registration)
+{
+    const QString text = plateText(registration);
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    setToolTip(text_);
+    updateGeometry();
+    update();
+}
+
 QSizeF RegistrationPlateBadge::naturalSize(const QString& registration, bool compact,
                                            QPaintDevice* device)
 {

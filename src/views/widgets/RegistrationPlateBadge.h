@@ -18,6 +18,7 @@ public:
 
     // The number as shown: trimmed, in capitals.
     QString displayText() const { return text_; }
+    void setRegistration(const QString& registration);
     bool isCompact() const { return compact_; }
 
     QSize sizeHint() const override;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "views/widgets/RowDiff.h"
+
 #include <QAbstractListModel>
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -10,9 +12,12 @@ namespace welmora::views {
 
 // A list model over rows that carry an id, for lists that follow a watch:
 // each new list is compared with the one shown, by id, and turned into the
-// least the views must hear: rows removed, rows inserted, and dataChanged for
-// each row whose content changed, so a change of one record repaints one
-// cell. Only a change of order between kept rows resets the model.
+// least the views must hear: rows removed, kept rows moved to their new
+// places, rows inserted, and dataChanged for each kept row whose content
+// changed. A change of one record repaints one cell, or moves one row; the
+// current index and the selection of a view follow a moved row, which a
+// reset would lose. Only the rows that differ are copied. A new order of
+// many rows at once (applyRowDiff's limit) resets the model instead.
 template <class Row>
 class RowListModel : public QAbstractListModel {
 public:
@@ -27,73 +32,79 @@ public:
     // The row of the record `id`, or -1.
     int rowOf(const QString& id) const
     {
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (idOf(rows_[i]) == id) {
-                return int(i);
+        // Made again only after rows came, went or moved: a list that only
+        // changes records keeps it.
+        if (!indexed_) {
+            rowOfId_.clear();
+            rowOfId_.reserve(qsizetype(rows_.size()));
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                rowOfId_.insert(idOf(rows_[i]), int(i));
             }
+            indexed_ = true;
         }
-        return -1;
+        return rowOfId_.value(id, -1);
     }
 
-    void setRows(std::vector<Row> next)
+    // Rows from now on: only what differs from the rows before changes.
+    void setRows(const std::vector<Row>& next)
     {
-        QSet<QString> nextIds;
-        for (const Row& row : next) {
-            nextIds.insert(idOf(row));
+        Steps steps{this};
+        if (!applyRowDiff(rows_, next, steps)) {
+            resetRows(next);
+            return;
         }
-        for (int i = int(rows_.size()) - 1; i >= 0; --i) {
-            if (nextIds.contains(idOf(rows_[size_t(i)]))) {
-                continue;
-            }
-            int first = i;
-            while (first > 0 && !nextIds.contains(idOf(rows_[size_t(first - 1)]))) {
-                --first;
-            }
-            beginRemoveRows({}, first, i);
-            rows_.erase(rows_.begin() + first, rows_.begin() + i + 1);
-            endRemoveRows();
-            i = first;
-        }
-        QSet<QString> kept;
-        for (const Row& row : rows_) {
-            kept.insert(idOf(row));
-        }
-        for (size_t i = 0; i < next.size(); ++i) {
-            if (i < rows_.size() && idOf(rows_[i]) == idOf(next[i])) {
-                if (!(rows_[i] == next[i])) {
-                    rows_[i] = std::move(next[i]);
-                    emit dataChanged(index(int(i)), index(int(i)));
-                }
-                continue;
-            }
-            if (kept.contains(idOf(next[i]))) {
-                // Kept rows in another order: told as a new list.
-                beginResetModel();
-                rows_ = std::move(next);
-                endResetModel();
-                rowsArrived();
-                return;
-            }
-            size_t end = i;
-            while (end < next.size() && !kept.contains(idOf(next[end]))) {
-                ++end;
-            }
-            beginInsertRows({}, int(i), int(end) - 1);
-            rows_.insert(rows_.begin() + long(i), std::make_move_iterator(next.begin() + long(i)),
-                         std::make_move_iterator(next.begin() + long(end)));
-            endInsertRows();
-            i = end - 1;
-        }
+        rowsArrived();
+    }
+    // Rows from now on, all of them anew (another filter: a new list).
+    void resetRows(std::vector<Row> next)
+    {
+        beginResetModel();
+        rows_ = std::move(next);
+        indexed_ = false;
+        endResetModel();
         rowsArrived();
     }
 
 protected:
-    virtual QString idOf(const Row& row) const = 0;
-    // After every setRows, when the rows are the new ones.
+    virtual const QString& idOf(const Row& row) const = 0;
+    // After every setRows and resetRows, when the rows are the new ones.
     virtual void rowsArrived() {}
 
 private:
+    // What applyRowDiff tells, told to the views.
+    struct Steps {
+        RowListModel* model;
+
+        const QString& id(const Row& row) const { return model->idOf(row); }
+        void beginRemove(int first, int last)
+        {
+            model->indexed_ = false;
+            model->beginRemoveRows({}, first, last);
+        }
+        void endRemove() { model->endRemoveRows(); }
+        void beginMove(int from, int to)
+        {
+            model->indexed_ = false;
+            // Qt's destination is the row before which the moved row goes,
+            // counted before the move.
+            model->beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        }
+        void endMove() { model->endMoveRows(); }
+        void beginInsert(int first, int last)
+        {
+            model->indexed_ = false;
+            model->beginInsertRows({}, first, last);
+        }
+        void endInsert() { model->endInsertRows(); }
+        void changed(int first, int last)
+        {
+            emit model->dataChanged(model->index(first), model->index(last));
+        }
+    };
+
     std::vector<Row> rows_;
+    mutable QHash<QString, int> rowOfId_;
+    mutable bool indexed_ = false;
 };
 
 }  // namespace welmora::views

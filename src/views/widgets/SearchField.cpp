@@ -3,6 +3,7 @@
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
 #include "views/theme/ThemeColors.h"
+#include "views/widgets/Accessibility.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -38,6 +39,8 @@ SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent)
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("searchEdit"));
     edit_->setPlaceholderText(hint);
+    // A screen reader says the hint, as a label would be said.
+    edit_->setAccessibleName(hint);
     edit_->setClearButtonEnabled(false);
     edit_->installEventFilter(this);
     row->addWidget(edit_, 1);
@@ -47,7 +50,7 @@ SearchField::SearchField(const QString& hint, int maximumWidth, QWidget* parent)
     theme::setVariant(clear_, "icon");
     clear_->setIcon(icons::icon(icons::Glyph::close, theme::colors::textSecondary, 15));
     clear_->setIconSize(QSize(15, 15));
-    clear_->setToolTip(QStringLiteral("Wyczyść"));
+    setIconTip(clear_, QStringLiteral("Wyczyść"));
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setFocusPolicy(Qt::NoFocus);
     QSizePolicy clearPolicy = clear_->sizePolicy();

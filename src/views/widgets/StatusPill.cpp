@@ -60,9 +60,38 @@ void StatusPill::setGlyph(std::optional<icons::Glyph> glyph)
     update();
 }
 
+void StatusPill::setWrapWidth(int width)
+{
+    wrapWidth_ = std::max(0, width);
+    updateGeometry();
+    update();
+}
+
+namespace {
+
+// Where the text of a pill of `width` stands, and its lines' height.
+int markWidth(bool withGlyph)
+{
+    return withGlyph ? kIconSize : static_cast<int>(kDot);
+}
+
+QRect wrappedTextBounds(const QString& label, bool withGlyph, int width)
+{
+    const int textRoom = width - 2 * kPadX - markWidth(withGlyph) - kMarkGap;
+    return QFontMetrics(pillFont()).boundingRect(QRect(0, 0, std::max(1, textRoom), 10000),
+                                                 Qt::TextWordWrap, label);
+}
+
+}  // namespace
+
 QSize StatusPill::sizeHint() const
 {
-    return sizeFor(label_, glyph_.has_value());
+    const QSize oneLine = sizeFor(label_, glyph_.has_value());
+    if (wrapWidth_ <= 0 || oneLine.width() <= wrapWidth_) {
+        return oneLine;
+    }
+    const QRect text = wrappedTextBounds(label_, glyph_.has_value(), wrapWidth_);
+    return {wrapWidth_, std::max(oneLine.height(), text.height() + 2 * kPadY)};
 }
 
 QSize StatusPill::sizeFor(const QString& label, bool withGlyph)
@@ -77,7 +106,36 @@ QSize StatusPill::sizeFor(const QString& label, bool withGlyph)
 void StatusPill::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, QRectF(rect()), label_, tone_, glyph_);
+    if (height() <= sizeFor(label_, glyph_.has_value()).height()) {
+        paint(p, QRectF(rect()), label_, tone_, glyph_);
+        return;
+    }
+    // Wrapped onto more lines: a rounded box, the mark beside the first line.
+    const ToneColors colors = toneColors(tone_);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = sizeFor(label_, glyph_.has_value()).height() / 2.0;
+    QColor edge = colors.foreground;
+    edge.setAlphaF(0.22f);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(colors.fill);
+    p.drawRoundedRect(box, radius, radius);
+    const QFontMetricsF fm(pillFont());
+    const qreal firstLine = kPadY + fm.height() / 2;
+    qreal x = kPadX;
+    if (glyph_) {
+        icons::paint(p, QRectF(x, firstLine - kIconSize / 2.0, kIconSize, kIconSize), *glyph_,
+                     colors.foreground);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors.foreground);
+        p.drawEllipse(QRectF(x, firstLine - kDot / 2, kDot, kDot));
+    }
+    x += markWidth(glyph_.has_value()) + kMarkGap;
+    p.setPen(colors.foreground);
+    p.setFont(pillFont());
+    p.drawText(QRectF(x, kPadY, width() - x - kPadX, height() - 2 * kPadY),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label_);
 }
 
 void StatusPill::paint(QPainter& p, const QRectF& rect, const QString& label, StatusTone tone,

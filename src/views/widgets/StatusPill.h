@@ -25,6 +25,9 @@ public:
     void setText(const QString& label);
     void setTone(StatusTone tone);
     void setGlyph(std::optional<icons::Glyph> glyph);
+    // A pill at most `width` wide, whose text wraps onto further lines where
+    // it is longer (0, the default: one line, as wide as its text).
+    void setWrapWidth(int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -42,6 +45,7 @@ private:
     QString label_;
     StatusTone tone_;
     std::optional<icons::Glyph> glyph_;
+    int wrapWidth_ = 0;
 };
 
 // A small rounded chip with a muted text and a border. As wide as its text;

@@ -24,6 +24,8 @@ public:
     void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
     bool isHovered() const { return hovered_; }
     bool isFocused() const { return focused_; }
+    // What a click, Enter or Space does (a screen reader's press, too).
+    void tap() { activate(); }
 
 signals:
     void tapped();
