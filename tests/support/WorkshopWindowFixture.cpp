@@ -7,7 +7,6 @@
 #include "shell/MainWindow.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
-#include "support/Motion.h"
 #include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"
 
@@ -137,7 +136,7 @@ void WorkshopWindowFixture::resizeTo(const WindowSize& size)
 // has moved or changed its size between two looks, or three seconds passed.
 void WorkshopWindowFixture::settle() const
 {
-    waitUntil([this] { return motionDone(mainWindow()); }, 3000);
+    QTest::qWait(250);
     const auto look = [this] {
         std::vector<QRect> where;
         for (const QWidget* w : mainWindow()->findChildren<QWidget*>()) {
