@@ -251,16 +251,25 @@ TEST_F(ClientScreensTest, EscapeClosesTheDetailsButFirstTheDialogAboveThem)
 {
     addClient("c1", "Anna Nowak");
     openDetails("c1");
-    QWidget* focused = navigator->focusWidget();
-    ASSERT_TRUE(focused && shown("clientDetailsScreen")->isAncestorOf(focused));
+    // A screen or dialog takes the focus as it is shown, on the turn after;
+    // keys come after that, as a person's do.
+    const auto focusIn = [&](const char* name) {
+        return waitUntil([&] {
+            QWidget* within = shown(name);
+            QWidget* focused = navigator->focusWidget();
+            return within && focused && (within == focused || within->isAncestorOf(focused));
+        });
+    };
+    ASSERT_TRUE(focusIn("clientDetailsScreen"));
 
     // A dialog over the details takes the first Escape.
     QTest::keyClick(shown<QPushButton>("eraseButton"), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return shown("erasureDialog") != nullptr; }));
+    ASSERT_TRUE(focusIn("erasureDialog"));
     QTest::keyClick(navigator->focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !shown("erasureDialog"); }));
     EXPECT_TRUE(shown("clientDetailsScreen"));
 
+    ASSERT_TRUE(focusIn("clientDetailsScreen"));
     QTest::keyClick(navigator->focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return navigator->depth() == 0; }));
     EXPECT_FALSE(shown("clientDetailsScreen"));

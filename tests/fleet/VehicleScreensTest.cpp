@@ -229,8 +229,12 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     QFile::remove(photo);
     execute("UPDATE vehicles SET notes = 'x'");
     db->notifyChanged({"vehicles"});
-    ASSERT_TRUE(waitUntil([&] { return shown("photoPlaceholder") != nullptr; }));
-    EXPECT_EQ(shown<QPushButton>("pickPhotoButton")->text(), "Dodaj zdjęcie");
+    // The picture shown may fail to load before the change reaches the
+    // screen: it is the change that is waited for.
+    ASSERT_TRUE(waitUntil([&] {
+        return shown<QPushButton>("pickPhotoButton")->text() == "Dodaj zdjęcie";
+    }));
+    EXPECT_TRUE(shown("photoPlaceholder"));
     EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));
 }
 

@@ -437,7 +437,8 @@ TEST(DashboardLayout, WideRowsFrom760)
 
 // The shared tally gives what the whole-list functions give for every list a
 // watch may deliver after the one before: rows edited in place (the usual
-// autosave), a draft closed, rows added and removed, more rows changed than
+// autosave), a draft closed, rows added and removed (first or in the middle,
+// with the drafts after them moved), more rows changed than
 // are counted one by one, and the same list at a later day.
 TEST(ProtocolListTally, EveryDeliveryGivesTheWholeListsFigures)
 {
@@ -478,6 +479,24 @@ TEST(ProtocolListTally, EveryDeliveryGivesTheWholeListsFigures)
          },
          start.addSecs(120)},
         {"a row removed", [](auto& l) { l.erase(l.begin() + 40); }, start.addSecs(120)},
+        {"a draft added in the middle, the drafts after it moved",
+         [](auto& l) {
+             l.insert(l.begin() + 30, protocol("mid", l[30].createdAt(), ProtocolStatus::draft));
+         },
+         start.addSecs(120)},
+        {"a draft removed in the middle",
+         [](auto& l) {
+             l.erase(std::find_if(l.begin() + 10, l.end(), [](const Protocol& p) {
+                 return p.status() == ProtocolStatus::draft;
+             }));
+         },
+         start.addSecs(120)},
+        {"a row removed and a draft closed",
+         [&](auto& l) {
+             l.erase(l.begin() + 5);
+             l[60] = edited(l[60], ProtocolStatus::finalized);
+         },
+         start.addSecs(120)},
         {"every row edited",
          [&](auto& l) {
              for (Protocol& p : l) {

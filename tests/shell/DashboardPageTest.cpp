@@ -628,3 +628,45 @@ TEST_F(DashboardPageTest, CrossingMidnightShowsTheNewDayAndAReturnNowOverdue)
     QTest::qWait(50);  // a rebuild the minute set off would be done by now
     EXPECT_EQ(child("attentionBadge"), before);
 }
+
+// A return opened for the overdue handover changes the fleet tiles' figures
+// and the attention list; the tiles keep their widgets with new texts, and
+// the attention items of the entries still listed stay the same widgets.
+TEST_F(DashboardPageTest, AChangeOfOneProtocolKeepsTheWidgetsOfWhatStillShows)
+{
+    useRecordingEntrances();
+    seed();
+    openPage();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return settled() && texts("attentionRegistration").contains("WX 4004D"); }));
+    const QList<QWidget*> tileValues = page->findChildren<QWidget*>("fleetTileValue");
+    ASSERT_EQ(tileValues.size(), 4);
+    const QList<QWidget*> items = page->findChildren<QWidget*>("attentionItem");
+    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(texts("fleetTileValue"), QStringList({"1", "2", "2", "1"}));
+
+    await(services->protocols.createReturnDraft(QStringLiteral("p1")));
+    // The car of p1 is back: two free, one out, one return pending, none overdue.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return texts("fleetTileValue") == QStringList({"2", "1", "1", "0"});
+    })) << texts("fleetTileValue").join(',').toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !texts("attentionBadge").contains("Po terminie"); }))
+        << texts("attentionBadge").join(',').toStdString();
+    EXPECT_EQ(texts("fleetTileCaption"),
+              QStringList({"Gotowe do wydania", "Aktualnie u klientów", "Najpilniej: zwrot jutro",
+                           "Brak przetrzymanych aut"}));
+    EXPECT_EQ(page->findChildren<QWidget*>("fleetTileValue"), tileValues);
+
+    const QList<QWidget*> after = page->findChildren<QWidget*>("attentionItem");
+    EXPECT_EQ(texts("attentionBadge"),
+              QStringList({"Wkrótce", "Wymaga działania", "Wymaga działania"}));
+    ASSERT_EQ(after.size(), 3);
+    // p2 (tomorrow) and the draft p5 were listed before; the new draft is new.
+    EXPECT_TRUE(items.contains(after[0]));
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [&](QWidget* item) { return items.contains(item); }),
+              2);
+    EXPECT_EQ(child<views::SectionHeader>("attentionHeader")->descriptionLabel()->text(),
+              "1 zwrot wkrótce · 2 szkice");
+    test::expectNothingClipped(page);
+}

@@ -1,4 +1,6 @@
 #include "support/Await.h"
+#include "views/navigation/Snackbar.h"
+#include "views/theme/Theme.h"
 #include "views/widgets/Callout.h"
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/ElidedLabel.h"
@@ -7,16 +9,15 @@
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/SectionTitle.h"
-#include "views/navigation/Snackbar.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/theme/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace welmora::views;
@@ -224,6 +226,42 @@ TEST_F(Elements, ElidedLabelCutsALongLabelOnOneLine)
         QStringLiteral("Bardzo długi tytuł sekcji, który nie mieści się w jednej linii"), 2);
     EXPECT_GT(two.heightForWidth(150), two.heightForWidth(2000));
     EXPECT_EQ(two.heightForWidth(60), two.heightForWidth(150));  // never more than two lines
+}
+
+// The label keeps the lines it laid out at a width; a new text, font or
+// number of lines at that same width is laid out again.
+TEST_F(Elements, ElidedLabelLaysOutAgainWhenItsTextFontOrLinesChange)
+{
+    const QString longText =
+        QStringLiteral("Bardzo długi tytuł sekcji, który nie mieści się w jednej linii");
+    ElidedLabel label(longText, 2);
+    label.resize(150, 40);
+    EXPECT_TRUE(label.isElided());
+    const int twoLines = label.heightForWidth(150);
+    label.setText(QStringLiteral("Zwrot"));
+    EXPECT_FALSE(label.isElided());
+    EXPECT_LT(label.heightForWidth(150), twoLines);
+    label.setText(longText);
+    EXPECT_TRUE(label.isElided());
+    EXPECT_EQ(label.heightForWidth(150), twoLines);
+
+    label.setMaxLines(20);
+    EXPECT_FALSE(label.isElided());
+    label.setMaxLines(1);
+    EXPECT_TRUE(label.isElided());
+
+    ElidedLabel word(QStringLiteral("Zwrot jutro"), 1);
+    const int fits = int(std::ceil(QFontMetricsF(word.font()).horizontalAdvance(word.text()))) + 8;
+    word.resize(fits, 30);
+    EXPECT_FALSE(word.isElided());
+    QFont larger = word.font();
+    if (larger.pixelSize() > 0) {
+        larger.setPixelSize(larger.pixelSize() * 2);
+    } else {
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+    }
+    word.setFont(larger);
+    EXPECT_TRUE(word.isElided());
 }
 
 TEST_F(Elements, CalloutFillsWithItsToneAndFramesInTheTonesColour)

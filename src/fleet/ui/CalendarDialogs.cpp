@@ -153,6 +153,20 @@ CalendarFilterPanel::CalendarFilterPanel(const CalendarFilter& filter, QWidget* 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    buildHead(outer);
+    QWidget* body = buildChoices();
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(views::theme::makeDivider(this));
+    buildButtons(outer);
+    refresh();
+}
+
+void CalendarFilterPanel::buildHead(QVBoxLayout* outer)
+{
     auto* head = new QHBoxLayout;
     head->setContentsMargins(20, 16, 12, 16);
     head->addWidget(views::theme::makeLabel(QStringLiteral("Filtry"), TextRole::titleLarge, this),
@@ -166,7 +180,10 @@ CalendarFilterPanel::CalendarFilterPanel(const CalendarFilter& filter, QWidget* 
     head->addWidget(close);
     outer->addLayout(head);
     outer->addWidget(views::theme::makeDivider(this));
+}
 
+QWidget* CalendarFilterPanel::buildChoices()
+{
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 20);
@@ -217,12 +234,11 @@ CalendarFilterPanel::CalendarFilterPanel(const CalendarFilter& filter, QWidget* 
     views::theme::setTone(hint, "muted");
     column->addWidget(hint);
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-    outer->addWidget(views::theme::makeDivider(this));
+    return body;
+}
+
+void CalendarFilterPanel::buildButtons(QVBoxLayout* outer)
+{
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 16, 20, 16);
     buttons->setSpacing(12);
@@ -241,7 +257,6 @@ CalendarFilterPanel::CalendarFilterPanel(const CalendarFilter& filter, QWidget* 
     apply->setDefault(true);
     buttons->addWidget(apply, 1);
     outer->addLayout(buttons);
-    refresh();
 }
 
 void CalendarFilterPanel::refresh()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QCheckBox;
+class QVBoxLayout;
 
 namespace welmora::fleet {
 
@@ -37,6 +38,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The steps of the constructor: the title with its close button, the
+    // scrolling body of the choices, and "Wyczyść" with "Zastosuj".
+    void buildHead(QVBoxLayout* outer);
+    QWidget* buildChoices();
+    void buildButtons(QVBoxLayout* outer);
     void refresh();
 
     CalendarFilter filter_;

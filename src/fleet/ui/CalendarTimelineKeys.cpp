@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-// The keyboard's walk over the bars and the bars' tooltips; the layout and
-// the mouse are in CalendarTimeline.cpp, the painting in
-// CalendarTimelinePainting.cpp, what a screen reader sees in
+// The keyboard's walk over the bars and the bars' tooltips; the layout is in
+// CalendarTimeline.cpp, the mouse in CalendarTimelineMouse.cpp, the painting
+// in CalendarTimelinePainting.cpp, what a screen reader sees in
 // CalendarTimelineAccess.cpp.
 
 namespace welmora::fleet {

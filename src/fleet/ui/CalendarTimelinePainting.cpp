@@ -1,6 +1,7 @@
 #include "fleet/ui/CalendarTimeline.h"
 
 #include "fleet/core/VehicleRules.h"
+#include "fleet/ui/CalendarBarPainting.h"
 #include "fleet/ui/CalendarUi.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -15,8 +16,9 @@
 #include <cmath>
 #include <map>
 
-// The painting of the calendar's rows; the layout and the input are in
-// CalendarTimeline.cpp.
+// The painting of the calendar's rows; the layout is in CalendarTimeline.cpp,
+// the input in CalendarTimelineKeys.cpp and CalendarTimelineMouse.cpp, the
+// bars' shapes and texts in CalendarBarPainting.cpp.
 
 namespace welmora::fleet {
 
@@ -30,74 +32,6 @@ namespace {
 constexpr int kRowHeight = kCalendarRowHeight;
 constexpr int kCellPadding = 16;
 constexpr int kDotBox = 14;
-
-const QFont& fontOf(qreal px, int weight)
-{
-    // The few text styles of the rows, made once.
-    static std::map<std::pair<int, int>, QFont> fonts;
-    const auto key = std::make_pair(int(px * 10), weight);
-    auto found = fonts.find(key);
-    if (found == fonts.end()) {
-        found = fonts.emplace(key, views::theme::fontPx(px, weight)).first;
-    }
-    return found->second;
-}
-
-// A rectangle whose corners on each side are rounded by `radius` or square.
-QPainterPath barShape(const QRectF& r, bool roundLeft, bool roundRight, qreal radius)
-{
-    const qreal rl = roundLeft ? std::min(radius, r.height() / 2) : 0;
-    const qreal rr = roundRight ? std::min(radius, r.height() / 2) : 0;
-    QPainterPath path;
-    path.moveTo(r.left() + rl, r.top());
-    path.lineTo(r.right() - rr, r.top());
-    if (rr > 0) {
-        path.arcTo(QRectF(r.right() - 2 * rr, r.top(), 2 * rr, 2 * rr), 90, -90);
-    }
-    path.lineTo(r.right(), r.bottom() - rr);
-    if (rr > 0) {
-        path.arcTo(QRectF(r.right() - 2 * rr, r.bottom() - 2 * rr, 2 * rr, 2 * rr), 0, -90);
-    }
-    path.lineTo(r.left() + rl, r.bottom());
-    if (rl > 0) {
-        path.arcTo(QRectF(r.left(), r.bottom() - 2 * rl, 2 * rl, 2 * rl), 270, -90);
-    }
-    path.lineTo(r.left(), r.top() + rl);
-    if (rl > 0) {
-        path.arcTo(QRectF(r.left(), r.top(), 2 * rl, 2 * rl), 180, -90);
-    }
-    path.closeSubpath();
-    return path;
-}
-
-// Parallel 1 px lines rising at 45°, one every 7 px, from the bar's bottom
-// left corner: drawn once into a tile of 7 x 7 and laid over the bar as a
-// texture, which gives the same lines as drawing them one by one.
-const QPixmap& hatchTile(const QColor& color)
-{
-    static QHash<QRgb, QPixmap> tiles;
-    auto found = tiles.find(color.rgba());
-    if (found == tiles.end()) {
-        QPixmap tile(7 * 4, 7 * 4);
-        tile.fill(Qt::transparent);
-        QPainter p(&tile);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(color, 1));
-        const qreal h = tile.height();
-        for (qreal x = -h; x < tile.width() + h; x += 7) {
-            p.drawLine(QPointF(x, h), QPointF(x + h, 0));
-        }
-        found = tiles.insert(color.rgba(), tile);
-    }
-    return *found;
-}
-
-void paintHatch(QPainter& p, const QRectF& r, const QColor& color)
-{
-    QBrush brush(hatchTile(color));
-    brush.setTransform(QTransform::fromTranslate(r.left(), r.bottom()));
-    p.fillRect(r, brush);
-}
 
 }  // namespace
 
@@ -403,25 +337,8 @@ void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarG
     if (dragged) {
         p.setOpacity(0.72);
     }
-    if (look.shadow > 0) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, int(std::round(38 * look.shadow))));
-        p.drawPath(shape.translated(0, 3));
-        p.setBrush(QColor(0, 0, 0, int(std::round(51 * look.shadow))));
-        p.drawPath(shape.translated(0, 1));
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(look.fill);
-    p.drawPath(shape);
-    if (style.hatched) {
-        p.save();
-        p.setClipPath(shape, Qt::IntersectClip);
-        paintHatch(p, rect, withAlpha(accent, 0.30));
-        p.restore();
-    }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(look.border, look.borderWidth));
-    p.drawPath(shape);
+    paintBarFace(p, shape, rect, look,
+                 style.hatched ? std::optional<QColor>(accent) : std::nullopt);
     if (content.icon) {
         p.setClipRect(rect, Qt::IntersectClip);
         qreal x = rect.left() + 6;
@@ -431,44 +348,8 @@ void CalendarTimeline::paintBar(QPainter& p, const FleetEvent& event, const BarG
                      glyph(eventStyleGlyph(style.key), foreground, 13, false, dpr));
         x += 13 + 5;
         if (content.title && right > x) {
-            const QFont& titleFont = fontOf(11.5, QFont::DemiBold);
-            const QFont& timeFont = fontOf(10.5, QFont::Normal);
-            const qreal titleHeight = 11.5 * 1.15 + 2;
-            const qreal timeHeight = content.timeLine ? 10.5 * 1.2 + 2 : 0;
-            qreal y = rect.center().y() - (titleHeight + timeHeight) / 2;
-            // Laid out once and kept for the bar (a dragged bar's time changes).
-            std::pair<QStaticText, QStaticText> cut;
-            if (!texts || !*texts) {
-                const QFontMetrics titleMetrics(titleFont);
-                const QFontMetrics timeMetrics(timeFont);
-                cut.first.setText(
-                    titleMetrics.elidedText(event.title, Qt::ElideRight, int(right - x)));
-                cut.first.setTextFormat(Qt::PlainText);
-                cut.first.prepare(QTransform(), titleFont);
-                if (content.timeLine) {
-                    cut.second.setText(timeMetrics.elidedText(eventBarTimeText(event, now_),
-                                                              Qt::ElideRight, int(right - x)));
-                    cut.second.setTextFormat(Qt::PlainText);
-                    cut.second.prepare(QTransform(), timeFont);
-                }
-                if (texts) {
-                    *texts = cut;
-                }
-            } else {
-                cut = **texts;
-            }
-            const QFontMetricsF titleMetrics(titleFont);
-            p.setFont(titleFont);
-            p.setPen(foreground);
-            p.drawStaticText(QPointF(x, y + (titleHeight - titleMetrics.height()) / 2), cut.first);
-            if (content.timeLine) {
-                const QFontMetricsF timeMetrics(timeFont);
-                p.setFont(timeFont);
-                p.setPen(withAlpha(foreground, 0.75));
-                p.drawStaticText(
-                    QPointF(x, y + titleHeight + (timeHeight - timeMetrics.height()) / 2),
-                    cut.second);
-            }
+            paintBarTexts(p, event, now_, x, right, rect.center().y(), content.timeLine, foreground,
+                          texts);
         }
         if (content.arrow) {
             p.drawPixmap(QPointF(rect.right() - 6 - 12, std::round(rect.center().y() - 6)),

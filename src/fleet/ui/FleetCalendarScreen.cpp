@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,29 +42,6 @@ using views::theme::TextRole;
 namespace {
 
 constexpr int kMinuteMs = 60'000;
-
-QString stepTooltip(CalendarScale scale, bool back)
-{
-    switch (scale) {
-    case CalendarScale::day:
-        return back ? QStringLiteral("Poprzedni dzień") : QStringLiteral("Następny dzień");
-    case CalendarScale::week:
-        return back ? QStringLiteral("Poprzedni tydzień") : QStringLiteral("Następny tydzień");
-    case CalendarScale::month:
-        break;
-    }
-    return back ? QStringLiteral("Poprzedni miesiąc") : QStringLiteral("Następny miesiąc");
-}
-
-QToolButton* stepButton(Glyph glyph, const QString& objectName, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(views::icons::icon(glyph, c::textSecondary, 18));
-    views::theme::setVariant(button, "icon");
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // An empty state centred in the body, at most 460 wide.
 QWidget* centred(QWidget* content)
@@ -91,61 +67,10 @@ FleetCalendarScreen::FleetCalendarScreen(services::AppServices& services, QWidge
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    search_ = new views::SearchField(QStringLiteral("Szukaj auta, klienta, rezerwacji…"), 260);
-    search_->setObjectName(QStringLiteral("calendarSearch"));
-    search_->setFixedWidth(std::max(260, search_->widthForHint()));
-    connect(search_, &views::SearchField::textChanged, this, [this](const QString& text) {
-        searchChosen_ = true;
-        setQuery(text);
-    });
-    search_->lineEdit()->installEventFilter(this);
-    QPushButton* add =
-        filledButton(QStringLiteral("Nowa rezerwacja"), QStringLiteral("newReservationButton"),
-                     [this] { newReservation(std::nullopt, std::nullopt); });
-    add->setIcon(views::icons::icon(Glyph::plus, c::onAccent, 16));
-    outer->addWidget(new views::PageHeader(
-        QStringLiteral("Kalendarz floty"),
-        QStringLiteral("Podgląd dostępności i rezerwacji pojazdów"), {search_, add}, this));
+    buildHeader(outer);
     outer->addWidget(toolbar());
-
-    auto* bodyBox = new QWidget(this);
-    body_ = new QStackedLayout(bodyBox);
-    skeleton_ = calendarSkeleton();
-    body_->addWidget(skeleton_);
-    grid_ = new QWidget;
-    grid_->setObjectName(QStringLiteral("calendarGrid"));
-    gridRow_ = new QHBoxLayout(grid_);
-    gridRow_->setContentsMargins(0, 0, 0, 0);
-    gridRow_->setSpacing(0);
-    timeline_ = new CalendarTimeline(grid_);
-    gridRow_->addWidget(timeline_, 1);
-    body_->addWidget(grid_);
-    outer->addWidget(bodyBox, 1);
-    outer->addWidget(calendarLegend(this));
-
-    timeline_->onSelectVehicle = [this](const Vehicle& v) {
-        selectVehicle(v);
-    };
-    timeline_->onSelectEvent = [this](const FleetEvent& e) {
-        selectEvent(e);
-    };
-    timeline_->onEmptyTap = [this](const Vehicle& v, const DateTime& t) {
-        newReservation(v, t);
-    };
-    timeline_->onReschedule = [this](const RescheduleRequest& r) {
-        confirmReschedule(r);
-    };
-    timeline_->onShift = [this](int steps) {
-        shiftBy(steps);
-    };
-    timeline_->onToday = [this] {
-        goToday();
-    };
-    timeline_->onEscape = [this] {
-        if (selection_) {
-            clearSelection();
-        }
-    };
+    buildBody(outer);
+    connectTimeline();
 
     minuteTimer_ = new QTimer(this);
     minuteTimer_->setInterval(kMinuteMs);
@@ -170,55 +95,68 @@ FleetCalendarScreen::FleetCalendarScreen(services::AppServices& services, QWidge
     rebuild();
 }
 
-QWidget* FleetCalendarScreen::toolbar()
+void FleetCalendarScreen::buildHeader(QVBoxLayout* outer)
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("calendarToolbar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#calendarToolbar { background-color: %1;"
-                                      " border-bottom: 1px solid %2; }")
-                           .arg(c::surface.name(), c::border.name()));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 10, 24, 10);
-    row->setSpacing(8);
-    today_ = new QPushButton(QStringLiteral("Dzisiaj"), bar);
-    today_->setObjectName(QStringLiteral("todayButton"));
-    views::theme::setVariant(today_, "outlined");
-    // Reached by Tab; a click leaves the focus in the grid.
-    today_->setFocusPolicy(Qt::TabFocus);
-    connect(today_, &QPushButton::clicked, this, [this] { goToday(); });
-    row->addWidget(today_);
-    previous_ = stepButton(Glyph::chevronLeft, QStringLiteral("previousButton"), bar);
-    connect(previous_, &QToolButton::clicked, this, [this] { shiftBy(-1); });
-    row->addWidget(previous_);
-    next_ = stepButton(Glyph::chevronRight, QStringLiteral("nextButton"), bar);
-    connect(next_, &QToolButton::clicked, this, [this] { shiftBy(1); });
-    row->addWidget(next_);
-    row->addSpacing(8);
-    title_ = views::theme::makeLabel({}, TextRole::titleMedium, bar);
-    title_->setObjectName(QStringLiteral("rangeTitle"));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(c::text.name()));
-    row->addWidget(title_);
-    row->addStretch(1);
-    scaleSwitch_ = new ScaleSwitch(bar);
-    scaleSwitch_->onChosen = [this](CalendarScale scale) {
-        setScale(scale);
+    search_ = new views::SearchField(QStringLiteral("Szukaj auta, klienta, rezerwacji…"), 260);
+    search_->setObjectName(QStringLiteral("calendarSearch"));
+    search_->setFixedWidth(std::max(260, search_->widthForHint()));
+    connect(search_, &views::SearchField::textChanged, this, [this](const QString& text) {
+        searchChosen_ = true;
+        setQuery(text);
+    });
+    search_->lineEdit()->installEventFilter(this);
+    QPushButton* add =
+        filledButton(QStringLiteral("Nowa rezerwacja"), QStringLiteral("newReservationButton"),
+                     [this] { newReservation(std::nullopt, std::nullopt); });
+    add->setIcon(views::icons::icon(Glyph::plus, c::onAccent, 16));
+    outer->addWidget(new views::PageHeader(
+        QStringLiteral("Kalendarz floty"),
+        QStringLiteral("Podgląd dostępności i rezerwacji pojazdów"), {search_, add}, this));
+}
+
+void FleetCalendarScreen::buildBody(QVBoxLayout* outer)
+{
+    auto* bodyBox = new QWidget(this);
+    body_ = new QStackedLayout(bodyBox);
+    skeleton_ = calendarSkeleton();
+    body_->addWidget(skeleton_);
+    grid_ = new QWidget;
+    grid_->setObjectName(QStringLiteral("calendarGrid"));
+    gridRow_ = new QHBoxLayout(grid_);
+    gridRow_->setContentsMargins(0, 0, 0, 0);
+    gridRow_->setSpacing(0);
+    timeline_ = new CalendarTimeline(grid_);
+    gridRow_->addWidget(timeline_, 1);
+    body_->addWidget(grid_);
+    outer->addWidget(bodyBox, 1);
+    outer->addWidget(calendarLegend(this));
+}
+
+void FleetCalendarScreen::connectTimeline()
+{
+    timeline_->onSelectVehicle = [this](const Vehicle& v) {
+        selectVehicle(v);
     };
-    row->addWidget(scaleSwitch_);
-    row->addSpacing(8);
-    filterButton_ = new QPushButton(bar);
-    filterButton_->setObjectName(QStringLiteral("filterButton"));
-    views::theme::setVariant(filterButton_, "outlined");
-    filterButton_->setFocusPolicy(Qt::TabFocus);
-    connect(filterButton_, &QPushButton::clicked, this, [this] { openFilters(); });
-    // The button keeps the width of its longest text, so that nothing in the
-    // toolbar moves when a search or a filter adds its count.
-    filterButton_->setIcon(views::icons::icon(Glyph::filter, c::textSecondary, 16));
-    filterButton_->setText(QStringLiteral("Filtry (3)"));
-    filterButton_->ensurePolished();
-    filterButton_->setMinimumWidth(filterButton_->sizeHint().width());
-    row->addWidget(filterButton_);
-    return bar;
+    timeline_->onSelectEvent = [this](const FleetEvent& e) {
+        selectEvent(e);
+    };
+    timeline_->onEmptyTap = [this](const Vehicle& v, const DateTime& t) {
+        newReservation(v, t);
+    };
+    timeline_->onReschedule = [this](const RescheduleRequest& r) {
+        confirmReschedule(r);
+    };
+    timeline_->onShift = [this](int steps) {
+        shiftBy(steps);
+    };
+    timeline_->onToday = [this] {
+        goToday();
+    };
+    timeline_->onEscape = [this] {
+        if (selection_) {
+            clearSelection();
+        }
+    };
 }
 
 CalendarRange FleetCalendarScreen::range() const
@@ -345,21 +283,7 @@ void FleetCalendarScreen::showBody(QWidget* state)
 void FleetCalendarScreen::rebuild()
 {
     const CalendarRange current = range();
-    today_->setEnabled(!current.containsNow(now_));
-    views::setIconTip(previous_, stepTooltip(scale_, true));
-    views::setIconTip(next_, stepTooltip(scale_, false));
-    title_->setText(current.title());
-    scaleSwitch_->setScale(scale_);
-    const int active = filter_.activeCount();
-    filterButton_->setText(active == 0 ? QStringLiteral("Filtry")
-                                       : QStringLiteral("Filtry (") + QString::number(active) +
-                                             QStringLiteral(")"));
-    filterButton_->setIcon(
-        views::icons::icon(Glyph::filter, active > 0 ? c::accent : c::textSecondary, 16));
-    filterButton_->setStyleSheet(
-        active > 0 ? QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }")
-                         .arg(c::accent.name())
-                   : QString());
+    refreshToolbar(current);
 
     if (streamError_) {
         auto* error = new views::ErrorPanel(

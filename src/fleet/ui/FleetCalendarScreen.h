@@ -15,6 +15,7 @@ class QStackedLayout;
 class QTimer;
 class QToolButton;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace welmora::services {
 class AppServices;
@@ -72,7 +73,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The steps of the constructor, top to bottom.
+    void buildHeader(QVBoxLayout* outer);
+    void buildBody(QVBoxLayout* outer);
+    void connectTimeline();
     QWidget* toolbar();
+    // The toolbar for the range shown, the scale and the filter.
+    void refreshToolbar(const CalendarRange& current);
     void rebuild();
     void showBody(QWidget* state);
     void rebuildSidePanel();

@@ -75,6 +75,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr std::array<ReservationKind, 3> kKinds{
+        ReservationKind::reservation, ReservationKind::service, ReservationKind::blocked};
+
     // The height the editor keeps from when it is first shown.
     int heightToHold() const;
     QCoro::Task<void> loadClients();
@@ -85,6 +88,13 @@ private:
     void refreshVehicles(const std::vector<VehicleAvailability>& availability);
     void refreshClients();
     QWidget* kindSelector();
+    // The steps of the constructor, top to bottom.
+    void buildVehicleRows(QVBoxLayout* layout);
+    void buildClientBox(QVBoxLayout* layout);
+    void buildPeriodRows(QVBoxLayout* layout);
+    void buildTextFields(QVBoxLayout* layout);
+    void buildButtons(QVBoxLayout* outer);
+    void connectFields();
 
     services::AppServices& services_;
     Input input_;

@@ -4,9 +4,11 @@
 #include "fleet/core/VehicleRules.h"
 #include "fleet/ui/AddFirstState.h"
 #include "fleet/ui/ClientFormDialog.h"
+#include "fleet/ui/ComplianceAlertTile.h"
 #include "fleet/ui/FleetGlyphs.h"
 #include "fleet/ui/ListPageFrame.h"
 #include "fleet/ui/NewRecordForm.h"
+#include "fleet/ui/StatusChip.h"
 #include "fleet/ui/VehicleCardDelegate.h"
 #include "fleet/ui/VehicleDetailsScreen.h"
 #include "fleet/ui/VehicleFormDialog.h"
@@ -36,8 +38,6 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -61,107 +61,6 @@ constexpr int kMinCardWidth = 280;
 constexpr int kMaxCardWidth = 340;
 constexpr int kCardHeight = 178;
 constexpr int kCardGap = 12;
-
-QColor chipColor(std::optional<VehicleFleetStatus> status)
-{
-    if (!status) {
-        return c::textMuted;
-    }
-    switch (*status) {
-    case VehicleFleetStatus::available:
-        return c::success;
-    case VehicleFleetStatus::issued:
-        return c::accent;
-    case VehicleFleetStatus::reserved:
-        return QColor(0x93, 0xC5, 0xFD);
-    case VehicleFleetStatus::service:
-        return c::warning;
-    case VehicleFleetStatus::unavailable:
-        break;
-    }
-    return c::error;
-}
-
-// A status chip: a dot in its colour, the label, " · " and the count; the
-// chosen one tinted with its colour and bordered by it.
-class StatusChip : public QAbstractButton {
-public:
-    StatusChip(const QString& text, QColor color, bool selected, QWidget* parent = nullptr)
-        : QAbstractButton(parent), color_(color)
-    {
-        setText(text);
-        setCheckable(true);
-        setChecked(selected);
-        setCursor(Qt::PointingHandCursor);
-        setFont(views::theme::font(TextRole::labelLarge));
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 40, 32}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = isChecked() ? color_ : c::card;
-        if (isChecked()) {
-            fill.setAlphaF(0.16);
-        }
-        p.setPen(QPen(isChecked() ? color_ : c::border, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        if (views::showsFocusRing(this)) {
-            const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
-            p.setPen(QPen(c::accent, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(QPointF(16, height() / 2.0), 3.5, 3.5);
-        QFont f = font();
-        f.setBold(isChecked());
-        p.setFont(f);
-        p.setPen(isChecked() ? c::text : c::textSecondary);
-        p.drawText(QRectF(26, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QColor color_;
-};
-
-QWidget* alertTile(services::AppServices& services, const ComplianceAlert& alert,
-                   const store::DateTime& now, QWidget* page)
-{
-    const bool overdue = alert.status == ComplianceStatus::overdue;
-    const QColor color = overdue ? c::error : c::warning;
-    auto* card = new views::SurfaceCard(nullptr, QMargins(12, 8, 12, 8), color);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(new views::IconView(*complianceGlyph(alert.status), color, 18));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* head = new views::ElidedLabel(
-        alert.vehicle.registrationNumber() + QStringLiteral(" · ") + alert.label, 1);
-    QFont bold = views::theme::font(TextRole::labelLarge);
-    bold.setBold(true);
-    head->setFont(bold);
-    texts->addWidget(head);
-    auto* due = new views::ElidedLabel(complianceText(alert.dueDate, now), 1);
-    due->setObjectName(QStringLiteral("alertText"));
-    due->setFont(views::theme::font(TextRole::bodySmall));
-    due->setColor(color);
-    texts->addWidget(due);
-    row->addLayout(texts, 1);
-    card->body()->addLayout(row);
-    const QString id = alert.vehicle.id();
-    auto* tappable = new views::TappableCard(card, [&services, page, id] {
-        views::spawn(page, VehicleDetailsScreen::open(page, services, id));
-    });
-    tappable->setObjectName(QStringLiteral("alertTile"));
-    tappable->setFixedWidth(224);
-    return tappable;
-}
 
 }  // namespace
 

@@ -105,9 +105,122 @@ QCoro::Task<std::optional<QByteArray>> readLogo(const std::optional<store::Compa
     const QString path = store::resolveStoredPath(dataDir, *profile->logoPath());
     // A named lambda, moved in: GCC 12 destroys a lambda temporary written
     // inside the awaited call twice, and its captured path with it.
-    auto read = [path] { return store::readFileIfExists(path); };
+    auto read = [path] {
+        return store::readFileIfExists(path);
+    };
     std::optional<QByteArray> bytes = co_await store::runInBackground(std::move(read));
     co_return bytes;
+}
+
+// The draft's photos, each measured against its stored hash: the seal will
+// cover the files as they are now, so a photo changed or gone since its
+// import stops the closing before anything is written.
+struct CheckedPhotos {
+    std::vector<store::Photo> photos;
+    PhotoIntegrityReport integrity;
+};
+
+QCoro::Task<CheckedPhotos> checkedPhotos(ClosingServices& services, QString id)
+{
+    CheckedPhotos checked;
+    checked.photos = co_await services.photos.getForProtocol(id);
+    auto entries = co_await checkPhotoIntegrity(checked.photos, services.dataDir);
+    checked.integrity = PhotoIntegrityReport(std::move(entries));
+    if (!checked.integrity.isClean()) {
+        throw BrokenPhotoEvidenceException(failedPhotoNames(checked.photos, checked.integrity));
+    }
+    co_return checked;
+}
+
+// The two files a closing writes before it finalizes.
+struct ClosingFiles {
+    QString signaturePath;
+    QString pdfPath;
+};
+
+// Writes the signature image, then the PDF built from the stored parties and
+// the row as finalize will leave it at `closedAt`. A failure removes what
+// this attempt wrote and is raised.
+QCoro::Task<ClosingFiles> writeClosingFiles(ClosingServices& services, ClosingRequest& request,
+                                            const store::SqlRow& stored, const Protocol& current,
+                                            std::pair<store::Client, store::Vehicle> parties,
+                                            CheckedPhotos photos, store::DateTime closedAt)
+{
+    const QString id = request.protocolId;
+    const store::DateTime now = closedAt.toLocal();
+    std::vector<QString> written;
+    ClosingFiles files;
+    std::exception_ptr failure;
+    try {
+        files.signaturePath =
+            co_await services.documents.saveSignaturePng(request.signaturePng, id, now);
+        written.push_back(files.signaturePath);
+        std::vector<store::DamageMarker> markers = co_await services.markers.getForProtocol(id);
+        VehicleDiagramImages diagrams = co_await loadVehicleDiagramImages();
+        std::optional<store::CompanyProfile> profile = co_await services.companyProfile.get();
+        std::optional<QByteArray> logo = co_await readLogo(profile, services.dataDir);
+
+        ProtocolPdfData data{
+            .protocol = protocolAsFinalized(stored, closedAt, files.signaturePath),
+            .client = parties.first,
+            .vehicle = parties.second,
+            .photos = std::move(photos.photos),
+            .companyProfile = std::move(profile),
+            .signaturePng = request.signaturePng,
+            .issuePhotos = std::move(request.issuePhotos),
+            .markers = std::move(markers),
+            .issueMarkers = std::move(request.issueMarkers),
+            .diagramImages = std::move(diagrams),
+            .photoIntegrity = std::move(photos.integrity),
+            .logo = std::move(logo),
+            .issueProtocol = std::move(request.issueProtocol),
+        };
+        QByteArray pdf = co_await services.documents.buildProtocolPdf(std::move(data));
+        files.pdfPath =
+            co_await services.documents.savePdf(std::move(pdf), current.documentNumber(), id, now);
+        written.push_back(files.pdfPath);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeWritten(services.documents, id, written);
+        std::rethrow_exception(failure);
+    }
+    co_return files;
+}
+
+// Finalizes with the written files (`memory` holds them). When finalize
+// fails, whether its commit happened decides what becomes of the files:
+// closed with exactly these files, the closing is done; still a draft, the
+// files go and the failure is raised; unknown, they stay for the next attempt
+// to recognise.
+QCoro::Task<Protocol> finalizeWith(ClosingServices& services, QString id, ClosingFiles files,
+                                   store::DateTime closedAt, ClosingMemory& memory)
+{
+    std::exception_ptr failure;
+    try {
+        Protocol finalized =
+            co_await services.protocols.finalize(id, store::SignaturePngPath(files.signaturePath),
+                                                 store::PdfPath(files.pdfPath), closedAt);
+        co_return finalized;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<Protocol> after;
+    try {
+        after = co_await services.protocols.getById(id);
+    } catch (...) {
+        // Unknown: the files stay for the next attempt to recognise.
+    }
+    if (after && closedWith(*after, memory)) {
+        co_return *after;
+    }
+    if (after && after->status() != ProtocolStatus::finalized) {
+        memory = {};
+        std::vector<QString> written{files.signaturePath, files.pdfPath};
+        co_await removeWritten(services.documents, id, std::move(written));
+    }
+    std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -173,84 +286,15 @@ QCoro::Task<store::Protocol> closeProtocolSequence(ClosingServices services, Clo
     }
     *memory = {};
     auto parties = co_await services.protocols.getClientAndVehicle(current);
+    CheckedPhotos photos = co_await checkedPhotos(services, id);
 
-    // The seal will cover the files as they are now: a photo changed or gone
-    // since its import stops the closing before anything is written.
-    std::vector<store::Photo> photos = co_await services.photos.getForProtocol(id);
-    auto entries = co_await checkPhotoIntegrity(photos, services.dataDir);
-    PhotoIntegrityReport integrity(std::move(entries));
-    if (!integrity.isClean()) {
-        throw BrokenPhotoEvidenceException(failedPhotoNames(photos, integrity));
-    }
-
-    std::vector<QString> written;
-    QString signaturePath;
-    QString pdfPath;
-    std::exception_ptr failure;
-    try {
-        signaturePath = co_await services.documents.saveSignaturePng(request.signaturePng, id, now);
-        written.push_back(signaturePath);
-        std::vector<store::DamageMarker> markers = co_await services.markers.getForProtocol(id);
-        VehicleDiagramImages diagrams = co_await loadVehicleDiagramImages();
-        std::optional<store::CompanyProfile> profile = co_await services.companyProfile.get();
-        std::optional<QByteArray> logo = co_await readLogo(profile, services.dataDir);
-
-        ProtocolPdfData data{
-            .protocol = protocolAsFinalized(stored, closedAt, signaturePath),
-            .client = parties.first,
-            .vehicle = parties.second,
-            .photos = std::move(photos),
-            .companyProfile = std::move(profile),
-            .signaturePng = request.signaturePng,
-            .issuePhotos = std::move(request.issuePhotos),
-            .markers = std::move(markers),
-            .issueMarkers = std::move(request.issueMarkers),
-            .diagramImages = std::move(diagrams),
-            .photoIntegrity = std::move(integrity),
-            .logo = std::move(logo),
-            .issueProtocol = std::move(request.issueProtocol),
-        };
-        QByteArray pdf = co_await services.documents.buildProtocolPdf(std::move(data));
-        pdfPath =
-            co_await services.documents.savePdf(std::move(pdf), current.documentNumber(), id, now);
-        written.push_back(pdfPath);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await removeWritten(services.documents, id, written);
-        std::rethrow_exception(failure);
-    }
-
-    *memory = ClosingMemory{signaturePath, pdfPath};
-    std::optional<Protocol> finalized;
-    try {
-        finalized = co_await services.protocols.finalize(id, store::SignaturePngPath(signaturePath),
-                                                         store::PdfPath(pdfPath), closedAt);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // Whether the commit happened decides what becomes of the files.
-        std::optional<Protocol> after;
-        try {
-            after = co_await services.protocols.getById(id);
-        } catch (...) {
-            // Unknown: the files stay for the next attempt to recognise.
-        }
-        if (after && closedWith(*after, *memory)) {
-            finalized = after;
-        } else if (after && after->status() != ProtocolStatus::finalized) {
-            *memory = {};
-            co_await removeWritten(services.documents, id, written);
-            std::rethrow_exception(failure);
-        } else {
-            std::rethrow_exception(failure);
-        }
-    }
+    const ClosingFiles files = co_await writeClosingFiles(
+        services, request, stored, current, std::move(parties), std::move(photos), closedAt);
+    *memory = ClosingMemory{files.signaturePath, files.pdfPath};
+    const Protocol finalized = co_await finalizeWith(services, id, files, closedAt, *memory);
     *memory = {};
-    co_await fulfilReservation(services.reservations, now, *finalized);
-    co_return *finalized;
+    co_await fulfilReservation(services.reservations, now, finalized);
+    co_return finalized;
 }
 
 }  // namespace welmora::protocols

@@ -81,6 +81,18 @@ AmendmentDialog::AmendmentDialog(AmendmentSubmit submit, QWidget* parent)
                        "zostało poprawione."),
         this));
 
+    addFields(column);
+
+    error_ = problemLabel(QStringLiteral("amendmentError"), this);
+    error_->setWordWrap(true);
+    column->addSpacing(14);
+    column->addWidget(error_);
+
+    addActions(column);
+}
+
+void AmendmentDialog::addFields(QVBoxLayout* column)
+{
     person_ = new QLineEdit(this);
     person_->setObjectName(QStringLiteral("amendmentPerson"));
     reason_ = new QLineEdit(this);
@@ -132,12 +144,10 @@ AmendmentDialog::AmendmentDialog(AmendmentSubmit submit, QWidget* parent)
     connect(person_, &QLineEdit::textChanged, this, [this] { fieldEdited(0); });
     connect(reason_, &QLineEdit::textChanged, this, [this] { fieldEdited(1); });
     connect(description_, &QPlainTextEdit::textChanged, this, [this] { fieldEdited(2); });
+}
 
-    error_ = problemLabel(QStringLiteral("amendmentError"), this);
-    error_->setWordWrap(true);
-    column->addSpacing(14);
-    column->addWidget(error_);
-
+void AmendmentDialog::addActions(QVBoxLayout* column)
+{
     column->addSpacing(20);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace welmora::protocols {
 
@@ -51,6 +52,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The three fields with their captions, problems and counters.
+    void addFields(QVBoxLayout* column);
+    // "Anuluj" and "Zapisz korektę".
+    void addActions(QVBoxLayout* column);
     void save();
     QCoro::Task<void> submit(AmendmentInput input);
     void setSubmitting(bool submitting);

@@ -5,6 +5,7 @@
 #include "protocols/ui/DamageMarkerList.h"
 #include "protocols/ui/DamageQuickPresets.h"
 #include "protocols/ui/DamageViewTabs.h"
+#include "protocols/ui/DiagramCard.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
 #include "views/async/BindWatch.h"
@@ -23,101 +24,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace welmora::protocols {
 
 namespace theme = views::theme;
 namespace colors = views::theme::colors;
-
-// The white card that holds the drawing of the selected view: 20 of padding,
-// as wide as the drawing and centred in the panel. The drawing keeps its
-// natural height unless the width inside the card is too small for it.
-class DiagramCard : public QWidget {
-public:
-    static constexpr int kPadding = 20;
-
-    DiagramCard(DamageView view, QWidget* parent)
-        : QWidget(parent), diagram_(new DamageDiagram(view, this))
-    {
-        setObjectName(QStringLiteral("damageDiagramCard"));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        relayout();
-    }
-
-    DamageDiagram* diagram() const { return diagram_; }
-
-    void setView(DamageView view)
-    {
-        diagram_->setView(view);
-        relayout();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSizeF natural = naturalSize();
-        return {static_cast<int>(std::ceil(natural.width())) + 2 * kPadding, height()};
-    }
-    QSize minimumSizeHint() const override { return {120, height()}; }
-
-    // The card's rectangle inside this full-width holder.
-    QRectF cardRect() const
-    {
-        const QSizeF drawing = drawingSize(width());
-        const qreal w = drawing.width() + 2 * kPadding;
-        return QRectF((width() - w) / 2, 0, w, drawing.height() + 2 * kPadding);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = cardRect().adjusted(2, 1, -2, -3);
-        // A soft shadow under the card, then the card.
-        for (int i = 3; i >= 1; --i) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 22));
-            p.drawRoundedRect(card.adjusted(-i * 0.5, 0, i * 0.5, i), 6 + i, 6 + i);
-        }
-        p.setBrush(Qt::white);
-        p.setPen(QPen(QColor(0xD5, 0xDA, 0xE2), 1));
-        p.drawRoundedRect(card, 6, 6);
-    }
-
-private:
-    QSizeF naturalSize() const
-    {
-        const DamageView view = diagram_->view();
-        return cardDrawingSize(damageViewAspectRatio(view), damageViewPanelHeight(view), 1e9);
-    }
-
-    QSizeF drawingSize(int holderWidth) const
-    {
-        const DamageView view = diagram_->view();
-        return cardDrawingSize(damageViewAspectRatio(view), damageViewPanelHeight(view),
-                               holderWidth - 2 * kPadding - 4);
-    }
-
-    void relayout()
-    {
-        const QSizeF drawing = drawingSize(std::max(width(), 1));
-        const int h = static_cast<int>(std::ceil(drawing.height())) + 2 * kPadding + 4;
-        if (height() != h || minimumHeight() != h) {
-            setFixedHeight(h);
-        }
-        diagram_->setDrawingSize(drawing);
-        const QRectF card = cardRect();
-        diagram_->move(
-            static_cast<int>(std::lround(card.left())) + kPadding - DamageDiagram::kPinBleed,
-            kPadding - DamageDiagram::kPinBleed);
-        update();
-    }
-
-    DamageDiagram* diagram_;
-};
 
 namespace {
 

@@ -229,6 +229,13 @@ void PhotoStep::build()
     }
     column_->addWidget(wrapOf(shots, 12));
 
+    addDetailPhotos(byAngle);
+    addIssueComparison();
+    column_->addStretch(1);
+}
+
+void PhotoStep::addDetailPhotos(const std::map<PhotoAngle, std::vector<Photo>>& byAngle)
+{
     column_->addSpacing(8);
     column_->addWidget(new views::SectionTitle(QStringLiteral("Dodatkowe zdjęcia")));
     auto* detailRow = new QWidget;
@@ -258,7 +265,10 @@ void PhotoStep::build()
         column_->addSpacing(4);
         column_->addWidget(wrapOf(tiles, 12));
     }
+}
 
+void PhotoStep::addIssueComparison()
+{
     if (!issuePlacement_.remaining.empty()) {
         column_->addSpacing(8);
         auto* heading = new views::SectionTitle(
@@ -276,7 +286,6 @@ void PhotoStep::build()
         }
         column_->addWidget(wrapOf(tiles, 12));
     }
-    column_->addStretch(1);
 }
 
 QWidget* PhotoStep::progressCard()

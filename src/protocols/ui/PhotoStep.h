@@ -77,6 +77,10 @@ private:
     void setBusy(bool busy);
     void render();
     void build();
+    // "Dodatkowe zdjęcia": the button that adds one and the detail photos.
+    void addDetailPhotos(const std::map<PhotoAngle, std::vector<Photo>>& byAngle);
+    // A return's handover photos that have no slot of their own.
+    void addIssueComparison();
     QWidget* progressCard();
     QWidget* angleSlot(PhotoAngle angle, const std::vector<Photo>& photos,
                        const std::optional<Photo>& issuePhoto);

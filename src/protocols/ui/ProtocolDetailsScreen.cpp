@@ -5,6 +5,7 @@
 #include "protocols/ui/AmendmentDialog.h"
 #include "protocols/ui/ProtocolDetailsSections.h"
 #include "protocols/ui/ProtocolWizard.h"
+#include "protocols/ui/TitleBarFit.h"
 #include "protocols/ui/documents/DocumentActions.h"
 #include "services/AppServices.h"
 #include "store/records/Domain.h"
@@ -367,37 +368,7 @@ bool ProtocolDetailsScreen::eventFilter(QObject* watched, QEvent* event)
 
 void ProtocolDetailsScreen::fitTitleBar()
 {
-    if (actions_.isEmpty()) {
-        return;
-    }
-    const int width = header_->parentWidget()->width();
-    const auto fits = [&] {
-        header_->invalidate();
-        return header_->sizeHint().width() <= width;
-    };
-    for (QPushButton* button : std::as_const(actions_)) {
-        button->setText(button->property("fullText").toString());
-        button->setToolTip(QString());
-    }
-    // The secondary actions from the right, then the primary ones.
-    QList<QPushButton*> order;
-    for (bool primary : {false, true}) {
-        for (auto it = actions_.crbegin(); it != actions_.crend(); ++it) {
-            if ((*it)->property("primary").toBool() == primary) {
-                order << *it;
-            }
-        }
-    }
-    for (QPushButton* button : std::as_const(order)) {
-        if (fits()) {
-            break;
-        }
-        button->setToolTip(button->text());
-        button->setText(QString());
-    }
-    // Laid out now, inside the resize that asked for it, so that no frame
-    // shows the actions at the widths of the former texts.
-    header_->activate();
+    fitActionTexts(header_, actions_);
 }
 
 }  // namespace welmora::protocols

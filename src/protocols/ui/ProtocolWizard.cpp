@@ -107,6 +107,29 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     header_ = new WizardHeader;
     layout->addWidget(header_);
 
+    buildErrorBanner();
+
+    addContent(layout);
+
+    bottomBar_ = new WizardBottomBar;
+    layout->addWidget(bottomBar_);
+
+    streams_.clients = services_.clients.watchAll(this);
+    streams_.vehicles = services_.vehicles.watchAll(this);
+    streams_.statuses = new VehicleStatusBoard(this);
+    services::feedVehicleStatuses(services_, *streams_.statuses);
+    streams_.reload = [this] {
+        reloadStreams();
+    };
+
+    wireState();
+
+    views::spawn(this, state_->start());
+    refresh();
+}
+
+void ProtocolWizard::buildErrorBanner()
+{
     errorBanner_ = new ErrorBand;
     errorBanner_->setObjectName(QStringLiteral("wizardErrorBanner"));
     auto* bannerRow = new QHBoxLayout(errorBanner_);
@@ -129,7 +152,11 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     views::theme::setVariant(dismiss, "icon");
     bannerRow->addWidget(dismiss, 0, Qt::AlignTop);
     errorBanner_->hide();
+    connect(dismiss, &QToolButton::clicked, this, [this] { state_->clearError(); });
+}
 
+void ProtocolWizard::addContent(QVBoxLayout* layout)
+{
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("wizardContent"));
     auto* contentRow = new QHBoxLayout(content);
@@ -149,18 +176,10 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     // The error floats over the top of the step instead of pushing it down.
     errorBanner_->setParent(content);
     new TopBandPlacer(errorBanner_, content);
+}
 
-    bottomBar_ = new WizardBottomBar;
-    layout->addWidget(bottomBar_);
-
-    streams_.clients = services_.clients.watchAll(this);
-    streams_.vehicles = services_.vehicles.watchAll(this);
-    streams_.statuses = new VehicleStatusBoard(this);
-    services::feedVehicleStatuses(services_, *streams_.statuses);
-    streams_.reload = [this] {
-        reloadStreams();
-    };
-
+void ProtocolWizard::wireState()
+{
     state_->setLeaveQuestion([this](QString documentNumber) {
         return askLeave(QPointer<QWidget>(this), std::move(documentNumber));
     });
@@ -174,14 +193,10 @@ ProtocolWizard::ProtocolWizard(services::AppServices& services, WizardInput inpu
     });
     connect(header_, &WizardHeader::closeClicked, this,
             [this] { views::spawn(this, state_->leave()); });
-    connect(dismiss, &QToolButton::clicked, this, [this] { state_->clearError(); });
     connect(bottomBar_, &WizardBottomBar::backClicked, this,
             [this] { views::spawn(this, state_->back()); });
     connect(bottomBar_, &WizardBottomBar::nextClicked, this,
             [this] { views::spawn(this, state_->next()); });
-
-    views::spawn(this, state_->start());
-    refresh();
 }
 
 ProtocolWizard::~ProtocolWizard() = default;

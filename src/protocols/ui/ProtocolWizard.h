@@ -58,6 +58,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The error band over the top of the step, hidden until there is an error.
+    void buildErrorBanner();
+    // The step's host and the preview beside it, under the error band.
+    void addContent(QVBoxLayout* layout);
+    // The state's signals, the header's and the bottom bar's buttons.
+    void wireState();
     void refresh();
     void showContent();
     void reloadStreams();

@@ -81,6 +81,33 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_, 1);
 
+    addStateViews();
+    addContent();
+    stack_->setCurrentWidget(loading_);
+
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(kSearchPauseMs);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { updateList(true); });
+
+    protocols_ = services_.protocols.watchAll(this);
+    connect(protocols_, &store::WatchBase::changed, this, &ProtocolsPage::showState);
+    // A client or vehicle changed (renamed, erased) is shown anew: the tiles
+    // read their parties again.
+    auto* clients = services_.clients.watchAll(this);
+    connect(clients, &store::WatchBase::changed, this,
+            [this] { onPartyRowsChanged(clientsSeen_); });
+    auto* vehicles = services_.vehicles.watchAll(this);
+    connect(vehicles, &store::WatchBase::changed, this,
+            [this] { onPartyRowsChanged(vehiclesSeen_); });
+    services_.protocolsFilterRequest.listen(this, [this] { onFilterRequest(); });
+    // A request made before this page existed is taken now.
+    onFilterRequest();
+    showState();
+}
+
+void ProtocolsPage::addStateViews()
+{
     loading_ = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new views::BusyIndicator, 0, Qt::AlignCenter);
@@ -105,7 +132,10 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     emptyLayout->addWidget(emptyState);
     emptyLayout->addStretch(1);
     stack_->addWidget(empty_);
+}
 
+void ProtocolsPage::addContent()
+{
     content_ = new QWidget;
     auto* contentLayout = new QVBoxLayout(content_);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -131,27 +161,6 @@ ProtocolsPage::ProtocolsPage(services::AppServices& services, QWidget* parent)
     results_->addWidget(noResultsBox);
     contentLayout->addWidget(results_, 1);
     stack_->addWidget(content_);
-    stack_->setCurrentWidget(loading_);
-
-    searchTimer_ = new QTimer(this);
-    searchTimer_->setSingleShot(true);
-    searchTimer_->setInterval(kSearchPauseMs);
-    connect(searchTimer_, &QTimer::timeout, this, [this] { updateList(true); });
-
-    protocols_ = services_.protocols.watchAll(this);
-    connect(protocols_, &store::WatchBase::changed, this, &ProtocolsPage::showState);
-    // A client or vehicle changed (renamed, erased) is shown anew: the tiles
-    // read their parties again.
-    auto* clients = services_.clients.watchAll(this);
-    connect(clients, &store::WatchBase::changed, this,
-            [this] { onPartyRowsChanged(clientsSeen_); });
-    auto* vehicles = services_.vehicles.watchAll(this);
-    connect(vehicles, &store::WatchBase::changed, this,
-            [this] { onPartyRowsChanged(vehiclesSeen_); });
-    services_.protocolsFilterRequest.listen(this, [this] { onFilterRequest(); });
-    // A request made before this page existed is taken now.
-    onFilterRequest();
-    showState();
 }
 
 QWidget* ProtocolsPage::makeToolbar()

@@ -54,6 +54,10 @@ private:
     // The filtered protocols into the list: a change of the data changes the
     // rows that differ; a new filter or search starts a new list at the top.
     void updateList(bool newList);
+    // The loading, error and first-use pages of the stack.
+    void addStateViews();
+    // The toolbar over the list or its "Brak wyników".
+    void addContent();
     QWidget* makeToolbar();
 
     services::AppServices& services_;

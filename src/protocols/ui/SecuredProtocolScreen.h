@@ -56,10 +56,7 @@ private:
     QWidget* header();
     QWidget* banner();
     QWidget* checklist();
-    QWidget* completeness();
     QWidget* actions();
-    QWidget* facts();
-    QWidget* securityPanel();
 
     services::AppServices& services_;
     store::Protocol protocol_;

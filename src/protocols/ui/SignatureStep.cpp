@@ -4,8 +4,10 @@
 #include "protocols/core/ClosingTexts.h"
 #include "protocols/core/ProtocolClosing.h"
 #include "protocols/core/ProtocolWizardState.h"
+#include "protocols/ui/ClickableLabel.h"
 #include "protocols/ui/ReturnDifferences.h"
 #include "protocols/ui/SignaturePad.h"
+#include "protocols/ui/StepBar.h"
 #include "protocols/ui/StepScrollPage.h"
 #include "services/AppServices.h"
 #include "store/records/ErrorText.h"
@@ -28,8 +30,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,41 +45,6 @@ using views::icons::Glyph;
 namespace {
 
 constexpr int kColumnWidth = 820;
-
-// The fixed bar under the step's scrolling content.
-class StepBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), c::surface);
-        p.fillRect(QRect(0, 0, width(), 1), c::border);
-    }
-};
-
-// A plain-text label that reports a click of the left button.
-class ClickableLabel : public QLabel {
-public:
-    ClickableLabel(const QString& text, std::function<void()> onClick)
-        : QLabel(text), onClick_(std::move(onClick))
-    {
-        setTextFormat(Qt::PlainText);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            onClick_();
-        }
-    }
-
-private:
-    std::function<void()> onClick_;
-};
 
 QString vehicleName(const std::optional<store::Vehicle>& vehicle)
 {

@@ -17,6 +17,10 @@ namespace welmora::store {
 class CompanyProfile;
 }
 
+namespace welmora::views {
+class SurfaceCard;
+}
+
 namespace welmora::settings {
 
 class LogoPreview;
@@ -68,6 +72,9 @@ private:
         QWidget* footerRow = nullptr;
     };
 
+    // The steps of the constructor: the card of the fields and the logo's card.
+    views::SurfaceCard* buildFieldsCard();
+    views::SurfaceCard* buildLogoCard();
     QWidget* buildField(Field field, const QString& label, QWidget* input, const QString& errorText,
                         int maxLength);
     QString text(Field field) const;

@@ -172,6 +172,14 @@ QWidget* attentionItem(services::AppServices& services, const AttentionEntry& en
     return tappable;
 }
 
+// What an item shows besides its parties: a change of it makes a new item.
+QString itemKey(const AttentionEntry& entry, const store::DateTime& now)
+{
+    const Protocol& p = entry.protocol;
+    return p.id() + QLatin1Char(' ') + QString::number(int(entry.kind)) + QLatin1Char(' ') +
+           views::describeReturnDue(p.expectedReturnAt(), now);
+}
+
 }  // namespace
 
 AttentionPanel::AttentionPanel(services::AppServices& services, ProtocolsWatch* openHandovers,
@@ -198,6 +206,7 @@ void AttentionPanel::rebuild()
 {
     if (open_->hasError() || protocols_->hasError()) {
         shownKey_.clear();
+        dropCard();
         slot_->setContent(
             panelError(QStringLiteral("Nie udało się wczytać listy \"Wymaga uwagi\"."),
                        open_->hasError() ? open_->errorText() : protocols_->errorText()));
@@ -206,6 +215,7 @@ void AttentionPanel::rebuild()
     if (!open_->hasData() || !protocols_->hasData()) {
         shownKey_.clear();
         if (!qobject_cast<LoadingCard*>(slot_->content())) {
+            dropCard();
             slot_->setContent(new LoadingCard);
         }
         return;
@@ -216,48 +226,95 @@ void AttentionPanel::rebuild()
         open_->value(), tally_->figuresOf(protocols_->sharedValue(), now).drafts, now);
     QString key = QStringLiteral("%1|").arg(entries.size());
     for (size_t i = 0; i < entries.size() && i < size_t(kShown); ++i) {
-        const Protocol& p = entries[i].protocol;
-        key += p.id() + QLatin1Char(' ') + QString::number(int(entries[i].kind)) +
-               QLatin1Char(' ') + views::describeReturnDue(p.expectedReturnAt(), now) +
-               QLatin1Char('|');
+        key += itemKey(entries[i], now) + QLatin1Char('|');
     }
     key += attentionSummary(entries);
     if (key == shownKey_) {
         return;
     }
     shownKey_ = key;
-    auto* card = new views::SurfaceCard(nullptr, 20);
-    card->setObjectName(QStringLiteral("attentionCard"));
-    card->body()->setSpacing(8);
-    auto* all = new QPushButton(QStringLiteral("Zobacz wszystko"));
-    all->setObjectName(QStringLiteral("attentionSeeAll"));
-    views::theme::setVariant(all, "text");
-    all->setCursor(Qt::PointingHandCursor);
-    connect(all, &QPushButton::clicked, card, [this] { services_.navigationRequest.set(1); });
-    auto* header = new views::SectionHeader(Glyph::warning, QStringLiteral("Wymaga uwagi"),
-                                            attentionSummary(entries), all);
-    header->setObjectName(QStringLiteral("attentionHeader"));
-    card->body()->addWidget(header);
-    if (entries.empty()) {
+    showEntries(entries, now);
+}
+
+void AttentionPanel::dropCard()
+{
+    card_ = nullptr;
+    header_ = nullptr;
+    body_ = nullptr;
+    empty_ = nullptr;
+    more_ = nullptr;
+    items_.clear();
+}
+
+void AttentionPanel::showEntries(const std::vector<AttentionEntry>& entries,
+                                 const store::DateTime& now)
+{
+    const QString summary = attentionSummary(entries);
+    if (card_ && (header_->descriptionLabel() == nullptr) != summary.isEmpty()) {
+        dropCard();  // the header gains or loses its line: a new card
+    }
+    if (!card_) {
+        auto* card = new views::SurfaceCard(nullptr, 20);
+        card->setObjectName(QStringLiteral("attentionCard"));
+        card->body()->setSpacing(8);
+        auto* all = new QPushButton(QStringLiteral("Zobacz wszystko"));
+        all->setObjectName(QStringLiteral("attentionSeeAll"));
+        views::theme::setVariant(all, "text");
+        all->setCursor(Qt::PointingHandCursor);
+        connect(all, &QPushButton::clicked, card, [this] { services_.navigationRequest.set(1); });
+        header_ =
+            new views::SectionHeader(Glyph::warning, QStringLiteral("Wymaga uwagi"), summary, all);
+        header_->setObjectName(QStringLiteral("attentionHeader"));
+        card->body()->addWidget(header_);
+        body_ = card->body();
+        card_ = card;
+        slot_->setContent(card);
+    }
+    if (header_->descriptionLabel()) {
+        header_->descriptionLabel()->setText(summary);
+    }
+    // Everything below the header out of the column; kept items go back in.
+    while (body_->count() > 1) {
+        delete body_->takeAt(1);
+    }
+    if (entries.empty() && !empty_) {
         auto* empty = new views::EmptyState(
             Glyph::checkCircle, QStringLiteral("Wszystko pod kontrolą"),
             QStringLiteral("Żaden zwrot nie jest przeterminowany ani pilny, a wszystkie protokoły "
                            "są dokończone."));
         empty->setObjectName(QStringLiteral("attentionEmpty"));
         empty->setContentsMargins(0, 16, 0, 16);
-        card->body()->addWidget(empty);
+        empty_ = empty;
+    } else if (!entries.empty() && empty_) {
+        delete std::exchange(empty_, nullptr);
     }
+    if (empty_) {
+        body_->addWidget(empty_);
+    }
+    QHash<QString, QWidget*> kept;
     for (size_t i = 0; i < entries.size() && i < size_t(kShown); ++i) {
-        card->body()->addWidget(attentionItem(services_, entries[i], parties_, now));
+        const QString key = itemKey(entries[i], now);
+        QWidget* item = items_.take(key);
+        if (!item) {
+            item = attentionItem(services_, entries[i], parties_, now);
+        }
+        body_->addWidget(item);
+        kept.insert(key, item);
     }
+    qDeleteAll(items_);
+    items_ = std::move(kept);
     if (entries.size() > size_t(kShown)) {
-        QLabel* more = plainLabel(
-            QStringLiteral("+ %1 więcej — zobacz pełną listę").arg(entries.size() - size_t(kShown)),
-            views::theme::fontPx(12.5), c::textMuted);
-        more->setObjectName(QStringLiteral("attentionMore"));
-        card->body()->addWidget(more);
+        const QString text =
+            QStringLiteral("+ %1 więcej — zobacz pełną listę").arg(entries.size() - size_t(kShown));
+        if (!more_) {
+            more_ = plainLabel(text, views::theme::fontPx(12.5), c::textMuted);
+            more_->setObjectName(QStringLiteral("attentionMore"));
+        }
+        more_->setText(text);
+        body_->addWidget(more_);
+    } else if (more_) {
+        delete std::exchange(more_, nullptr);
     }
-    slot_->setContent(card);
 }
 
 }  // namespace welmora::shell

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "shell/dashboard/DashboardFigures.h"
 #include "shell/dashboard/ProtocolsWatch.h"
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +13,13 @@ namespace welmora::services {
 class AppServices;
 class ProtocolParties;
 }  // namespace welmora::services
+
+class QLabel;
+class QVBoxLayout;
+
+namespace welmora::views {
+class SectionHeader;
+}
 
 namespace welmora::shell {
 
@@ -30,6 +39,10 @@ public:
 
 private:
     void rebuild();
+    // The card's header, items and footer for `entries`; the items of
+    // entries shown before are kept, only new ones are made.
+    void showEntries(const std::vector<AttentionEntry>& entries, const store::DateTime& now);
+    void dropCard();
 
     services::AppServices& services_;
     ProtocolsWatch* open_;
@@ -40,6 +53,14 @@ private:
     // same builds nothing.
     QString shownKey_;
     ContentSlot* slot_;
+    // The card shown while there is a list, and its parts.
+    QWidget* card_ = nullptr;
+    views::SectionHeader* header_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QLabel* more_ = nullptr;
+    // The items on the card by what each shows (see itemKey).
+    QHash<QString, QWidget*> items_;
 };
 
 }  // namespace welmora::shell

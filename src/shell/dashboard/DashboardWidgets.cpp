@@ -16,11 +16,20 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
+    setPlainLabelColour(label, colour);
+    return label;
+}
+
+void setPlainLabelColour(QLabel* label, const QColor& colour)
+{
+    const QString sheet = QStringLiteral("color: %1;").arg(colour.name());
+    if (label->styleSheet() == sheet) {
+        return;
+    }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    return label;
+    label->setStyleSheet(sheet);
 }
 
 QWidget* tileFrame(QWidget* content, std::function<void()> onTap, QWidget* parent)

@@ -19,6 +19,8 @@ QWidget* panelError(const QString& message, const QString& details, int padding 
 // A label with a fixed font and colour, plain text.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour,
                    QWidget* parent = nullptr);
+// The text colour of a plainLabel; the same colour again costs nothing.
+void setPlainLabelColour(QLabel* label, const QColor& colour);
 
 // A tile whose whole area reacts to the pointer when it has an action.
 QWidget* tileFrame(QWidget* content, std::function<void()> onTap, QWidget* parent);

@@ -34,10 +34,10 @@ FleetStateTile::FleetStateTile(const QString& value, const QString& label, const
     column->addSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    QLabel* valueText =
+    value_ =
         plainLabel(value, views::theme::fontPx(34, QFont::ExtraBold, -0.5), valueColour, content);
-    valueText->setObjectName(QStringLiteral("fleetTileValue"));
-    row->addWidget(valueText, 0, Qt::AlignBottom);
+    value_->setObjectName(QStringLiteral("fleetTileValue"));
+    row->addWidget(value_, 0, Qt::AlignBottom);
     if (tappable) {
         row->addWidget(new views::IconView(Glyph::chevronRight, c::textMuted, 13, content), 0,
                        Qt::AlignBottom);
@@ -45,15 +45,22 @@ FleetStateTile::FleetStateTile(const QString& value, const QString& label, const
     row->addStretch(1);
     column->addLayout(row);
     column->addSpacing(2);
-    auto* captionText = new views::ElidedLabel(caption, 2, content);
-    captionText->setObjectName(QStringLiteral("fleetTileCaption"));
-    captionText->setFont(views::theme::fontPx(12.5));
-    captionText->setColor(c::textMuted);
-    column->addWidget(captionText);
+    caption_ = new views::ElidedLabel(caption, 2, content);
+    caption_->setObjectName(QStringLiteral("fleetTileCaption"));
+    caption_->setFont(views::theme::fontPx(12.5));
+    caption_->setColor(c::textMuted);
+    column->addWidget(caption_);
     column->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tileFrame(content, std::move(onTap), this));
+}
+
+void FleetStateTile::setFigure(const QString& value, const QString& caption, QColor valueColour)
+{
+    value_->setText(value);
+    setPlainLabelColour(value_, valueColour);
+    caption_->setText(caption);
 }
 
 }  // namespace welmora::shell

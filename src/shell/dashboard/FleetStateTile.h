@@ -5,6 +5,12 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
+
+namespace welmora::views {
+class ElidedLabel;
+}
+
 namespace welmora::shell {
 
 // One figure of the fleet strip: label, a large value and a caption.
@@ -14,6 +20,13 @@ class FleetStateTile : public QWidget {
 public:
     FleetStateTile(const QString& value, const QString& label, const QString& caption,
                    QColor valueColour, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    // Another value and caption in the same widgets.
+    void setFigure(const QString& value, const QString& caption, QColor valueColour);
+
+private:
+    QLabel* value_;
+    views::ElidedLabel* caption_;
 };
 
 }  // namespace welmora::shell

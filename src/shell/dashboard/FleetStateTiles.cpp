@@ -17,6 +17,9 @@ namespace c = views::theme::colors;
 
 namespace {
 
+const QString kAvailableCaption = QStringLiteral("Gotowe do wydania");
+const QString kIssuedCaption = QStringLiteral("Aktualnie u klientów");
+
 QString valueText(const std::optional<int>& value)
 {
     return value ? QString::number(*value) : QStringLiteral("—");
@@ -86,21 +89,30 @@ void FleetStateTiles::rebuild()
         return;
     }
     shownKey_ = key;
+    const QColor pendingColour = f.anyPending ? c::warning : c::text;
+    const QColor overdueColour = f.anyOverdue ? c::error : c::text;
+    if (tiles_[0]) {
+        tiles_[0]->setFigure(valueText(f.available), kAvailableCaption, c::success);
+        tiles_[1]->setFigure(valueText(f.issued), kIssuedCaption, c::text);
+        tiles_[2]->setFigure(valueText(f.pending), f.pendingCaption, pendingColour);
+        tiles_[3]->setFigure(valueText(f.overdue), f.overdueCaption, overdueColour);
+        return;
+    }
     services::AppServices* s = &services_;
-    auto* available = new FleetStateTile(valueText(f.available), QStringLiteral("Dostępne"),
-                                         QStringLiteral("Gotowe do wydania"), c::success,
-                                         [s] { s->navigationRequest.set(4); });
+    auto* available =
+        new FleetStateTile(valueText(f.available), QStringLiteral("Dostępne"), kAvailableCaption,
+                           c::success, [s] { s->navigationRequest.set(4); });
     available->setObjectName(QStringLiteral("tileAvailable"));
-    auto* issued = new FleetStateTile(valueText(f.issued), QStringLiteral("Wydane"),
-                                      QStringLiteral("Aktualnie u klientów"), c::text,
-                                      [s] { s->navigationRequest.set(1); });
+    auto* issued = new FleetStateTile(valueText(f.issued), QStringLiteral("Wydane"), kIssuedCaption,
+                                      c::text, [s] { s->navigationRequest.set(1); });
     issued->setObjectName(QStringLiteral("tileIssued"));
     auto* pending = new FleetStateTile(valueText(f.pending), QStringLiteral("Oczekujące zwroty"),
-                                       f.pendingCaption, f.anyPending ? c::warning : c::text, {});
+                                       f.pendingCaption, pendingColour, {});
     pending->setObjectName(QStringLiteral("tilePending"));
     auto* overdue = new FleetStateTile(valueText(f.overdue), QStringLiteral("Problemy"),
-                                       f.overdueCaption, f.anyOverdue ? c::error : c::text, {});
+                                       f.overdueCaption, overdueColour, {});
     overdue->setObjectName(QStringLiteral("tileOverdue"));
+    tiles_ = {available, issued, pending, overdue};
     slot_->setContent(new DividedGrid({available, issued, pending, overdue}));
 }
 

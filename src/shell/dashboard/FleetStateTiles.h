@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 namespace welmora::services {
 class AppServices;
 }
@@ -13,6 +15,7 @@ class AppServices;
 namespace welmora::shell {
 
 class ContentSlot;
+class FleetStateTile;
 
 // Available and issued cars, pending and overdue returns.
 class FleetStateTiles : public QWidget {
@@ -32,6 +35,8 @@ private:
     // same builds nothing.
     QString shownKey_;
     ContentSlot* slot_;
+    // Made once; later figures change their texts.
+    std::array<FleetStateTile*, 4> tiles_{};
 };
 
 }  // namespace welmora::shell

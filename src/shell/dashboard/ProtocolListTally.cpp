@@ -109,6 +109,51 @@ bool ProtocolListTally::countChanges(const std::vector<store::Protocol>& list)
     return true;
 }
 
+bool ProtocolListTally::countInsertedOrRemoved(const std::vector<store::Protocol>& list)
+{
+    // A row added or removed moves the rows after it without changing them:
+    // what differs lies between the longest common head and tail.
+    const std::vector<store::Protocol>& before = *list_;
+    const std::size_t shorter = std::min(list.size(), before.size());
+    std::size_t head = 0;
+    while (head < shorter && list[head] == before[head]) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < shorter - head &&
+           list[list.size() - 1 - tail] == before[before.size() - 1 - tail]) {
+        ++tail;
+    }
+    const std::size_t beforeEnd = before.size() - tail;
+    const std::size_t listEnd = list.size() - tail;
+    if ((beforeEnd - head) + (listEnd - head) > kMostCountedAlone + list.size() / 8) {
+        return false;
+    }
+    std::vector<std::size_t> drafts;
+    drafts.reserve(draftRows_.size() + (listEnd - head));
+    for (const std::size_t i : draftRows_) {
+        if (i < head) {
+            drafts.push_back(i);
+        }
+    }
+    for (std::size_t i = head; i < beforeEnd; ++i) {
+        count(before[i], -1);
+    }
+    for (std::size_t i = head; i < listEnd; ++i) {
+        count(list[i], 1);
+        if (isDraft(list[i])) {
+            drafts.push_back(i);
+        }
+    }
+    for (const std::size_t i : draftRows_) {
+        if (i >= beforeEnd) {
+            drafts.push_back(i - beforeEnd + listEnd);
+        }
+    }
+    draftRows_ = std::move(drafts);
+    return true;
+}
+
 const ProtocolListTally::Figures& ProtocolListTally::figuresOf(
     std::shared_ptr<const std::vector<store::Protocol>> list, const DateTime& now)
 {
@@ -118,7 +163,8 @@ const ProtocolListTally::Figures& ProtocolListTally::figuresOf(
     }
     const bool sameDays = bounds_ == bounds;
     const bool counted =
-        sameDays && list_ && list && list->size() == list_->size() && countChanges(*list);
+        sameDays && list_ && list &&
+        (list->size() == list_->size() ? countChanges(*list) : countInsertedOrRemoved(*list));
     // The previous list shares its records with this one; dropping it is
     // work in proportion to its length, which the pool does.
     store::detail::releaseInBackground(std::exchange(list_, std::move(list)));

@@ -53,6 +53,8 @@ private:
     void countWhole();
     // Counts again only the rows that differ; false when too many do.
     bool countChanges(const std::vector<store::Protocol>& list);
+    // A list of another length: the rows between the common head and tail.
+    bool countInsertedOrRemoved(const std::vector<store::Protocol>& list);
 
     std::shared_ptr<const std::vector<store::Protocol>> list_;
     std::optional<Bounds> bounds_;

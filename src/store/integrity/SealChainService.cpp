@@ -272,6 +272,49 @@ struct ChainReading {
     std::optional<QString> firstPayload;
 };
 
+// Reads the chain's rows in order into `seals`, each checked against the one
+// before it: its place, its fields, its link, its hash and its signature. The
+// first fault ends it with the sentence that names it; none when every link holds.
+std::optional<QString> readLinks(const QString& protocolId, const SqlRows& chainRows,
+                                 std::vector<ProtocolSeal>& seals)
+{
+    QString expectedPrev = QString::fromLatin1(kChainStartMarker);
+    for (int j = 0; j < static_cast<int>(chainRows.size()); ++j) {
+        const SqlRow& row = chainRows[static_cast<size_t>(j)];
+        const qint64 sequence = row.integer(u"sequence", -1);
+        if (sequence != j) {
+            return kMissingLinkMessage.arg(j).arg(sequence);
+        }
+        // A kind that names nothing (or any other value that no seal can
+        // hold) is a changed entry.
+        std::optional<ProtocolSeal> read;
+        try {
+            read = readRow<ProtocolSeal>(row);
+        } catch (const DataException&) {
+        }
+        if (!read) {
+            return kChangedEntryMessage.arg(j);
+        }
+        const ProtocolSeal& seal = *read;
+        if (seal.prevHash() != expectedPrev) {
+            return kBrokenLinkMessage.arg(j);
+        }
+        const QString nodeText = sealNodeText(
+            protocolId, seal.sequence(), seal.kind(), seal.prevHash(), seal.payloadHash(),
+            sealTimestampText(seal.timestamp()), seal.devicePublicKey());
+        const QByteArray nodeBytes = nodeText.toUtf8();
+        expectedPrev = seal.nodeHash();
+        if (sha256Hex(nodeBytes) != seal.nodeHash()) {
+            return kChangedEntryMessage.arg(j);
+        }
+        if (!verifySignature(nodeBytes, seal.signature(), seal.devicePublicKey())) {
+            return kBadSignatureMessage.arg(j);
+        }
+        seals.push_back(seal);
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<ChainReading> readChainIn(Transaction& tx, QString protocolId)
 {
     ChainReading reading;
@@ -305,44 +348,9 @@ QCoro::Task<ChainReading> readChainIn(Transaction& tx, QString protocolId)
     };
 
     std::vector<ProtocolSeal>& seals = reading.seals;
-    QString expectedPrev = QString::fromLatin1(kChainStartMarker);
-    for (int j = 0; j < count; ++j) {
-        const SqlRow& row = chainRows[static_cast<size_t>(j)];
-        const qint64 sequence = row.integer(u"sequence", -1);
-        if (sequence != j) {
-            reading.verdict = tampered(kMissingLinkMessage.arg(j).arg(sequence));
-            co_return reading;
-        }
-        // A kind that names nothing (or any other value that no seal can
-        // hold) is a changed entry.
-        std::optional<ProtocolSeal> read;
-        try {
-            read = readRow<ProtocolSeal>(row);
-        } catch (const DataException&) {
-        }
-        if (!read) {
-            reading.verdict = tampered(kChangedEntryMessage.arg(j));
-            co_return reading;
-        }
-        const ProtocolSeal& seal = *read;
-        if (seal.prevHash() != expectedPrev) {
-            reading.verdict = tampered(kBrokenLinkMessage.arg(j));
-            co_return reading;
-        }
-        const QString nodeText = sealNodeText(
-            protocolId, seal.sequence(), seal.kind(), seal.prevHash(), seal.payloadHash(),
-            sealTimestampText(seal.timestamp()), seal.devicePublicKey());
-        const QByteArray nodeBytes = nodeText.toUtf8();
-        expectedPrev = seal.nodeHash();
-        if (sha256Hex(nodeBytes) != seal.nodeHash()) {
-            reading.verdict = tampered(kChangedEntryMessage.arg(j));
-            co_return reading;
-        }
-        if (!verifySignature(nodeBytes, seal.signature(), seal.devicePublicKey())) {
-            reading.verdict = tampered(kBadSignatureMessage.arg(j));
-            co_return reading;
-        }
-        seals.push_back(seal);
+    if (const std::optional<QString> broken = readLinks(protocolId, chainRows, seals)) {
+        reading.verdict = tampered(*broken);
+        co_return reading;
     }
 
     SqlArgs amendmentArgs{protocolId};

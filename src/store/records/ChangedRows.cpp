@@ -25,6 +25,40 @@ void readKeys(SqliteConnection& c, const QString& sql, const SqlArgs& args,
     });
 }
 
+// Where each row of a new list was in the previous one (`before`, its keys):
+// in step with it while the two agree, else looked up (an insertion or
+// removal shifts what follows); -1 for a row that was not in it.
+class PreviousPlaces {
+public:
+    explicit PreviousPlaces(const std::vector<qint64>& before) : before_(before) {}
+
+    std::ptrdiff_t of(std::size_t i, qint64 key)
+    {
+        const auto guess = static_cast<std::ptrdiff_t>(i) + shift_;
+        if (guess >= 0 && static_cast<std::size_t>(guess) < before_.size() &&
+            before_[static_cast<std::size_t>(guess)] == key) {
+            return guess;
+        }
+        if (placeOf_.empty()) {
+            placeOf_.reserve(before_.size());
+            for (std::size_t j = 0; j < before_.size(); ++j) {
+                placeOf_.emplace(before_[j], j);
+            }
+        }
+        const auto found = placeOf_.find(key);
+        if (found == placeOf_.end()) {
+            return -1;
+        }
+        shift_ = static_cast<std::ptrdiff_t>(found->second) - static_cast<std::ptrdiff_t>(i);
+        return static_cast<std::ptrdiff_t>(found->second);
+    }
+
+private:
+    const std::vector<qint64>& before_;
+    std::unordered_map<qint64, std::size_t> placeOf_;
+    std::ptrdiff_t shift_ = 0;
+};
+
 }  // namespace
 
 template <class R>
@@ -121,18 +155,8 @@ std::optional<std::vector<R>> ChangedRowsList<R>::refresh(SqliteConnection& c,
     const quint64 now = c.changes().position();
 
     if (!changed || changed->size() > kMostReadOneByOne + keys_.size() / 8) {
-        std::vector<qint64> keys;
-        std::vector<R> records = readWhole(c, keys);
-        lastRead_ = records.size();
-        known_ = keep;
-        keys_ = keep ? std::move(keys) : std::vector<qint64>();
-        seen_ = now;
-        if (previous && *previous == records) {
-            return std::nullopt;
-        }
-        return records;
+        return refreshWhole(c, previous, keep, now);
     }
-
     std::sort(changed->begin(), changed->end());
     if (q_.keepsPlace && !q_.order) {
         if (auto inPlace = refreshInPlace(c, *previous, *changed)) {
@@ -140,75 +164,52 @@ std::optional<std::vector<R>> ChangedRowsList<R>::refresh(SqliteConnection& c,
             return std::move(*inPlace);
         }
     }
-    const auto isChanged = [&changed](qint64 key) {
-        return std::binary_search(changed->begin(), changed->end(), key);
-    };
+    std::optional<std::vector<R>> records = refreshByKeys(c, *previous, *changed);
+    seen_ = now;
+    return records;
+}
+
+template <class R>
+std::optional<std::vector<R>> ChangedRowsList<R>::refreshWhole(SqliteConnection& c,
+                                                               const std::vector<R>* previous,
+                                                               bool keep, quint64 now)
+{
+    std::vector<qint64> keys;
+    std::vector<R> records = readWhole(c, keys);
+    lastRead_ = records.size();
+    known_ = keep;
+    keys_ = keep ? std::move(keys) : std::vector<qint64>();
+    seen_ = now;
+    if (previous && *previous == records) {
+        return std::nullopt;
+    }
+    return records;
+}
+
+template <class R>
+std::optional<std::vector<R>> ChangedRowsList<R>::refreshByKeys(SqliteConnection& c,
+                                                                const std::vector<R>& previous,
+                                                                const std::vector<qint64>& changed)
+{
     std::vector<qint64> keys;
     keys.reserve(keys_.size() + 1);
     readKeys(c, q_.keys, q_.args, keys);
-
-    // Where each row was in the previous list: in step with it while the two
-    // agree, else looked up (an insertion or removal shifts what follows).
-    std::unordered_map<qint64, std::size_t> placeOf;
-    const auto previousPlace = [&](std::size_t i, std::ptrdiff_t& shift) -> std::ptrdiff_t {
-        const auto guess = static_cast<std::ptrdiff_t>(i) + shift;
-        if (guess >= 0 && static_cast<std::size_t>(guess) < keys_.size() &&
-            keys_[static_cast<std::size_t>(guess)] == keys[i]) {
-            return guess;
-        }
-        if (placeOf.empty()) {
-            placeOf.reserve(keys_.size());
-            for (std::size_t j = 0; j < keys_.size(); ++j) {
-                placeOf.emplace(keys_[j], j);
-            }
-        }
-        const auto found = placeOf.find(keys[i]);
-        if (found == placeOf.end()) {
-            return -1;
-        }
-        shift = static_cast<std::ptrdiff_t>(found->second) - static_cast<std::ptrdiff_t>(i);
-        return static_cast<std::ptrdiff_t>(found->second);
-    };
-
-    // First only where each row comes from; a row read whole is kept aside.
-    std::vector<std::ptrdiff_t> from(keys.size());
-    std::unordered_map<std::size_t, R> read;
-    bool differs = keys.size() != keys_.size();
-    std::ptrdiff_t shift = 0;
-    lastRead_ = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        from[i] = previousPlace(i, shift);
-        if (from[i] >= 0 && !isChanged(keys[i])) {
-            differs = differs || (!q_.order && from[i] != static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        std::vector<R> row = R::readRows(c.query(rowById_, SqlArgs{keys[i]}));
-        ++lastRead_;
-        if (row.size() != 1) {
-            throw std::logic_error("a row of a list is gone while the list is read");
-        }
-        if (from[i] < 0 || !(row.front() == (*previous)[static_cast<std::size_t>(from[i])]) ||
-            (!q_.order && from[i] != static_cast<std::ptrdiff_t>(i))) {
-            differs = true;
-        }
-        read.emplace(i, std::move(row.front()));
-    }
-    seen_ = now;
+    Sources sources = locateRows(c, previous, keys, changed);
     // Every row was there before and none changed: with the same rows in
     // the same places (or, for a sorted list, the same rows at all) the list
     // is what it was.
-    if (!differs) {
+    if (!sources.differs) {
         return std::nullopt;
     }
 
     std::vector<R> records;
     records.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const auto fresh = read.find(i);
-        if (fresh != read.end()) {
+        const auto fresh = sources.read.find(i);
+        if (fresh != sources.read.end()) {
             records.push_back(std::move(fresh->second));
         } else {
-            records.push_back((*previous)[static_cast<std::size_t>(from[i])]);
+            records.push_back(previous[static_cast<std::size_t>(sources.from[i])]);
         }
     }
     if (q_.order) {
@@ -216,6 +217,40 @@ std::optional<std::vector<R>> ChangedRowsList<R>::refresh(SqliteConnection& c,
     }
     keys_ = std::move(keys);
     return records;
+}
+
+template <class R>
+typename ChangedRowsList<R>::Sources ChangedRowsList<R>::locateRows(
+    SqliteConnection& c, const std::vector<R>& previous, const std::vector<qint64>& keys,
+    const std::vector<qint64>& changed)
+{
+    const auto isChanged = [&changed](qint64 key) {
+        return std::binary_search(changed.begin(), changed.end(), key);
+    };
+    PreviousPlaces places(keys_);
+    Sources sources;
+    sources.from.resize(keys.size());
+    sources.differs = keys.size() != keys_.size();
+    lastRead_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::ptrdiff_t from = places.of(i, keys[i]);
+        sources.from[i] = from;
+        const bool moved = !q_.order && from != static_cast<std::ptrdiff_t>(i);
+        if (from >= 0 && !isChanged(keys[i])) {
+            sources.differs = sources.differs || moved;
+            continue;
+        }
+        std::vector<R> row = R::readRows(c.query(rowById_, SqlArgs{keys[i]}));
+        ++lastRead_;
+        if (row.size() != 1) {
+            throw std::logic_error("a row of a list is gone while the list is read");
+        }
+        if (from < 0 || !(row.front() == previous[static_cast<std::size_t>(from)]) || moved) {
+            sources.differs = true;
+        }
+        sources.read.emplace(i, std::move(row.front()));
+    }
+    return sources;
 }
 
 template class ChangedRowsList<Protocol>;

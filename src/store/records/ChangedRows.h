@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace welmora::store {
@@ -60,6 +61,22 @@ private:
     std::optional<std::optional<std::vector<R>>> refreshInPlace(SqliteConnection& c,
                                                                 const std::vector<R>& previous,
                                                                 const std::vector<qint64>& changed);
+    // Where each row of the list read now comes from: its place in the
+    // previous list, -1 for none; the rows read again, by place; whether the
+    // list differs from the previous one.
+    struct Sources {
+        std::vector<std::ptrdiff_t> from;
+        std::unordered_map<std::size_t, R> read;
+        bool differs = false;
+    };
+    // The list read whole, the keys kept only when `keep`.
+    std::optional<std::vector<R>> refreshWhole(SqliteConnection& c, const std::vector<R>* previous,
+                                               bool keep, quint64 now);
+    // The keys read again and only the changed or new rows read whole.
+    std::optional<std::vector<R>> refreshByKeys(SqliteConnection& c, const std::vector<R>& previous,
+                                                const std::vector<qint64>& changed);
+    Sources locateRows(SqliteConnection& c, const std::vector<R>& previous,
+                       const std::vector<qint64>& keys, const std::vector<qint64>& changed);
     std::vector<R> readWhole(SqliteConnection& c, std::vector<qint64>& keys) const;
     void sortTogether(std::vector<R>& records, std::vector<qint64>& keys) const;
 

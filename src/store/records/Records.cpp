@@ -1,8 +1,6 @@
 #include "store/records/Records.h"
 
-#include "store/records/StreamRowsAgain.h"
-
-#include "store/sql/SqliteConnection.h"
+#include "store/records/RecordReading.h"
 
 #include <QHashFunctions>
 #include <QJsonObject>
@@ -12,27 +10,26 @@ namespace welmora::store {
 
 namespace detail {
 
-struct RecordAccess {
-    template <class R, class V>
-    static void visitMutable(R& record, V&& visit)
-    {
-        record.forEachMutableField(std::forward<V>(visit));
+void failRead(const TableDef& table, const ColumnDef& column, const QString& why)
+{
+    throw RowReadException(QStringLiteral("Nie można odczytać wiersza tabeli %1: kolumna %2 — %3.")
+                               .arg(table.sqlName, column.sqlName, why));
+}
+
+int enumIndexOf(QByteArrayView name, const QStringList& names)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i] == QLatin1StringView(name.data(), name.size())) {
+            return static_cast<int>(i);
+        }
     }
-    template <class R, class V>
-    static void visitPairs(const R& a, const R& b, V&& visit)
-    {
-        a.forEachFieldPair(b, std::forward<V>(visit));
-    }
-    // Whether both are copies of one read row (and so equal, unless a real
-    // field may be a NaN, which equals nothing).
-    template <class R>
-    static bool sameRow(const R& a, const R& b)
-    {
-        return !R::kHasReal && a.fields_ && a.fields_ == b.fields_;
-    }
-};
+    return -1;
+}
 
 }  // namespace detail
+
+using detail::readField;
+using detail::readStreamAll;
 
 namespace {
 
@@ -59,31 +56,6 @@ private:
     const QStringList* columns_;
     std::vector<int> positions_;
 };
-
-[[noreturn]] void failRead(const TableDef& table, const ColumnDef& column, const QString& why)
-{
-    throw RowReadException(QStringLiteral("Nie można odczytać wiersza tabeli %1: kolumna %2 — %3.")
-                               .arg(table.sqlName, column.sqlName, why));
-}
-
-template <class F>
-void readField(F& field, const SqlValue* raw, const ColumnDef& column, const TableDef& table)
-{
-    if (!raw || isNull(*raw)) {
-        if constexpr (detail::IsOptional<F>::value) {
-            field.reset();
-            return;
-        } else {
-            failRead(table, column, QStringLiteral("NULL w kolumnie, która go nie dopuszcza"));
-        }
-    }
-    QString error;
-    std::optional<FieldValue> value = fieldFromSql(*raw, column, &error);
-    if (!value) {
-        failRead(table, column, error);
-    }
-    field = detail::fromFieldValue<F>(*value);
-}
 
 template <class R>
 R readRecord(const SqlRow& row, const RowLayout& layout)
@@ -118,237 +90,6 @@ std::vector<R> readAll(const SqlRows& rows)
             layout.emplace(R::table(), row.columns());
         }
         records.push_back(readRecord<R>(row, *layout));
-    }
-    return records;
-}
-
-template <class F>
-struct BaseOf {
-    using type = F;
-};
-template <class T>
-struct BaseOf<std::optional<T>> {
-    using type = T;
-};
-
-// The position of a UTF-8 name among an enumeration's (ASCII) names, or -1.
-int enumIndexOf(QByteArrayView name, const QStringList& names)
-{
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names[i] == QLatin1StringView(name.data(), name.size())) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-// One field from the current row of a stream. The usual stored forms are
-// read directly; anything else (NULL, another storage class, an unknown
-// name) takes the path of readField, with the same results and errors.
-template <class F>
-void readStreamField(F& field, const SqlRowStream& rows, int at, const ColumnDef& column,
-                     const TableDef& table)
-{
-    using B = typename BaseOf<F>::type;
-    if (at >= 0) {
-        const SqlType type = rows.type(at);
-        if constexpr (detail::IsOptional<F>::value) {
-            if (type == SqlType::null) {
-                field.reset();
-                return;
-            }
-        }
-        if constexpr (std::is_same_v<B, QString>) {
-            if (type == SqlType::text && column.kind == ColumnKind::Text) {
-                field = rows.text(at);
-                return;
-            }
-        } else if constexpr (std::is_same_v<B, qint64>) {
-            if (type == SqlType::integer && column.kind == ColumnKind::Integer) {
-                field = rows.integer(at);
-                return;
-            }
-        } else if constexpr (std::is_same_v<B, DateTime>) {
-            if (type == SqlType::integer && column.kind == ColumnKind::DateTime) {
-                field = DateTime::fromSecsSinceEpoch(rows.integer(at), false);
-                return;
-            }
-        } else if constexpr (std::is_same_v<B, bool>) {
-            if (type == SqlType::integer && column.kind == ColumnKind::Boolean) {
-                field = rows.integer(at) != 0;
-                return;
-            }
-        } else if constexpr (std::is_same_v<B, double>) {
-            if (type == SqlType::real && column.kind == ColumnKind::Real) {
-                field = rows.real(at);
-                return;
-            }
-        } else if constexpr (Enumeration<B>) {
-            if (type == SqlType::text && column.kind == ColumnKind::Enum && column.enumDef) {
-                const int index = enumIndexOf(rows.utf8(at), column.enumDef->values);
-                if (index >= 0) {
-                    field = enumFromIndex<B>(index);
-                    return;
-                }
-            }
-        }
-        const SqlValue raw = rows.value(at);
-        readField(field, &raw, column, table);
-        return;
-    }
-    readField(field, nullptr, column, table);
-}
-
-template <class R>
-std::vector<R> readStreamAll(SqlRowStream& rows)
-{
-    const TableDef& table = R::table();
-    std::vector<int> positions;
-    positions.reserve(table.columns.size());
-    for (const ColumnDef& c : table.columns) {
-        positions.push_back(static_cast<int>(rows.columns().indexOf(c.sqlName)));
-    }
-    std::vector<R> records;
-    while (rows.next()) {
-        R record;
-        size_t i = 0;
-        detail::RecordAccess::visitMutable(record, [&](QStringView, auto& field) {
-            readStreamField(field, rows, positions[i], table.columns[i], table);
-            ++i;
-        });
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
-// Whether the UTF-8 bytes hold exactly the characters of `text`, judged
-// without decoding them. False also when a character lies outside ASCII:
-// the caller then decodes and compares.
-bool sameAsciiText(QByteArrayView utf8, QStringView text)
-{
-    if (utf8.size() != text.size()) {
-        return false;
-    }
-    const char16_t* chars = text.utf16();
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x80 || chars[i] != byte) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads a field of the current row of a stream into `field`, which holds the
-// same field of the previous result's record; returns whether it stayed
-// equal (==). An equal field keeps its value and, for a text, its storage, so
-// an unchanged text costs no allocation. Gives the same values and errors as
-// readStreamField.
-template <class F>
-bool refreshStreamField(F& field, const SqlRowStream& rows, int at, const ColumnDef& column,
-                        const TableDef& table)
-{
-    using B = typename BaseOf<F>::type;
-    if (at >= 0) {
-        const SqlType type = rows.type(at);
-        if constexpr (detail::IsOptional<F>::value) {
-            if (type == SqlType::null) {
-                const bool same = !field;
-                field.reset();
-                return same;
-            }
-        }
-        if constexpr (std::is_same_v<B, QString>) {
-            if (type == SqlType::text && column.kind == ColumnKind::Text) {
-                const QString* held = nullptr;
-                if constexpr (detail::IsOptional<F>::value) {
-                    held = field ? &*field : nullptr;
-                } else {
-                    held = &field;
-                }
-                if (held && sameAsciiText(rows.utf8(at), *held)) {
-                    return true;
-                }
-            }
-        }
-    }
-    F fresh{};
-    readStreamField(fresh, rows, at, column, table);
-    if (fresh == field) {
-        return true;
-    }
-    field = std::move(fresh);
-    return false;
-}
-
-// readStreamAll given the records of the previous result. A row whose id is
-// that of the previous record after the last one matched (or of the one after
-// that, when a row has gone, or of the one at the row's own place) starts
-// from a copy of that record, so its equal texts share their storage; any
-// other row is read afresh. None comes
-// back exactly when the records equal the previous ones, in the same order.
-template <class R>
-std::optional<std::vector<R>> readStreamAllAgain(SqlRowStream& rows, const std::vector<R>& previous)
-{
-    const TableDef& table = R::table();
-    std::vector<int> positions;
-    positions.reserve(table.columns.size());
-    int idAt = -1;
-    for (const ColumnDef& c : table.columns) {
-        positions.push_back(static_cast<int>(rows.columns().indexOf(c.sqlName)));
-        if (c.sqlName == u"id") {
-            idAt = positions.back();
-        }
-    }
-    std::vector<R> records;
-    records.reserve(previous.size());
-    size_t next = 0;
-    bool same = true;
-    while (rows.next()) {
-        const size_t place = records.size();
-        const R* match = nullptr;
-        if (idAt >= 0 && rows.type(idAt) == SqlType::text) {
-            const QByteArrayView id = rows.utf8(idAt);
-            for (const size_t p : {next, next + 1, place}) {
-                if (p < previous.size() && sameAsciiText(id, previous[p].id())) {
-                    match = &previous[p];
-                    next = p + 1;
-                    break;
-                }
-            }
-        }
-        if (!match) {
-            R record;
-            size_t i = 0;
-            detail::RecordAccess::visitMutable(record, [&](QStringView, auto& field) {
-                readStreamField(field, rows, positions[i], table.columns[i], table);
-                ++i;
-            });
-            same = same && place < previous.size() && record == previous[place];
-            records.push_back(std::move(record));
-            continue;
-        }
-        R record = *match;
-        bool unchanged = true;
-        size_t i = 0;
-        detail::RecordAccess::visitMutable(record, [&](QStringView, auto& field) {
-            // The id was found equal when the row was matched.
-            if (positions[i] != idAt &&
-                !refreshStreamField(field, rows, positions[i], table.columns[i], table)) {
-                unchanged = false;
-            }
-            ++i;
-        });
-        if (same) {
-            same = static_cast<size_t>(match - previous.data()) == place ? unchanged
-                   : place < previous.size()                             ? record == previous[place]
-                                                                         : false;
-        }
-        // An unchanged row keeps sharing the previous record's fields.
-        records.push_back(unchanged ? *match : std::move(record));
-    }
-    if (same && records.size() == previous.size()) {
-        return std::nullopt;
     }
     return records;
 }
@@ -488,34 +229,6 @@ WELMORA_DEFINE_RECORD(CompanyProfile, companyProfiles)
 WELMORA_DEFINE_RECORD(DamageMarker, damageMarkers)
 WELMORA_DEFINE_RECORD(ProtocolSeal, protocolSeals)
 WELMORA_DEFINE_RECORD(Reservation, reservations)
-
-#undef WELMORA_DEFINE_RECORD
-
-template <class R>
-std::optional<std::vector<R>> streamRowsAgain(SqlRowStream& rows, const std::vector<R>* previous)
-{
-    if (!previous) {
-        return readStreamAll<R>(rows);
-    }
-    return readStreamAllAgain<R>(rows, *previous);
-}
-
-#define WELMORA_STREAM_ROWS_AGAIN(Record)                                \
-    template std::optional<std::vector<Record>> streamRowsAgain<Record>( \
-        SqlRowStream & rows, const std::vector<Record>* previous);
-
-WELMORA_STREAM_ROWS_AGAIN(Client)
-WELMORA_STREAM_ROWS_AGAIN(Vehicle)
-WELMORA_STREAM_ROWS_AGAIN(Protocol)
-WELMORA_STREAM_ROWS_AGAIN(Photo)
-WELMORA_STREAM_ROWS_AGAIN(Amendment)
-WELMORA_STREAM_ROWS_AGAIN(AuditEvent)
-WELMORA_STREAM_ROWS_AGAIN(CompanyProfile)
-WELMORA_STREAM_ROWS_AGAIN(DamageMarker)
-WELMORA_STREAM_ROWS_AGAIN(ProtocolSeal)
-WELMORA_STREAM_ROWS_AGAIN(Reservation)
-
-#undef WELMORA_STREAM_ROWS_AGAIN
 
 Photo Photo::copyWith(QString sha256Hash) const
 {

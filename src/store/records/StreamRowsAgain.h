@@ -14,7 +14,7 @@ namespace welmora::store {
 // streamRows: an unchanged row costs a comparison, not a new allocation of
 // each of its texts. Runs where the query runs, on the worker.
 //
-// Defined for every record type in Records.cpp.
+// Defined for every record type in StreamRowsAgain.cpp.
 template <class R>
 std::optional<std::vector<R>> streamRowsAgain(SqlRowStream& rows, const std::vector<R>* previous);
 

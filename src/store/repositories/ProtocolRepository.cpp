@@ -6,11 +6,9 @@
 #include "store/files/ProtocolFileStore.h"
 #include "store/files/StoredPath.h"
 #include "store/integrity/DeviceIdentity.h"
-#include "store/records/ChangedRows.h"
 #include "store/records/Companions.h"
 #include "store/records/Domain.h"
 #include "store/records/StoreErrors.h"
-#include "store/records/StreamRowsAgain.h"
 #include "store/repositories/FirstProtocolMarker.h"
 #include "store/sql/Background.h"
 #include "store/sql/Database.h"
@@ -20,8 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <QSet>
-#include <algorithm>
 #include <limits>
 
 namespace welmora::store {
@@ -32,84 +28,10 @@ const QString kProtocolsTable = QStringLiteral("protocols");
 const QString kIssueDetail = QStringLiteral("wydanie");
 const QString kReturnDetailPrefix = QStringLiteral("zwrot dla wydania ");
 
-// Equal creation times come back in the order the rows were written, newest first.
-// The whole live list walks the index of live protocols by creation time
-// (AppDatabase::indexStatements) instead of sorting every row.
-const QString kNewestFirst = QStringLiteral(" ORDER BY created_at DESC, rowid DESC");
-// The same order for a few rows of one client or vehicle: the unary plus keeps
-// that index out of it (walking it would visit every live protocol to find
-// them), so these stay a scan and a sort of the few found.
-const QString kFewNewestFirst = QStringLiteral(" ORDER BY +created_at DESC, rowid DESC");
-const QString kSelectLive = QStringLiteral("SELECT * FROM protocols WHERE is_deleted = 0");
-const QString kSelectAll = kSelectLive + kNewestFirst;
-const QString kSelectForClient =
-    kSelectLive + QStringLiteral(" AND client_id = ?") + kFewNewestFirst;
-const QString kSelectForVehicle =
-    kSelectLive + QStringLiteral(" AND vehicle_id = ?") + kFewNewestFirst;
-const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
-// The rowids of the whole live list in its order, from the same index without
-// reading a row: how a refresh learns which rows the list holds now.
-const QString kSelectAllKeys =
-    QStringLiteral("SELECT rowid FROM protocols WHERE is_deleted = 0") + kNewestFirst;
-
-// The open handovers: closed, live handovers that no live return names.
-const QString kOpenCondition = QStringLiteral(
-    "p.is_deleted = 0 AND p.kind = 'issue' AND p.status = 'finalized' "
-    "AND NOT EXISTS (SELECT 1 FROM main.protocols AS r WHERE r.related_protocol_id = p.id "
-    "AND r.is_deleted = 0 AND r.kind = 'return_')");
-// They are kept by rowid in a table of the connection's own temporary
-// database, filled once and then kept up to date by temporary triggers on
-// every write to `protocols`; so a read costs what the open handovers cost,
-// not what all protocols cost, and the stored file holds none of it. A row's
-// openness depends only on itself and on the returns that name it, so each
-// trigger weighs again the row written and the handovers that its old and
-// new related id name.
-const QString kOpenSetExists = QStringLiteral(
-    "SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = 'open_handovers'");
-QString openSetRecount(const QString& rowids, const QString& relatedIds)
-{
-    return QStringLiteral(
-               "DELETE FROM open_handovers WHERE pid IN (%1) OR pid IN "
-               "(SELECT rowid FROM main.protocols WHERE id IN (%2)); "
-               "INSERT OR IGNORE INTO open_handovers SELECT p.rowid FROM main.protocols "
-               "AS p WHERE (p.rowid IN (%1) OR p.id IN (%2)) AND ")
-               .arg(rowids, relatedIds) +
-           kOpenCondition + QStringLiteral(";");
-}
-QString openSetScript()
-{
-    return QStringLiteral(
-               "CREATE TEMP TABLE open_handovers (pid INTEGER PRIMARY KEY); "
-               "INSERT INTO open_handovers SELECT p.rowid FROM main.protocols AS p "
-               "WHERE ") +
-           kOpenCondition +
-           QStringLiteral(
-               "; CREATE TEMP TRIGGER open_handovers_insert AFTER INSERT ON "
-               "main.protocols BEGIN ") +
-           openSetRecount(QStringLiteral("NEW.rowid"), QStringLiteral("NEW.related_protocol_id")) +
-           QStringLiteral(
-               " END; CREATE TEMP TRIGGER open_handovers_update AFTER UPDATE ON "
-               "main.protocols BEGIN ") +
-           openSetRecount(QStringLiteral("OLD.rowid, NEW.rowid"),
-                          QStringLiteral("OLD.related_protocol_id, NEW.related_protocol_id")) +
-           QStringLiteral(
-               " END; CREATE TEMP TRIGGER open_handovers_delete AFTER DELETE ON "
-               "main.protocols BEGIN ") +
-           openSetRecount(QStringLiteral("OLD.rowid"), QStringLiteral("OLD.related_protocol_id")) +
-           QStringLiteral(" END;");
-}
-const QString kSelectOpenKeys = QStringLiteral("SELECT pid FROM temp.open_handovers ORDER BY pid");
-const QString kSelectOpenHandovers = QStringLiteral(
-    "SELECT p.* FROM temp.open_handovers AS o JOIN main.protocols AS p ON p.rowid = o.pid "
-    "ORDER BY o.pid");
 const QString kSelectNumbers =
     QStringLiteral("SELECT document_number FROM protocols WHERE document_number LIKE ?");
 const QString kSelectLiveReturnOf =
     QStringLiteral("SELECT * FROM protocols WHERE is_deleted = 0 AND related_protocol_id = ?");
-const QString kSelectClient = QStringLiteral("SELECT * FROM clients WHERE id = ?");
-const QString kSelectVehicle = QStringLiteral("SELECT * FROM vehicles WHERE id = ?");
-const QString kSelectAmendments = QStringLiteral(
-    "SELECT * FROM amendments WHERE original_protocol_id = ? ORDER BY created_at ASC, rowid ASC");
 const QString kSelectAmendmentById = QStringLiteral("SELECT * FROM amendments WHERE id = ?");
 const QString kSelectPhotoPaths =
     QStringLiteral("SELECT file_path FROM photos WHERE protocol_id = ? ORDER BY rowid");
@@ -121,11 +43,6 @@ const QString kWhereId = QStringLiteral(R"("id" = ?)");
 const QString kCounterExhausted = QStringLiteral(
     "Nie można nadać kolejnego numeru dokumentu — licznik osiągnął największą "
     "możliwą wartość.");
-
-QString missingProtocol(const QString& id)
-{
-    return QStringLiteral("Protokół ") + id + QStringLiteral(" nie istnieje.");
-}
 
 const QString kNotAnIssue =
     QStringLiteral("Zwrot można otworzyć tylko dla protokołu typu \"wydanie\".");
@@ -213,18 +130,6 @@ QCoro::Task<void> markFirstProtocolQuietly(FirstProtocolMarker& marker)
     }
 }
 
-// The moment a handover was closed, or created when it has no closing time.
-const DateTime& closingMoment(const Protocol& protocol)
-{
-    return protocol.finalizedAt() ? *protocol.finalizedAt() : protocol.createdAt();
-}
-
-template <class T>
-int threeWay(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 }  // namespace
 
 std::optional<qint64> documentSequence(const QString& documentNumber)
@@ -247,221 +152,6 @@ std::optional<qint64> documentSequence(const QString& documentNumber)
         value = value * 10 + digit;
     }
     return value;
-}
-
-int compareOpenHandovers(const Protocol& a, const Protocol& b)
-{
-    const auto& dueA = a.expectedReturnAt();
-    const auto& dueB = b.expectedReturnAt();
-    if (dueA && dueB) {
-        if (const int byDue = threeWay(dueA->microsSinceEpoch(), dueB->microsSinceEpoch())) {
-            return byDue;
-        }
-    } else if (dueA || dueB) {
-        return dueA ? -1 : 1;
-    }
-    if (const int byClosing =
-            threeWay(closingMoment(b).microsSinceEpoch(), closingMoment(a).microsSinceEpoch())) {
-        return byClosing;
-    }
-    return threeWay(a.id(), b.id());
-}
-
-namespace {
-
-std::vector<Protocol> sortOpenHandovers(std::vector<Protocol> open)
-{
-    std::sort(open.begin(), open.end(),
-              [](const Protocol& a, const Protocol& b) { return compareOpenHandovers(a, b) < 0; });
-    return open;
-}
-
-}  // namespace
-
-std::vector<Protocol> selectOpenHandovers(const std::vector<Protocol>& live)
-{
-    QSet<QString> returned;
-    for (const Protocol& protocol : live) {
-        if (!protocol.isDeleted() && protocol.kind() == ProtocolKind::return_ &&
-            protocol.relatedProtocolId()) {
-            returned.insert(*protocol.relatedProtocolId());
-        }
-    }
-    std::vector<Protocol> open;
-    for (const Protocol& protocol : live) {
-        if (!protocol.isDeleted() && protocol.kind() == ProtocolKind::issue &&
-            protocol.status() == ProtocolStatus::finalized && !returned.contains(protocol.id())) {
-            open.push_back(protocol);
-        }
-    }
-    return sortOpenHandovers(std::move(open));
-}
-
-ProtocolRepository::ProtocolRepository(Database& db, const Clock& clock, DeviceIdentity& identity,
-                                       SealChainService& seals, FirstProtocolMarker& marker,
-                                       DataDir dataDir)
-    : db_(db),
-      clock_(clock),
-      identity_(identity),
-      seals_(seals),
-      marker_(marker),
-      dataDir_(std::move(dataDir)),
-      audit_(db, clock),
-      openHandovers_(std::make_shared<OpenHandovers>())
-{
-}
-
-// ---- Queries ----
-
-namespace {
-
-// Makes the connection's set of open handovers (temp.open_handovers) when it has
-// none yet: all of it or nothing.
-void ensureOpenSet(SqliteConnection& c)
-{
-    if (!c.query(kOpenSetExists).empty()) {
-        return;
-    }
-    c.executeScript(QStringLiteral("SAVEPOINT open_handovers"));
-    try {
-        c.executeScript(openSetScript());
-        c.executeScript(QStringLiteral("RELEASE open_handovers"));
-    } catch (...) {
-        try {
-            c.executeScript(QStringLiteral("ROLLBACK TO open_handovers; RELEASE open_handovers"));
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
-}
-
-ChangedRowsList<Protocol>::Queries openHandoverQueries()
-{
-    return {kProtocolsTable,
-            kSelectOpenKeys,
-            kSelectOpenHandovers,
-            {},
-            [](const Protocol& a, const Protocol& b) {
-                return compareOpenHandovers(a, b) < 0;
-            }};
-}
-
-}  // namespace
-
-// The open handovers as getOpenHandovers read them last; only on the worker.
-struct ProtocolRepository::OpenHandovers {
-    ChangedRowsList<Protocol> list{openHandoverQueries()};
-    std::shared_ptr<const std::vector<Protocol>> value;
-};
-
-Watch<std::vector<Protocol>>* ProtocolRepository::watchLive(QObject* owner, QString sql,
-                                                            SqlArgs args)
-{
-    // The mapper runs on the database worker: rows to records, nothing else.
-    return new Watch<std::vector<Protocol>>(db_, std::move(sql), std::move(args), {kProtocolsTable},
-                                            &streamRowsAgain<Protocol>, owner);
-}
-
-Watch<std::vector<Protocol>>* ProtocolRepository::watchChangedRows(
-    QObject* owner, ChangedRowsList<Protocol>::Queries queries,
-    std::function<void(SqliteConnection&)> prepare)
-{
-    // Runs on the database worker: it reads rows and keeps their rowids, nothing else.
-    auto list = std::make_shared<ChangedRowsList<Protocol>>(queries);
-    return new Watch<std::vector<Protocol>>(
-        db_, queries.rows, {kProtocolsTable},
-        [list, prepare = std::move(prepare)](SqliteConnection& c,
-                                             const std::vector<Protocol>* previous) {
-            if (prepare) {
-                prepare(c);
-            }
-            return list->refresh(c, previous);
-        },
-        owner);
-}
-
-Watch<std::vector<Protocol>>* ProtocolRepository::watchAll(QObject* owner)
-{
-    // 100,000 protocols are read whole once; after a change only the rows
-    // that changed are. A row stays at its place while it is live and keeps
-    // its creation time (the list's order is that and the rowid), so an
-    // edit of a draft reads that row and not the list's rowids.
-    ChangedRowsList<Protocol>::Queries queries{kProtocolsTable, kSelectAllKeys, kSelectAll, {}, {}};
-    queries.keepsPlace = [](const Protocol& before, const Protocol& now) {
-        return !now.isDeleted() && now.createdAt() == before.createdAt();
-    };
-    return watchChangedRows(owner, std::move(queries), {});
-}
-
-Watch<std::vector<Protocol>>* ProtocolRepository::watchForClient(QObject* owner,
-                                                                 const QString& clientId)
-{
-    return watchLive(owner, kSelectForClient, SqlArgs{clientId});
-}
-
-Watch<std::vector<Protocol>>* ProtocolRepository::watchForVehicle(QObject* owner,
-                                                                  const QString& vehicleId)
-{
-    return watchLive(owner, kSelectForVehicle, SqlArgs{vehicleId});
-}
-
-Watch<std::vector<Protocol>>* ProtocolRepository::watchRecent(QObject* owner)
-{
-    return watchLive(owner, kSelectRecent, SqlArgs{qint64(kRecentLimit)});
-}
-
-Watch<std::vector<Protocol>>* ProtocolRepository::watchOpenHandovers(QObject* owner)
-{
-    return watchChangedRows(owner, openHandoverQueries(), &ensureOpenSet);
-}
-
-QCoro::Task<std::vector<Protocol>> ProtocolRepository::getOpenHandovers()
-{
-    std::shared_ptr<OpenHandovers> kept = openHandovers_;
-    std::function<std::vector<Protocol>(SqliteConnection&)> read =
-        [kept](SqliteConnection& c) -> std::vector<Protocol> {
-        ensureOpenSet(c);
-        std::optional<std::vector<Protocol>> fresh = kept->list.refresh(c, kept->value.get());
-        if (fresh) {
-            kept->value = std::make_shared<const std::vector<Protocol>>(std::move(*fresh));
-        }
-        return *kept->value;
-    };
-    std::vector<Protocol> open = co_await db_.run(std::move(read), kSelectOpenHandovers);
-    co_return open;
-}
-
-QCoro::Task<Protocol> ProtocolRepository::getById(QString id)
-{
-    Protocol protocol = co_await requireById<Protocol>(db_, id, missingProtocol(id));
-    co_return protocol;
-}
-
-QCoro::Task<std::pair<Client, Vehicle>> ProtocolRepository::getClientAndVehicle(Protocol protocol)
-{
-    SqlArgs clientArgs{protocol.clientId()};
-    const SqlRows clients = co_await db_.select(kSelectClient, clientArgs);
-    SqlArgs vehicleArgs{protocol.vehicleId()};
-    const SqlRows vehicles = co_await db_.select(kSelectVehicle, vehicleArgs);
-    Client client =
-        readRow<Client>(singleRow(clients, QStringLiteral("clients"), idKey(protocol.clientId())));
-    Vehicle vehicle = readRow<Vehicle>(
-        singleRow(vehicles, QStringLiteral("vehicles"), idKey(protocol.vehicleId())));
-    co_return std::pair<Client, Vehicle>(std::move(client), std::move(vehicle));
-}
-
-QCoro::Task<std::vector<Amendment>> ProtocolRepository::getAmendments(QString protocolId)
-{
-    SqlArgs args{protocolId};
-    const SqlRows rows = co_await db_.select(kSelectAmendments, args);
-    co_return readRows<Amendment>(rows);
-}
-
-QCoro::Task<IntegrityReport> ProtocolRepository::integrityStatus(QString protocolId)
-{
-    IntegrityReport report = co_await seals_.verifyProtocol(std::move(protocolId));
-    co_return report;
 }
 
 // ---- Numbers ----

@@ -7,6 +7,7 @@
 #include "store/records/Enums.h"
 #include "store/records/Records.h"
 #include "store/repositories/AuditLog.h"
+#include "store/repositories/OpenHandovers.h"
 #include "store/sql/Watch.h"
 
 #include <QCoro/QCoroTask>
@@ -128,15 +129,5 @@ private:
 // third "/" piece of the part before the first "-", when it is all digits and
 // fits a qint64; none otherwise.
 std::optional<qint64> documentSequence(const QString& documentNumber);
-
-// Negative when `a` comes before `b` among the open handovers: those with an
-// expected return first, earliest due first; then the others, most recently
-// closed first. Ties fall back on the closing moment and then the id, so the
-// order is always the same.
-int compareOpenHandovers(const Protocol& a, const Protocol& b);
-// The closed handovers among `live` (the protocols that are not deleted; a
-// deleted one given all the same is left out) that no return in it names,
-// sorted by compareOpenHandovers.
-std::vector<Protocol> selectOpenHandovers(const std::vector<Protocol>& live);
 
 }  // namespace welmora::store

@@ -4,6 +4,9 @@
 #include "store/records/ErrorText.h"
 #include "store/records/UserErrorText.h"
 #include "sync/ui/PairingQrCode.h"
+#include "sync/ui/QrBox.h"
+#include "sync/ui/SyncEventTiles.h"
+#include "sync/ui/SyncInstructions.h"
 #include "views/async/Spawn.h"
 #include "views/theme/Icons.h"
 #include "views/theme/Theme.h"
@@ -21,7 +24,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -38,129 +40,6 @@ namespace {
 // The pairing card on the left: its width and its padding at the sides.
 constexpr int kPairingCardWidth = 340;
 constexpr int kPairingCardPadding = 4;
-
-const QString kInstructions[] = {
-    QStringLiteral("Upewnij się, że telefon i ten komputer są w tej samej sieci Wi-Fi."),
-    QStringLiteral("Naciśnij „Pokaż kod parowania”. Na ekranie pojawi się kod QR ważny przez 5 "
-                   "minut."),
-    QStringLiteral("W aplikacji na telefonie wybierz „Wyślij do komputera” i zeskanuj kod."),
-    QStringLiteral("Protokoły i zdjęcia przejdą w obie strony. Nic nie wychodzi poza Twoją sieć — "
-                   "dane nie trafiają do żadnej chmury."),
-};
-
-// One numbered step of the instructions.
-QWidget* instructionStep(int number, const QString& text, bool last)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, last ? 0 : 16);
-    layout->setSpacing(12);
-    auto* circle = new QLabel(QString::number(number));
-    circle->setFixedSize(24, 24);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setFont(views::theme::fontPx(16, QFont::DemiBold));
-    circle->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:12px;")
-                              .arg(c::surface.name(), c::accent.name()));
-    auto* label = views::theme::makeLabel(text, TextRole::bodyMedium);
-    label->setWordWrap(true);
-    layout->addWidget(circle, 0, Qt::AlignTop);
-    layout->addWidget(label, 1);
-    return row;
-}
-
-QColor eventColor(SyncServerEventKind kind)
-{
-    switch (kind) {
-    case SyncServerEventKind::paired:
-        return views::toneColors(views::StatusTone::info).foreground;
-    case SyncServerEventKind::received:
-        return views::toneColors(views::StatusTone::neutral).foreground;
-    case SyncServerEventKind::sent:
-        return views::toneColors(views::StatusTone::success).foreground;
-    case SyncServerEventKind::error:
-        break;
-    }
-    return views::toneColors(views::StatusTone::danger).foreground;
-}
-
-Glyph eventGlyph(SyncServerEventKind kind)
-{
-    switch (kind) {
-    case SyncServerEventKind::paired:
-        return Glyph::phone;
-    case SyncServerEventKind::received:
-        return Glyph::download;
-    case SyncServerEventKind::sent:
-        return Glyph::upload;
-    case SyncServerEventKind::error:
-        break;
-    }
-    return Glyph::warning;
-}
-
-// A word-wrapped label breaks only between words; an event text may hold a
-// long run without spaces (an item id), which would push the label past its
-// card. A zero-width space after every few characters of such a run lets it
-// break there too.
-QString breakable(const QString& text)
-{
-    constexpr int kRun = 16;
-    QString out;
-    out.reserve(text.size() + text.size() / kRun);
-    int run = 0;
-    for (const QChar ch : text) {
-        out += ch;
-        run = ch.isSpace() ? 0 : run + 1;
-        if (run >= kRun && !ch.isHighSurrogate()) {
-            out += QChar(0x200B);
-            run = 0;
-        }
-    }
-    return out;
-}
-
-QWidget* eventTile(const SyncServerEvent& event)
-{
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("syncEventTile"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(10);
-    auto* icon = new QLabel;
-    icon->setPixmap(views::icons::pixmap(eventGlyph(event.kind), eventColor(event.kind), 16));
-    auto* text = views::theme::makeLabel(breakable(event.text), TextRole::bodyMedium);
-    text->setObjectName(QStringLiteral("syncEventText"));
-    views::theme::setTone(text, "muted");
-    text->setWordWrap(true);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
-    return row;
-}
-
-// The pairing code in its white box.
-class QrBox : public QWidget {
-public:
-    explicit QrBox(QImage code) : code_(std::move(code))
-    {
-        setObjectName(QStringLiteral("pairingQr"));
-        setFixedSize(code_.width() + 32, code_.height() + 32);
-    }
-    const QImage& code() const { return code_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(c::border, 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.drawImage(16, 16, code_);
-    }
-
-private:
-    QImage code_;
-};
 
 }  // namespace
 
@@ -386,11 +265,7 @@ QWidget* SyncPage::buildIdle()
         layout->addWidget(error);
     }
     layout->addWidget(new views::SectionTitle(QStringLiteral("Jak to działa")));
-    auto* steps = new views::SurfaceCard;
-    for (int i = 0; i < 4; ++i) {
-        steps->body()->addWidget(instructionStep(i + 1, kInstructions[i], i == 3));
-    }
-    layout->addWidget(steps);
+    layout->addWidget(instructionsCard());
 
     layout->addSpacing(8);
     layout->addWidget(new views::SectionTitle(QStringLiteral("Adres, który zobaczy telefon")));
@@ -442,8 +317,8 @@ QWidget* SyncPage::buildRunning()
     layout->setContentsMargins(32, 24, 32, 32);
     layout->setSpacing(24);
 
-    auto* left = new views::SurfaceCard(
-        nullptr, QMargins(kPairingCardPadding, 16, kPairingCardPadding, 16));
+    auto* left =
+        new views::SurfaceCard(nullptr, QMargins(kPairingCardPadding, 16, kPairingCardPadding, 16));
     left->setObjectName(QStringLiteral("syncPairingCard"));
     left->setFixedWidth(kPairingCardWidth);
     left->body()->setSpacing(12);
@@ -471,30 +346,7 @@ QWidget* SyncPage::buildRunning()
     left->body()->addWidget(rows);
     layout->addWidget(left, 0, Qt::AlignTop);
 
-    auto* right = new QWidget;
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(12);
-    rightLayout->addWidget(new views::SectionTitle(QStringLiteral("Przebieg")));
-    auto* log = new views::SurfaceCard;
-    log->setObjectName(QStringLiteral("syncLog"));
-    logCard_ = new QWidget;
-    auto* tiles = new QVBoxLayout(logCard_);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(0);
-    log->body()->addWidget(logCard_);
-    if (eventLog_.empty()) {
-        auto* waiting =
-            views::theme::makeLabel(QStringLiteral("Czekam na telefon…"), TextRole::bodyMedium);
-        views::theme::setTone(waiting, "muted");
-        waiting->setAlignment(Qt::AlignCenter);
-        tiles->addWidget(waiting);
-    }
-    for (const SyncServerEvent& event : eventLog_) {
-        tiles->addWidget(eventTile(event));
-    }
-    rightLayout->addWidget(log);
-    rightLayout->addStretch(1);
+    QWidget* right = eventLogColumn(eventLog_, logCard_);
     layout->addWidget(right, 1);
     refreshRunning();
     return page;

@@ -96,7 +96,17 @@ ElidedLabel::Lines ElidedLabel::layoutOf(const QString& text, const QFont& font,
 
 ElidedLabel::Lines ElidedLabel::layoutFor(int width) const
 {
-    return layoutOf(text_, font(), width, maxLines_);
+    const QFont& current = font();
+    for (const LaidOut& kept : laidOut_) {
+        if (kept.width == width && kept.maxLines == maxLines_ && kept.text == text_ &&
+            kept.font == current) {
+            return kept.lines;
+        }
+    }
+    LaidOut& slot = laidOut_[nextLaidOut_];
+    nextLaidOut_ = (nextLaidOut_ + 1) % laidOut_.size();
+    slot = LaidOut{text_, current, width, maxLines_, layoutOf(text_, current, width, maxLines_)};
+    return slot.lines;
 }
 
 QStringList ElidedLabel::linesFor(const QString& text, const QFont& font, int width, int maxLines)

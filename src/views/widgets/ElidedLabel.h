@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
+
+#include <array>
 
 namespace welmora::views {
 
@@ -42,6 +45,8 @@ private:
         QStringList lines;
         bool elided = false;
     };
+    // The lines at `width`; the last few answers are kept, since layouts,
+    // painting and the tooltip ask for the same widths again and again.
     Lines layoutFor(int width) const;
     static Lines layoutOf(const QString& text, const QFont& font, int width, int maxLines);
     // The full text as the tooltip while it is cut, none while it fits.
@@ -52,6 +57,16 @@ private:
     QColor color_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
     QString elidedToolTip_;  // the tooltip this label set itself
+
+    struct LaidOut {
+        QString text;
+        QFont font;
+        int width = -1;
+        int maxLines = 0;
+        Lines lines;
+    };
+    mutable std::array<LaidOut, 3> laidOut_;
+    mutable size_t nextLaidOut_ = 0;
 };
 
 }  // namespace welmora::views

@@ -101,6 +101,14 @@ private:
                    const std::optional<QString>& caption, double width) const;
     Cell missingReturnCell(const QString& caption, double width) const;
     Cell diagramCell(store::DamageView view, const QImage& picture) const;
+    // The damage section's parts: each shown view's cell, the legend of a
+    // return's two marker kinds, the diagrams laid out, the markers' list.
+    std::map<store::DamageView, Cell> diagramCells(
+        const std::vector<store::DamageView>& views) const;
+    void addDiagramLegend();
+    void addDiagrams(const std::vector<store::DamageView>& views,
+                     const std::map<store::DamageView, Cell>& cells);
+    void addMarkerList(const std::vector<store::DamageMarker>& all);
 
     const ProtocolPdfData& data_;
     const PreparedPhotos& photos_;

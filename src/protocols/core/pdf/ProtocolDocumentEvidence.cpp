@@ -73,6 +73,21 @@ void ProtocolDocument::addDamageSection()
     if (views.empty()) {
         return;
     }
+    const std::map<DamageView, Cell> cells = diagramCells(views);
+
+    flow_.addGap(16);
+    addHeading(QStringLiteral("Schemat uszkodzeń"));
+    flow_.addGap(6);
+    if (!data_.issueMarkers.empty()) {
+        addDiagramLegend();
+    }
+    addDiagrams(views, cells);
+    addMarkerList(all);
+}
+
+std::map<DamageView, ProtocolDocument::Cell> ProtocolDocument::diagramCells(
+    const std::vector<DamageView>& views) const
+{
     std::map<DamageView, Cell> cells;
     for (const DamageView view : views) {
         const std::optional<QImage> picture = decodePdfImage(data_.diagramImages.at(view));
@@ -82,37 +97,38 @@ void ProtocolDocument::addDamageSection()
         }
         cells.emplace(view, diagramCell(view, *picture));
     }
+    return cells;
+}
 
-    flow_.addGap(16);
-    addHeading(QStringLiteral("Schemat uszkodzeń"));
-    flow_.addGap(6);
+void ProtocolDocument::addDiagramLegend()
+{
+    const TextStyle legendStyle{8.5, false, colors::muted};
+    const TextBox issued = singleLine(QStringLiteral("stan przy wydaniu"), legendStyle, device_);
+    const TextBox marked =
+        singleLine(QStringLiteral("zaznaczone przy zwrocie"), legendStyle, device_);
+    const double height = std::max(7.0, issued.height());
+    flow_.add(height, [=](QPainter& painter, const QRectF& rect) {
+        const double middle = rect.top() + height / 2;
+        double x = rect.left();
+        fillRect(painter, QRectF(x, middle - 3.5, 7, 7), colors::issueMarker);
+        x += 7 + 4;
+        issued.draw(painter, QPointF(x, middle - issued.height() / 2));
+        x += issued.naturalWidth() + 16;
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors::warning);
+        painter.drawEllipse(QRectF(x, middle - 3.5, 7, 7));
+        painter.restore();
+        x += 7 + 4;
+        marked.draw(painter, QPointF(x, middle - marked.height() / 2));
+    });
+    flow_.keepWithNext();
+    flow_.addGap(8);
+}
 
-    if (!data_.issueMarkers.empty()) {
-        const TextStyle legendStyle{8.5, false, colors::muted};
-        const TextBox issued =
-            singleLine(QStringLiteral("stan przy wydaniu"), legendStyle, device_);
-        const TextBox marked =
-            singleLine(QStringLiteral("zaznaczone przy zwrocie"), legendStyle, device_);
-        const double height = std::max(7.0, issued.height());
-        flow_.add(height, [=](QPainter& painter, const QRectF& rect) {
-            const double middle = rect.top() + height / 2;
-            double x = rect.left();
-            fillRect(painter, QRectF(x, middle - 3.5, 7, 7), colors::issueMarker);
-            x += 7 + 4;
-            issued.draw(painter, QPointF(x, middle - issued.height() / 2));
-            x += issued.naturalWidth() + 16;
-            painter.save();
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colors::warning);
-            painter.drawEllipse(QRectF(x, middle - 3.5, 7, 7));
-            painter.restore();
-            x += 7 + 4;
-            marked.draw(painter, QPointF(x, middle - marked.height() / 2));
-        });
-        flow_.keepWithNext();
-        flow_.addGap(8);
-    }
-
+void ProtocolDocument::addDiagrams(const std::vector<DamageView>& views,
+                                   const std::map<DamageView, Cell>& cells)
+{
     // The top view on the left, the others in a column beside it, two to a row.
     const bool withTop = views.front() == DamageView::top;
     const double columnLeft =
@@ -140,7 +156,10 @@ void ProtocolDocument::addDamageSection()
             cells.at(view).paint(painter, rect.topLeft() + offset);
         }
     });
+}
 
+void ProtocolDocument::addMarkerList(const std::vector<DamageMarker>& all)
+{
     flow_.addGap(4);
     std::set<DamageKind> kinds;
     for (const DamageMarker& marker : all) {
@@ -163,24 +182,24 @@ void ProtocolDocument::addDamageSection()
     for (size_t i = 0; i < all.size() && !anyListed; ++i) {
         anyListed = listed(i);
     }
-    if (anyListed) {
-        flow_.addGap(4);
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (!listed(i)) {
-                continue;
-            }
-            const DamageMarker& marker = all[i];
-            const bool isNew = isReturn && i >= firstOwn;
-            QString line =
-                kindLetter(marker.kind()) + QStringLiteral(" · ") + viewLabel(marker.view());
-            if (isNew) {
-                line += QStringLiteral(" · nowe");
-            }
-            if (marker.note() && !marker.note()->isEmpty()) {
-                line += QStringLiteral(" — ") + limitPdfLongText(*marker.note());
-            }
-            addParagraph(line, TextStyle{8.5, false, isNew ? colors::warning : colors::text}, 1.5);
+    if (!anyListed) {
+        return;
+    }
+    flow_.addGap(4);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!listed(i)) {
+            continue;
         }
+        const DamageMarker& marker = all[i];
+        const bool isNew = isReturn && i >= firstOwn;
+        QString line = kindLetter(marker.kind()) + QStringLiteral(" · ") + viewLabel(marker.view());
+        if (isNew) {
+            line += QStringLiteral(" · nowe");
+        }
+        if (marker.note() && !marker.note()->isEmpty()) {
+            line += QStringLiteral(" — ") + limitPdfLongText(*marker.note());
+        }
+        addParagraph(line, TextStyle{8.5, false, isNew ? colors::warning : colors::text}, 1.5);
     }
 }
 
