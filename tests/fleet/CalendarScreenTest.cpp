@@ -100,7 +100,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] {
             return screen->timeline()->rowCount() == rows && screen->timeline()->isVisible();
         }));
-        QTest::qWait(20);
+        test::deliverPosted();
         return screen;
     }
 
@@ -516,7 +516,7 @@ TEST_F(CalendarScreenTest, TheEditorKeepsItsButtonsStillAndItsConflictBoxFits)
         ASSERT_TRUE(waitUntil([&] { return shown("reservationEditor") != nullptr; }));
         auto* editor = shown<fleet::ReservationEditorDialog>("reservationEditor");
         ASSERT_FALSE(shown("conflictWarning"));  // opened on the free car
-        QTest::qWait(20);
+        test::deliverPosted();
         const auto place = [&](const char* name) {
             QWidget* w = shown(QString::fromLatin1(name));
             return w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : QRect();
@@ -609,7 +609,7 @@ TEST_F(CalendarScreenTest, DropsThatChangeNothingAskForNothing)
     CalendarTimeline* timeline = screen->timeline();
     // In the week view a bar moves by whole days: a few hours' worth is no move.
     drag(timeline, id, timeline->timelineWidth() / 7 / 5);
-    QTest::qWait(50);
+    QTest::qWait(50);  // a dialog the release would open is up by now
     EXPECT_FALSE(shown("rescheduleDialog"));
 
     // Escape abandons a drag; the release then asks for nothing either.
@@ -622,7 +622,7 @@ TEST_F(CalendarScreenTest, DropsThatChangeNothingAskForNothing)
     EXPECT_FALSE(timeline->isDragging());
     QTest::mouseRelease(timeline->viewport(), Qt::LeftButton, {},
                         start + QPoint(int(timeline->timelineWidth() / 7), 0));
-    QTest::qWait(50);
+    QTest::qWait(50);  // as above: no dialog follows
     EXPECT_FALSE(shown("rescheduleDialog"));
     EXPECT_FALSE(screen->selection());  // the release after Escape is not a tap either
     EXPECT_TRUE(stored(id).startAt().isAtSameMomentAs(local(2026, 3, 11, 9)));
@@ -796,7 +796,7 @@ TEST_F(CalendarScreenTest, TheKeysWalkTheBarsAndEnterOpensThePanel)
     EXPECT_FALSE(ringShown());
     // The keys go on from the clicked bar, and bring the ring back.
     QTest::mouseMove(timeline->viewport(), QPoint(10, timeline->viewport()->height() - 10));
-    QTest::qWait(50);
+    test::deliverPosted();
     QTest::keyClick(timeline, Qt::Key_Left);
     QTest::keyClick(timeline, Qt::Key_Right);
     EXPECT_EQ(focused(), "reservation:" + late);
@@ -826,7 +826,7 @@ TEST_F(CalendarScreenTest, ABarTooltipComesAfterAShortRest)
     CalendarTimeline* timeline = screen->timeline();
     const QPoint over = timeline->barRect("reservation:" + id)->center().toPoint();
     QTest::mouseMove(timeline->viewport(), over);
-    QTest::qWait(200);
+    QTest::qWait(200);  // the tooltip waits for the pointer to rest
     EXPECT_FALSE(QToolTip::isVisible());
     EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 400));
     EXPECT_EQ(QToolTip::text(),

@@ -38,7 +38,7 @@ protected:
         auto* screen = host(new fleet::FleetCalendarScreen(*services));
         navigator->resize(size);
         EXPECT_TRUE(waitUntil([&] { return screen->timeline()->isVisible(); }));
-        QTest::qWait(20);
+        test::deliverPosted();
         return screen;
     }
 

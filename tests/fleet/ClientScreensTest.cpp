@@ -304,7 +304,6 @@ TEST_F(ClientScreensTest, ClientsPageListsSearchesAndExplainsAnEmptyResult)
     addClient("c3", "Ewa Zielińska", QString("501 222 333"));
     auto* page = host(new fleet::ClientsPage(*services));
     ASSERT_TRUE(waitUntil([&] { return page->cards()->rowCount() == 3; }));
-    QTest::qWait(400);
     EXPECT_EQ(column(page, Qt::DisplayRole),
               (QStringList{"Ewa Zielińska", "Anna Nowak", "Jan Kowalski"}));
     EXPECT_EQ(
@@ -423,7 +422,7 @@ TEST_F(ClientScreensTest, TheListAndItsEmptyLooksFitEveryWindowSize)
     const QList<QSize> sizes{{1100, 680}, {1280, 800}, {1920, 1080}};
     for (const QSize& size : sizes) {
         navigator->resize(size.width() - 216, size.height());
-        QTest::qWait(50);
+        test::deliverPosted();
         test::expectNothingClipped(shown("clientsEmpty"));
         shot(QStringLiteral("clients-empty-%1x%2").arg(size.width()).arg(size.height()));
     }
@@ -438,7 +437,6 @@ TEST_F(ClientScreensTest, TheListAndItsEmptyLooksFitEveryWindowSize)
             search->clear();
             test::fireNow(page->searchTimer());
         }
-        QTest::qWait(400);
         shot(QStringLiteral("clients-%1x%2").arg(size.width()).arg(size.height()));
         search->setText(QStringLiteral("kowalczyk z długim nazwiskiem i jeszcze dłuższym opisem"));
         test::fireNow(page->searchTimer());
@@ -527,7 +525,6 @@ TEST_F(ClientScreensTest, TheHistoryFollowsTheProtocolsInPlace)
             .toString()
             .startsWith("Jan Kowalski");
     }));
-    QTest::qWait(700);  // the tiles have come in
     shot("client-details-history");
 }
 

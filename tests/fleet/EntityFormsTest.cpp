@@ -140,7 +140,7 @@ TEST_F(EntityFormsTest, TheVehicleFormChecksItsFieldsOnlyOnSave)
               QStringLiteral("Podaj numer rejestracyjny"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("vehicleYearProblem"))->text(),
               QStringLiteral("Podaj liczbę"));
-    QTest::qWait(20);
+    QTest::qWait(20);  // a refused save writes nothing later either
     EXPECT_EQ(countRows(QStringLiteral("vehicles")), 0);
     EXPECT_EQ(navigator->depth(), 1);
     shot(QStringLiteral("vehicle-form-problems"));

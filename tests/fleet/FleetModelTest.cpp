@@ -70,7 +70,7 @@ TEST_F(FleetModelTest, EmptyTablesGiveOneEmptySnapshot)
     waitPast(0);
     EXPECT_TRUE(stream->value().vehicles.empty());
     EXPECT_TRUE(stream->value().events.empty());
-    QTest::qWait(50);
+    QTest::qWait(50);  // a second announcement would have come by now
     EXPECT_EQ(announcements, 1);
 }
 
@@ -124,7 +124,7 @@ TEST_F(FleetModelTest, WritesThatLeaveTheSnapshotAsItWasAreNotAnnounced)
                                         start.addSecs(3600), "Przegląd", QString("c1")));
     waitPast(seen);
     EXPECT_EQ(stream->value().events.size(), 1u);
-    QTest::qWait(100);
+    QTest::qWait(100);  // nor does the reservation announce twice
     EXPECT_EQ(announcements, seen + 1);
 }
 
@@ -169,7 +169,7 @@ TEST_F(FleetModelTest, TheExpectedReturnRebuildsTheSnapshotWithoutATableChange)
     int seen = announcements;
     clock->advanceSecs(1800);
     test::fireNow(timer);
-    QTest::qWait(50);
+    QTest::qWait(50);  // a rebuild would have been announced by now
     EXPECT_EQ(announcements, seen);
     EXPECT_TRUE(timer->isActive());
 

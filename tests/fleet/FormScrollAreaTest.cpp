@@ -48,7 +48,7 @@ TEST(FormScrollArea, ItsFieldsKeepClearOfTheScrollBarWhileItScrolls)
         rest->setFixedHeight(c.restHeight);
         QScrollBar* bar = form->verticalScrollBar();
         ASSERT_TRUE(waitUntil([&] { return bar->isVisible() == c.scrolls; }));
-        QTest::qWait(20);
+        test::deliverPosted();
         for (QWidget* field : {static_cast<QWidget*>(text), static_cast<QWidget*>(picker)}) {
             const int right = field->mapTo(form, QPoint(field->width(), 0)).x();
             if (c.scrolls) {

@@ -121,8 +121,6 @@ protected:
         return all;
     }
 
-    void settle() { QTest::qWait(80); }
-
     // One role of every card the page shows.
     static QStringList column(fleet::VehiclesPage* page, int role)
     {
@@ -444,7 +442,6 @@ TEST_F(VehicleScreensTest, VehiclesPageAlertsSearchChipsAndCards)
     EXPECT_EQ(chipText("chip_all"), "Wszystkie · 3");
     EXPECT_EQ(chipText("chip_issued"), "U klienta · 1");
     EXPECT_EQ(chipText("chip_available"), "Dostępny · 2");
-    QTest::qWait(400);  // the cards' entrance
     shot("vehicles-page");
     QWidget* strip = shown("alertStrip");
 
@@ -513,7 +510,7 @@ TEST_F(VehicleScreensTest, VehiclesPageFollowsOneVehicleByItsRow)
     }
     EXPECT_TRUE(reset.isEmpty());
 
-    QTest::qWait(400);
+    ASSERT_TRUE(waitUntil([&] { return !page->grid()->isEntering(); }));
     page->grid()->scrollTo(cards->index(7));
     const QRect cell = page->grid()->visualRect(cards->index(7));
     QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -535,6 +532,7 @@ TEST_F(VehicleScreensTest, ADraftsMileageRepaintsItsCardAloneAndAHiddenPageCatch
         return column(page, fleet::VehicleListModel::MileageRole);
     };
     ASSERT_TRUE(waitUntil([&] { return mileages() == QStringList{"", "1000", ""}; }));
+    // Deliveries still on their way from the load would count below.
     QTest::qWait(100);
     QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(cards, &QAbstractItemModel::modelReset);
@@ -628,7 +626,9 @@ TEST_F(VehicleScreensTest, TheGridFitsEveryWindowSize)
     };
     for (const Size& size : {Size{1100, 680, 2}, Size{1280, 800, 3}, Size{1920, 1080, 4}}) {
         navigator->resize(size.width - 216, size.height);
-        QTest::qWait(450);
+        test::deliverPosted();
+        waitUntil(
+            [&] { return page->grid()->columns() == size.columns && !page->grid()->isEntering(); });
         views::CardGridView* grid = page->grid();
         EXPECT_EQ(grid->columns(), size.columns) << size.width;
         const QRect last = grid->visualRect(page->cards()->index(size.columns - 1));
@@ -657,7 +657,8 @@ TEST_F(VehicleScreensTest, ACardShowsTheWholeVinAndTellsWhatItShortens)
     for (const QSize size : {QSize(1100, 680), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         navigator->resize(size.width() - 216, size.height());
-        QTest::qWait(450);
+        test::deliverPosted();
+        ASSERT_TRUE(waitUntil([&] { return !page->grid()->isEntering(); }));
         views::CardGridView* grid = page->grid();
         QStyleOptionViewItem option;
         option.initFrom(grid->viewport());
@@ -690,7 +691,7 @@ TEST_F(VehicleScreensTest, TheEmptyLooksFitEveryWindowSize)
     const QList<QSize> sizes{{1100, 680}, {1280, 800}, {1920, 1080}};
     for (const QSize& size : sizes) {
         navigator->resize(size.width() - 216, size.height());
-        QTest::qWait(50);
+        test::deliverPosted();
         test::expectNothingClipped(shown("vehiclesEmpty"));
         shot(QStringLiteral("vehicles-empty-%1x%2").arg(size.width()).arg(size.height()));
     }
@@ -701,7 +702,7 @@ TEST_F(VehicleScreensTest, TheEmptyLooksFitEveryWindowSize)
     test::fireNow(page->searchTimer());
     for (const QSize& size : sizes) {
         navigator->resize(size.width() - 216, size.height());
-        QTest::qWait(50);
+        test::deliverPosted();
         test::expectNothingClipped(shown("noResults"));
         shot(QStringLiteral("vehicles-no-results-%1x%2").arg(size.width()).arg(size.height()));
     }

@@ -262,13 +262,13 @@ TEST_F(ClientVehicleStepTest, TheClientResultsFloatAndAClientIsPickedByKeyboardA
         navigator->resize(size);
         field->clear();
         QTest::keyClick(field, Qt::Key_Escape);
-        QTest::qWait(30);
+        test::deliverPosted();  // the new size and the closed panel are laid out
         ASSERT_FALSE(clients->optionsPanel()->isVisible());
         const QPoint closed = vehicleCard->mapTo(navigator.get(), QPoint());
         QTest::keyClicks(field, QStringLiteral("nowa"));
         QFrame* panel = clients->optionsPanel();
         ASSERT_TRUE(waitUntil([&] { return panel && panel->isVisible(); }));
-        QTest::qWait(30);
+        test::deliverPosted();  // a relayout the panel would cause has run
         EXPECT_EQ(vehicleCard->mapTo(navigator.get(), QPoint()), closed);
         // Under the field, over the card below it.
         const QRect fieldBox(field->mapTo(navigator.get(), QPoint()), field->size());

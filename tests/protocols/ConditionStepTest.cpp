@@ -70,7 +70,6 @@ TEST_F(ConditionStepTest, AHandoverShowsItsSectionsAndTheMapOnlyOnceTheDraftExis
     open(inputs);
     ASSERT_TRUE(step->damageMap());
     EXPECT_TRUE(sectionTitles().contains(QStringLiteral("SCHEMAT USZKODZEŃ PRZY WYDANIU")));
-    QTest::qWait(100);
     shot(QStringLiteral("condition-step-handover"));
 }
 
@@ -96,7 +95,6 @@ TEST_F(ConditionStepTest, AReturnComparesWithItsHandoverAndHasNoReturnDate)
     EXPECT_TRUE(sectionTitles().contains(QStringLiteral("SCHEMAT USZKODZEŃ PRZY ZWROCIE")));
     EXPECT_EQ(find<QLabel>(QStringLiteral("damageNotesLabel"))->text(),
               QStringLiteral("Nowe uszkodzenia i uwagi"));
-    QTest::qWait(100);
     shot(QStringLiteral("condition-step-return"));
 
     // A handover without mileage or fuel shows dashes.

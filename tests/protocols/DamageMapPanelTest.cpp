@@ -110,7 +110,6 @@ TEST_F(DamageMapPanelTest, ATapOpensTheEditorAndStoresTheMarkerAtTheTappedPoint)
     EXPECT_EQ(editor()->chosenKind(), DamageKind::scratch);
     click(QStringLiteral("damageKindChip_dent"));
     QTest::keyClicks(editor()->noteField(), QStringLiteral("  wgniecenie tylnych drzwi  "));
-    QTest::qWait(250);  // the chips' fill is animated
     shot(QStringLiteral("damage-editor-new"));
     click(QStringLiteral("damageSaveButton"));
 
@@ -145,7 +144,7 @@ TEST_F(DamageMapPanelTest, CancellingTheEditorAddsNothingAndABlankNoteIsStoredAs
     QTRY_VERIFY(editor());
     click(QStringLiteral("damageCancelButton"));
     QTRY_VERIFY(!editor());
-    QTest::qWait(50);
+    QTest::qWait(50);  // a cancelled marker is not written later either
     EXPECT_TRUE(stored().empty());
 
     tapDrawing(0.5, 0.5);
@@ -239,7 +238,7 @@ TEST_F(DamageMapPanelTest, ASecondPressOnAPresetWhileItIsBeingAddedAddsNothing)
     QTest::keyClick(chip, Qt::Key_Space);
     QTest::keyClick(chip, Qt::Key_Space);
     QTRY_COMPARE(panel->markers().size(), 1u);
-    QTest::qWait(100);
+    QTest::qWait(100);  // the three writes have all landed
     EXPECT_EQ(stored().size(), 1u);
     QTRY_VERIFY(presetChipStates().at(1) == QStringLiteral("+") + note);
 
@@ -386,7 +385,6 @@ TEST_F(DamageMapPanelTest, ScreenshotsOfEveryViewWithItsPresetPins)
     click(QStringLiteral("damagePresetsToggle"));
     for (DamageView view : kDamageViews) {
         panel->selectView(view);
-        QTest::qWait(20);
         shot(QStringLiteral("damage-map-") + store::enumName(view));
     }
 }

@@ -74,7 +74,6 @@ TEST_F(FuelLevelSelectorTest, ATextThatIsNoLevelShowsNoLevelUntilATapSetsOne)
     EXPECT_EQ(selector->pill()->text(), QStringLiteral("75% · 3/4"));
     EXPECT_EQ(selector->pill()->tone(), store::StatusTone::success);
     EXPECT_EQ(selectedChips(), QStringList{QStringLiteral("3/4")});
-    QTest::qWait(250);  // the chip's fill is animated
     shot(QStringLiteral("fuel-three-quarters"));
 }
 

@@ -15,6 +15,7 @@
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "support/AppWindowFixture.h"
+#include "support/Motion.h"
 #include "support/TabWalk.h"
 #include "support/TestPictures.h"
 #include "support/Typing.h"
@@ -182,7 +183,7 @@ protected:
     {
         const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            QTest::qWait(250);  // past the transitions
+            waitUntil([widget] { return test::motionDone(widget); }, 2000);
             widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         }
     }

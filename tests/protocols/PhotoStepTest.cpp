@@ -228,13 +228,13 @@ TEST_F(PhotoStepTest, CancellingTheWarningOrThePickerAddsNothing)
 {
     open();
     QTest::mouseClick(emptySlot(PhotoAngle::rear), Qt::LeftButton);  // picker cancelled
-    QTest::qWait(50);
+    QTRY_VERIFY(!step->isBusy());                                    // the cancelled pick is over
     dialogs->filesAnswers.push_back(QStringList{picture("a.png")});
     QTest::mouseClick(emptySlot(PhotoAngle::rear), Qt::LeftButton);
     QTRY_VERIFY(navigator->findChild<QLabel*>(QStringLiteral("importWarningText")));
     EXPECT_EQ(text(QStringLiteral("importWarningText")), importWarningText(1));
     click(QStringLiteral("importCancel"));
-    QTest::qWait(50);
+    QTest::qWait(50);  // a cancelled import writes nothing later either
     EXPECT_TRUE(stored().empty());
     EXPECT_TRUE(filesInProtocolFolders().isEmpty());
 }
@@ -336,7 +336,7 @@ TEST_F(PhotoStepTest, APhotoInASlotMovesNoRow)
         SCOPED_TRACE(store::enumName(c.angle).toStdString() + " at " +
                      std::to_string(c.window.width()));
         navigator->resize(c.window);
-        QTest::qWait(50);
+        test::deliverPosted();
         const std::vector<QPoint> before = slotPlaces(navigator.get());
         const QString path = outsidePath(QStringLiteral("phone-%1.jpg").arg(count));
         ASSERT_TRUE(test::copyPhonePhoto(path));
@@ -360,7 +360,7 @@ TEST_F(PhotoStepTest, APhotoInASlotMovesNoRow)
         }
         QTRY_COMPARE_WITH_TIMEOUT(step->photos().size(), count, 20000);
         QTRY_VERIFY(!step->isBusy());
-        QTest::qWait(50);
+        test::deliverPosted();
         EXPECT_EQ(slotPlaces(navigator.get()), before);
     }
     shot(QStringLiteral("photo-step-filled-slots"));
@@ -396,7 +396,6 @@ TEST_F(PhotoStepTest, AReturnShowsTheHandoverPhotosBesideTheirShotsAndTheRestBel
     EXPECT_EQ(listed[0]->photo().id(), issuePhotos[1].id());
     EXPECT_EQ(listed[1]->photo().id(), issuePhotos[2].id());
     EXPECT_EQ(listed[0]->deleteButton(), nullptr);
-    QTest::qWait(200);
     shot(QStringLiteral("photo-step-return"));
 }
 
@@ -438,7 +437,6 @@ TEST_F(PhotoStepTest, TheComparisonListsAnglesIssueFirstAndSaysWhatIsMissing)
     }
     EXPECT_EQ(missing,
               QStringList({"Nie sfotografowano przy zwrocie", "Nie sfotografowano przy wydaniu"}));
-    QTest::qWait(200);
     shot(QStringLiteral("photo-comparison"));
 }
 

@@ -558,6 +558,5 @@ TEST_F(ProtocolDetailsTest, ATamperedPhotoIsNamedUnderTheBannerAndMarkedOnItsTil
         }
     }
     EXPECT_EQ(marked, QStringList{folder + "b.jpg"});
-    QTest::qWait(300);
     shot("protocol-details-tampered-photo");
 }

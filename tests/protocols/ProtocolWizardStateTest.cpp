@@ -145,7 +145,7 @@ TEST_F(WizardStateTest, TextEditsAreSavedOnlyAfterAPause)
     ASSERT_TRUE(timer->isActive());
     EXPECT_TRUE(timer->isSingleShot());
     EXPECT_EQ(timer->interval(), 900);
-    QTest::qWait(100);
+    QTest::qWait(100);  // long enough that a pause not started again shows it
     state->setMileageText(QStringLiteral("12"));
     EXPECT_GT(timer->remainingTime(), 850) << "every edit starts the pause again";
     EXPECT_EQ(storedProtocol(id).mileageKm(), std::nullopt) << "nothing is written before";

@@ -175,7 +175,6 @@ TEST_F(ProtocolsPageTest, FilterAndSearchTogether)
     protocols::ProtocolsPage* p = page();
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
     EXPECT_EQ(shownIds(), (QStringList{"w2", "z1", "w1", "w0"}));
-    QTest::qWait(700);  // the tiles have come in
     shot("protocols-page");
 
     struct Case {
@@ -240,7 +239,7 @@ TEST_F(ProtocolsPageTest, EmptyStatesWrapAndTheListFitsAtEveryWindowSize)
     for (const QSize& size : sizes) {
         SCOPED_TRACE(size.width());
         navigator->resize(size);
-        QTest::qWait(50);
+        test::deliverPosted();
         expectTextsFit(find<QWidget>("protocolsEmpty"));
         shot(QStringLiteral("protocols-page-empty-%1").arg(size.width() + 216));
     }
@@ -251,17 +250,17 @@ TEST_F(ProtocolsPageTest, EmptyStatesWrapAndTheListFitsAtEveryWindowSize)
     for (const QSize& size : sizes) {
         SCOPED_TRACE(size.width());
         navigator->resize(size);
-        QTest::qWait(50);
+        test::deliverPosted();
         expectTextsFit(find<QWidget>("protocolsNoResults"));
         shot(QStringLiteral("protocols-page-no-results-%1").arg(size.width() + 216));
     }
     search("");
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4; }));
-    QTest::qWait(700);  // the tiles have come in
+    ASSERT_TRUE(waitUntil([&] { return !list()->isEntering(); }));
     for (const QSize& size : sizes) {
         SCOPED_TRACE(size.width());
         navigator->resize(size);
-        QTest::qWait(50);
+        test::deliverPosted();
         // Every tile's card lies inside the list, the pills and chevron too.
         for (const QString& id : shownIds()) {
             EXPECT_TRUE(list()->viewport()->rect().contains(list()->tileRect(id)));
@@ -377,7 +376,8 @@ TEST_F(ProtocolsPageTest, AChangedRecordRepaintsItsTileAlone)
     page();
     protocols::ProtocolListView* view = list();
     ASSERT_TRUE(waitUntil([&] { return partiesArrived(); }));
-    QTest::qWait(1000);  // the entrance of the tiles is over
+    ASSERT_TRUE(waitUntil([&] { return !view->isEntering(); }));
+    test::deliverPosted();  // the entrance's last repaint
     PaintedRegion painted;
     view->viewport()->installEventFilter(&painted);
     const int row = view->listModel()->rowOf("p37");
@@ -388,7 +388,8 @@ TEST_F(ProtocolsPageTest, AChangedRecordRepaintsItsTileAlone)
     ASSERT_TRUE(
         waitUntil([&] { return rowData(row, Qt::DisplayRole) == "WYD/2026/7777-0A1B2C3D"; }));
     ASSERT_TRUE(waitUntil([&] { return painted.paints > 0; }));
-    QTest::qWait(100);
+    // Paints of other rows would follow this one within a few turns.
+    QTest::qWait(50);
     const QRect tile = view->visualRect(view->listModel()->index(row));
     EXPECT_TRUE(tile.contains(painted.region.boundingRect()))
         << "painted " << painted.region.boundingRect().y() << "+"
@@ -457,7 +458,6 @@ TEST_F(ProtocolsPageTest, TilesShowThePartiesAndTheRightTimeAndOpenTheDetails)
     list()->setCurrentIndex(list()->listModel()->index(0));
     QTest::keyClick(list(), Qt::Key_Down);
     EXPECT_EQ(list()->currentIndex().row(), 1);
-    QTest::qWait(700);  // the tiles have come in
     shot("protocols-page-keyboard");
     QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details z1"); }));
@@ -468,7 +468,7 @@ TEST_F(ProtocolsPageTest, TilesOfOneProtocolShareOneFetchUntilAPartyChanges)
     addFour();
     protocols::ProtocolsPage* p = page();
     ASSERT_TRUE(waitUntil([&] { return shownIds().size() == 4 && partiesArrived(); }));
-    // Let the first lists of clients and vehicles arrive.
+    // Fetches that late lists of clients and vehicles would start have started by now.
     QTest::qWait(100);
     const int started = p->parties().started();
     EXPECT_EQ(started, 4);
@@ -538,7 +538,6 @@ TEST_F(ProtocolsPageTest, TheEntranceMakesTheListOverTheCallersParties)
             .startsWith("Anna Nowak");
     }));
     EXPECT_EQ(parties.started(), 2);
-    QTest::qWait(700);  // the tiles have come in
     shot("protocol-history-list");
     clickTile(view, "w1");
     EXPECT_TRUE(waitUntil([&] { return entrances->calls.contains("details w1"); }));

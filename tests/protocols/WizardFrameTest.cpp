@@ -285,7 +285,6 @@ TEST_F(ClosingBannerTest, AfterTwoSecondsTheBannerGivesWayToTheSecuredScreen)
     showFor(storedProtocol(ret.id()));
     EXPECT_EQ(find<QLabel>(QStringLiteral("closingTitle"))->text(),
               QStringLiteral("Pojazd przyjęty"));
-    QTest::qWait(250);
     banner()->animation()->setCurrentTime(700);
     shot(QStringLiteral("closing-banner-return"));
     test::fireNow(banner()->closeTimer());
@@ -297,7 +296,7 @@ TEST_F(ClosingBannerTest, TheBannerShowsItsTextsWholeWhileItAnimates)
 {
     const store::Protocol closed = addClosedIssue();
     showFor(closed);
-    QTest::qWait(250);  // past the fade-in
+    ASSERT_TRUE(waitUntil([&] { return !banner()->graphicsEffect(); }));  // faded in
     for (const int ms : {600, 1100}) {
         banner()->animation()->setCurrentTime(ms);
         EXPECT_EQ(find<QLabel>(QStringLiteral("closingTitle"))->text(),

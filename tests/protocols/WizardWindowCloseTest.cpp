@@ -92,7 +92,7 @@ TEST_F(WizardWindowCloseTest, StayingKeepsBothAndDiscardingDeletesTheDraft)
     clickOn(QStringLiteral("leaveCancel"));
     ASSERT_EVENTUALLY(!find(QStringLiteral("leaveDraftDialog")) ||
                       !find(QStringLiteral("leaveDraftDialog"))->isVisible());
-    QTest::qWait(20);
+    QTest::qWait(20);  // staying closes nothing later either
     EXPECT_TRUE(mainWindow()->isVisible());
     ASSERT_TRUE(wizard());
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("mileageField"))->text(), QStringLiteral("15300"));

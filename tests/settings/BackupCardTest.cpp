@@ -172,7 +172,7 @@ TEST_F(BackupCardTest, CancelledPickersChangeNothing)
     open();
     for (const char* button : {"backupButton", "restoreButton"}) {
         click(QString::fromLatin1(button));
-        QTest::qWait(20);
+        QTest::qWait(20);  // a cancelled pick starts nothing later either
         EXPECT_FALSE(card->isBusy());
         EXPECT_TRUE(card->message().isEmpty());
         EXPECT_FALSE(find<QWidget>(QStringLiteral("backupMessage"))->isVisible());
@@ -224,7 +224,7 @@ TEST_F(BackupCardTest, AnsweringTheConfirmationOtherwiseKeepsTheDatabaseOpen)
             click(QStringLiteral("restoreCancel"));
         }
         ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 0; }));
-        QTest::qWait(20);
+        QTest::qWait(20);  // a cancelled restore closes nothing later either
         EXPECT_FALSE(db->isClosed());
         EXPECT_FALSE(card->isBusy());
         EXPECT_EQ(card->message(), previous);
@@ -258,7 +258,7 @@ TEST_F(BackupCardTest, RestoresAndOffersOnlyToEndTheProgram)
     QTest::keyClick(find<QWidget>(QStringLiteral("restoreQuit")), Qt::Key_Escape);
     QTest::mouseClick(find<QWidget>(QStringLiteral("dialogRoute")), Qt::LeftButton, Qt::NoModifier,
                       QPoint(5, 5));
-    QTest::qWait(20);
+    QTest::qWait(20);  // neither closes the question later either
     EXPECT_EQ(navigator->depth(), 1);
     EXPECT_TRUE(exit->codes.isEmpty());
     click(QStringLiteral("restoreQuit"));
@@ -487,7 +487,7 @@ TEST_F(BackupCardTest, TheKeyboardAloneWritesABackupAndRestoresOnceTheWordIsType
     for (const char* typed : {"", "odtwó", "r"}) {
         type(QString::fromUtf8(typed));
         QTest::keyClick(field, Qt::Key_Return);
-        QTest::qWait(20);
+        QTest::qWait(20);  // nor does it start the restore later
         EXPECT_EQ(navigator->depth(), 1) << typed;
         EXPECT_FALSE(db->isClosed()) << typed;
     }

@@ -436,7 +436,7 @@ TEST_F(SettingsPageTest, LeavingTheCompanyTabWithChangesAsksFirst)
     ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 1; }));
     QTest::keyClick(find<QWidget>(QStringLiteral("unsavedChangesDialog")), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 0; }));
-    QTest::qWait(20);
+    QTest::qWait(20);  // dismissing does not go on to the tab later either
     EXPECT_EQ(page->selectedTab(), SettingsTab::company);
     EXPECT_TRUE(page->isDirty());
 }
@@ -528,7 +528,8 @@ TEST_F(SettingsPageTest, TheColumnKeepsItsPlaceOnEveryTab)
             SCOPED_TRACE(tab);
             click(QString::fromLatin1(tab));
             ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 0; }));
-            QTest::qWait(50);
+            test::deliverPosted();
+            ASSERT_TRUE(waitUntil([this] { return test::motionDone(navigator.get()); }));
             QWidget* column = nullptr;
             for (QWidget* w : navigator->findChildren<QWidget*>(QStringLiteral("settingsColumn"))) {
                 if (w->isVisible()) {
@@ -584,7 +585,7 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
         if (QString::fromLatin1(tab) == u"tabCompany") {
             type(QStringLiteral("taxIdEdit"), QStringLiteral("123"));  // an error under a field
         }
-        QTest::qWait(50);
+        test::deliverPosted();
         test::expectNothingClipped(find<QWidget>(QStringLiteral("settingsContent")));
         shot(QString::fromLatin1(file));
         if (QString::fromLatin1(tab) == u"tabCompany") {
@@ -617,7 +618,7 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
         ->findChild<QScrollArea*>()
         ->verticalScrollBar()
         ->setValue(10000);
-    QTest::qWait(50);
+    test::deliverPosted();
     test::expectNothingClipped(find<QWidget>(QStringLiteral("settingsContent")));
     // One line of footer fits without a scroll bar; the field grows to two lines, then scrolls.
     auto* footer = find<QPlainTextEdit>(QStringLiteral("footerEdit"));
@@ -636,11 +637,11 @@ TEST_F(SettingsPageTest, RendersEveryTabWithoutClippedTexts)
         << " instead of " << twoLines;
     footer->setPlainText(
         QStringLiteral("Protokół sporządzony w dwóch jednobrzmiących egzemplarzach."));
-    QTest::qWait(20);
     shot(QStringLiteral("firma-logo"));
     click(QStringLiteral("tabGeneral"));
     ASSERT_TRUE(waitUntil([this] { return navigator->depth() == 1; }));
-    QTest::qWait(50);
+    test::deliverPosted();
+    ASSERT_TRUE(waitUntil([this] { return test::motionDone(navigator.get()); }));
     test::expectNothingClipped(find<QWidget>(QStringLiteral("unsavedChangesDialog")));
     shot(QStringLiteral("dialog-zmiany"));
 }
@@ -669,7 +670,7 @@ TEST_F(SettingsPageTest, TabFollowsTheReadingOrderOfEachTab)
         SCOPED_TRACE(c.tab);
         click(QString::fromLatin1(c.tab));
         ASSERT_TRUE(waitUntil([&] { return find<QWidget>(c.tab)->isVisible(); }));
-        QTest::qWait(20);
+        test::deliverPosted();
         find<QWidget>("tabGeneral")->setFocus(Qt::TabFocusReason);
         const QStringList order = test::walkTabOrder(page, page);
         EXPECT_EQ(order, bar.mid(1) + c.controls + bar.mid(0, 1)) << order.join(", ").toStdString();

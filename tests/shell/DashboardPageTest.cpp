@@ -13,6 +13,7 @@
 #include "store/sql/RowWriter.h"
 #include "store/sql/WatchShare.h"
 #include "support/FakeEntrances.h"
+#include "support/Motion.h"
 #include "support/PageFixture.h"
 #include "support/TextFit.h"
 #include "support/Timers.h"
@@ -209,7 +210,9 @@ TEST_F(DashboardPageTest, LoadingWhileATransactionHoldsTheDatabase)
     };
     QCoro::Task<void> holding = db->transaction(body);
     openPage();
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page->findChildren<shell::LoadingCard*>().size() >= 5 && child("activityLoading");
+    }));
 
     EXPECT_GE(page->findChildren<shell::LoadingCard*>().size(), 5);
     EXPECT_TRUE(child("activityLoading"));
@@ -327,7 +330,7 @@ TEST_F(DashboardPageTest, ShowsTheWorkshopsDay)
     seed();
     openPage();
     ASSERT_TRUE(test::waitUntil([&] { return settled() && child("recentPlate"); }));
-    QTest::qWait(50);
+    test::deliverPosted();
 
     EXPECT_EQ(text("dashboardGreeting"), "Dzień dobry · sobota, 14 marca");
     EXPECT_FALSE(child("onboardingCard")->isVisible());
@@ -398,7 +401,7 @@ TEST_F(DashboardPageTest, ClicksGoWhereTheyShould)
     seed();
     openPage();
     ASSERT_TRUE(test::waitUntil([&] { return settled() && child("recentRow"); }));
-    QTest::qWait(400);  // the rows' entrance
+    ASSERT_TRUE(test::waitUntil([&] { return test::motionDone(page); }));
 
     tap(page->findChildren<QWidget*>("recentRow").at(1));
     tap(page->findChildren<QWidget*>("attentionItem").at(0));
@@ -450,7 +453,7 @@ TEST_F(DashboardPageTest, PartiesAreAskedOncePerProtocolAndAFailureShowsDashes)
     // protocol shown, also after deliveries that change nothing of them.
     EXPECT_EQ(page->parties().started(), 6);
     audit(store::AuditAction::created, "x", std::nullopt);
-    QTest::qWait(200);
+    QTest::qWait(200);  // the deliveries the write sets off have come
     EXPECT_EQ(page->parties().started(), 6);
 }
 
@@ -480,7 +483,7 @@ TEST_F(DashboardPageTest, AnErasedClientsNameLeavesTheDashboardAndTheLinesAreKep
     store::DraftConditions change;
     change.mileageKm = 1234;
     await(services->protocols.updateDraft("p5", change));
-    QTest::qWait(200);
+    QTest::qWait(200);  // the deliveries the write sets off have come
     EXPECT_EQ(page->findChildren<QWidget*>("recentRow"), lines);
 }
 
@@ -516,7 +519,7 @@ TEST_F(DashboardPageTest, AttentionRowsShowTheWholeRegistrationBeforeTheName)
     for (const QSize window : {QSize(1100, 680), QSize(1280, 800), QSize(1920, 1080)}) {
         SCOPED_TRACE(window.width());
         navigator->resize(window.width() - 216, window.height());
-        QTest::qWait(50);
+        test::deliverPosted();
         const auto registrations =
             page->findChildren<views::ElidedLabel*>(QStringLiteral("attentionRegistration"));
         ASSERT_EQ(registrations.size(), 2);
@@ -622,7 +625,7 @@ TEST_F(DashboardPageTest, CrossingMidnightShowsTheNewDayAndAReturnNowOverdue)
     QWidget* before = child("attentionBadge");
     clock->set(DateTime::local(2026, 3, 15, 0, 1, 0));
     test::fireNow(page->minuteTimer());
-    QTest::qWait(50);
+    QTest::qWait(50);  // a rebuild the minute set off would be done by now
     EXPECT_EQ(child("attentionBadge"), before);
 }
 

@@ -7,6 +7,7 @@
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
 #include "support/AppWindowFixture.h"
+#include "support/Motion.h"
 #include "support/PageFixture.h"
 #include "support/TextFit.h"
 #include "support/WorkshopSeed.h"
@@ -121,7 +122,7 @@ protected:
             const int extra = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
             mainWindow()->resize(width, mainWindow()->height() + std::max(0, extra) + 4);
         }
-        QTest::qWait(900);  // entrance animations and chart growth
+        ASSERT_EVENTUALLY(test::motionDone(mainWindow()));
         for (auto* chart : mainWindow()->findChildren<shell::GrowingChart*>()) {
             chart->finishGrowth();
         }

@@ -6,6 +6,7 @@
 #include "shell/NavigationSidebar.h"
 #include "shell/dashboard/DashboardPage.h"
 #include "support/KeyboardWindowFixture.h"
+#include "support/Motion.h"
 #include "views/navigation/Navigator.h"
 #include "views/theme/FocusRing.h"
 
@@ -58,7 +59,7 @@ protected:
     {
         const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            QTest::qWait(200);  // past the 140 ms transitions
+            test::waitUntil([this] { return test::motionDone(mainWindow()); }, 2000);
             mainWindow()->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         }
     }

@@ -10,6 +10,7 @@
 #include "shell/dashboard/RecentProtocolsTable.h"
 #include "store/schema/AppDatabase.h"
 #include "support/KeyboardWindowFixture.h"
+#include "support/Motion.h"
 #include "support/Typing.h"
 #include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"
@@ -90,7 +91,7 @@ protected:
     {
         if (const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
             !folder.isEmpty()) {
-            QTest::qWait(700);  // past the tiles' entrance
+            test::waitUntil([this] { return test::motionDone(mainWindow()); }, 2000);
             mainWindow()->grab().save(folder + '/' + name + QStringLiteral(".png"));
         }
     }

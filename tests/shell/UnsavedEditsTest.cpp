@@ -73,7 +73,7 @@ TEST_F(UnsavedEditsTest, ChoosingAnotherPageAsksFirst)
 
     // "Wróć": the page and the edit stay.
     answer(QStringLiteral("unsavedBack"));
-    QTest::qWait(20);
+    QTest::qWait(20);  // "Wróć" goes on to no page later either
     EXPECT_EQ(shell()->selectedIndex(), kSettingsPage);
     EXPECT_EQ(edit()->text(), QStringLiteral("Auto-Serwis Nowak"));
 
@@ -99,7 +99,7 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksFirstAndCanSave)
     mainWindow()->close();
     expectQuestion();
     answer(QStringLiteral("unsavedBack"));
-    QTest::qWait(20);
+    QTest::qWait(20);  // nor does the window close later
     EXPECT_TRUE(mainWindow()->isVisible());
     EXPECT_EQ(edit()->text(), QStringLiteral("Auto-Serwis Nowak"));
 
@@ -108,7 +108,7 @@ TEST_F(UnsavedEditsTest, ClosingTheWindowAsksFirstAndCanSave)
     mainWindow()->close();
     expectQuestion();
     answer(QStringLiteral("unsavedSave"));
-    QTest::qWait(20);
+    QTest::qWait(20);  // as above
     EXPECT_TRUE(mainWindow()->isVisible());
     EXPECT_TRUE(storedNames().isEmpty());
 

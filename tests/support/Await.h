@@ -96,4 +96,15 @@ bool waitUntil(F condition, int timeoutMs = 10000)
     return true;
 }
 
+// Delivers what is already posted, and what that posts in turn (the layout
+// requests after a resize, the relayouts they ask for), without waiting for
+// anything new to arrive.
+inline void deliverPosted()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace welmora::test

@@ -7,6 +7,7 @@
 #include "support/Await.h"
 #include "support/FakeSeams.h"
 #include "support/MemorySecretStore.h"
+#include "support/Motion.h"
 #include "support/Printers.h"
 #include "support/SqliteFile.h"
 #include "support/TempDir.h"
@@ -141,12 +142,13 @@ protected:
     }
 
     // With WELMORA_SCREENSHOT_DIR set, saves the window as <name>.png there,
-    // for a person to look at.
+    // for a person to look at, once what moves has come to rest (or a second
+    // has passed: a banner's timer may not wait longer).
     void shot(const QString& name) const
     {
         const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            QTest::qWait(30);
+            waitUntil([this] { return motionDone(navigator.get()); }, 1000);
             navigator->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         }
     }

@@ -273,7 +273,7 @@ TEST_F(SyncPageTest, RefusalsAreDescribedAndWrapInsideTheLog)
     QWidget* log = find<QWidget>("syncLog");
     const auto tiles = log->findChildren<QWidget*>("syncEventTile");
     ASSERT_EQ(tiles.size(), 4);
-    QTest::qWait(30);
+    test::deliverPosted();
     const QRect card = log->contentsRect();
     for (QWidget* tile : tiles) {
         for (QLabel* label : tile->findChildren<QLabel*>()) {
@@ -309,7 +309,7 @@ TEST_F(SyncPageTest, LongTextsWrapInsideTheCardsOfTheSmallestWindow)
     for (const auto& [kind, text] : events) {
         emit page->server()->serverEvent(SyncServerEvent{kind, text});
     }
-    QTest::qWait(50);
+    test::deliverPosted();
     for (const char* name : {"syncLog", "syncPairingCard"}) {
         SCOPED_TRACE(name);
         QWidget* card = find<QWidget>(QString::fromLatin1(name));

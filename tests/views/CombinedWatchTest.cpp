@@ -154,7 +154,7 @@ TEST(CombinedWatch, WaitsForAllInputsAndCoalescesABurst)
     }
     holdSums = false;
     ASSERT_TRUE(waitUntil([&] { return shown.last() == "2+3"; }));
-    QTest::qWait(100);
+    QTest::qWait(100);  // no more announcements are on their way
     EXPECT_LE(shown.size(), 3) << shown.join(", ").toStdString();
     EXPECT_EQ(shown.last(), "2+3");
 }
@@ -289,7 +289,7 @@ TEST(CombinedWatch, AnEqualResultIsNotAnnouncedUnlessItEndsAnError)
         insertInto(*db, step.table);
         ++expectedRuns;
         ASSERT_TRUE(waitUntil([&] { return runs == expectedRuns; })) << expectedRuns;
-        QTest::qWait(30);
+        QTest::qWait(30);  // an announcement, wanted or not, follows its run at once
         EXPECT_EQ(shown, step.shownAfter) << expectedRuns;
     }
     ASSERT_TRUE(half->hasData());

@@ -1,27 +1,28 @@
 #include "support/Await.h"
+#include "support/Motion.h"
+#include "views/async/Spawn.h"
+#include "views/navigation/Navigator.h"
+#include "views/navigation/Snackbar.h"
+#include "views/theme/Icons.h"
+#include "views/theme/PolishLocale.h"
+#include "views/theme/Theme.h"
+#include "views/theme/ThemeColors.h"
 #include "views/widgets/BrandLogoTile.h"
 #include "views/widgets/CopyButton.h"
 #include "views/widgets/EmptyState.h"
 #include "views/widgets/ErrorPanel.h"
 #include "views/widgets/IconLabel.h"
 #include "views/widgets/IconTextButton.h"
-#include "views/theme/Icons.h"
 #include "views/widgets/InitialsAvatar.h"
 #include "views/widgets/LabelValueRow.h"
-#include "views/navigation/Navigator.h"
 #include "views/widgets/PageHeader.h"
-#include "views/theme/PolishLocale.h"
 #include "views/widgets/RegistrationPlateBadge.h"
 #include "views/widgets/SearchField.h"
 #include "views/widgets/SectionHeader.h"
 #include "views/widgets/SectionTitle.h"
-#include "views/navigation/Snackbar.h"
-#include "views/async/Spawn.h"
 #include "views/widgets/StaggeredEntrance.h"
 #include "views/widgets/StatusPill.h"
 #include "views/widgets/SurfaceCard.h"
-#include "views/theme/Theme.h"
-#include "views/theme/ThemeColors.h"
 
 #include <gtest/gtest.h>
 
@@ -288,7 +289,7 @@ TEST_F(GalleryTest, EveryElementBuildsAndPaints)
 
     if (qEnvironmentVariableIsSet("WELMORA_GALLERY_PNG")) {
         Snackbar::show(g.window, QStringLiteral("Skopiowano do schowka"), 60000);
-        QTest::qWait(600);  // let the entrance and the dialog settle
+        welmora::test::waitUntil([&] { return welmora::test::motionDone(g.window); }, 3000);
         g.window->grab().save(qEnvironmentVariable("WELMORA_GALLERY_PNG"));
     }
     delete g.window;

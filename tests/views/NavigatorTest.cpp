@@ -1,4 +1,5 @@
 #include "support/Await.h"
+#include "support/Motion.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"
 #include "views/navigation/Snackbar.h"
@@ -305,7 +306,8 @@ TEST_F(NavigatorTest, ADialogKeepsItsPlaceOnceSeenWhileItsContentGrowsOrShrinks)
     auto* card = navigator->findChild<QWidget*>(QStringLiteral("routeCard"));
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator.get()));
-    QTest::qWait(50);
+    welmora::test::deliverPosted();
+    ASSERT_TRUE(waitUntil([&] { return welmora::test::motionDone(navigator.get()); }));
     const QRect first = card->geometry();
     // Opened centred.
     EXPECT_LE(std::abs(first.center().x() - navigator->width() / 2), 1);

@@ -49,7 +49,7 @@ protected:
     {
         const QString folder = qEnvironmentVariable("WELMORA_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            QTest::qWait(30);
+            test::deliverPosted();
             widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         }
     }

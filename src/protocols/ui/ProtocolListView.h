@@ -42,6 +42,8 @@ public:
     ProtocolListModel* listModel() const { return model_; }
     // The tile of a protocol id in viewport coordinates; empty when not listed.
     QRect tileRect(const QString& protocolId) const;
+    // Whether the tiles are still coming in, one after another.
+    bool isEntering() const { return entrance_.isValid(); }
 
     QWidget* widget() override { return this; }
     void setProtocols(std::vector<store::Protocol> protocols) override;
