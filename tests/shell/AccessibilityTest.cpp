@@ -38,35 +38,12 @@ protected:
         }
     }
 
-    QWidget* top() const
-    {
-        return navigator()->depth() > 0 ? navigator()->topContent()
-                                        : static_cast<QWidget*>(mainWindow());
-    }
-
     // The dialogs and screens beyond the common walk: the issue wizard's
     // steps, the due dates, the amendment.
     void walkWizard(const std::string& at)
     {
-        const store::Client client = *test::await(services().clients.getById("c1"));
-        const store::Vehicle vehicle = *test::await(services().vehicles.getById("v1"));
-        QCoro::Task<void> task =
-            services().protocolEntrances().openIssueWizard(shell()->page(shell()->selectedIndex()));
-        protocols::ProtocolWizard* wizard = nullptr;
-        ASSERT_EVENTUALLY((wizard = find<protocols::ProtocolWizard>("protocolWizard")) &&
-                          wizard->isVisible());
-        expectAllNamed(top(), "wizard-step-0-empty" + at);
-        wizard->state().chooseClient(client);
-        wizard->state().chooseVehicle(vehicle);
-        ASSERT_EVENTUALLY(find("wizardPlate"));
-        expectAllNamed(top(), "wizard-step-0" + at);
-        for (int step = 1; step <= 3; ++step) {
-            press("wizardNext");
-            ASSERT_EVENTUALLY(wizard->state().step() == step);
-            expectAllNamed(top(), "wizard-step-" + std::to_string(step) + at);
-        }
-        closeAll();
-        ASSERT_EVENTUALLY(task.isReady());
+        walkWizardSteps([this](const std::string& where) { expectAllNamed(top(), where); }, at,
+                        true);
     }
 };
 

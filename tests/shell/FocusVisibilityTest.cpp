@@ -103,12 +103,6 @@ protected:
             ADD_FAILURE() << where << ": " << problem.toStdString();
         }
     }
-
-    QWidget* top() const
-    {
-        return navigator()->depth() > 0 ? navigator()->topContent()
-                                        : static_cast<QWidget*>(mainWindow());
-    }
 };
 
 }  // namespace
@@ -146,24 +140,7 @@ TEST_F(FocusVisibilityTest, EveryStopOfEveryPageAndScreenIsInSightAndShowsItsFoc
         ASSERT_EVENTUALLY(task.isReady()) << where;
     }
 
-    const store::Client client = *test::await(services().clients.getById("c1"));
-    const store::Vehicle vehicle = *test::await(services().vehicles.getById("v1"));
-    QCoro::Task<void> task =
-        services().protocolEntrances().openIssueWizard(shell()->page(shell()->selectedIndex()));
-    protocols::ProtocolWizard* wizard = nullptr;
-    ASSERT_EVENTUALLY((wizard = find<protocols::ProtocolWizard>("protocolWizard")) &&
-                      wizard->isVisible());
-    wizard->state().chooseClient(client);
-    wizard->state().chooseVehicle(vehicle);
-    ASSERT_EVENTUALLY(find("wizardPlate"));
-    walk(top(), "wizard-step-0" + at);
-    for (int step = 1; step <= 3; ++step) {
-        press("wizardNext");
-        ASSERT_EVENTUALLY(wizard->state().step() == step);
-        walk(top(), "wizard-step-" + std::to_string(step) + at);
-    }
-    closeAll();
-    ASSERT_EVENTUALLY(task.isReady());
+    walkWizardSteps([this](const std::string& where) { walk(top(), where); }, at, false);
 }
 
 // After the mouse nothing shows a ring: the control that has the focus looks

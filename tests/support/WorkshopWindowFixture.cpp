@@ -1,6 +1,7 @@
 #include "support/WorkshopWindowFixture.h"
 
 #include "fleet/ui/ClientDetailsScreen.h"
+#include "protocols/ui/ProtocolWizard.h"
 #include "services/AppServices.h"
 #include "services/Pages.h"
 #include "shell/HomeShell.h"
@@ -177,6 +178,38 @@ void WorkshopWindowFixture::closeAll()
     ASSERT_EVENTUALLY(navigator()->depth() == 0);
     // Closed screens delete themselves on a later turn; none is found again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget* WorkshopWindowFixture::top() const
+{
+    return navigator()->depth() > 0 ? navigator()->topContent()
+                                    : static_cast<QWidget*>(mainWindow());
+}
+
+void WorkshopWindowFixture::walkWizardSteps(
+    const std::function<void(const std::string& where)>& look, const std::string& at, bool empty)
+{
+    const store::Client client = *test::await(services().clients.getById("c1"));
+    const store::Vehicle vehicle = *test::await(services().vehicles.getById("v1"));
+    QCoro::Task<void> task =
+        services().protocolEntrances().openIssueWizard(shell()->page(shell()->selectedIndex()));
+    protocols::ProtocolWizard* wizard = nullptr;
+    ASSERT_EVENTUALLY((wizard = find<protocols::ProtocolWizard>("protocolWizard")) &&
+                      wizard->isVisible());
+    if (empty) {
+        look("wizard-step-0-empty" + at);
+    }
+    wizard->state().chooseClient(client);
+    wizard->state().chooseVehicle(vehicle);
+    ASSERT_EVENTUALLY(find("wizardPlate"));
+    look("wizard-step-0" + at);
+    for (int step = 1; step <= 3; ++step) {
+        press("wizardNext");
+        ASSERT_EVENTUALLY(wizard->state().step() == step);
+        look("wizard-step-" + std::to_string(step) + at);
+    }
+    closeAll();
+    ASSERT_EVENTUALLY(task.isReady());
 }
 
 std::vector<WalkedScreen> WorkshopWindowFixture::walkedScreens(const QString& backup)

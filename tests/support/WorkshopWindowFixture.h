@@ -61,6 +61,13 @@ protected:
     void shoot(const std::string& name) const;
     // Closes what the navigator shows on top until only the pages are left.
     void closeAll();
+    // What the navigator shows on top, or the window when it shows nothing.
+    QWidget* top() const;
+    // Opens the issue wizard over the workshop's first client and car and
+    // calls `look` on each of its four steps, with `empty` also on the first
+    // step before anything is chosen; `at` ends each place's name.
+    void walkWizardSteps(const std::function<void(const std::string& where)>& look,
+                         const std::string& at, bool empty);
 
     // Every dialog and pushed screen of the walk; the restore confirmation
     // picks a backup made at `backup` first.
