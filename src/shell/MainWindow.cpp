@@ -1,7 +1,7 @@
 #include "shell/MainWindow.h"
 
-#include "services/Pages.h"
 #include "services/AppServices.h"
+#include "services/Pages.h"
 #include "shell/HomeShell.h"
 #include "shell/WindowPlacement.h"
 #include "views/async/Spawn.h"
@@ -30,6 +30,19 @@ MainWindow::MainWindow(services::AppServices& services, const services::PageFact
     setMinimumSize(kMinimumSize);
     resize(kDefaultSize);
     placeOnScreen();
+}
+
+void MainWindow::rememberPlace()
+{
+    // Maximized is only what the window asked for: without a window manager
+    // nothing keeps it so, and a move or a resize of the user's own is what
+    // stands. Such a window is remembered as it is seen.
+    if (isMaximized() && screen() && frameGeometry() != screen()->availableGeometry()) {
+        const QRect seen = geometry();
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(seen);
+    }
+    rememberGeometry(supportDir_, saveGeometry());
 }
 
 void MainWindow::placeOnScreen()
@@ -90,7 +103,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (closeSettled_ || unsavedEdits(*navigator_, *shell_).empty()) {
         closeSettled_ = false;
-        rememberGeometry(supportDir_, saveGeometry());
+        rememberPlace();
         QMainWindow::closeEvent(event);
         return;
     }

@@ -43,6 +43,8 @@ private:
     // Where the window last stood when that still fits a connected screen,
     // otherwise the default size on the primary screen (shell/WindowPlacement.h).
     void placeOnScreen();
+    // Writes where the window stands for the next start.
+    void rememberPlace();
 
     HomeShell* shell_;
     views::Navigator* navigator_;

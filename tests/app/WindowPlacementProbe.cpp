@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -59,8 +60,7 @@ int runProgram(int argc, char** argv, const QString& moveTo)
         if (!shownFor.isValid()) {
             shownFor.start();
         }
-        const bool settled =
-            frame == lastFrame && (!window->isMaximized() || frame == screen);
+        const bool settled = frame == lastFrame && (!window->isMaximized() || frame == screen);
         lastFrame = frame;
         if (!settled && shownFor.elapsed() < 5000) {
             return;
@@ -70,13 +70,37 @@ int runProgram(int argc, char** argv, const QString& moveTo)
                     rectText(window->geometry()).toUtf8().constData(),
                     window->isMaximized() ? 1 : 0, rectText(screen).toUtf8().constData());
         std::fflush(stdout);
-        if (!moveTo.isEmpty()) {
-            const QStringList n = moveTo.split(QLatin1Char(','));
-            window->showNormal();
+        // "x:" moves the window from outside, through the X server, as a
+        // user's tool does where no window manager runs: the window still
+        // holds itself maximized.
+        const bool fromOutside = moveTo.startsWith(QStringLiteral("x:"));
+        const QStringList n = QString(moveTo).remove(QStringLiteral("x:")).split(QLatin1Char(','));
+        if (n.size() == 4 && fromOutside) {
+            const QString id = QString::number(window->winId());
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowsize"), id, n[2], n[3]});
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowmove"), id, n[0], n[1]});
+        } else if (n.size() == 4) {
             window->setGeometry(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
         }
-        QTimer::singleShot(200, window, [window] { window->close(); });
-        QTimer::singleShot(400, &app, &QCoreApplication::quit);
+        // Closed once the window stands where it was put (or after five seconds).
+        const QRect target = n.size() == 4
+                                 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt())
+                                 : window->geometry();
+        auto* settle = new QTimer(window);
+        auto* waited = new QElapsedTimer;
+        waited->start();
+        QObject::connect(settle, &QTimer::timeout, window, [window, settle, waited, target] {
+            if (window->geometry() != target && waited->elapsed() < 5000) {
+                return;
+            }
+            settle->stop();
+            delete waited;
+            window->close();
+            QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+        });
+        settle->start(20);
     });
     poll.start(20);
     return app.exec();
@@ -125,13 +149,10 @@ QRect parseRect(const QString& text)
 }
 
 // Starts the program on one screen of that size; what it showed.
-Shown start(const QTemporaryDir& home, const QString& self, QSize screen, const QString& moveTo = {})
+// Starts the program once with `env`; what it showed.
+Shown startOn(const QProcessEnvironment& env, const QString& self, const QString& moveTo)
 {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-               QStringLiteral("offscreen:configfile=") +
-                   screenConfig(home, screen.width(), screen.height()));
     program.setProcessEnvironment(env);
     program.start(self, {QStringLiteral("run"), moveTo});
     expect(program.waitForFinished(60000), QStringLiteral("a start did not end"));
@@ -146,6 +167,59 @@ Shown start(const QTemporaryDir& home, const QString& self, QSize screen, const 
     }
     return {parseRect(fields[0]), parseRect(fields[1]), fields[2] == QStringLiteral("1"),
             parseRect(fields[3])};
+}
+
+// Starts the program on one offscreen screen of that size.
+Shown start(const QTemporaryDir& home, const QString& self, QSize screen,
+            const QString& moveTo = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               QStringLiteral("offscreen:configfile=") +
+                   screenConfig(home, screen.width(), screen.height()));
+    return startOn(env, self, moveTo);
+}
+
+// A real X server of 1366 x 768 with no window manager, where the maximized
+// state is only what the window asked for: moved and resized by the user, it
+// must come back as it was seen.
+void checkWithoutAWindowManager(const QString& self)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        std::puts("no Xvfb here: the check without a window manager is left out");
+        return;
+    }
+    QTemporaryDir home;
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    QString number;
+    while (number.isEmpty() && server.waitForReadyRead(10000)) {
+        number = QString::fromUtf8(server.readAllStandardOutput()).trimmed();
+    }
+    expect(!number.isEmpty(), QStringLiteral("Xvfb gave no display"));
+    if (number.isEmpty()) {
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        env.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
+    }
+    const Shown first = startOn(env, self, QStringLiteral("x:150,40,1150,690"));
+    expect(first.screen.contains(first.frame),
+           QStringLiteral("without a window manager the window opened past the screen: ") +
+               rectText(first.frame));
+    const Shown again = startOn(env, self, {});
+    expect(again.geometry == QRect(150, 40, 1150, 690),
+           QStringLiteral("without a window manager the window came back at ") +
+               rectText(again.geometry));
+    server.terminate();
+    server.waitForFinished(5000);
 }
 
 int drive(int argc, char** argv)
@@ -183,6 +257,8 @@ int drive(int argc, char** argv)
                large.screen.contains(large.frame),
            QStringLiteral("on 1920 x 1080 the window did not open at its default size: ") +
                rectText(large.frame));
+
+    checkWithoutAWindowManager(self);
 
     if (failures != 0) {
         return 1;
