@@ -51,13 +51,9 @@ protected:
         return false;
     }
 
-    // Tab as a person presses it: each press after the window has handled
-    // what came before (a control just added to a shown screen appears on a
-    // later turn, and until then it is no stop).
     bool tabTo(const QString& name)
     {
         for (int i = 0; i < 120 && !focusIn(name); ++i) {
-            QCoreApplication::processEvents();
             type(Qt::Key_Tab);
         }
         return focusIn(name);
