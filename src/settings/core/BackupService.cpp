@@ -33,7 +33,6 @@ const QString kWork = QString::fromLatin1(kBackupWorkSuffix);
 const QString kAuditEntity = QStringLiteral("Backup");
 const QString kPhotoCountDetail = QStringLiteral("Zdjęć: ");
 
-const QString kCheckpoint = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
 
 const QString kTargetInsideDataDir = QStringLiteral(
     "Nie można zapisać kopii zapasowej w katalogu danych programu ani w jego podkatalogu. "
@@ -79,8 +78,7 @@ QCoro::Task<BackupResult> BackupService::createBackup(QString target, store::App
     if (isInsideDataDirectory(dataDir_, target)) {
         throw BackupException(kTargetInsideDataDir);
     }
-    const store::SqlRows checkpointed = co_await db.select(kCheckpoint);
-    Q_UNUSED(checkpointed);
+    co_await db.checkpoint();
     if (!QFileInfo(db.filePath()).isFile()) {
         throw BackupException(kDatabaseMissing + db.filePath());
     }

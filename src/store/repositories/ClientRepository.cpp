@@ -27,7 +27,6 @@ const QString kReservationsOf =
 const QString kRetitle = QStringLiteral(
     "UPDATE reservations SET title = ?, updated_at = ?, version = version + 1 WHERE id = ?");
 const QString kWhereId = QStringLiteral("\"id\" = ?");
-const QString kCheckpoint = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
 
 const QString kEntityType = QStringLiteral("Client");
 const QString kAnonymisedName = QStringLiteral("Dane usunięte (RODO)");
@@ -198,8 +197,7 @@ QCoro::Task<ClientErasureResult> ClientRepository::erase(QString id)
     // The write-ahead log still holds the pages as they were before: they go
     // into the file, whose freed content secure_delete zeroes, and the log is
     // emptied, so that nothing of the erased data stays on the disk.
-    const SqlRows checkpointed = co_await db_.select(kCheckpoint);
-    Q_UNUSED(checkpointed);
+    co_await db_.checkpoint();
     co_return result;
 }
 

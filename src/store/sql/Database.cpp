@@ -160,6 +160,13 @@ QCoro::Task<void> Database::rollback(Transaction& tx)
     }
 }
 
+QCoro::Task<void> Database::checkpoint()
+{
+    const QString sql = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+    co_await runJob(
+        0, [&](SqliteConnection& c) { c.query(sql, {}); }, sql);
+}
+
 QCoro::Task<void> Database::close()
 {
     if (closed_) {

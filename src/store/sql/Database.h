@@ -123,6 +123,10 @@ public:
     auto transaction(Body body, TransactionMode mode = TransactionMode::write)
         -> std::invoke_result_t<Body, Transaction&>;
 
+    // Writes the write-ahead log into the database file and empties the log,
+    // so that the file alone holds everything committed.
+    QCoro::Task<void> checkpoint();
+
     // Stops every watch and closes the connection; later statements fail.
     QCoro::Task<void> close();
     bool isClosed() const { return closed_; }
