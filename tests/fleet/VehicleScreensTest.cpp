@@ -230,9 +230,11 @@ TEST_F(VehicleScreensTest, DetailsShowPhotoStatisticsAndDueDates)
     execute("UPDATE vehicles SET notes = 'x'");
     db->notifyChanged({"vehicles"});
     // The picture shown may fail to load before the change reaches the
-    // screen: it is the change that is waited for.
+    // screen: it is the change that is waited for. The new box the change
+    // puts in the layout is shown a turn after the button's text is set.
     ASSERT_TRUE(waitUntil([&] {
-        return shown<QPushButton>("pickPhotoButton")->text() == "Dodaj zdjęcie";
+        return shown<QPushButton>("pickPhotoButton")->text() == "Dodaj zdjęcie" &&
+               shown("photoPlaceholder");
     }));
     EXPECT_TRUE(shown("photoPlaceholder"));
     EXPECT_FALSE(shown<QPushButton>("removePhotoButton"));

@@ -235,7 +235,11 @@ void VehicleDetailsScreen::showHeaderCard(const store::Vehicle& vehicle)
     // The picture alone is made anew, when it is another one.
     if (!photoShown_ || *photoShown_ != photo) {
         views::clearLayout(photoBox_);
-        photoBox_->addWidget(photoBox(services_.thumbnails, photo, 0, 200, 6, 64));
+        QWidget* box = photoBox(services_.thumbnails, photo, 0, 200, 6, 64);
+        photoBox_->addWidget(box);
+        // A layout shows a widget added to a visible screen only a turn later;
+        // the picture comes with the texts of the same change.
+        box->show();
         photoShown_ = photo;
     }
     const QString name = vehicleName(vehicle);
