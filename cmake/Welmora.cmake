@@ -23,14 +23,35 @@ set(WELMORA_PCH_WIDGETS ${WELMORA_PCH_CORE}
 set(WELMORA_PCH_TESTS ${WELMORA_PCH_WIDGETS} <QSignalSpy> <QTest> <gtest/gtest.h>)
 set(WELMORA_PCH_CORE_TESTS ${WELMORA_PCH_CORE} <QSignalSpy> <QTest> <gtest/gtest.h>)
 
-# welmora_pch(<target> CORE|WIDGETS|TESTS|CORE_TESTS)
+# welmora_pch(<target> CORE|WIDGETS|TESTS|CORE_TESTS): the first target of a
+# set builds its header; the later ones, built with the same flags, reuse it
+# (a header takes about six seconds to build, and there were fifteen).
 function(welmora_pch target set)
   if(WELMORA_PCH)
-    target_precompile_headers(${target} PRIVATE ${WELMORA_PCH_${set}})
-    if(CCACHE_PROGRAM)
-      # Lets ccache see that a file was built with the precompiled header.
-      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    get_property(holder GLOBAL PROPERTY WELMORA_PCH_HOLDER_${set})
+    if(holder)
+      welmora_pch_reuse(${target} ${holder})
+      return()
     endif()
+    target_precompile_headers(${target} PRIVATE ${WELMORA_PCH_${set}})
+    set_property(GLOBAL PROPERTY WELMORA_PCH_HOLDER_${set} ${target})
+    welmora_pch_ccache(${target})
+  endif()
+endfunction()
+
+# welmora_pch_reuse(<target> <from>): <target> is built with the same flags as
+# <from> and uses its precompiled header.
+function(welmora_pch_reuse target from)
+  if(WELMORA_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+    welmora_pch_ccache(${target})
+  endif()
+endfunction()
+
+function(welmora_pch_ccache target)
+  if(CCACHE_PROGRAM)
+    # Lets ccache see that a file was built with the precompiled header.
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
   endif()
 endfunction()
 
@@ -84,6 +105,15 @@ function(welmora_library name)
   endif()
 endfunction()
 
+# welmora_test_code(<target>): the tests' own code is built to build quickly.
+# The code under test keeps the build's optimisation; the tests, their
+# support and their mains take -Og in an optimised build, which compiles in
+# about half the time of -O2 and still defines __OPTIMIZE__, so the
+# precompiled headers built the same way stay valid for them.
+function(welmora_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+endfunction()
+
 # welmora_test_folder(<folder> [CORE] LIBS <libs...>): one test program per
 # folder of tests, each *Test.cpp a part of it; ctest lists every single test
 # case. A CORE folder (the store, the sync server) is built on the support part
@@ -98,26 +128,22 @@ function(welmora_test_folder folder)
   set(target test_${folder})
   if(ARG_CORE)
     set(support welmora_testsupport_store)
-    set(main support/CoreTestMain.cpp)
+    set(main welmora_coretestmain)
     set(libs)
   else()
     set(support welmora_testsupport)
-    set(main support/TestMain.cpp)
+    set(main welmora_testmain)
     # The resources are an object library: linked directly, so that they register.
     set(libs welmora_assets)
   endif()
-  add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/${main})
-  target_link_libraries(${target} PRIVATE ${support} ${libs} ${ARG_LIBS})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${main} ${support} ${libs} ${ARG_LIBS})
   welmora_warnings(${target})
-  if(WELMORA_PCH)
-    # The test programs are built with the same flags as their support
-    # library, so they share its precompiled header (each one would take
-    # a quarter of a gigabyte).
-    target_precompile_headers(${target} REUSE_FROM ${support})
-    if(CCACHE_PROGRAM)
-      target_compile_options(${target} PRIVATE -fpch-preprocess)
-    endif()
-  endif()
+  welmora_test_code(${target})
+  # The test programs are built with the same flags as their support
+  # library, so they share its precompiled header (each one would take
+  # a quarter of a gigabyte).
+  welmora_pch_reuse(${target} ${support})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ lld cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
   qcoro-qt6-dev libsqlite3-dev libssl-dev
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
