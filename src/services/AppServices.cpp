@@ -1,5 +1,7 @@
 #include "services/AppServices.h"
 
+#include "store/schema/AppDatabase.h"
+
 #include <stdexcept>
 
 namespace welmora::services {
@@ -21,16 +23,14 @@ AppServices::AppServices(store::AppDatabase& db, AppSeams s,
       companyProfile(db),
       pdf(seams.dataDir),
       closingDocuments(std::make_shared<protocols::StoreClosingDocuments>(seams.dataDir, pdf)),
-      backups(db),
-      database_(db)
+      backups(db)
 {
 }
 
 protocols::ClosingServices AppServices::closingServices(protocols::ClosingDocuments& documents)
 {
-    return protocols::ClosingServices{database_,     protocols,    photos,
-                                      damageMarkers, reservations, companyProfile,
-                                      documents,     clock,        seams.dataDir};
+    return protocols::ClosingServices{protocols,      photos,    damageMarkers, reservations,
+                                      companyProfile, documents, clock,         seams.dataDir};
 }
 
 void AppServices::setEntrances(std::unique_ptr<ProtocolEntrances> protocolScreens,

@@ -24,10 +24,13 @@
 #include "store/repositories/ProtocolRepository.h"
 #include "store/repositories/ReservationRepository.h"
 #include "store/repositories/VehicleRepository.h"
-#include "store/schema/AppDatabase.h"
 
 #include <memory>
 #include <optional>
+
+namespace welmora::store {
+class AppDatabase;
+}
 
 namespace welmora::services {
 
@@ -91,7 +94,6 @@ public:
     FleetEntrances& fleetEntrances() const;
 
 private:
-    store::AppDatabase& database_;
     std::unique_ptr<ProtocolEntrances> protocolEntrances_;
     std::unique_ptr<FleetEntrances> fleetEntrances_;
 };

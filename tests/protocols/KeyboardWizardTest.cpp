@@ -14,6 +14,7 @@
 #include "settings/ui/SettingsPage.h"
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
+#include "store/schema/AppDatabase.h"
 #include "support/AppWindowFixture.h"
 #include "support/Motion.h"
 #include "support/TabWalk.h"

@@ -3,6 +3,7 @@
 #include "services/AppServices.h"
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
+#include "store/schema/AppDatabase.h"
 #include "support/AppWindowFixture.h"
 #include "views/async/Spawn.h"
 #include "views/navigation/Navigator.h"

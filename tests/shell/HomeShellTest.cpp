@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shell/NavigationSidebar.h"
 #include "store/records/Companions.h"
+#include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
 #include "support/AppWindowFixture.h"
 #include "support/WorkshopSeed.h"

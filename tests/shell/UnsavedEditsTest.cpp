@@ -4,6 +4,7 @@
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "shell/NavigationSidebar.h"
+#include "store/schema/AppDatabase.h"
 #include "support/AppWindowFixture.h"
 #include "views/navigation/Navigator.h"
 

@@ -956,6 +956,10 @@ TEST(ProtocolRepository, LookUps)
     f.insert(RepoFixture::row("deleted", "WYD/x").setIsDeleted(true));
     EXPECT_TRUE(await(f.repo.getById("deleted")).isDeleted());
     EXPECT_EQ(refusal([&] { await(f.repo.getById("nope")); }), "Protokół nope nie istnieje.");
+    const SqlRow stored = await(f.repo.getStoredRow("deleted"));
+    EXPECT_EQ(stored.text(u"document_number"), "WYD/x");
+    EXPECT_EQ(stored.integer(u"is_deleted"), 1);
+    EXPECT_EQ(refusal([&] { await(f.repo.getStoredRow("nope")); }), "Protokół nope nie istnieje.");
 
     const auto [client, vehicle] =
         await(f.repo.getClientAndVehicle(await(f.repo.getById("deleted"))));

@@ -7,6 +7,7 @@
 #include "shell/HomeShell.h"
 #include "shell/MainWindow.h"
 #include "store/records/Companions.h"
+#include "store/schema/AppDatabase.h"
 #include "store/sql/RowWriter.h"
 #include "support/WorkshopSeed.h"
 #include "views/navigation/Navigator.h"

@@ -16,7 +16,6 @@
 #include "store/repositories/ProtocolRepository.h"
 #include "store/repositories/ReservationRepository.h"
 #include "store/sql/Background.h"
-#include "store/sql/Database.h"
 
 #include <exception>
 
@@ -38,22 +37,6 @@ QString missingProtocol(const QString& id)
 QString alreadyClosed(const QString& id)
 {
     return QStringLiteral("Protokół ") + id + QStringLiteral(" jest już zamknięty.");
-}
-
-QString storedRowQuery()
-{
-    return QStringLiteral("SELECT * FROM protocols WHERE id = ?");
-}
-
-QCoro::Task<store::SqlRow> readStoredRow(store::Database& database, QString id)
-{
-    store::SqlArgs args;
-    args.emplace_back(id);
-    store::SqlRows rows = co_await database.select(storedRowQuery(), std::move(args));
-    if (rows.empty()) {
-        throw DomainValidationException(missingProtocol(id));
-    }
-    co_return rows.front();
 }
 
 bool closedWith(const Protocol& protocol, const ClosingMemory& memory)
@@ -271,7 +254,7 @@ QCoro::Task<store::Protocol> closeProtocolSequence(ClosingServices services, Clo
     const store::DateTime now = closedAt.toLocal();
 
     // Nothing is written before the protocol is known to be still a draft.
-    const store::SqlRow stored = co_await readStoredRow(services.database, id);
+    const store::SqlRow stored = co_await services.protocols.getStoredRow(id);
     const Protocol current = Protocol::readRow(stored);
     if (current.status() == ProtocolStatus::finalized) {
         if (closedWith(current, *memory)) {

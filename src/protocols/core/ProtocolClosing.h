@@ -19,7 +19,6 @@ namespace welmora::store {
 class Clock;
 class CompanyProfileRepository;
 class DamageMarkerRepository;
-class Database;
 class PhotoRepository;
 class ProtocolRepository;
 class ReservationRepository;
@@ -31,7 +30,6 @@ class ClosingDocuments;
 
 // What the closing works with; all of it outlives any closing.
 struct ClosingServices {
-    store::Database& database;
     store::ProtocolRepository& protocols;
     store::PhotoRepository& photos;
     store::DamageMarkerRepository& markers;

@@ -73,6 +73,8 @@ public:
 
     // The protocol with that id, deleted or not.
     QCoro::Task<Protocol> getById(QString id);
+    // Its row as stored, every column, deleted or not.
+    QCoro::Task<SqlRow> getStoredRow(QString id);
     // Its client and vehicle, deleted or not; NoRowFoundException when one is missing.
     QCoro::Task<std::pair<Client, Vehicle>> getClientAndVehicle(Protocol protocol);
     // Its amendments, deleted or not, oldest first.
