@@ -59,14 +59,17 @@ QWidget* cell(QWidget* content, Qt::Alignment alignment = Qt::AlignLeft | Qt::Al
 // The narrowest a column may get: the kind and status columns keep room for
 // their longest pill (a pill cannot elide), the others elide their text. The
 // header's cells take the same, so that its titles stay above their columns.
+// Measured in the theme's font as it is now, not kept from a first look.
 int columnMinimum(int column)
 {
     constexpr int kCellGap = 8;
-    static const int kind =
-        views::StatusPill::sizeFor(QStringLiteral("Wydanie"), true).width() + kCellGap;
-    static const int status =
-        views::StatusPill::sizeFor(QStringLiteral("Zamknięty"), true).width() + kCellGap;
-    return column == 3 ? kind : column == 4 ? status : 0;
+    if (column == 3) {
+        return views::StatusPill::sizeFor(QStringLiteral("Wydanie"), true).width() + kCellGap;
+    }
+    if (column == 4) {
+        return views::StatusPill::sizeFor(QStringLiteral("Zamknięty"), true).width() + kCellGap;
+    }
+    return 0;
 }
 
 QHBoxLayout* tableRowLayout(QWidget* row, const QList<QWidget*>& cells)
