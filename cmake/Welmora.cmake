@@ -151,12 +151,20 @@ function(welmora_test_folder folder)
     PROPERTIES TIMEOUT 300)
   # gtest_discover_tests splits a list-valued property into separate words,
   # so the environment is set by a script that ctest runs after the
-  # discovered tests have been added.
+  # discovered tests have been added. The same script gives the tests and
+  # suites named in WELMORA_LONG_TESTS a high cost: ctest starts the costliest tests first,
+  # so that none of them is left running alone at the end of a run.
+  string(JOIN "|" long_tests ${WELMORA_LONG_TESTS})
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
   file(WRITE ${env_script}
        "if(${target}_TESTS)\n"
        "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT "
        "\"QT_QPA_PLATFORM=offscreen;TZ=Europe/Warsaw;LC_ALL=C.UTF-8\")\n"
+       "  foreach(test IN LISTS ${target}_TESTS)\n"
+       "    if(test MATCHES \"^(${long_tests})(\\\\.|$)\")\n"
+       "      set_tests_properties(\"\${test}\" PROPERTIES COST 100)\n"
+       "    endif()\n"
+       "  endforeach()\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
