@@ -114,6 +114,12 @@ function(welmora_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 endfunction()
 
+# The test programs are built in batches of files (a unity build): about half
+# the compile time of one file at a time. The files of one folder therefore
+# share their anonymous namespaces: a helper's name must be unique in its
+# folder (shared helpers go to tests/support).
+option(WELMORA_UNITY_TESTS "Build the test programs in batches of files" ON)
+
 # welmora_test_folder(<folder> [CORE] LIBS <libs...>): one test program per
 # folder of tests, each *Test.cpp a part of it; ctest lists every single test
 # case. A CORE folder (the store, the sync server) is built on the support part
@@ -137,6 +143,14 @@ function(welmora_test_folder folder)
     set(libs welmora_assets)
   endif()
   add_executable(${target} ${sources})
+  if(WELMORA_UNITY_TESTS)
+    # Eight test files to a compiler run: the templates they share (the test
+    # framework's, the coroutines', the toolkit's) are made once per batch.
+    # A fixture in an anonymous namespace then lies in an included file,
+    # which GCC would warn of for a header; here it is meant.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${target} PRIVATE ${main} ${support} ${libs} ${ARG_LIBS})
   welmora_warnings(${target})
   welmora_test_code(${target})

@@ -68,7 +68,7 @@ void setUserVersion(const QString& path, int version)
     sqlite3_close(db);
 }
 
-QString readAll(const QString& path)
+QString readText(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -179,8 +179,8 @@ TEST(Startup, MainWindowIsDarkAndPolishAndEscapingErrorsReachTheLog)
 
     views::spawn(nullptr, failAfterAWhile());
     const QString log = dir.filePath("logs/errors.log");
-    EXPECT_TRUE(test::waitUntil([&] { return readAll(log).contains("awaria w tle"); }));
-    EXPECT_TRUE(readAll(log).contains("] [zone] awaria w tle\n"));
+    EXPECT_TRUE(test::waitUntil([&] { return readText(log).contains("awaria w tle"); }));
+    EXPECT_TRUE(readText(log).contains("] [zone] awaria w tle\n"));
     app::setInstalledErrorLog(nullptr);
     views::setZoneErrorHandler({});
 }
@@ -211,7 +211,7 @@ TEST(Startup, ASyncModuleThatCannotBeLoadedLeavesAPageThatSaysSo)
             EXPECT_FALSE(error->detailsLabel()->text().isEmpty());
         }
     }
-    const QString log = readAll(dir.filePath("logs/errors.log"));
+    const QString log = readText(dir.filePath("logs/errors.log"));
     EXPECT_EQ(log.count("Nie udało się wczytać modułu synchronizacji"), 2) << log.toStdString();
     app::setInstalledErrorLog(nullptr);
 }
@@ -354,7 +354,7 @@ TEST(Startup, AFailureOutsideTheProbeShowsTheErrorWindowWithItsReason)
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->text(), "Nie można uruchomić programu");
     // Logged as an error of the guarded scope; nothing else was started.
-    EXPECT_TRUE(readAll(dir.filePath("logs/errors.log"))
+    EXPECT_TRUE(readText(dir.filePath("logs/errors.log"))
                     .contains("] [zone] Brak usługi platformy: bezpieczny magazyn kluczy.\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath("app.db")));
     EXPECT_FALSE(QFile::exists(dir.filePath(app::kFirstLaunchMarker)));
@@ -402,9 +402,9 @@ TEST(Startup, AStatementStuckBehindAnOpenTransactionIsWrittenToTheErrorLog)
     auto stuck = program.database->transaction(&sendPastItsOwnTransaction);
     const QString log = program.errorLog->currentFile();
     ASSERT_TRUE(test::waitUntil(
-        [&] { return readAll(log).contains(QStringLiteral("SELECT 'past the transaction'")); },
+        [&] { return readText(log).contains(QStringLiteral("SELECT 'past the transaction'")); },
         15000));
-    EXPECT_TRUE(readAll(log).contains(QStringLiteral("] [database] Polecenie bazy danych czeka")));
+    EXPECT_TRUE(readText(log).contains(QStringLiteral("] [database] Polecenie bazy danych czeka")));
 }
 
 TEST(Startup, AReadOnlyDatabaseIsSaidAtStartWithItsPath)

@@ -1,5 +1,6 @@
 #include "fleet/core/CalendarRules.h"
 #include "store/records/Companions.h"
+#include "support/CalendarData.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
 
@@ -10,17 +11,14 @@
 using namespace welmora::fleet;
 using welmora::store::Vehicle;
 using welmora::store::VehiclesCompanion;
+using welmora::test::idsOf;
+using welmora::test::local;
 using welmora::test::recordOf;
 
 // The tests run in Europe/Warsaw: the clocks go forward on 29 March 2026 at
 // 02:00 and back on 25 October 2026 at 03:00.
 
 namespace {
-
-DateTime local(int y, int mo, int d, int h = 0, int mi = 0)
-{
-    return localDateTime(QDate(y, mo, d), h, mi);
-}
 
 constexpr qint64 kHour = 3600LL * 1'000'000;
 constexpr qint64 kMinute = 60LL * 1'000'000;
@@ -36,15 +34,6 @@ FleetEvent event(const QString& id, DateTime start, std::optional<DateTime> end,
     e.end = end;
     e.title = "Tytuł " + id;
     return e;
-}
-
-std::vector<QString> idsOf(const std::vector<FleetEvent>& events)
-{
-    std::vector<QString> ids;
-    for (const FleetEvent& e : events) {
-        ids.push_back(e.id);
-    }
-    return ids;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fleet/core/CalendarScreenRules.h"
 #include "fleet/core/ReservationFormRules.h"
 #include "store/records/Companions.h"
+#include "support/CalendarData.h"
 #include "support/Printers.h"
 #include "support/RecordFactory.h"
 
@@ -14,19 +15,17 @@ using welmora::store::ClientsCompanion;
 using welmora::store::StatusTone;
 using welmora::store::Vehicle;
 using welmora::store::VehiclesCompanion;
+using welmora::test::idsOf;
+using welmora::test::local;
 using welmora::test::recordOf;
 
 // The tests run in Europe/Warsaw.
 
 namespace {
 
-DateTime local(int y, int mo, int d, int h = 0, int mi = 0)
-{
-    return localDateTime(QDate(y, mo, d), h, mi);
-}
-
-FleetEvent event(const QString& id, DateTime start, std::optional<DateTime> end,
-                 FleetEventKind kind = FleetEventKind::reservation, const QString& vehicle = "v1")
+FleetEvent eventWithOrigin(const QString& id, DateTime start, std::optional<DateTime> end,
+                           FleetEventKind kind = FleetEventKind::reservation,
+                           const QString& vehicle = "v1")
 {
     FleetEvent e;
     e.id = id;
@@ -58,15 +57,6 @@ Client client(const QString& id, const QString& name)
         ClientsCompanion::insert(id, local(2026, 1, 1), local(2026, 1, 1), name));
 }
 
-std::vector<QString> idsOf(const std::vector<FleetEvent>& events)
-{
-    std::vector<QString> ids;
-    for (const FleetEvent& e : events) {
-        ids.push_back(e.id);
-    }
-    return ids;
-}
-
 const DateTime kNow = local(2026, 3, 18, 9, 40);  // a Wednesday
 
 }  // namespace
@@ -75,10 +65,11 @@ TEST(CalendarRows, StatusFilterSearchAndKindFilter)
 {
     FleetSnapshot snapshot;
     snapshot.vehicles = {vehicle("v1", "WA1"), vehicle("v2", "WA2", "Skoda"), vehicle("v3", "WA3")};
-    FleetEvent issued = event("p1", local(2026, 3, 17), std::nullopt, FleetEventKind::issue, "v1");
+    FleetEvent issued =
+        eventWithOrigin("p1", local(2026, 3, 17), std::nullopt, FleetEventKind::issue, "v1");
     issued.title = "Anna Nowak";
-    FleetEvent later =
-        event("r1", local(2026, 4, 20), local(2026, 4, 21), FleetEventKind::reservation, "v2");
+    FleetEvent later = eventWithOrigin("r1", local(2026, 4, 20), local(2026, 4, 21),
+                                       FleetEventKind::reservation, "v2");
     later.subtitle = "Jan Kowal";
     snapshot.events = {issued, later};
 
@@ -203,7 +194,8 @@ TEST(EventBars, ContentThresholds)
 
 TEST(EventBars, TimeTextsAndTooltips)
 {
-    FleetEvent overdue = event("p1", local(2026, 3, 10, 8), std::nullopt, FleetEventKind::issue);
+    FleetEvent overdue =
+        eventWithOrigin("p1", local(2026, 3, 10, 8), std::nullopt, FleetEventKind::issue);
     overdue.expectedReturnAt = local(2026, 3, 15, 16, 30);
     FleetEvent notYetDue = overdue;
     notYetDue.expectedReturnAt = local(2026, 3, 25, 16, 30);
@@ -212,21 +204,22 @@ TEST(EventBars, TimeTextsAndTooltips)
         FleetEvent event;
         const char* text;
     } cases[] = {
-        {"same day", event("a", local(2026, 3, 18, 10), local(2026, 3, 18, 14, 5)),
+        {"same day", eventWithOrigin("a", local(2026, 3, 18, 10), local(2026, 3, 18, 14, 5)),
          "10:00 — 14:05"},
-        {"two days", event("b", local(2026, 3, 3, 10), local(2026, 3, 5, 8)),
+        {"two days", eventWithOrigin("b", local(2026, 3, 3, 10), local(2026, 3, 5, 8)),
          "3.03 10:00 → 5.03 08:00"},
-        {"open", event("c", local(2026, 3, 3, 10), std::nullopt), "od 3.03 10:00 — do odwołania"},
+        {"open", eventWithOrigin("c", local(2026, 3, 3, 10), std::nullopt),
+         "od 3.03 10:00 — do odwołania"},
         {"overdue handover", overdue, "termin minął 15.03 16:30"},
         {"open handover not yet due", notYetDue, "od 10.03 08:00 — do odwołania"},
         // Midnight to midnight ends on another day.
-        {"to the next midnight", event("d", local(2026, 3, 18), local(2026, 3, 19)),
+        {"to the next midnight", eventWithOrigin("d", local(2026, 3, 18), local(2026, 3, 19)),
          "18.03 00:00 → 19.03 00:00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(eventBarTimeText(c.event, kNow), QString::fromUtf8(c.text)) << c.name;
     }
-    FleetEvent withSubtitle = event("e", local(2026, 3, 18, 10), local(2026, 3, 18, 12));
+    FleetEvent withSubtitle = eventWithOrigin("e", local(2026, 3, 18, 10), local(2026, 3, 18, 12));
     withSubtitle.subtitle = "Anna";
     EXPECT_EQ(eventBarTooltipLines(withSubtitle, kNow),
               (QStringList{"Rezerwacja", "Tytuł e", "Anna", QString::fromUtf8("10:00 — 12:00")}));
@@ -248,10 +241,10 @@ TEST(EventBars, BoxesAndHitTesting)
     // handover that touches the first, and a one-minute event.
     const CalendarRange week = computeCalendarRange(kNow, kNow, CalendarScale::week);
     const std::vector<FleetEvent> events{
-        event("r1", local(2026, 3, 16), local(2026, 3, 18)),
-        event("r2", local(2026, 3, 17), std::nullopt),
-        event("p1", local(2026, 3, 18), local(2026, 3, 19), FleetEventKind::issue),
-        event("tiny", local(2026, 3, 22, 12), local(2026, 3, 22, 12, 1)),
+        eventWithOrigin("r1", local(2026, 3, 16), local(2026, 3, 18)),
+        eventWithOrigin("r2", local(2026, 3, 17), std::nullopt),
+        eventWithOrigin("p1", local(2026, 3, 18), local(2026, 3, 19), FleetEventKind::issue),
+        eventWithOrigin("tiny", local(2026, 3, 22, 12), local(2026, 3, 22, 12, 1)),
     };
     const LaneLayout layout = layoutLanes(events, week);
     ASSERT_EQ(layout.laneCount, 2);
@@ -388,8 +381,8 @@ TEST(EventBars, DragPreviewAndCommitAgree)
 {
     // A day view 960 px wide: 40 px an hour.
     const CalendarRange day = computeCalendarRange(kNow, kNow, CalendarScale::day);
-    const FleetEvent closed = event("r1", local(2026, 3, 18, 10), local(2026, 3, 18, 12));
-    const FleetEvent open = event("r2", local(2026, 3, 18, 10), std::nullopt);
+    const FleetEvent closed = eventWithOrigin("r1", local(2026, 3, 18, 10), local(2026, 3, 18, 12));
+    const FleetEvent open = eventWithOrigin("r2", local(2026, 3, 18, 10), std::nullopt);
     const struct {
         const char* name;
         FleetEvent event;
@@ -437,21 +430,22 @@ TEST(SidePanels, CurrentUpcomingAndTexts)
 {
     std::vector<FleetEvent> events;
     for (int i = 7; i >= 1; --i) {  // seven future events, latest first
-        events.push_back(
-            event("f" + QString::number(i), local(2026, 3, 18 + i, 8), local(2026, 3, 18 + i, 9)));
+        events.push_back(eventWithOrigin("f" + QString::number(i), local(2026, 3, 18 + i, 8),
+                                         local(2026, 3, 18 + i, 9)));
     }
-    events.push_back(event("now", local(2026, 3, 18, 9), std::nullopt, FleetEventKind::blocked));
-    events.push_back(event("past", local(2026, 3, 1), local(2026, 3, 2)));
-    events.push_back(event("endsNow", local(2026, 3, 17), kNow));
+    events.push_back(
+        eventWithOrigin("now", local(2026, 3, 18, 9), std::nullopt, FleetEventKind::blocked));
+    events.push_back(eventWithOrigin("past", local(2026, 3, 1), local(2026, 3, 2)));
+    events.push_back(eventWithOrigin("endsNow", local(2026, 3, 17), kNow));
 
     EXPECT_EQ(idsOf(currentEvents(events, kNow)), std::vector<QString>{"now"});
     EXPECT_EQ(idsOf(upcomingEvents(events, kNow)),
               (std::vector<QString>{"f1", "f2", "f3", "f4", "f5"}));
     EXPECT_TRUE(upcomingEvents({}, kNow).empty());
 
-    EXPECT_EQ(panelRangeText(event("a", local(2026, 3, 3, 10), local(2026, 3, 5, 8))),
+    EXPECT_EQ(panelRangeText(eventWithOrigin("a", local(2026, 3, 3, 10), local(2026, 3, 5, 8))),
               QString::fromUtf8("3.03, 10:00 → 5.03, 08:00"));
-    EXPECT_EQ(panelRangeText(event("b", local(2026, 3, 3, 10), std::nullopt)),
+    EXPECT_EQ(panelRangeText(eventWithOrigin("b", local(2026, 3, 3, 10), std::nullopt)),
               QString::fromUtf8("3.03, 10:00 — do odwołania"));
     EXPECT_EQ(termText(local(2026, 3, 3, 10), std::nullopt),
               QString::fromUtf8("3 marca 2026, 10:00 — do odwołania"));
@@ -471,19 +465,20 @@ TEST(SidePanels, CurrentUpcomingAndTexts)
             << m.now.toString().toStdString();
     }
 
-    FleetEvent overdue = event("p", local(2026, 3, 10), std::nullopt, FleetEventKind::issue);
+    FleetEvent overdue =
+        eventWithOrigin("p", local(2026, 3, 10), std::nullopt, FleetEventKind::issue);
     overdue.expectedReturnAt = local(2026, 3, 15);
     const struct {
         FleetEvent event;
         StatusTone tone;
     } tones[] = {
         {overdue, StatusTone::danger},
-        {event("i", local(2026, 3, 10), local(2026, 3, 20), FleetEventKind::issue),
+        {eventWithOrigin("i", local(2026, 3, 10), local(2026, 3, 20), FleetEventKind::issue),
          StatusTone::info},
-        {event("r", local(2026, 3, 10), std::nullopt), StatusTone::success},
-        {event("s", local(2026, 3, 10), std::nullopt, FleetEventKind::service),
+        {eventWithOrigin("r", local(2026, 3, 10), std::nullopt), StatusTone::success},
+        {eventWithOrigin("s", local(2026, 3, 10), std::nullopt, FleetEventKind::service),
          StatusTone::warning},
-        {event("b", local(2026, 3, 10), std::nullopt, FleetEventKind::blocked),
+        {eventWithOrigin("b", local(2026, 3, 10), std::nullopt, FleetEventKind::blocked),
          StatusTone::neutral},
     };
     for (const auto& t : tones) {
@@ -495,9 +490,10 @@ TEST(ReservationForm, InitialValues)
 {
     const std::vector<Vehicle> vehicles{vehicle("v1", "WA1"), vehicle("v2", "WA2")};
     FleetEvent service =
-        event("s", local(2026, 3, 20, 9), std::nullopt, FleetEventKind::service, "v2");
+        eventWithOrigin("s", local(2026, 3, 20, 9), std::nullopt, FleetEventKind::service, "v2");
     service.clientId = "c1";
-    FleetEvent issue = event("p", local(2026, 3, 20, 9), local(2026, 3, 21), FleetEventKind::issue);
+    FleetEvent issue =
+        eventWithOrigin("p", local(2026, 3, 20, 9), local(2026, 3, 21), FleetEventKind::issue);
     const struct {
         const char* name;
         std::vector<Vehicle> vehicles;
@@ -591,11 +587,11 @@ TEST(ReservationForm, AvailabilityAndConflictBox)
 {
     const std::vector<Vehicle> vehicles{vehicle("v1", "WA1"), vehicle("v2", "WA2")};
     std::vector<FleetEvent> events{
-        event("r:edited", local(2026, 3, 20, 8), local(2026, 3, 21, 8), FleetEventKind::reservation,
-              "v1"),
-        event("touch", local(2026, 3, 21, 8), local(2026, 3, 22), FleetEventKind::reservation,
-              "v2"),
-        event("p:open", local(2026, 3, 1), std::nullopt, FleetEventKind::issue, "v2"),
+        eventWithOrigin("r:edited", local(2026, 3, 20, 8), local(2026, 3, 21, 8),
+                        FleetEventKind::reservation, "v1"),
+        eventWithOrigin("touch", local(2026, 3, 21, 8), local(2026, 3, 22),
+                        FleetEventKind::reservation, "v2"),
+        eventWithOrigin("p:open", local(2026, 3, 1), std::nullopt, FleetEventKind::issue, "v2"),
     };
     const ReservationForm form{
         ReservationKind::reservation, "v1", {}, local(2026, 3, 20, 8), local(2026, 3, 21, 8)};
@@ -624,8 +620,9 @@ TEST(ReservationForm, AvailabilityAndConflictBox)
 
     std::vector<FleetEvent> five;
     for (int i = 5; i >= 1; --i) {
-        five.push_back(event("c" + QString::number(i), local(2026, 3, i, 10),
-                             i == 3 ? std::nullopt : std::optional(local(2026, 3, i, 12))));
+        five.push_back(
+            eventWithOrigin("c" + QString::number(i), local(2026, 3, i, 10),
+                            i == 3 ? std::nullopt : std::optional(local(2026, 3, i, 12))));
     }
     EXPECT_EQ(conflictWarningLines(five),
               (QStringList{QString::fromUtf8("• Tytuł c1 — 1 mar, 10:00 → 1 mar, 12:00"),

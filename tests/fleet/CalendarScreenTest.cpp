@@ -6,6 +6,7 @@
 #include "fleet/ui/ReservationEditorDialog.h"
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
+#include "support/CalendarData.h"
 #include "support/FakeEntrances.h"
 #include "support/PageFixture.h"
 #include "support/PaintedText.h"
@@ -37,16 +38,12 @@ using fleet::FleetCalendarScreen;
 using store::DateTime;
 using store::ReservationKind;
 using test::await;
+using test::local;
 using test::waitUntil;
 
 // The fixture's clock stands at Saturday 14 March 2026, 10:20 in Warsaw.
 
 namespace {
-
-DateTime local(int y, int mo, int d, int h = 0, int mi = 0)
-{
-    return fleet::localDateTime(QDate(y, mo, d), h, mi);
-}
 
 class CalendarScreenTest : public test::PageFixture {
 protected:

@@ -17,8 +17,8 @@ using namespace welmora::protocols;
 
 namespace {
 
-PickerItem vehicle(const QString& id, const QString& plate, const QString& model,
-                   const QString& status = {})
+PickerItem pickerVehicle(const QString& id, const QString& plate, const QString& model,
+                         const QString& status = {})
 {
     QStringList tags{model};
     if (!status.isEmpty()) {
@@ -29,9 +29,10 @@ PickerItem vehicle(const QString& id, const QString& plate, const QString& model
 
 std::vector<PickerItem> fleet(const QString& status = {})
 {
-    return {vehicle("v1", "WX 1001A", "Skoda Octavia", status),
-            vehicle("v2", "WX 1002B", "Toyota Yaris"), vehicle("v3", "WX 1003C", "Kia Ceed"),
-            vehicle("v4", "KR 5000A", "Opel Astra")};
+    return {pickerVehicle("v1", "WX 1001A", "Skoda Octavia", status),
+            pickerVehicle("v2", "WX 1002B", "Toyota Yaris"),
+            pickerVehicle("v3", "WX 1003C", "Kia Ceed"),
+            pickerVehicle("v4", "KR 5000A", "Opel Astra")};
 }
 
 // The vehicle picker in a scrolling page, as the party step holds it.
@@ -104,7 +105,7 @@ TEST_F(SearchablePickerTest, ANewListLeavesWhatIsBeingTypedAsItWas)
         QStringList rows;
     };
     std::vector<PickerItem> added = fleet();
-    added.push_back(vehicle("v5", "WX 1004D", "Fiat Panda"));
+    added.push_back(pickerVehicle("v5", "WX 1004D", "Fiat Panda"));
     std::vector<PickerItem> removed = fleet();
     removed.erase(removed.begin() + 2);
     const Case cases[] = {

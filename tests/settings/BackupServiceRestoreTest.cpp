@@ -331,7 +331,7 @@ TEST(BackupServiceRestore, PendingNoteThatCannotBeRemovedIsNotRecorded)
 
 namespace {
 
-enum class Outcome { allOld, allNew, mixed };
+enum class RestoreOutcome { allOld, allNew, mixed };
 
 // The live tree as the backup makes it: its database, photos and branding,
 // the pending note, and everything else as it was.
@@ -357,13 +357,13 @@ QMap<QString, QByteArray> restoredTree(const RestoreFixture& f)
     return tree;
 }
 
-Outcome outcomeOf(const RestoreFixture& f)
+RestoreOutcome outcomeOf(const RestoreFixture& f)
 {
     const auto after = test::snapshotTree(f.dir.path());
     if (after == f.liveBefore) {
-        return Outcome::allOld;
+        return RestoreOutcome::allOld;
     }
-    return after == restoredTree(f) ? Outcome::allNew : Outcome::mixed;
+    return after == restoredTree(f) ? RestoreOutcome::allNew : RestoreOutcome::mixed;
 }
 
 }  // namespace
@@ -386,7 +386,7 @@ TEST(BackupServiceRestore, ProcessEndedAtAnyStepIsAllOldOrAllNewAfterTheNextStar
     ASSERT_EQ(renames.size(), 6);
 
     int endedAtRename = 0;
-    QSet<Outcome> seen;
+    QSet<RestoreOutcome> seen;
     test::endProcessAtEveryCall(
         calls, [] { return RestoreFixture(false); }, [](RestoreFixture& f) { f.restore(); },
         [&](RestoreFixture& f, const QString& step) {
@@ -394,19 +394,19 @@ TEST(BackupServiceRestore, ProcessEndedAtAnyStepIsAllOldOrAllNewAfterTheNextStar
             // The next start, before its database opens.
             BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
             BackupService::waitForLeftoverRemoval();
-            const Outcome outcome = outcomeOf(f);
-            EXPECT_NE(outcome, Outcome::mixed);
+            const RestoreOutcome outcome = outcomeOf(f);
+            EXPECT_NE(outcome, RestoreOutcome::mixed);
             seen.insert(outcome);
             EXPECT_TRUE(f.workNames().isEmpty());
             EXPECT_FALSE(QFile::exists(f.live("restore-journal.txt")));
             // Once the swap began, the restore is finished and recorded.
             const qsizetype journal = f.files->indexOf("write " + f.live("restore-journal.txt"));
             if (journal >= 0 && journal < f.files->log().size() - 1) {
-                EXPECT_EQ(outcome, Outcome::allNew);
+                EXPECT_EQ(outcome, RestoreOutcome::allNew);
             }
         });
     EXPECT_EQ(endedAtRename, renames.size());
-    EXPECT_EQ(seen, QSet<Outcome>({Outcome::allOld, Outcome::allNew}));
+    EXPECT_EQ(seen, QSet<RestoreOutcome>({RestoreOutcome::allOld, RestoreOutcome::allNew}));
 }
 
 TEST(BackupServiceRestore, SwapUndoneHalfwayIsUndoneAtTheNextStart)

@@ -163,7 +163,7 @@ namespace {
 
 // A backup folder after a backup over an earlier one was cut short: the
 // earlier backup as it was, or the new one whole.
-enum class Outcome { earlier, replaced, mixed };
+enum class BackupOutcome { earlier, replaced, mixed };
 
 struct BackupOverAnEarlierOne : BackupFixture {
     QString folder = target();
@@ -184,11 +184,11 @@ struct BackupOverAnEarlierOne : BackupFixture {
         files->clearLog();
     }
 
-    Outcome outcome() const
+    BackupOutcome outcome() const
     {
         const auto tree = test::snapshotTree(folder);
         if (tree == earlier) {
-            return Outcome::earlier;
+            return BackupOutcome::earlier;
         }
         QMap<QString, QByteArray> expected{
             {"photos", "<dir>"},
@@ -210,9 +210,9 @@ struct BackupOverAnEarlierOne : BackupFixture {
         const QByteArray database = files.take("app.db");
         // The new copy holds the earlier backup's entry, which the earlier copy does not.
         if (files != expected || test::auditOfFile(folder + "/app.db").size() != 1) {
-            return Outcome::mixed;
+            return BackupOutcome::mixed;
         }
-        return database.isEmpty() ? Outcome::mixed : Outcome::replaced;
+        return database.isEmpty() ? BackupOutcome::mixed : BackupOutcome::replaced;
     }
 };
 
@@ -224,10 +224,10 @@ TEST(BackupService, ProcessEndedAtAnyStepLeavesTheEarlierBackupOrTheNewOne)
     {
         BackupOverAnEarlierOne f;
         f.backup(f.folder);
-        ASSERT_EQ(f.outcome(), Outcome::replaced);
+        ASSERT_EQ(f.outcome(), BackupOutcome::replaced);
         calls = f.files->calls();
     }
-    QSet<Outcome> seen;
+    QSet<BackupOutcome> seen;
     int renames = 0;
     test::endProcessAtEveryCall(
         calls, [] { return BackupOverAnEarlierOne(); },
@@ -238,14 +238,14 @@ TEST(BackupService, ProcessEndedAtAnyStepLeavesTheEarlierBackupOrTheNewOne)
             // The next start clears up the folder its note names.
             BackupService(f.dir.dataDir(), f.clock).recoverInterruptedWork();
             BackupService::waitForLeftoverRemoval();
-            const Outcome outcome = f.outcome();
-            EXPECT_NE(outcome, Outcome::mixed);
+            const BackupOutcome outcome = f.outcome();
+            EXPECT_NE(outcome, BackupOutcome::mixed);
             seen.insert(outcome);
             EXPECT_TRUE(BackupService::looksLikeBackup(f.folder));
             EXPECT_FALSE(QFile::exists(f.live("backup-in-progress.txt")));
         });
     EXPECT_EQ(renames, 7);  // the marker and three entries aside, three entries in
-    EXPECT_EQ(seen, QSet<Outcome>({Outcome::earlier, Outcome::replaced}));
+    EXPECT_EQ(seen, QSet<BackupOutcome>({BackupOutcome::earlier, BackupOutcome::replaced}));
 }
 
 TEST(BackupService, NextBackupIntoAFolderLeftHalfSwappedStartsFromTheEarlierBackup)
@@ -264,7 +264,7 @@ TEST(BackupService, NextBackupIntoAFolderLeftHalfSwappedStartsFromTheEarlierBack
 
     BackupService again(f.dir.dataDir(), f.clock);
     test::await(again.createBackup(f.folder, *f.db));
-    EXPECT_EQ(f.outcome(), Outcome::replaced);
+    EXPECT_EQ(f.outcome(), BackupOutcome::replaced);
     EXPECT_EQ(
         test::snapshotTree(f.folder).keys().filter(QRegularExpression("zapisywanie|poprzednia")),
         QStringList());

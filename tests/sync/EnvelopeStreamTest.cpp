@@ -1,4 +1,5 @@
 #include "support/Await.h"
+#include "support/CipherRefusals.h"
 #include "support/Printers.h"
 #include "sync/core/EnvelopeStream.h"
 #include "sync/core/SessionCipher.h"
@@ -13,14 +14,10 @@
 
 using namespace welmora::sync;
 using welmora::test::await;
+using welmora::test::kNotAuthentic;
+using welmora::test::kTooShort;
 
 namespace {
-
-const QString kTooShort =
-    QStringLiteral("Zaszyfrowana wiadomość jest za krótka, żeby być prawdziwa.");
-const QString kNotAuthentic = QStringLiteral(
-    "Nie udało się zweryfikować wiadomości — zły klucz sesji albo dane zostały zmienione po "
-    "drodze.");
 
 const QByteArray kKey =
     QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");

@@ -1,4 +1,5 @@
 #include "support/Await.h"
+#include "support/CipherRefusals.h"
 #include "support/Printers.h"
 #include "sync/core/SessionCipher.h"
 #include "sync/core/SyncErrors.h"
@@ -11,14 +12,10 @@
 using namespace welmora::sync;
 using welmora::store::DateTime;
 using welmora::test::await;
+using welmora::test::kNotAuthentic;
+using welmora::test::kTooShort;
 
 namespace {
-
-const QString kTooShort =
-    QStringLiteral("Zaszyfrowana wiadomość jest za krótka, żeby być prawdziwa.");
-const QString kNotAuthentic = QStringLiteral(
-    "Nie udało się zweryfikować wiadomości — zły klucz sesji albo dane zostały zmienione po "
-    "drodze.");
 
 QString cryptoErrorOf(const SessionCipher& cipher, const QByteArray& envelope, const QByteArray& ad)
 {

@@ -1,5 +1,6 @@
 #include "store/records/Companions.h"
 #include "store/sql/RowWriter.h"
+#include "support/CipherRefusals.h"
 #include "support/Printers.h"
 #include "support/SyncFixture.h"
 
@@ -17,6 +18,7 @@ using namespace welmora::sync;
 using namespace welmora::store;
 using welmora::test::await;
 using welmora::test::itemMeta;
+using welmora::test::kNotAuthentic;
 using welmora::test::merged;
 using welmora::test::PhoneClient;
 using welmora::test::phoneCommonFields;
@@ -25,9 +27,6 @@ using welmora::test::SyncServerFixture;
 
 namespace {
 
-const QString kNotAuthentic = QStringLiteral(
-    "Nie udało się zweryfikować wiadomości — zły klucz sesji albo dane zostały zmienione po "
-    "drodze.");
 const QString kTooLarge = QStringLiteral("Treść żądania przekracza dopuszczalny rozmiar (64 MB).");
 
 QJsonObject phoneManifest(const QJsonArray& entries, int version = 1)

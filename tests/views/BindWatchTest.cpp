@@ -17,7 +17,7 @@ namespace {
 
 const QSet<QString> kItems{QStringLiteral("items")};
 
-std::unique_ptr<store::Database> makeDb(const test::TempDataDir& dir)
+std::unique_ptr<store::Database> makeItemsDb(const test::TempDataDir& dir)
 {
     return std::make_unique<store::Database>(dir.filePath("t.db"), [](store::SqliteConnection& c) {
         c.executeScript("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT)");
@@ -44,7 +44,7 @@ store::Watch<int>* countWatch(store::Database& db, QObject* owner, const QString
 TEST(BindWatch, ShowsDataAndErrorsWhileTheWidgetLives)
 {
     test::TempDataDir dir;
-    auto db = makeDb(dir);
+    auto db = makeItemsDb(dir);
     auto* label = new QLabel(QStringLiteral("Wczytywanie…"));
     auto* watch = countWatch(*db, label, QStringLiteral("SELECT count(*) AS n FROM items"));
     int calls = 0;

@@ -67,7 +67,7 @@ QCoro::Task<Counted> doubledOffThread(Doubled::Inputs inputs, std::shared_ptr<Gr
 
 namespace {
 
-std::unique_ptr<store::Database> makeDb(const test::TempDataDir& dir)
+std::unique_ptr<store::Database> makeTwoTableDb(const test::TempDataDir& dir)
 {
     return std::make_unique<store::Database>(dir.filePath("t.db"), [](store::SqliteConnection& c) {
         c.executeScript(
@@ -133,7 +133,7 @@ QCoro::Task<std::optional<int>> halfOfAIfChanged(Half::Inputs inputs,
 TEST(CombinedWatch, WaitsForAllInputsAndCoalescesABurst)
 {
     test::TempDataDir dir;
-    auto db = makeDb(dir);
+    auto db = makeTwoTableDb(dir);
     auto* label = new QLabel("…");
     std::unique_ptr<QLabel> owner(label);
     QStringList shown;
@@ -162,7 +162,7 @@ TEST(CombinedWatch, WaitsForAllInputsAndCoalescesABurst)
 TEST(CombinedWatch, ACombinerErrorIsAStateAndTheNextInputRecovers)
 {
     test::TempDataDir dir;
-    auto db = makeDb(dir);
+    auto db = makeTwoTableDb(dir);
     QObject owner;
     Sum* sum = store::combineLatest<QString, int, int>(&owner, &slowSum, countOf(*db, "a"),
                                                        countOf(*db, "b"));
@@ -184,7 +184,7 @@ TEST(CombinedWatch, ACombinerErrorIsAStateAndTheNextInputRecovers)
 TEST(CombinedWatch, RefreshCombinesAgainOnlyOnceAllHaveDelivered)
 {
     test::TempDataDir dir;
-    auto db = makeDb(dir);
+    auto db = makeTwoTableDb(dir);
     QObject owner;
     int runs = 0;
     using One = store::CombinedWatch<int, int>;
@@ -211,7 +211,7 @@ TEST(CombinedWatch, NothingItLetsGoOfIsFreedOnTheWindowThread)
     using combined_test::Doubled;
     using combined_test::Graveyard;
     test::TempDataDir dir;
-    auto db = makeDb(dir);
+    auto db = makeTwoTableDb(dir);
     auto graves = std::make_shared<Graveyard>();
     QObject owner;
     // The input fails at two rows, so that for a while the combined watch holds
@@ -257,16 +257,16 @@ TEST(CombinedWatch, NothingItLetsGoOfIsFreedOnTheWindowThread)
 TEST(CombinedWatch, AnEqualResultIsNotAnnouncedUnlessItEndsAnError)
 {
     test::TempDataDir dir;
-    auto db = makeDb(dir);
+    auto db = makeTwoTableDb(dir);
     QObject owner;
     int runs = 0;
-    auto* half = new Half(std::make_tuple(countOf(*db, "a"), countOf(*db, "b")),
-                          Half::ChangeCombiner([&runs](Half::Inputs inputs,
-                                                       std::shared_ptr<const int> current) {
-                              ++runs;
-                              return halfOfAIfChanged(std::move(inputs), std::move(current));
-                          }),
-                          &owner);
+    auto* half = new Half(
+        std::make_tuple(countOf(*db, "a"), countOf(*db, "b")),
+        Half::ChangeCombiner([&runs](Half::Inputs inputs, std::shared_ptr<const int> current) {
+            ++runs;
+            return halfOfAIfChanged(std::move(inputs), std::move(current));
+        }),
+        &owner);
     QStringList shown;
     half->listen(&owner, [&](const Half& w) {
         shown << (w.hasData() ? QString::number(w.value()) : "!" + w.errorText());
@@ -278,11 +278,11 @@ TEST(CombinedWatch, AnEqualResultIsNotAnnouncedUnlessItEndsAnError)
         const char* table;
         QStringList shownAfter;
     } steps[] = {
-        {"a", {"0"}},                     // a=1: still 0, nothing said
-        {"b", {"0", "!jeden"}},           // b=1: the combiner fails
-        {"b", {"0", "!jeden", "0"}},      // b=2: 0 again, said because it ends the error
-        {"a", {"0", "!jeden", "0", "1"}}, // a=2: a new value
-        {"a", {"0", "!jeden", "0", "1"}}, // a=3: still 1
+        {"a", {"0"}},                      // a=1: still 0, nothing said
+        {"b", {"0", "!jeden"}},            // b=1: the combiner fails
+        {"b", {"0", "!jeden", "0"}},       // b=2: 0 again, said because it ends the error
+        {"a", {"0", "!jeden", "0", "1"}},  // a=2: a new value
+        {"a", {"0", "!jeden", "0", "1"}},  // a=3: still 1
     };
     int expectedRuns = 1;
     for (const auto& step : steps) {
