@@ -108,7 +108,7 @@ endfunction()
 # welmora_test_code(<target>): the tests' own code is built to build quickly.
 # The code under test keeps the build's optimisation; the tests, their
 # support and their mains take -Og in an optimised build, which compiles in
-# about half the time of -O2 and still defines __OPTIMIZE__, so the
+# one half to two thirds of the time of -O2 and still defines __OPTIMIZE__, so the
 # precompiled headers built the same way stay valid for them.
 function(welmora_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
