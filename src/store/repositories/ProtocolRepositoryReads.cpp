@@ -34,7 +34,6 @@ const QString kSelectRecent = kSelectAll + QStringLiteral(" LIMIT ?");
 // reading a row: how a refresh learns which rows the list holds now.
 const QString kSelectAllKeys =
     QStringLiteral("SELECT rowid FROM protocols WHERE is_deleted = 0") + kNewestFirst;
-const QString kSelectById = QStringLiteral("SELECT * FROM protocols WHERE id = ?");
 const QString kSelectClient = QStringLiteral("SELECT * FROM clients WHERE id = ?");
 const QString kSelectVehicle = QStringLiteral("SELECT * FROM vehicles WHERE id = ?");
 const QString kSelectAmendments = QStringLiteral(
@@ -157,12 +156,11 @@ QCoro::Task<Protocol> ProtocolRepository::getById(QString id)
 
 QCoro::Task<SqlRow> ProtocolRepository::getStoredRow(QString id)
 {
-    SqlArgs args{id};
-    const SqlRows rows = co_await db_.select(kSelectById, args);
-    if (rows.empty()) {
+    std::optional<SqlRow> row = co_await findRowById(db_, kProtocolsTable, id);
+    if (!row) {
         throw DomainValidationException(missingProtocol(id));
     }
-    co_return rows.front();
+    co_return std::move(*row);
 }
 
 QCoro::Task<std::pair<Client, Vehicle>> ProtocolRepository::getClientAndVehicle(Protocol protocol)

@@ -11,6 +11,21 @@ const QString kHasSeals =
 
 }  // namespace
 
+QCoro::Task<std::optional<SqlRow>> findRowById(Executor& executor, QString table, QString id,
+                                               bool liveOnly)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?");
+    if (liveOnly) {
+        sql += QStringLiteral(" AND is_deleted = 0");
+    }
+    SqlArgs args{std::move(id)};
+    const SqlRows rows = co_await executor.select(std::move(sql), std::move(args));
+    if (rows.empty()) {
+        co_return std::nullopt;
+    }
+    co_return rows.front();
+}
+
 QCoro::Task<Protocol> requireDraftProtocol(Executor& executor, QString protocolId,
                                            QString finalizedMessage)
 {

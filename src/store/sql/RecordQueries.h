@@ -30,20 +30,22 @@ inline SqlValue storedTime(const DateTime& moment)
     return SqlValue(moment.secsSinceEpoch());
 }
 
-// The one way to read a record by its id. The row of that id in the
-// record's table, marked deleted or not; none when there is no such row.
-// `liveOnly` skips a row marked deleted.
+// The one way to read a row by its id. The row of that id in `table`, marked
+// deleted or not; none when there is no such row. `liveOnly` skips a row
+// marked deleted.
+QCoro::Task<std::optional<SqlRow>> findRowById(Executor& executor, QString table, QString id,
+                                               bool liveOnly = false);
+
+// The record of that id in its table, read as findRowById reads it.
 template <class R>
 QCoro::Task<std::optional<R>> findById(Executor& executor, QString id, bool liveOnly = false)
 {
-    QString sql =
-        QStringLiteral("SELECT * FROM ") + R::table().sqlName + QStringLiteral(" WHERE id = ?");
-    if (liveOnly) {
-        sql += QStringLiteral(" AND is_deleted = 0");
+    const std::optional<SqlRow> row =
+        co_await findRowById(executor, R::table().sqlName, std::move(id), liveOnly);
+    if (!row) {
+        co_return std::nullopt;
     }
-    SqlArgs args{std::move(id)};
-    const SqlRows rows = co_await executor.select(std::move(sql), std::move(args));
-    co_return firstRecord<R>(rows);
+    co_return R::readRow(*row);
 }
 
 // The row of that id, or a DomainValidationException with `missingMessage`,
